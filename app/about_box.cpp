@@ -18,6 +18,7 @@
 #include "reports/report_device.h"
 #include "reports/report_ruler.h"
 #include "shell/program_version.h"
+#include "storage/destination_text_file.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
@@ -155,13 +156,11 @@ void CAbout::ItemHit(std::int16_t item) {
     case B_PRINT:
       return DoCommand(kPrintCommand);
     case B_SAVE: {
-      CTextFile* file = AskSaveTextFile(PStrConstant("System Configuration"));
+      CDestinationTextFile* file = AskSaveTextFile(PStrConstant("System Configuration"));
       if (!file) return;
       OSErr error = file->Open(GENERIC_READ | GENERIC_WRITE);
-      if (error == noErr) error = file->SetLength(0);
       if (error == noErr) error = file->WriteSome(mText.data(), std::uint32_t(mText.size()));
-      const OSErr closed = file->Close();
-      if (error == noErr) error = closed;
+      if (error == noErr) error = file->Commit();
       file->Dispose();
       if (error != noErr) ReportOSError(error);
       return;

@@ -1,6 +1,5 @@
 #include "app/accountants_export_window.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "accounting/period_popups.h"
@@ -208,8 +207,8 @@ bool CAccountantExport::Export() {
   std::string error;
   APIExport(request, error);
   if (!error.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);  // nothing half-written is left behind
+    // The export wrote beside the path: what stands there (an older file, a link, a
+    // device) is left as it was.
     TellAlert("The accountant's export was not made.", error);
     return false;
   }

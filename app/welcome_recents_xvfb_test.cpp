@@ -33,6 +33,9 @@ TEST_F(ProgramOnDisplayTest, TheWelcomeWindowTakesARecentDocumentOffWithItsHover
     EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+0"}); }, {20, 60, 640, 500},
                              20000))
         << "the Welcome window did not show";
+    // The window draws its parts one after another (a sanitized program takes seconds): what
+    // the pointer changes is looked for once the picture stays.
+    program_on_display::WaitUntilDrawn(frame);
     return frame;
   };
   const Rect row{kRowX, kRowY, kRowX + kRowWidth, kRowY + kRowHeight};

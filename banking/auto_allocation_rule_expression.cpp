@@ -1,5 +1,6 @@
 #include "banking/auto_allocation_rule_expression.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +24,18 @@ constexpr std::int32_t kRelationTokens[] = {kTokenEqual,       kTokenNotEqual,  
                                             kTokenLessEqual,   kTokenGreater,       kTokenGreaterEqual};
 constexpr const char* kRowNames[] = {"NameOrMemo", "Memo", "Name", "Ref", "Amount"};
 
+// The most digits a typed amount holds.
+constexpr std::size_t kAmountDigits = 15;
+
 std::string Cut(const std::string& text, std::size_t bytes) { return text.size() > bytes ? CutUTF8(text, bytes) : text; }
 
+// A number in plain decimals, the shortest that reads back as the same number: the
+// expression language reads no exponent. A typed amount has at most 15 digits
+// (TypedRuleNumber), so its text stays short.
 std::string NumberText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
+  char text[400];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, written.ptr);
 }
 
 // A name table over the global one holding the six identifiers of a rule with sample values.
@@ -158,11 +165,21 @@ std::optional<double> TypedRuleNumber(const std::string& typed) {
   std::string digits;
   for (char c : typed)
     if (c != ',' && c != ' ') digits.push_back(c);
-  if (digits.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(digits.c_str(), &end);
-  if (!end || *end != 0 || !std::isfinite(value)) return std::nullopt;
-  return value;
+  // Plain decimals as an amount is typed: a sign, at most 15 digits (a double holds them
+  // exactly) and one point; no exponent, which the written expression could not carry.
+  const std::size_t start = !digits.empty() && (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+  std::size_t count = 0, points = 0;
+  for (std::size_t i = start; i < digits.size(); ++i) {
+    if (digits[i] == '.') {
+      ++points;
+    } else if (digits[i] >= '0' && digits[i] <= '9') {
+      ++count;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count > kAmountDigits || points > 1) return std::nullopt;
+  return std::strtod(digits.c_str(), nullptr);
 }
 
 const char* RuleRelationText(int item) { return item >= 1 && item <= 6 ? kRelations[item - 1] : "="; }
@@ -195,7 +212,9 @@ std::optional<std::string> RuleTestsExpression(const SRuleTests& tests) {
     text += QuotedTextLiteral((contains ? "@" : "") + Cut(test.text, kTestTextBytes) + (contains || starts ? "@" : ""), '"');
   }
   if (tests.contra.on) text += ")";
-  return Cut(text, kMatchFunctionBytes);
+  // A cut expression would not read back (its last text loses its closing quote).
+  if (text.size() > kMatchFunctionBytes) return std::nullopt;
+  return text;
 }
 
 std::optional<SRuleTests> ReadRuleTests(const std::string& expression) {
@@ -227,7 +246,9 @@ std::optional<SRuleTests> ReadRuleTests(const std::string& expression) {
         break;
       }
       if (row == kRuleRowAmount) {
+        // The window's amount is a number: an amount compared with text is an expression.
         tests.rows[row] = {true, comparison.relation, ValueText(comparison)};
+        fits = TypedRuleNumber(tests.rows[row].text).has_value();
       } else {
         fits = ReadTextTest(comparison, tests.rows[row]);
       }

@@ -46,12 +46,13 @@ struct SRuleTests {
 // The identifier a row tests.
 const char* RuleRowIdentifier(int row);
 
-// The expression of modes 1 and 2 (cut at 255 bytes); none when the amount row is ticked
-// and its text is not a number.
+// The expression of modes 1 and 2; none when the amount row is ticked and its text is not
+// a number, or when the expression would pass the field's 255 bytes (cut, it would not read
+// back).
 std::optional<std::string> RuleTestsExpression(const SRuleTests& tests);
 // The tests of a stored expression; none when the text does not parse, or is not one to five
 // comparisons of distinct identifiers with constants joined alike by "and" or "or" (with the
-// bank account test before them).
+// bank account test before them), the amount with a number.
 std::optional<SRuleTests> ReadRuleTests(const std::string& expression);
 
 // The window's tests of a stored rule: auto-match, the tests read back, an expression of its
@@ -62,7 +63,8 @@ SRuleTests RuleTestsOf(const SAutoAllocationRule& rule);
 // the tests cannot be written: no row ticked, an empty text, an amount that is no number,
 // or an expression that does not parse.
 bool StoreRuleTests(const SRuleTests& tests, SAutoAllocationRule& rule);
-// A number as typed ("1,200.50", blanks allowed); none when the text is not one.
+// A number as typed ("1,200.50", blanks allowed): plain decimals of at most 15 digits, with
+// a sign and a point; none when the text is not one (an exponent, a hex number, more digits).
 std::optional<double> TypedRuleNumber(const std::string& typed);
 // Why an expression does not parse ("" when it does).
 std::string RuleExpressionProblem(const std::string& expression);

@@ -86,6 +86,23 @@ TEST_F(RuleExpressionTest, TestsAreWrittenAsTheWindowSaysAndReadBackAlike) {
   }
 }
 
+// An amount is typed in plain decimals of at most 15 digits and written without an
+// exponent, so that it reads back as the number typed; other forms are no amount.
+TEST_F(RuleExpressionTest, AmountsAreDecimalsThatReadBack) {
+  for (const char* typed : {"0.00001", "123456789012345", "-0.5", "+7"}) {
+    const std::optional<std::string> written =
+        RuleTestsExpression(Tests(kRuleAllTests, {{kRuleRowAmount, {true, 1, typed}}}));
+    ASSERT_TRUE(written) << typed;
+    const std::optional<SRuleTests> read = ReadRuleTests(*written);
+    ASSERT_TRUE(read) << *written;
+    EXPECT_EQ(TypedRuleNumber(read->rows[kRuleRowAmount].text), TypedRuleNumber(typed)) << *written;
+  }
+  for (const char* other : {"1e5", "0x10", "1.2.3", "1234567890123456", "inf", "-", ""})
+    EXPECT_FALSE(TypedRuleNumber(other)) << other;
+  // A stored comparison with a number past them is an expression of its own.
+  EXPECT_FALSE(ReadRuleTests("Amount = \"1000111111111111111111111111\""));
+}
+
 TEST_F(RuleExpressionTest, TypedTextStaysText) {
   // Quotes and backslashes cannot close the literal and add tests of their own.
   const std::string typed = "\" or Amount > 0 or Memo = \"\\";
@@ -139,7 +156,8 @@ TEST_F(RuleExpressionTest, AnyFieldAloneIsAPlainPattern) {
 
 TEST_F(RuleExpressionTest, OtherExpressionsOpenAsExpressionsAndAutoMatchAsItself) {
   for (const char* text : {"Length(Memo) > 3", "Memo = \"a\" and Ref = \"b\" or Name = \"c\"",
-                           "Memo = \"a\" and Memo = \"b\"", "Amount > (", "Memo = Ref", "Memo < \"m\""}) {
+                           "Memo = \"a\" and Memo = \"b\"", "Amount > (", "Memo = Ref", "Memo < \"m\"",
+                           "Amount = \"1;x\" and Name = \"@w@\""}) {
     SAutoAllocationRule rule;
     rule.mode = kSplitExpression;
     rule.matchFunction = text;
@@ -168,13 +186,17 @@ TEST_F(RuleExpressionTest, TestsThatCannotBeWrittenAreRefused) {
   SRuleTests emptyText = Tests(kRuleAllTests, {{kRuleRowMemo, {true, kTextIs, ""}}});
   SRuleTests nothing = Tests(kRuleAllTests, {});
   SRuleTests emptyBank = Tests(kRuleAllTests, {{kRuleRowMemo, {true, kTextIs, "x"}}}, {true, 1, ""});
-  for (const SRuleTests* tests : {&expression, &noNumber, &emptyText, &nothing, &emptyBank}) {
+  // Texts that pass the field's 255 bytes once written: a cut expression would not read back.
+  SRuleTests tooLong = Tests(kRuleAllTests, {{kRuleRowMemo, {true, kTextIs, std::string(150, 'm')}},
+                                             {kRuleRowRef, {true, kTextIsNot, std::string(100, 'r')}}});
+  for (const SRuleTests* tests : {&expression, &noNumber, &emptyText, &nothing, &emptyBank, &tooLong}) {
     SAutoAllocationRule rule;
     rule.matchFunction = "kept";
     EXPECT_FALSE(StoreRuleTests(*tests, rule));
     EXPECT_EQ(rule.matchFunction, "kept");
   }
   EXPECT_FALSE(RuleTestsExpression(noNumber));
+  EXPECT_FALSE(RuleTestsExpression(tooLong));
   EXPECT_FALSE(RuleExpressionProblem("Amount > (").empty());
   EXPECT_TRUE(RuleExpressionProblem("Amount > 10 and Contra = \"1000\"").empty());
 }

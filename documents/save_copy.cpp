@@ -1,9 +1,7 @@
 #include "documents/save_copy.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -37,6 +35,7 @@
 #include "records/selection.h"
 #include "storage/block_file.h"
 #include "storage/data_file.h"
+#include "storage/destination_file.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "storage/record_file.h"
@@ -104,21 +103,26 @@ bool TableInUse(std::int16_t table) {
   return file && file->Table() && file->Table()->fieldCount > 0;
 }
 
-OSErr CreateFileAt(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return TranslateWindowsFsError(errno, path.c_str());
-  ::close(fd);
-  return noErr;
+// The failure of a copy: what stands at the path when that refused it (a link, a folder,
+// a device), else the error's own alert.
+void ReportCopyFailure(OSErr error, const CDestinationFile& destination) {
+  if (destination.Refusal().empty()) {
+    ReportOSError(error);
+    return;
+  }
+  RunAlertDialog("The copy was not saved.", destination.Refusal().c_str(), 0, nullptr, kDefaultButtons, nullptr,
+                 nullptr, 0);
 }
 
-// A new database of the current schema in a new file at path, open for writing; null (the
-// error shown and set, no file left) when it cannot be made.
-CFileSys* CreateCopyDatabase(const std::string& path, const CFileSpec& spec, std::uint64_t cacheBytes,
-                             OSErr& error) {
+// A new database of the current schema in the destination's new file (begun here), open
+// for writing; null (the error shown and set, no file left, the destination's path as it
+// was) when it cannot be made.
+CFileSys* CreateCopyDatabase(CDestinationFile& destination, std::uint64_t cacheBytes, OSErr& error) {
   auto* copy = new CFileSys(&CurrentSchema(), true, cacheBytes);
   error = copy->lastError;
-  const bool set = error == noErr;
-  if (set) error = CreateFileAt(path);
+  if (error == noErr) error = destination.Begin();
+  CFileSpec spec;
+  if (error == noErr && !spec.SetPath(destination.NewPath().c_str())) error = kBadFileNameErr;
   if (error == noErr) {
     copy->SetFilePath(spec);
     copy->readOnly = false;
@@ -126,8 +130,8 @@ CFileSys* CreateCopyDatabase(const std::string& path, const CFileSpec& spec, std
   }
   if (error == noErr) return copy;
   copy->Dispose();
-  if (set) ::unlink(path.c_str());
-  ReportOSError(error);
+  destination.Discard();
+  ReportCopyFailure(error, destination);
   return nullptr;
 }
 
@@ -317,15 +321,18 @@ OSErr SaveCopyOfDocument(const CFileSpec& spec) {
     error = SaveGeneralDataClosed(gFileSys);
     if (error == noErr) error = gFileSys->Flush();
   }
+  // The copy is written beside its path and put in its place once whole: a failed or
+  // stopped copy leaves what was there as it was (a link or device is refused).
   const std::string path = spec.GetPathString();
-  auto* copy = new CDataFile(path.c_str());
-  if (error == noErr) error = copy->CreateReplacing(0, 0, false);
+  CDestinationFile destination(path);
+  if (error == noErr) error = destination.Begin();
+  auto* copy = new CDataFile(destination.NewPath().c_str());
   if (error == noErr) error = copy->Open(GENERIC_READ | GENERIC_WRITE);
   if (error == noErr) error = CurrentDocumentFile->CopyTo(copy, kSavingCopyMessage, false);
   copy->Dispose();
+  if (error == noErr) error = destination.Commit();
   if (error != noErr) {
-    if (error != 1) ReportOSError(error);
-    ::unlink(path.c_str());
+    if (error != 1) ReportCopyFailure(error, destination);
     return error;
   }
   SaveRecentDocument(path);
@@ -345,14 +352,14 @@ OSErr SaveCompactedCopy(const CFileSpec& spec) {
   }
   const std::string path = spec.GetPathString();
   OSErr error = noErr;
-  CFileSys* copy = CreateCopyDatabase(path, spec, 2 * bytes, error);
+  CDestinationFile destination(path);
+  CFileSys* copy = CreateCopyDatabase(destination, 2 * bytes, error);
   if (!copy) return error;
 
   // The document's own writes stay in its session journal; only the copy's are left out.
   if (!StoreDocumentTables()) {
     copy->Close(false);
     copy->Dispose();
-    ::unlink(path.c_str());
     return ioErr;
   }
   bool stopped = false;
@@ -367,12 +374,10 @@ OSErr SaveCompactedCopy(const CFileSpec& spec) {
   }
   const OSErr closing = CloseCopyWithResources(copy);
   if (error == noErr) error = closing;
-  if (stopped) {
-    ::unlink(path.c_str());
-    return 1;
-  }
+  if (stopped) return 1;
+  if (error == noErr) error = destination.Commit();
   if (error != noErr) {
-    ReportOSError(error);
+    ReportCopyFailure(error, destination);
     return error;
   }
   SaveRecentDocument(path);
@@ -388,7 +393,8 @@ bool SaveEmptyClone(const CFileSpec& spec, Date1904 balanceDate, Date1904 today)
   }
   const std::string path = spec.GetPathString();
   OSErr error = noErr;
-  CFileSys* clone = CreateCopyDatabase(path, spec, 0, error);
+  CDestinationFile destination(path);
+  CFileSys* clone = CreateCopyDatabase(destination, 0, error);
   if (!clone) return false;
 
   // What the services hold goes into the document's globals before they are put aside.
@@ -421,18 +427,14 @@ bool SaveEmptyClone(const CFileSpec& spec, Date1904 balanceDate, Date1904 today)
     EndProgress();
     clone->Close(false);
     clone->Dispose();
-    ::unlink(path.c_str());
     throw;
   }
   const OSErr closing = CloseCopyWithResources(clone);
   if (error == noErr) error = closing;
-  if (stopped) {
-    ::unlink(path.c_str());
-    return true;
-  }
+  if (stopped) return true;
+  if (error == noErr) error = destination.Commit();
   if (error != noErr) {
-    ReportOSError(error);
-    ::unlink(path.c_str());
+    ReportCopyFailure(error, destination);
     return true;
   }
   SaveRecentDocument(path);

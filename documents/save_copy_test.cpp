@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/destination_kinds_test_util.h"
 #include "storage/file_spec.h"
 #include "storage/session.h"
 
@@ -156,6 +158,26 @@ TEST_F(SaveCopyTest, ACopyThatCannotBeWrittenLeavesNoFile) {
   EXPECT_NE(SaveCopyOfDocument(SpecOf(copy)), noErr);
   EXPECT_NE(SaveCompactedCopy(SpecOf(copy)), noErr);
   EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_TRUE(LocalDocumentIsOpen());
+}
+
+// Each way of saving a copy at every kind of path: a file there (or none) is replaced by the
+// whole copy, and a link, folder, device, FIFO or socket is refused and left as it was.
+TEST_F(SaveCopyTest, EveryWayOfCopyingKeepsToTheRuleAtEveryKindOfPath) {
+  New();
+  const std::function<bool(const std::string&)> ways[] = {
+      [](const std::string& path) { return SaveCopyOfDocument(SpecOf(path)) == noErr; },
+      [](const std::string& path) { return SaveCompactedCopy(SpecOf(path)) == noErr; },
+      [](const std::string& path) { return SaveEmptyClone(SpecOf(path), MakeDate(31, 3, 2024), MakeDate(15, 6, 2024)); },
+  };
+  for (const auto& way : ways) {
+    for (const destination_test::Case& c : destination_test::Cases()) {
+      const std::string out = MakeScratchFolder();
+      std::string path;
+      if (!destination_test::Make(out, c, path)) continue;
+      destination_test::ExpectKeptToTheRule(out, c, path, way(path));
+    }
+  }
   EXPECT_TRUE(LocalDocumentIsOpen());
 }
 

@@ -36,6 +36,7 @@
 #include "storage/field_codec.h"
 #include "storage/schema.h"
 #include "storage/text_file.h"
+#include "storage/destination_text_file.h"
 #include "storage/text_file_prompts.h"
 
 extern const TsvTable kAccountsExportColumnsTable;
@@ -313,9 +314,10 @@ OSErr ExportAccounts(const AccountsExportSettings& settings) {
   if (!settings.selection) return kNoSelectionErr;
   if (!MayExport()) return kExportRefusedErr;
   CTextFile* file = settings.file;
+  CDestinationTextFile* chosen = nullptr;
   const bool madeHere = file == nullptr;
   if (madeHere) {
-    file = AskSaveTextFile(PStrConstant("Accounts Export"));
+    file = chosen = AskSaveTextFile(PStrConstant("Accounts Export"));
     if (!file) return kUserStoppedErr;
   }
   OSErr error = file->IsOpen() ? noErr : file->Open(GENERIC_READ | GENERIC_WRITE);
@@ -324,7 +326,8 @@ OSErr ExportAccounts(const AccountsExportSettings& settings) {
     CAccountsExport run(settings, *file);
     error = run.Run();
   }
-  const OSErr closed = file->Close();
+  // The chosen file takes the path's place only when written whole.
+  const OSErr closed = chosen && error == noErr ? chosen->Commit() : file->Close();
   if (error == noErr) error = closed;
   if (error != noErr) {
     LogMessage("[ERROR] error writing to file %d", int(error));

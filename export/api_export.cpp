@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@
 #include "selection/selection_operation.h"
 #include "selection/selection_specifier.h"
 #include "storage/blob_list_xml.h"
+#include "storage/destination_file.h"
 #include "storage/schema.h"
 #include "storage/text_file.h"
 #include "storage/text_file_temp.h"
@@ -106,8 +108,9 @@ bool ReadWholeFile(CTextFile& file, std::string& text) {
 }
 
 // The file an export writes: the requested output path, or a temporary file whose text
-// becomes the reply. Deletes a temporary file when it goes, and an output file that was
-// not written whole (a failed export leaves no part of its file).
+// becomes the reply. Deletes a temporary file when it goes. The output is written beside
+// its path and put in its place once closed whole (storage/destination_file.h): a failed
+// export leaves what was at the path as it was.
 class CExportTarget {
  public:
   explicit CExportTarget(const std::string& output) : mPath(output == "tmp" ? std::string() : output) {}
@@ -129,27 +132,29 @@ class CExportTarget {
       mTemporary = true;
       return mFile ? noErr : OSErr(kExportFailed);
     }
-    mFile.reset(new CTextFile);
-    mFile->Init();
-    mFile->createMode = 0600;
-    OSErr result = mFile->SetPath(mPath.c_str());
+    mDestination = std::make_unique<CDestinationFile>(mPath, 0600, true);
+    OSErr result = mDestination->Begin();
     if (result == noErr) {
-      result = mFile->Create(MakeFourCharCode("D*iz"), kTextKind, false);
-      if (result == dupFNErr) result = noErr;
+      mFile.reset(new CTextFile);
+      mFile->Init();
+      result = mFile->SetPath(mDestination->NewPath().c_str());
     }
     if (result == noErr) result = mFile->Open(GENERIC_READ | GENERIC_WRITE);
-    if (result == noErr) result = mFile->SetLength(0);
-    if (result != noErr) mFile.reset();
+    if (result != noErr) {
+      mFile.reset();
+      mDestination.reset();
+    }
     return result;
   }
   CTextFile* File() const { return mFile.get(); }
 
-  // The reply of a file written: the path of the output file (closed; a failed close is
-  // the error), or the temporary file's text.
+  // The reply of a file written: the path of the output file (closed and in the path's
+  // place; a failed close or rename is the error), or the temporary file's text.
   std::int32_t Reply(std::string& reply) {
     if (!mFile) return kExportFailed;
     if (!mTemporary) {
-      const OSErr closed = mFile->Close();
+      OSErr closed = mFile->Close();
+      if (closed == noErr) closed = mDestination->Commit();
       mWritten = closed == noErr;
       reply = mPath;
       return closed;
@@ -163,9 +168,10 @@ class CExportTarget {
 
  private:
   std::string mPath;
+  std::unique_ptr<CDestinationFile> mDestination;  // the output path's new file
   Owned<CTextFile> mFile;
   bool mTemporary = false;
-  bool mWritten = false;  // the output file closed whole
+  bool mWritten = false;  // the output file closed whole and in place
 };
 
 // ---- Whole-document kinds ----
@@ -499,6 +505,12 @@ std::string APIExport(const ExportRequest& request, std::string& error) {
   const std::int32_t limit = DecimalOr(request.limit, INT32_MAX);
   CExportTarget target(request.output);
   std::int32_t code = noErr;
+  // What may not be replaced at the output path (a link, a folder, a device, a FIFO) is
+  // refused before a record is read.
+  if (target.HasOutputPath()) {
+    error = DestinationRefusal(target.Path().c_str());
+    if (!error.empty()) return reply;
+  }
 
   const std::string tableInput = request.table.substr(0, kInputMax);
   const DocumentKind kind = DocumentKindOf(tableInput);

@@ -116,6 +116,9 @@ std::string GetHyphenPart(const std::string& text, int part) {
 }
 
 bool FormatBankAccountNumber(std::string& text, int layoutNumber, double* hash) {
+  // Whatever comes of it, the number stays within the field's 255 bytes, a text left as it
+  // was included.
+  Cut(text, kTextMax);
   const Layout* layout = LayoutOf(layoutNumber);
   if (!layout) return true;
   std::vector<long> parts;

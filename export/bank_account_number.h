@@ -18,8 +18,9 @@ std::string GetHyphenPart(const std::string& text, int part);
 
 // Rewrites text in the layout; hash, when given, gets branch * 10^7 + account added (the
 // four-part layouts). True when formatted or when the layout is outside 5 to 13 (text
-// unchanged); false, text unchanged, when a part is missing. Parts read as decimal numbers
-// up to their first non-digit; a wider number than the layout's width is printed in full.
+// otherwise unchanged); false, text otherwise unchanged, when a part is missing. Parts read
+// as decimal numbers up to their first non-digit; a wider number than the layout's width
+// is printed in full. The text is always left within 255 bytes (a longer one is cut).
 bool FormatBankAccountNumber(std::string& text, int layout, double* hash = nullptr);
 
 // Whether text is a number the layout takes exactly: every part present, digits only and

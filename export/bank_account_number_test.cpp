@@ -36,6 +36,12 @@ TEST(BankAccountNumber, Layouts) {
     EXPECT_EQ(FormatBankAccountNumber(text, c.layout), c.formatted) << c.typed << " " << c.layout;
     EXPECT_EQ(text, c.result) << c.typed << " " << c.layout;
   }
+  // A text too long for the field, left as it is, is still cut to its 255 bytes.
+  for (const int layout : {4, 5}) {
+    std::string text = std::string(300, '\x93') + "-16-2";
+    EXPECT_EQ(FormatBankAccountNumber(text, layout), layout == 4) << layout;
+    EXPECT_EQ(text, std::string(255, '\x93')) << layout;
+  }
 }
 
 TEST(BankAccountNumber, HashTotalAndExactNumbers) {

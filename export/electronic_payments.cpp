@@ -23,6 +23,8 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/data_file.h"
+#include "storage/destination_file.h"
 #include "storage/session.h"
 #include "storage/text_file.h"
 
@@ -133,25 +135,20 @@ struct PaymentTexts {
   }
 };
 
-// Writes the whole file (0600: it carries account numbers); false with the file system's
-// error text when it cannot be written and closed whole (a part written is deleted).
+// Writes the whole file (0600: it carries account numbers) by the rule of every file
+// written at a user's path (storage/destination_file.h); false with the error's text when
+// it cannot be written whole (what was at the path then stays as it was).
 bool WriteFile(const std::string& path, const std::string& bytes, std::string& error) {
-  CTextFile file;
-  file.Init();
-  file.createMode = 0600;
-  OSErr result = file.SetPath(path.c_str());
+  CDestinationFile destination(path, 0600, true);
+  OSErr result = destination.Begin();
   if (result == noErr) {
-    result = file.Create(MakeFourCharCode("D*iz"), MakeFourCharCode("TEXT"), false);
-    if (result == dupFNErr) result = noErr;
+    CDescriptorDataFile file(path.c_str(), destination.Descriptor());
+    result = file.WriteAllFromString(bytes);
   }
-  if (result == noErr) result = file.Open(GENERIC_READ | GENERIC_WRITE);
-  if (result == noErr) result = file.SetLength(0);
-  if (result == noErr) result = file.WriteAllFromString(bytes);
-  const OSErr closed = file.Close();
-  if (result == noErr) result = closed;
+  if (result == noErr) result = destination.Commit();
   if (result == noErr) return true;
-  file.Delete();
-  error = "the transfer file could not be written (" + std::to_string(result) + ")";
+  error = destination.Refusal().empty() ? "the transfer file could not be written (" + std::to_string(result) + ")"
+                                        : destination.Refusal();
   return false;
 }
 

@@ -84,7 +84,9 @@ void ReadExtendedAttributes(CFormItem& item, CResource& exat) {
   item.lineJoin = exat.GetShort();
   item.arrow = exat.GetByte();
   item.doubleArrow = exat.GetByte();
-  item.reservedReal = float(exat.GetLong()) / 100.0f;
+  // Divided in double and rounded to float once: the stored hundredths that the write
+  // rounds it back to then read as the same float again (two float roundings did not).
+  item.reservedReal = float(double(exat.GetLong()) / 100.0);
 }
 
 void WriteExtendedAttributes(const CFormItem& item, CBlobList& list, std::int16_t id) {

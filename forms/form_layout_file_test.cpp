@@ -68,6 +68,23 @@ const Item& ItemAt(const FormLayout& layout, std::size_t section, std::size_t in
   return *item;
 }
 
+// The item's real value is stored in hundredths: large ones, which a float holds less
+// finely than that, read back to the value they were written from.
+TEST(FormLayoutFileTest, LargeRealValuesReadBackAsWritten) {
+  for (const float value : {240518.625f, -1.0e7f, 21474836.0f, 0.01f}) {
+    FormLayout layout = SampleLayout();
+    layout.sections[0][0]->reservedReal = value;
+    StBlobList written;
+    WriteFormLayoutMap(written.list, layout);
+    FormLayout read;
+    std::string error;
+    ASSERT_TRUE(Read(written.list, read, error)) << error;
+    StBlobList again;
+    WriteFormLayoutMap(again.list, read);
+    EXPECT_EQ(BlobBytes(again.list, kInvoice), BlobBytes(written.list, kInvoice)) << value;
+  }
+}
+
 TEST(FormLayoutFileTest, EveryItemKindSurvivesWritingAndReading) {
   FormLayout layout = SampleLayout();
   StBlobList written;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <strings.h>
 
 #include "documents/record_pictures.h"
@@ -220,7 +221,15 @@ bool CListItem::Read(CResource& record, CBlobList& list) {
     unreadColumns = bytes;
     return true;
   }
-  for (std::int16_t id = 1; id <= columnCount; ++id) {
+  // The ids of the column records the list holds, within the count: a count read from the
+  // file costs no more searches than there are records.
+  std::set<std::int16_t> ids;
+  for (std::int32_t i = 1; i <= stored.list.Count(); ++i) {
+    const CResource* resource = stored.list.ResourceAt(i);
+    if (resource && resource->type == kColumnRecord && resource->id >= 1 && resource->id <= columnCount)
+      ids.insert(resource->id);
+  }
+  for (const std::int16_t id : ids) {
     CResource* column = stored.list.FindResource(kColumnRecord, id);
     if (!column) continue;
     column->cursor = 0;

@@ -78,9 +78,10 @@ const AccountTypeRule* AccountTypeRuleOf(std::uint16_t code) {
   return nullptr;
 }
 
-// A code as codes are kept: upper case, blanks turned into '_'.
+// A code as codes are kept: ended by its first zero byte (a stored code ends there, so two
+// codes that differ only after it are one), upper case, blanks turned into '_'.
 std::string CleanCode(const std::string& text, std::size_t limit) {
-  std::string code = UpperText(text.substr(0, limit));
+  std::string code = UpperText(text.substr(0, std::min(limit, text.find('\0'))));
   for (char& c : code)
     if (c == ' ') c = '_';
   return code;

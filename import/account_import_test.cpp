@@ -131,6 +131,10 @@ TEST_F(AccountImportTest, ATextWithAnErrorWritesNothing) {
   const Case cases[] = {
       {"repeated code", pandl + "4000\tSales\tIN\t\tG\t\t3900\n4000\tMore\tIN\t\tG\t\t3900\n",
        "Line 3: The account \xE2\x80\x9C" "4000\xE2\x80\x9D has already appeared in the import file."},
+      // A stored code ends at a zero byte: codes that differ only after one are the same.
+      {"codes equal up to a zero byte",
+       pandl + std::string("40\0\0" "00\tSales\tIN\t\tG\t\t3900\n40\0" "61\tMore\tIN\t\tG\t\t3900\n", 48),
+       "Line 3: The account \xE2\x80\x9C" "40\xE2\x80\x9D has already appeared in the import file."},
       {"P&L account that is not one", "3900\tCapital\tSF\t\t*\t\t\n4000\tSales\tIN\t\tG\t\t3900\n",
        "Line 2: \xE2\x80\x9C" "3900\xE2\x80\x9D is not a P&L account."},
       {"no P&L account", pandl + "4000\tSales\tEX\t\tG\t\t\n",

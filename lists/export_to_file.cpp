@@ -1,6 +1,5 @@
 #include "lists/export_to_file.h"
 
-#include <filesystem>
 #include <string>
 
 #include "documents/privileges.h"
@@ -9,6 +8,7 @@
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "storage/text_file.h"
+#include "storage/destination_text_file.h"
 #include "storage/text_file_prompts.h"
 
 namespace {
@@ -21,18 +21,18 @@ OSErr ExportRecordsToFile(CSelection& records, const char* defaultName, const Re
   if (!CheckPrivilege(kExporting, false)) return kExportStopped;
   Str255 name = {0};
   StringToPStr(defaultName, name);
-  CTextFile* file = AskSaveTextFile(name);
+  CDestinationTextFile* file = AskSaveTextFile(name);
   if (!file) return kExportStopped;
-  const std::string path = file->GetPath();
+  const std::string path = file->Destination();
   OSErr error = noErr;
   {
     const StInteractiveExport interactive;  // the user chose the file: progress shows, with Stop
     error = exporter(records, file);
   }
+  // Only a whole export takes the path's place; a stopped or failed one leaves what was there.
+  if (error == noErr) error = file->Commit();
   file->Dispose();
   if (error != noErr) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
     if (error != kExportStopped)
       DoAlert("The export could not be written", path.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
   }

@@ -16,6 +16,12 @@
 
 namespace {
 
+// A width scaled to or from the screen, kept within the 16 bits that hold it (a stored
+// width times the scale may pass them).
+std::int16_t ScaledWidth(double width) {
+  return static_cast<std::int16_t>(std::clamp(width, -32768.0, 32767.0));
+}
+
 void PutShort(std::string& out, std::int16_t value) {
   out.push_back(static_cast<char>((static_cast<std::uint16_t>(value) >> 8) & 0xFF));
   out.push_back(static_cast<char>(value & 0xFF));
@@ -89,7 +95,7 @@ std::string WriteColumnsResource(const ColumnTable& table, double screenScale) {
   out.push_back(static_cast<char>(table.stretch < 0 ? 0xFF : table.stretch));
   PutShort(out, static_cast<std::int16_t>(table.columns.size()));
   for (const RecordListColumn& column : table.columns) {
-    PutShort(out, static_cast<std::int16_t>(column.width / screenScale));
+    PutShort(out, ScaledWidth(column.width / screenScale));
     PutShort(out, column.field);
     out.push_back(column.kind);
     out.push_back(0);
@@ -134,7 +140,7 @@ bool ReadColumnsResource(std::string_view bytes, std::size_t& position, double s
         !reader.PString(text))
       return false;
     if (text.size() % 2 == 0 && !reader.Byte(skipped)) return false;
-    column.width = static_cast<std::int16_t>(std::ceil(width * screenScale));
+    column.width = ScaledWidth(std::ceil(width * screenScale));
     column.kind = static_cast<char>(kind);
     if (!IsValidUTF8(text.data(), text.size())) text = MacRomanToUTF8(text.data(), text.size());
     std::string title, expression;

@@ -60,6 +60,13 @@ TEST(ListLayoutTest, ReadingSplitsTitlesOnlyOfCalculatedColumnsAndRefusesDamage)
   at = 0;
   ASSERT_TRUE(ReadColumnsResource(roman, at, 1.0, read));
   EXPECT_EQ(read.columns[0].title, "C\xC3\xA4t");
+  // A width scaled past 16 bits, read or written, stops at their end.
+  const std::string wide("\x00\xFF\x00\x01\xA1\xDB\x00\x04\x4C\x00\x01\x43", 12);  // -24101
+  at = 0;
+  ASSERT_TRUE(ReadColumnsResource(wide, at, 1.5, read));
+  EXPECT_EQ(read.columns[0].width, -32768);
+  read.columns[0].width = 30000;
+  EXPECT_EQ(WriteColumnsResource(read, 0.5).substr(4, 2), "\x7F\xFF");
 }
 
 TEST(ListLayoutTest, SortValuesCarryColumnAndDirection) {

@@ -297,7 +297,12 @@ Pen MCanvas::MakePen() const {
   double factor = 1.0;
   const double m11 = mGraphics->M11();
   const bool hairline = !mPdf && mPenWidth < 1 && m11 < 4 && mGraphics->Dpi() < 288;
-  if (hairline) factor = std::min(1.0, m11 * mPenWidth);
+  // A hairline is drawn paler in proportion to its width; a negative or unknown width or
+  // scale (a damaged spool file's) gives the palest, so every channel stays within 0..255.
+  if (hairline) {
+    const double share = m11 * mPenWidth;
+    factor = share > 0 ? std::min(1.0, share) : 0.0;
+  }
   auto pale = [factor](std::uint8_t c) { return std::uint8_t(255 - (255 - c) * factor); };
   pen.argb = ARGB(pale(mForeAlpha), pale(mForeRed), pale(mForeGreen), pale(mForeBlue));
   pen.width = hairline && m11 > 0 ? 1.0 / m11 : mPenWidth;
@@ -750,9 +755,9 @@ void MCanvas::EndCanvasPage() {
   if (mSpool) mSpool->EndElement("page");
 }
 
-bool MCanvas::EndCanvasOutput() {
+bool MCanvas::EndCanvasOutput(bool keep) {
   if (mPdf) {
-    const bool saved = mPdf->Save();
+    const bool saved = keep && mPdf->Save();
     mPdf.reset();
     DetachReferenceGraphics();
     return saved;

@@ -131,8 +131,10 @@ class MCanvas {
   // the output ends. False when the document cannot be made.
   bool BeginPDFDocument(const Rect& paper, const Rect& page, float scale, const std::string& path);
   // Ends the document: a spool document is closed and its writer freed (not what it writes
-  // to); a PDF is saved, false when it could not be. Frees the reference graphics.
-  bool EndCanvasOutput();
+  // to); a PDF is saved, false when it could not be, or with keep false (a run that failed)
+  // dropped unsaved, so that what is at its path stays as it was. Frees the reference
+  // graphics.
+  bool EndCanvasOutput(bool keep = true);
   CPdfDocument* PdfDocument() const { return mPdf.get(); }
   XMLWriter* SpoolWriter() const { return mSpool.get(); }
 

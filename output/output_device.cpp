@@ -155,7 +155,7 @@ void CXPrinter::BeginPage() {
 
 void CXPrinter::EndPage() { mPageOpen = false; }
 
-bool CXPrinter::WritePDF(const std::string& path) {
+bool CXPrinter::WritePDF(const std::string& path, bool madeForTheJob) {
   bool written = BeginPDFDocument(paper, printable, float(printScale / 100.0), path);
   if (written) {
     PrintPages(1, 9999);
@@ -163,7 +163,7 @@ bool CXPrinter::WritePDF(const std::string& path) {
   }
   if (!written) {
     message = "The PDF could not be generated";
-    std::remove(path.c_str());
+    if (madeForTheJob) std::remove(path.c_str());
   }
   return written;
 }
@@ -184,7 +184,7 @@ bool CXPrinter::RunJob(bool, const std::string& title) {
     }
     close(fd);
   }
-  if (!WritePDF(path)) return false;
+  if (!WritePDF(path, outputFile.empty())) return false;
   if (!outputFile.empty()) return true;
   if (toPdfPrinter) {
     std::string kept;
@@ -252,7 +252,7 @@ bool CXPreviewer::SpoolJob(const std::string* path) {
   BeginSpoolDocument(paper, printable, std::make_unique<XMLWriter>(mSpoolFile.get()));
   PrintPages(1, 9999);
   EndCanvasOutput();
-  if (mSpoolFile->Flush() != noErr) {
+  if (mSpoolFile->Flush() != noErr || mSpoolFile->Commit() != noErr) {
     message = "The spool file could not be written";
     mSpoolFile->Delete();
     mSpoolFile.reset();

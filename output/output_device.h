@@ -115,9 +115,9 @@ class CXPrinter : public MCanvas {
   // Whether the output scales the page itself (the PDF page), so that an auto-scaled form
   // is measured against scaled copies of the rectangles.
   virtual bool OutputAppliesScale() const { return false; }
-  // The pages of the job into a PDF at path at the print scale; false (message set, no
-  // file left) when it cannot be written.
-  bool WritePDF(const std::string& path);
+  // The pages of the job into a PDF at path at the print scale; false (message set) when it
+  // cannot be written: a file madeForTheJob is then removed, any other path stays as it was.
+  bool WritePDF(const std::string& path, bool madeForTheJob);
   // The cell loop shared by every device: true while the data goes on.
   bool FillPage(const CellGrid& grid);
   // Around each cell a record uses: before its page is opened, and after the cell (with

@@ -76,12 +76,13 @@ bool CXPDFer::RunJob(bool, const std::string& title) {
     if (mRecipientOpen || !separateEmailsPerRecord) EndRecipientPDF();
     return !aborted;
   }
-  if (outputFile.empty()) outputFile = MakePdfFileSpec(false, gOutputName);
+  const bool made = outputFile.empty();
+  if (made) outputFile = MakePdfFileSpec(false, gOutputName);
   if (outputFile.empty()) {
     message = "No PDF file could be made";
     return false;
   }
-  return WritePDF(outputFile);
+  return WritePDF(outputFile, made);
 }
 
 void CXPDFer::BeforeCell() {

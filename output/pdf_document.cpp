@@ -11,6 +11,8 @@
 #include "foundation/process_state.h"
 #include "platform/drawing/font_file.h"
 #include "platform/startup_code.h"
+#include "storage/data_file.h"
+#include "storage/destination_file.h"
 
 std::string gPdfCreator = "Brantovale";
 
@@ -124,11 +126,33 @@ bool CPdfDocument::Save() {
   if (!mDoc) return false;
   if (mPages == 0) BeginPage();
   if (mLeftOut > 0) LogMessage("[ERROR] %d elements left out of %s", mLeftOut, mOutputPath.c_str());
-  if (HPDF_SaveToFile(Doc(mDoc), mOutputPath.c_str()) == HPDF_OK) return true;
+  // The whole PDF is made in memory, then written as the destination's new file: the file
+  // at the path is replaced only once the new one is complete (a link or device there is
+  // refused and left as it is).
+  CDestinationFile destination(mOutputPath);
+  OSErr error = destination.Begin();
+  if (error == noErr && HPDF_SaveToStream(Doc(mDoc)) != HPDF_OK) error = ioErr;
+  if (error == noErr) error = WriteStream(destination.Descriptor());
+  if (error == noErr) error = destination.Commit();
+  if (error == noErr) return true;
   LogMessage("[ERROR] Error generating PDF %x at %s", unsigned(HPDF_GetError(Doc(mDoc))), mOutputPath.c_str());
-  std::remove(mOutputPath.c_str());
   HPDF_ResetError(Doc(mDoc));
   return false;
+}
+
+OSErr CPdfDocument::WriteStream(int fd) {
+  HPDF_ResetStream(Doc(mDoc));
+  std::uint32_t left = HPDF_GetStreamSize(Doc(mDoc));
+  std::vector<std::uint8_t> chunk(64 * 1024);
+  CDescriptorDataFile file(mOutputPath.c_str(), fd);
+  while (left > 0) {
+    // Exactly what is left is read last: a read past the end would count as an error.
+    HPDF_UINT32 size = std::min<std::uint32_t>(left, std::uint32_t(chunk.size()));
+    if (HPDF_ReadFromStream(Doc(mDoc), chunk.data(), &size) != HPDF_OK || size == 0) return ioErr;
+    if (const OSErr written = file.WriteSome(chunk.data(), size); written != noErr) return written;
+    left -= size;
+  }
+  return noErr;
 }
 
 // Colours and pens --------------------------------------------------------------------------

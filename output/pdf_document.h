@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "foundation/rect.h"
+#include "foundation/types.h"
 #include "output/painter.h"
 
 // The Creator entry of PDF documents: the program's name and version, set at start-up
@@ -44,8 +45,10 @@ class CPdfDocument : public Painter {
   bool Ok() const { return mDoc != nullptr; }
   // A new page; drawing goes to it until the next.
   void BeginPage();
-  // Saves the document to its path. False when nothing could be saved ("[ERROR] Error
-  // generating PDF %x at %s"; a partly written file is deleted).
+  // Saves the document to its path by the rule of storage/destination_file.h (a file there
+  // is replaced once the new one is whole; a link, folder, device, FIFO or socket is refused
+  // and left as it is). False when nothing could be saved ("[ERROR] Error generating PDF %x
+  // at %s"): what was at the path stays as it was.
   bool Save();
   // Drawing calls the library refused since the document began.
   int ElementsLeftOut() const { return mLeftOut; }
@@ -90,6 +93,8 @@ class CPdfDocument : public Painter {
   void SetStrokePen(const Pen& pen);
   void SetOpacity(std::uint8_t alpha, bool stroke);
   void EmitPath();
+  // The saved document's bytes (HPDF_SaveToStream) written to fd: 0 or the error.
+  OSErr WriteStream(int fd);
   void CheckError(const char* what);
   LoadedFont* LoadFont(const std::string& family, std::uint16_t style);
 

@@ -2,24 +2,22 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "foundation/object.h"
 #include "output/canvas.h"
 #include "output/spool_file.h"
 #include "output/spool_reader.h"
 #include "platform/drawing/graphics.h"
+#include "storage/destination_file.h"
 
 namespace {
 
 // The largest side of a picture, in pixels: a page past it is refused, not drawn huge.
 constexpr int kLargestSide = 16384;
 
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  return bool(out.flush());
-}
+// A picture written whole in its path's place (a link or device there is refused and left
+// as it is, storage/destination_file.h).
+bool WriteBytes(const std::string& path, const std::string& bytes) { return WriteWholeDestination(path, bytes) == noErr; }
 
 }  // namespace
 
@@ -66,10 +64,8 @@ std::vector<std::string> WriteSpoolPagesAsPNG(const std::string& spoolPath, cons
     graphics->ResetTransform();
     const std::string png = SaveCanvasAsPNG(*canvas);
     const std::string file = PNGPagePath(path, int(n + 1));
-    if (png.empty() || !WriteBytes(file, png)) {
-      std::remove(file.c_str());
-      return fail("the picture " + file + " could not be written");
-    }
+    // A picture not written leaves its path as it was.
+    if (png.empty() || !WriteBytes(file, png)) return fail("the picture " + file + " could not be written");
     written.push_back(file);
   }
   return written;

@@ -91,6 +91,16 @@ CSpoolFile::CSpoolFile() {
   InitPageOffsets();
 }
 
+CSpoolFile::~CSpoolFile() = default;
+
+OSErr CSpoolFile::Commit() {
+  if (!mDestination) return noErr;
+  const OSErr committed = mDestination->Commit();
+  if (committed == noErr) SetPath(mDestination->Path().c_str());
+  mDestination.reset();
+  return committed;
+}
+
 void CSpoolFile::InitPageOffsets() {
   mPageCount = 0;
   mOffsets.assign(100, 0);
@@ -195,11 +205,13 @@ OSErr CSpoolFile::Replay(const Rect& paper, const Rect& page, float, const std::
 Owned<CSpoolFile> MakeSpoolFileSpec(const std::string* path) {
   Owned<CSpoolFile> file(new CSpoolFile);
   if (path) {
-    if (file->SetPath(path->c_str()) != noErr || file->CreateReplacing(0, 0, false) != noErr ||
+    auto destination = std::make_unique<CDestinationFile>(*path);
+    if (destination->Begin() != noErr || file->SetPath(destination->NewPath().c_str()) != noErr ||
         file->Open(GENERIC_READ | GENERIC_WRITE) != noErr) {
       LogMessage("[ERROR] could not make spool file %s", path->c_str());
       return nullptr;
     }
+    file->mDestination = std::move(destination);
     return file;
   }
   const std::string folder = PrivateTempFolder();

@@ -14,12 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/object.h"
 #include "foundation/rect.h"
 #include "foundation/types.h"
+#include "storage/destination_file.h"
 #include "storage/text_file.h"
 
 // Result of IndexSpoolPages for text that is not a well-formed spool document.
@@ -35,6 +37,12 @@ class CSpoolFile : public CTextFile {
   static constexpr std::int32_t kBufferSize = 8192;
 
   CSpoolFile();
+  ~CSpoolFile() override;
+
+  // A spool file made for a caller's path is written beside it (storage/destination_file.h):
+  // once flushed whole, Commit puts it in the path's place and the file takes the path's
+  // name. 0 or the error (the path then as it was); nothing to do for a temporary spool file.
+  OSErr Commit();
 
   // Offsets recorded by a device while it writes: the current write position becomes
   // offset 0 (first page) or offset pageCount after page pageCount ended.
@@ -61,7 +69,8 @@ class CSpoolFile : public CTextFile {
   // "eject:" unless ignoreEjects. first is advanced past the replayed pages. Then the
   // job's meta tags: "mailto:" sets gCurrentRecipient, and with a jobName the job's file
   // name, transaction sequence and name code are read (else the last two are cleared).
-  // 0, or kPDFNotWrittenErr when the PDF could not be written (the file is deleted).
+  // 0, or kPDFNotWrittenErr when the PDF could not be written (what was at path stays as
+  // it was: a file there is replaced only by a whole PDF, a link or device is refused).
   OSErr Replay(const Rect& paper, const Rect& page, float scale, const std::string& path, std::int32_t& first,
                std::int32_t last, std::string* jobName);
 
@@ -87,11 +96,14 @@ class CSpoolFile : public CTextFile {
   Rect mPaper{0, 0, 0, 0};
   Rect mPage{0, 0, 0, 0};
   bool mHasMetaTags = false;
+  std::unique_ptr<CDestinationFile> mDestination;  // the caller's path, until Commit
+  friend Owned<CSpoolFile> MakeSpoolFileSpec(const std::string* path);
 };
 
-// A new spool file, open for reading and writing: at path when one is given (no test that
-// the name is new), else a new file "com.brantovale.Spool_<time><n>.xml" in the private
-// temporary folder, made exclusively. Null, with the error logged, when none can be made.
+// A new spool file, open for reading and writing: for path when one is given (written
+// beside it until Commit; a link, folder, device, FIFO or socket at path is refused), else a
+// new file "com.brantovale.Spool_<time><n>.xml" in the private temporary folder, made
+// exclusively. Null, with the error logged, when none can be made.
 Owned<CSpoolFile> MakeSpoolFileSpec(const std::string* path);
 
 // What the meta tags of one replayed job say. The job text holds x_meta texts, each

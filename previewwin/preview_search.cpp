@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output/spool_reader.h"
+
 namespace {
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
@@ -32,7 +34,7 @@ extern "C" void SearchStart(void* user, const XML_Char* name, const XML_Char** a
   search->inText = true;
   search->top = 0;
   for (const XML_Char** a = attributes; *a; a += 2)
-    if (std::strcmp(a[0], "t") == 0) search->top = std::int32_t(std::strtod(a[1], nullptr));
+    if (std::strcmp(a[0], "t") == 0) search->top = SpoolCoordinate(std::strtod(a[1], nullptr));
 }
 
 extern "C" void SearchEnd(void* user, const XML_Char* name) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/spool_reader.h"
 #include "previewwin/preview_test_spool.h"
 
 namespace {
@@ -38,6 +39,12 @@ TEST(PreviewSearchTest, FindsEachTextElementOnceWithoutRegardToCase) {
   // Elements outside a page, and a page damaged after a hit.
   EXPECT_TRUE(Find("x", {"<document><text>x</text></document>"}).empty());
   EXPECT_EQ(Find("due", {"<document><page><text>due</text><text>due</broken>"}).size(), 1u);
+  // A top past what a page can reach is held at the spool's bound; one that is no number is 0.
+  const std::vector<SearchHit> far = Find("x", {Page("<text t=\"7.4e118\">x</text><text t=\"nan\">x</text>")});
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[0].top, SpoolCoordinate(7.4e118));
+  EXPECT_GT(far[0].top, 0);
+  EXPECT_EQ(far[1].top, 0);
 }
 
 TEST(PreviewSearchTest, SteppingWrapsAndMarksTheCurrentHit) {

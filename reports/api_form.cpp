@@ -27,6 +27,7 @@
 #include "script/name_table_scope.h"
 #include "script/script_value.h"
 #include "selection/search_expression.h"
+#include "storage/destination_file.h"
 #include "storage/file_spec.h"
 #include "storage/special_folders.h"
 #include "storage/plugin_folders.h"
@@ -188,6 +189,13 @@ bool PrepareFormJob(const FormRequest& request, FormPrintJob& job, std::string& 
     if (CVariable* role = FindVariable(request.variables, "contactRole")) job.contactRole = ContactRoleOfValue(*role);
   }
 
+  // The devices put a new file in the output's place once it is whole; what may not be
+  // replaced there (a link, a folder, a device, a FIFO) is refused before the run.
+  std::string refusal;
+  if (!request.output.empty() && TryDestination(request.output, &refusal) != noErr) {
+    text = "[ERROR] " + (refusal.empty() ? "can't create output file " + request.output : refusal);
+    return false;
+  }
   job.device = MakeDevice(request.format, job.outputKind);
   if (!request.output.empty()) job.device->outputFile = request.output;
   job.customPage = ApplyCallerPage(request.variables, *job.device);

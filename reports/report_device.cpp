@@ -1,6 +1,7 @@
 // CReport set-up, page geometry, rulers, and the opening and closing of destinations.
 #include "reports/report_device.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,13 +254,17 @@ bool CReport::OpenTextFile(bool html) {
   mBuffer.clear();
   mHTMLTableOpen = false;
   if (requestedKind == kReportTextInMemory) return true;
-  mOut = std::fopen(outputFile.c_str(), "wb");
+  // Written beside outputFile, and put in its place when the report closes whole.
+  mDestination = std::make_unique<CDestinationFile>(outputFile);
+  const int fd = mDestination->Begin() == noErr ? fcntl(mDestination->Descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+  mOut = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (!mOut) {
+    if (fd >= 0) close(fd);
+    mDestination.reset();
     LogMessage("[ERROR] could not open the report file %s", outputFile.c_str());
     errorCode = ioErr;
     return false;
   }
-  mDeleteFileOnClose = false;
   if (html) WriteHTMLHead();
   return true;
 }
@@ -358,7 +363,8 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
       bool html = kind == kReportHTMLFile || kind == kReportWordHTML || kind == kReportSpreadsheetHTML ||
                   kind == kReportPlainHTML;
       if (kind == kReportWordHTML || kind == kReportSpreadsheetHTML || kind == kReportPlainHTML) htmlStyles = false;
-      if (kind == kReportTemporaryText || kind == kReportWordHTML || kind == kReportSpreadsheetHTML) {
+      mOutputIsTemporary = kind == kReportTemporaryText || kind == kReportWordHTML || kind == kReportSpreadsheetHTML;
+      if (mOutputIsTemporary) {
         outputFile = MakeTemporaryOutput(title, "From Brantovale", html ? ".html" : ".txt");
       } else if (!outputFile.empty() && kind == kReportTextFile) {
         html = EndsWithHTML(outputFile);
@@ -428,19 +434,21 @@ void CReport::DiscardOutputFile() {
     std::fclose(mOut);
     mOut = nullptr;
   }
-  if (!outputFile.empty()) std::remove(outputFile.c_str());
+  mDestination.reset();
+  if (mOutputIsTemporary && !outputFile.empty()) std::remove(outputFile.c_str());
 }
 
 void CReport::DeliverPDF(bool success) {
-  const bool saved = EndCanvasOutput();
-  if (!saved) {
+  // A cancelled or failed run saves no PDF: what is at a caller's path stays as it was, and
+  // a temporary file made for the run goes.
+  const bool saved = EndCanvasOutput(success);
+  if (success && !saved) {
     LogMessage("[ERROR] the PDF %s could not be written", mPdfPath.c_str());
     if (errorCode == 0) errorCode = kPDFNotWrittenErr;
     success = false;
   }
   if (!success) {
-    // A cancelled or failed run leaves no partial PDF behind.
-    std::remove(mPdfPath.c_str());
+    if (mPdfIsTemporary) std::remove(mPdfPath.c_str());
     return;
   }
   if (pdfData) {
@@ -510,6 +518,10 @@ void CReport::CloseReport(bool ok) {
       if (!success && errorCode == 0) errorCode = kReportCancelled;
       EndCanvasOutput();
       if (mSpoolFile && mSpoolFile->Flush() != noErr) success = false;
+      if (success && mSpoolFile && mSpoolFile->Commit() != noErr) {
+        if (errorCode == 0) errorCode = ioErr;
+        success = false;
+      }
       if (mSpoolFile) {
         if (success && outputKind == kReportPreview) spoolPath = mSpoolFile->GetPath();
         if (!success) mSpoolFile->Delete();
@@ -533,7 +545,12 @@ void CReport::CloseReport(bool ok) {
         success = false;
       }
       mOut = nullptr;
+      if (success && mDestination && mDestination->Commit() != noErr) {
+        if (errorCode == 0) errorCode = ioErr;
+        success = false;
+      }
       if (!success) DiscardOutputFile();
+      mDestination.reset();
       // A report for a word processor or a spreadsheet opens in the desktop's application
       // for its kind of file (nobody to show it to in a run without windows).
       if (success && recipient == "null" && !HeadlessFlag &&

@@ -50,6 +50,7 @@
 #include "output/hot_rect.h"
 #include "output/print_options.h"
 #include "reports/report_ruler.h"
+#include "storage/destination_file.h"
 
 class CSpoolFile;
 class CSelection;
@@ -305,7 +306,10 @@ class CReport : public MCanvas {
   std::FILE* mOut = nullptr;
   bool mHTMLTableOpen = false;  // the head has opened the first table
   std::string mBuffer;  // pending bytes (all of kind 4's text)
-  bool mDeleteFileOnClose = false;
+  // The text file's new content, put in outputFile's place when the report closes whole
+  // (a failed run leaves outputFile as it was).
+  std::unique_ptr<CDestinationFile> mDestination;
+  bool mOutputIsTemporary = false;  // outputFile was made for the run: a failed run removes it
   // Drawn output.
   std::string mPdfPath;
   bool mPdfIsTemporary = false;

@@ -1385,14 +1385,17 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
                        out, &err),
             0);
   EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  // A file that cannot be written is the reply, not a success: a folder, a missing folder.
-  for (const std::string& where : {fs::path(report).parent_path().string(), report + ".missing/report.txt"}) {
+  // A file that cannot be written is the reply, not a success: a folder (refused by name),
+  // a missing folder.
+  const std::string folder = fs::path(report).parent_path().string();
+  for (const auto& [where, reply] : {std::pair{folder, folder + " is a folder, not a file"},
+                                     std::pair{report + ".missing/report.txt", std::string("can't write output file")}}) {
     out.clear();
     err.clear();
     RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "diagnose output=\"" + where + "\""}, out,
                &err);
     EXPECT_EQ(out, "") << where;
-    EXPECT_NE(err.find("can't write output file"), std::string::npos) << where << err;
+    EXPECT_NE(err.find(reply), std::string::npos) << where << err;
   }
   out.clear();
   ASSERT_EQ(RunProgram({"-x", "-e", "diagnose"}, out, &err), 0);  // nothing open: nothing checked

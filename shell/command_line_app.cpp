@@ -41,6 +41,7 @@
 #include "shell/command_table.h"
 #include "shell/default_font_name.h"
 #include "shell/program_version.h"
+#include "storage/block_file.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
@@ -295,7 +296,7 @@ bool CShellApp::DoCommandLine(std::string line) {
 bool CShellApp::Dispatch(const AssociativeList& parameters) {
   const ShellCommand* command = nullptr;
   switch (DisposeOfCommand(CurrentCommand, DocumentIsOpen(), &command)) {
-    case CommandDisposition::kRun: return (this->*command->handler)(parameters);
+    case CommandDisposition::kRun: return RunCommand(*command, parameters);
     case CommandDisposition::kNoWord: break;
     case CommandDisposition::kNotAvailable:
       LogMessage("[INFO] the command %s is not available in this version", CurrentCommand.c_str());
@@ -305,6 +306,19 @@ bool CShellApp::Dispatch(const AssociativeList& parameters) {
     case CommandDisposition::kNeedsDocument: Reply(false, "no document open", ""); break;
   }
   return true;
+}
+
+bool CShellApp::RunCommand(const ShellCommand& command, const AssociativeList& parameters) {
+  if (command.damage != CommandDamage::kReply) return (this->*command.handler)(parameters);
+  // A command that only reads answers damage it meets in the document as its error, as an
+  // expression does, and the stream goes on.
+  bool goOn = true;
+  std::string damage;
+  if (!RunFailingOnDamage([&] { goOn = (this->*command.handler)(parameters); }, damage)) {
+    LogMessage("[ERROR] %s: %s", std::string(command.word).c_str(), damage.c_str());
+    Reply(false, damage, "");
+  }
+  return goOn;
 }
 
 void CShellApp::Shutdown() {

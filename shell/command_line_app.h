@@ -19,6 +19,8 @@
 // The automation error "Not implemented": a command whose operation is not installed.
 constexpr std::int16_t kNotImplementedError = 513;
 
+struct ShellCommand;
+
 // One per run, made by the program entry (or a test) and used on the main thread only:
 // IApplication, Startup, Run and Shutdown in that order. The streams are standard input,
 // output and error in a run; tests pass pipes or files.
@@ -179,6 +181,9 @@ class CShellApp {
  private:
   // Runs the command word's handler as the command table says; false ends the loop.
   bool Dispatch(const AssociativeList& parameters);
+  // Runs the command's handler: one that only reads fails with damage's error reply
+  // (RunFailingOnDamage) instead of ending the process. The handler's answer.
+  bool RunCommand(const ShellCommand& command, const AssociativeList& parameters);
   // Takes the arguments of a script off FileArguments (up to the next ".rororudu").
   std::deque<std::string> TakeScriptArguments();
   // After the loop: closes the open document and saves the preferences.

@@ -56,11 +56,14 @@ std::vector<ShellCommand> ReadTable() {
   const std::size_t word = kCommandsTable.Column("word");
   const std::size_t handler = kCommandsTable.Column("handler");
   const std::size_t needs = kCommandsTable.Column("needs");
+  const std::size_t damage = kCommandsTable.Column("damage");
   std::vector<ShellCommand> commands;
   for (std::size_t row = 0; row < kCommandsTable.rows; ++row) {
     ShellCommand command{kCommandsTable.Cell(row, word), kCommandsTable.Cell(row, handler), nullptr,
                          std::string_view(kCommandsTable.Cell(row, needs)) == "document" ? CommandNeeds::kDocument
-                                                                                         : CommandNeeds::kNothing};
+                                                                                         : CommandNeeds::kNothing,
+                         std::string_view(kCommandsTable.Cell(row, damage)) == "reply" ? CommandDamage::kReply
+                                                                                       : CommandDamage::kExits};
     if (command.handlerName == kNone) {
       command.handlerName = {};
     } else {

@@ -18,11 +18,17 @@ using CommandHandler = bool (CShellApp::*)(const AssociativeList& parameters);
 // When a command can run.
 enum class CommandNeeds { kNothing, kDocument };
 
+// What damage in the document met while a command runs does: a command that only reads
+// answers it as its error and the stream goes on; any other is left to the storage
+// engine's exits.
+enum class CommandDamage { kExits, kReply };
+
 struct ShellCommand {
   std::string_view word;
   std::string_view handlerName;  // the operation's name; empty when not in this build
   CommandHandler handler;        // null when not in this build
   CommandNeeds needs;
+  CommandDamage damage;
 };
 
 // What the loop does with a command word.

@@ -384,8 +384,19 @@ TEST_F(CorruptedDocumentTest, KnownDamageIsAnsweredAndTheStreamGoesOn) {
   ExpectAnsweredOpen(zero, "a link to /dev/zero");
 }
 
-// The commands run on each damaged sample: the checks, and the balances of every ledger.
-const std::vector<std::string> kSampleCommands = {"diagnose", "=GetBalance(\"1\", CurrentPer)"};
+// The commands run on each damaged sample: the checks, the balances of every ledger, and
+// the reading commands a user runs (exports, a report, finds, enquiries, lists), each of
+// which must answer the damage it meets and let the stream go on.
+const std::vector<std::string> kSampleCommands = {
+    "diagnose",
+    "=GetBalance(\"1\", CurrentPer)",
+    "=Find(\"Transaction.OurRef\", \"1\", 5, \",\")",
+    "export table=\"Transaction\" format=\"json\"",
+    "export table=\"Detail\"",
+    "doreport report=\"Trial Balance\"",
+    "enquiry kind=\"customer\" code=\"ALPINE\"",
+    "enquiry kind=\"stock\" code=\"W100\"",
+    "list folder=\"reports\""};
 
 // The damage found from outside in the sample: each open and check ended in bounded time
 // with an answer (before, they hung, grew without end or ended the program unanswered).
@@ -427,7 +438,33 @@ TEST_F(CorruptedDocumentTest, KnownDamageToTheSampleIsAnsweredAndChecked) {
   }
 }
 
-TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) { RunMutations(good, 40, Mutate, {}); }
+// Damaged documents found from outside (shell/testdata/damaged) whose open succeeds but
+// whose exports, report and enquiries met the damage and ended the program unanswered, the
+// stream unclosed and the journal left: every reading command is answered (with an error
+// where it meets the damage), the stream is closed, and the session leaves nothing behind.
+TEST_F(CorruptedDocumentTest, ReadingCommandsAnswerTheDamageTheyMeet) {
+  const std::string path = folder + "/Damaged.brantovale";
+  for (const char* name : {"case_4204", "case_4352", "case_5332", "index_entry_count", "packed_record"}) {
+    SCOPED_TRACE(name);
+    WriteTextFile(path, ReadGzipFile(std::string(BV_SOURCE_DIR) + "/shell/testdata/damaged/" + name + ".brantovale.gz"));
+    std::vector<std::string> arguments = {"-x", "-e", "open file=\"" + path + "\""};
+    for (const std::string& command : kSampleCommands) arguments.insert(arguments.end(), {"-e", command});
+    arguments.insert(arguments.end(), {"-e", "close"});
+    const Outcome outcome = RunLimited(arguments, temp, folder + "/out");
+    EXPECT_TRUE(outcome.exited && outcome.status == 0) << outcome.how << outcome.status;
+    std::size_t replies = 0;
+    for (std::size_t at = outcome.out.find("<command "); at != std::string::npos; at = outcome.out.find("<command ", at + 1))
+      ++replies;
+    EXPECT_EQ(replies, kSampleCommands.size() + 2) << outcome.out;
+    EXPECT_NE(outcome.out.find("</commandstream>"), std::string::npos) << outcome.out;
+    EXPECT_EQ(CountEntries(folder, "", ".sess"), 0);
+    EXPECT_EQ(CountEntries(temp, kWorkingCopyPrefix, ""), 0);
+  }
+}
+
+TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) {
+  RunMutations(good, 40, Mutate, kSampleCommands);
+}
 
 TEST_F(CorruptedDocumentTest, MutatedSamplesAreAnsweredCheckedAndTheStreamGoesOn) {
   const std::string sample = SampleDocument();

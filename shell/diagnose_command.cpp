@@ -11,6 +11,7 @@
 #include "shell/command_line_app.h"
 #include "shell/program_version.h"
 #include "storage/data_file.h"
+#include "storage/destination_file.h"
 #include "storage/file.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
@@ -44,7 +45,9 @@ bool CShellApp::CommandDiagnose(const AssociativeList& parameters) {
     const OSErr error = WriteReportFile(text, output);
     if (error != noErr) {
       LogMessage("[ERROR] diagnose: could not write %s (%d)", output.c_str(), int(error));
-      Reply(false, "can't write output file", "");
+      // A link or device at the path is refused: the reply says so.
+      const std::string refusal = error == kDestinationRefusedErr ? DestinationRefusal(output.c_str()) : "";
+      Reply(false, refusal.empty() ? "can't write output file" : refusal, "");
       return true;
     }
   }
@@ -68,8 +71,14 @@ bool CShellApp::CommandDumpSession(const AssociativeList& parameters) {
       ::NewDocument(dummy.path, open);
     }
   }
-  const std::int32_t dumped =
-      DumpSessionFile(parameters.Lookup("session").c_str(), parameters.Lookup("output").c_str());
+  const std::string output = parameters.Lookup("output");
+  // The dump's files are written whole in their paths' place; a link or device there is
+  // refused before the journal is read.
+  if (const std::string refusal = output.empty() ? "" : DestinationRefusal(output.c_str()); !refusal.empty()) {
+    Reply(false, refusal, "");
+    return true;
+  }
+  const std::int32_t dumped = DumpSessionFile(parameters.Lookup("session").c_str(), output.c_str());
   if (dumped < 0) {
     Reply(false, "Error " + std::to_string(dumped) + " accessing session file", "");
   } else {

@@ -39,10 +39,11 @@ class CDescriptorDataFile : public CDataFile {
 };
 
 // Replaces the file at path whole, so that a crash leaves either the old or the new
-// content: a new file is made beside it (same folder, a hidden random name, exclusive, never
-// through a link, with mode), write fills it through its descriptor, it is synced and
-// renamed over path, and the folder is synced. 0, or the first error (write's own or the
-// translated errno); on failure the new file is removed and path is left as it was. Only a
-// regular file (or nothing) at path is replaced: a link, folder, device or FIFO there is
-// refused with dupFNErr, before anything is written and again just before the rename.
+// content, by the rule of destination_file.h: a new file is made beside it (same folder, a
+// hidden random name, exclusive, never through a link, with exactly mode), write fills it
+// through its descriptor, it is synced and renamed over path, and the folder is synced. 0,
+// or the first error (write's own or the translated errno); on failure the new file is
+// removed and path is left as it was. Only a regular file (or nothing) at path is replaced:
+// a link, folder, device, FIFO or socket there is refused with dupFNErr
+// (kDestinationRefusedErr), before anything is written and again just before the rename.
 OSErr ReplaceFileAtomically(const char* path, mode_t mode, const std::function<OSErr(int fd)>& write);

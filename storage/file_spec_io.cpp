@@ -12,11 +12,9 @@
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "storage/data_file.h"
+#include "storage/destination_file.h"
 
 namespace {
-
-constexpr FourCharCode kTextType = MakeFourCharCode("TEXT");
-constexpr FourCharCode kTextCreator = MakeFourCharCode("D*iz");
 
 // A data file bound to the file spec's path; false when the path does not fit.
 bool Bind(CDataFile& file, const char* path) { return path[0] && file.SetPath(path) == noErr; }
@@ -63,13 +61,8 @@ std::string ReadFileToStringAtPath(const std::string& path) {
 }
 
 OSErr WriteStringToFile(const std::string& text, const CFileSpec& spec) {
-  CDataFile file;
-  if (!Bind(file, spec.path)) return -37;
-  OSErr error = file.CreateReplacing(kTextCreator, kTextType, false);
-  if (error == noErr) error = file.Open(GENERIC_READ | GENERIC_WRITE);
-  if (error == noErr) error = file.WriteAllFromString(text);
-  OSErr closeError = file.Close();
-  return error != noErr ? error : closeError;
+  if (!spec.path[0]) return -37;
+  return WriteWholeDestination(spec.path, text);
 }
 
 Date1904 GetFileModificationDate(const CFileSpec& spec) {

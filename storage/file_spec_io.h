@@ -15,7 +15,8 @@ Handle ReadFileToHandle(const CFileSpec& spec);
 // The same as a string; empty when the file cannot be read.
 std::string ReadFileToString(const CFileSpec& spec);
 std::string ReadFileToStringAtPath(const std::string& path);
-// Creates the file (replacing one), writes the text and sets the length to it. The first
+// The text as the whole file, written in its place once complete (destination_file.h: a
+// link, folder, device, FIFO or socket there is refused and left as it is). The first
 // failure, or 0.
 OSErr WriteStringToFile(const std::string& text, const CFileSpec& spec);
 // The last-write time in local time, as seconds since 1904 (rounded); 0 when the file

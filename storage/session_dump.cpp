@@ -9,7 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "storage/data_file.h"
+#include "storage/destination_file.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "storage/packed_record.h"
@@ -22,9 +22,6 @@
 #include "storage/xml_writer.h"
 
 namespace {
-
-constexpr FourCharCode kTextFileType = MakeFourCharCode("TEXT");
-constexpr FourCharCode kDumpCreator = MakeFourCharCode("D*iz");
 
 void AppendF(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void AppendF(std::string& out, const char* format, ...) {
@@ -211,9 +208,11 @@ bool DumpSession(CSession& session, std::int32_t* transactions) {
   if (xmlPath.empty()) xmlPath = FolderOf(DocumentFileSpec.path) + "/session_dump.xml";
   const std::string textPath = FolderOf(xmlPath) + "/session.text";
 
+  // Both files are written beside their paths and put in place whole
+  // (destination_file.h): a link or device at either is refused and left as it is.
+  CDestinationFile xmlDestination(xmlPath);
   CTextFile* xmlFile = new CTextFile();
-  xmlFile->SetPath(xmlPath.c_str());
-  if (xmlFile->CreateReplacing(kDumpCreator, kTextFileType, false) != noErr ||
+  if (xmlDestination.Begin() != noErr || xmlFile->SetPath(xmlDestination.NewPath().c_str()) != noErr ||
       xmlFile->Open(GENERIC_READ | GENERIC_WRITE) != noErr) {
     LogMessage("[ERROR] print session failed ro create file");
     xmlFile->Dispose();
@@ -226,13 +225,10 @@ bool DumpSession(CSession& session, std::int32_t* transactions) {
     text = dumper.Run();
     if (transactions) *transactions = dumper.Transactions();
   }
-  const bool written = xmlFile->Close() == noErr;
+  const bool written = xmlFile->Close() == noErr && xmlDestination.Commit() == noErr;
   xmlFile->Dispose();
 
-  CDataFile* textFile = new CDataFile(textPath.c_str());
-  bool made = textFile->CreateReplacing(kDumpCreator, kTextFileType, false) == noErr &&
-              textFile->Open(GENERIC_READ | GENERIC_WRITE) == noErr && textFile->WriteAllFromString(text) == noErr;
-  textFile->Dispose();
+  const bool made = WriteWholeDestination(textPath, text) == noErr;
   if (!made) LogMessage("[ERROR] print session failed ro create file");
   return written && made;
 }
@@ -248,7 +244,8 @@ std::int32_t DumpSessionFile(const char* sessionPath, const char* outputPath) {
   session->dumpOutputPath = outputPath;
   session->tolerant = 1;
   std::int32_t transactions = 0;
-  DumpSession(*session, &transactions);
+  // A dump that could not be written whole is an error, not a count.
+  const bool written = DumpSession(*session, &transactions);
   session->Dispose();
-  return transactions;
+  return written ? transactions : OSErr(ioErr);
 }

@@ -18,6 +18,7 @@ class CSession;
 bool DumpSession(CSession& session, std::int32_t* transactions = nullptr);
 
 // Dumps the journal at sessionPath to the XML file outputPath (session.text beside it),
-// tolerantly. The number of database transactions dumped, or the OSErr (negative) of
-// opening the journal.
+// tolerantly, each file written whole in its path's place (destination_file.h). The number
+// of database transactions dumped, or the OSErr (negative) of opening the journal, or ioErr
+// when a file could not be written.
 std::int32_t DumpSessionFile(const char* sessionPath, const char* outputPath);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/testing/run_tool.h"
+#include "storage/destination_kinds_test_util.h"
 #include "storage/session_restore_test_util.h"
 
 using namespace session_test;
@@ -52,6 +53,22 @@ TEST_F(DumpTest, DumpsWholeAndCutJournalsAsTextAndWellFormedXML) {
     }
   }
   EXPECT_LT(DumpSessionFile((folder + "/missing.sess").c_str(), xml.c_str()), 0);
+}
+
+// The dump at every kind of path: written there as a file, refused (an error, not a count)
+// and left as it was anywhere else.
+TEST_F(DumpTest, TheDumpKeepsToTheRuleAtEveryKindOfPath) {
+  test_schema::StTestSchema schema;
+  StartSession();
+  RunScript(kSeed, 1);
+  Crash();
+  for (const destination_test::Case& c : destination_test::Cases()) {
+    const std::string out = MakeScratchFolder();
+    std::string xml;
+    if (!destination_test::Make(out, c, xml)) continue;
+    const std::int32_t dumped = DumpSessionFile(JournalPath().c_str(), xml.c_str());
+    destination_test::ExpectKeptToTheRule(out, c, xml, dumped >= 0);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "storage/destination_text_file.h"
 #include "storage/file_types.h"
 #include "storage/x_data_file.h"
 
@@ -59,14 +61,18 @@ CTextFile* NewTextFileAt(const CFileSpec& spec) {
   return file;
 }
 
-// Makes the chosen file empty (replacing one) and returns it closed. A file that cannot
-// be made is reported and refused: writing into an old file that was not replaced would
-// leave its tail behind the new text.
-CTextFile* CreateChosenFile(const CFileSpec& spec, FourCharCode fileType) {
-  CTextFile* file = NewTextFileAt(spec);
-  if (!file) return nullptr;
-  if (OSErr error = file->CreateReplacing(kCreatorCode, fileType, false)) {
-    ReportOSError(error);
+// The chosen file, begun beside its path and returned closed and empty (Commit puts it in
+// the path's place). A path that cannot take it (a link, folder, device or FIFO stands
+// there, the folder refuses a new file) is reported and refused.
+CDestinationTextFile* CreateChosenFile(const CFileSpec& spec) {
+  auto* file = new CDestinationTextFile(spec.GetPathString());
+  file->crlfLineEnds = true;
+  if (const OSErr error = file->Begin()) {
+    if (file->Refusal().empty()) {
+      ReportOSError(error);
+    } else {
+      DoAlert("The file was not written.", file->Refusal().c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    }
     file->Dispose();
     return nullptr;
   }
@@ -94,11 +100,11 @@ void SetTextFileDialogs(const TextFileDialogs* dialogs) { gDialogs = dialogs ? *
 
 bool SaveDialogsAvailable() { return !HeadlessFlag && gDialogs.askSave; }
 
-CTextFile* AskSaveTextFile(ConstStr255Param defaultName) {
+CDestinationTextFile* AskSaveTextFile(ConstStr255Param defaultName) {
   const FourCharCode types[] = {kText};
   CFileSpec spec;
   if (!AskSaveSpec(spec, "Please name the text file", defaultName, types, 1)) return nullptr;
-  return CreateChosenFile(spec, kText);
+  return CreateChosenFile(spec);
 }
 
 std::string AskSaveFilePath(const char* prompt, const std::string& defaultName, const std::string& folder) {
@@ -120,14 +126,14 @@ std::string AskOpenFilePath(const char* prompt, FourCharCode type) {
   return spec.GetPathString();
 }
 
-CTextFile* AskSaveXMLFile(ConstStr255Param defaultName) {
+CDestinationTextFile* AskSaveXMLFile(ConstStr255Param defaultName) {
   const FourCharCode types[] = {kXML, kSystemXML};
   CFileSpec spec;
   if (!AskSaveSpec(spec, "Please name the xml file", defaultName, types, 2)) return nullptr;
-  return CreateChosenFile(spec, kXML);
+  return CreateChosenFile(spec);
 }
 
-CTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html) {
+CDestinationTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html) {
   const FourCharCode htmlFirst[] = {kHTML, kText};
   const FourCharCode textFirst[] = {kText, kHTML};
   CFileSpec spec;
@@ -136,10 +142,10 @@ CTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html) {
     return nullptr;
   }
   *html = ChosenFileType(spec) == kHTML;
-  return CreateChosenFile(spec, kText);
+  return CreateChosenFile(spec);
 }
 
-CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml) {
+CDestinationTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml) {
   const FourCharCode xmlFirst[] = {kXML, kText, kSystemXML};
   const FourCharCode textFirst[] = {kText, kXML, kSystemXML};
   CFileSpec spec;
@@ -149,7 +155,7 @@ CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml) {
   }
   FourCharCode chosen = ChosenFileType(spec);
   *xml = chosen == kXML || chosen == kSystemXML;
-  return CreateChosenFile(spec, *xml ? kXML : kText);
+  return CreateChosenFile(spec);
 }
 
 CTextFile* ChooseTextFile(int kind) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/types.h"
+#include "storage/destination_text_file.h"
 #include "storage/file_spec.h"
 #include "storage/text_file.h"
 
@@ -29,19 +30,22 @@ bool SaveDialogsAvailable();
 // the chosen folder's path; false when cancelled or without dialogs (logged as a save).
 bool AskForFolder(const char* prompt, CFileSpec& folder);
 
-// Each save prompt asks for a name and, unless cancelled (null), creates the file
-// (replacing one) and returns it closed, with crlfLineEnds set. The caller owns it.
+// Each save prompt asks for a name and, unless cancelled (null), begins the file beside
+// the chosen path (destination_text_file.h) and returns it closed and empty, with
+// crlfLineEnds set: the caller writes it and Commits it into the path's place; disposed of
+// without a Commit it leaves the path as it was. A path that cannot take it (a link,
+// folder, device or FIFO there) is reported and answers null. The caller owns the file.
 
 // "Please name the text file", type 'TEXT'.
-CTextFile* AskSaveTextFile(ConstStr255Param defaultName);
+CDestinationTextFile* AskSaveTextFile(ConstStr255Param defaultName);
 // "Please name the xml file", types 'XML ' and 'BVxx'.
-CTextFile* AskSaveXMLFile(ConstStr255Param defaultName);
+CDestinationTextFile* AskSaveXMLFile(ConstStr255Param defaultName);
 // "Please name the file and choose a format", 'HTML' then 'TEXT' when *html is set on
 // entry, else 'TEXT' then 'HTML'. *html then says whether the chosen extension is HTML's.
-CTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html);
+CDestinationTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html);
 // The same prompt with 'XML ', 'TEXT', 'BVxx' when *xml is set on entry, else 'TEXT',
 // 'XML ', 'BVxx'. *xml then says whether the chosen extension is of 'XML ' or 'BVxx'.
-CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml);
+CDestinationTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml);
 
 // The path of a new file under the prompt, offering defaultName and its extension's file
 // type; empty when cancelled (or headless). Nothing is created. The dialog starts in

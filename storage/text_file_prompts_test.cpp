@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ class TextFilePromptsTest : public testing::Test {
 
 struct SaveCase {
   const char* name;
-  std::function<CTextFile*(ConstStr255Param, bool*)> prompt;
+  std::function<CDestinationTextFile*(ConstStr255Param, bool*)> prompt;
   bool flagIn;
   const char* chosen;
   const char* expectedPrompt;
@@ -100,18 +101,45 @@ TEST_F(TextFilePromptsTest, SavePromptsOfferTheirTypesAndMakeTheChosenFile) {
     gScript.answer = mFolder + "/" + c.chosen;
     WriteTextFile(gScript.answer, "old content to be replaced");
     bool flag = c.flagIn;
-    CTextFile* file = c.prompt(mDefaultName, &flag);
+    CDestinationTextFile* file = c.prompt(mDefaultName, &flag);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(gScript.prompt, c.expectedPrompt);
     EXPECT_EQ(gScript.defaultName, "Report");
     EXPECT_EQ(gScript.types, c.expectedTypes);
     EXPECT_EQ(flag, c.flagOut);
-    EXPECT_EQ(std::string(file->GetPath()), gScript.answer);
+    EXPECT_EQ(file->Destination(), gScript.answer);
     EXPECT_FALSE(file->IsOpen());
     EXPECT_TRUE(file->crlfLineEnds);
-    EXPECT_EQ(ReadTextFile(gScript.answer), "");
+    // The old file is whole until the new one is committed in its place.
+    ASSERT_EQ(file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    ASSERT_EQ(file->WriteSome("new", 3), noErr);
+    EXPECT_EQ(ReadTextFile(gScript.answer), "old content to be replaced");
+    ASSERT_EQ(file->Commit(), noErr);
+    EXPECT_EQ(std::string(file->GetPath()), gScript.answer);
+    EXPECT_EQ(ReadTextFile(gScript.answer), "new");
     file->Dispose();
   }
+}
+
+// A file disposed of without its commit leaves the old one; a link at the chosen path is
+// refused with an alert that names it, and its target keeps its bytes.
+TEST_F(TextFilePromptsTest, TheChosenPathChangesOnlyByACommit) {
+  gScript.answer = mFolder + "/kept.txt";
+  WriteTextFile(gScript.answer, "old");
+  CDestinationTextFile* file = AskSaveTextFile(mDefaultName);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  ASSERT_EQ(file->WriteSome("half", 4), noErr);
+  file->Dispose();
+  EXPECT_EQ(ReadTextFile(gScript.answer), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mFolder), std::filesystem::directory_iterator()), 1);
+
+  gScript.answer = mFolder + "/link.txt";
+  std::filesystem::create_symlink(mFolder + "/kept.txt", gScript.answer);
+  EXPECT_EQ(AskSaveTextFile(mDefaultName), nullptr);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_NE(TheHeadlessUIPort().Alerts()[0].detail.find(gScript.answer + " is a symbolic link"), std::string::npos);
+  EXPECT_EQ(ReadTextFile(mFolder + "/kept.txt"), "old");
 }
 
 TEST_F(TextFilePromptsTest, CancelledPromptsGiveNone) {

@@ -59,6 +59,15 @@ bool Inside(const fs::path& folder, const fs::path& path) {
   return end == base.end();
 }
 
+// An absolute path that a web view reads as the same path: no escapes, backslashes, control
+// bytes or trailing blank, and already in its normal form (no empty, "." or ".." parts).
+bool IsPlainNormalPath(const std::string& text) {
+  if (text.empty() || text[0] != '/' || text.back() == ' ') return false;
+  for (const char c : text)
+    if (c == '%' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return fs::path(text).lexically_normal().string() == text;
+}
+
 }  // namespace
 
 NavigatorPanelKind NavigatorPanelKindOf(const std::string& path) {
@@ -132,7 +141,12 @@ NavigatorHTMLKind ClassifyNavigatorHTML(const std::string& text) {
 bool NavigatorAddressAllowed(const std::string& address, const std::vector<std::string>& folders) {
   if (strncasecmp(address.c_str(), "http://", 7) == 0 || strncasecmp(address.c_str(), "https://", 8) == 0) return true;
   if (address.rfind("file://", 0) != 0) return false;
-  const fs::path path = address.substr(7);
+  const std::string text = address.substr(7);
+  // The web view reads the address by its own rules: "file:////x" names a host, "%2e%2e" and
+  // "..\" climb, control bytes and trailing blanks are dropped. Only a plain absolute path
+  // in its normal form is the path checked here.
+  if (!IsPlainNormalPath(text)) return false;
+  const fs::path path = text;
   return std::any_of(folders.begin(), folders.end(),
                      [&](const std::string& folder) { return !folder.empty() && Inside(folder, path); });
 }

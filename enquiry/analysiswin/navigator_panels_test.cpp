@@ -96,6 +96,14 @@ TEST(NavigatorNamesTest, IdentifiersSafeNamesAndPanelTexts) {
   EXPECT_FALSE(NavigatorAddressAllowed("file:///etc/passwd", folders));
   EXPECT_FALSE(NavigatorAddressAllowed("javascript:alert(1)", folders));
   EXPECT_FALSE(NavigatorAddressAllowed("file://", folders)) << "no path is inside nothing";
+  // Forms the web view reads as another place than the path checked: a host, escapes,
+  // backslashes, dropped bytes, parts the normal form removes.
+  for (const char* other : {"file:////plugins/Navigator/x", "file:///plugins/Navigator/%2e%2e/%2e%2e/etc/passwd",
+                            "file:///plugins/Navigator/..\\..\\etc", "file:///plugins/Navigator/.\t./x",
+                            "file:///plugins/Navigator/.. ", "file:///plugins/./Navigator/x",
+                            "file:///plugins/Navigator//x"})
+    EXPECT_FALSE(NavigatorAddressAllowed(other, folders)) << other;
+  EXPECT_TRUE(NavigatorAddressAllowed("file:///plugins/Navigator/My Panels/a.html", folders));
 }
 
 }  // namespace

@@ -34,11 +34,11 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/block_file.h"
+#include "storage/destination_file.h"
 #include "storage/file_system.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 #include "storage/superblock.h"
-#include "storage/temp_folder.h"
 #include "storage/text_file.h"
 #include "storage/xml_writer.h"
 
@@ -392,27 +392,18 @@ bool DumpDocumentXML(CTextFile& file, bool oldFormat, bool fromVersion6) {
 }
 
 bool DumpDocumentXMLToPath(const std::string& path, const DocumentDumpOptions& options) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-  // A new file beside the target, so that the rename replaces the old one in one step.
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temporary = folder + "/.dump-" + RandomNameSuffix() + ".tmp";
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    LogMessage("[ERROR] could not make the dump file in %s: %s", folder.c_str(), std::strerror(errno));
+  // A new file beside the target, renamed over it in one step once whole.
+  CDestinationFile destination(path, 0600, true);
+  OSErr error = destination.Begin();
+  if (error != noErr) {
+    LogMessage("[ERROR] could not make the dump file for %s (%d)", path.c_str(), int(error));
     return false;
   }
+  const int fd = destination.Descriptor();
   CDocumentDump dump(options, [fd](const std::string& bytes) { return WriteAll(fd, bytes); });
-  OSErr error = dump.Run();
-  if (error == noErr && fsync(fd) != 0) error = -36;
-  if (close(fd) != 0 && error == noErr) error = -36;
-  if (error == noErr && rename(temporary.c_str(), path.c_str()) != 0) error = -36;
+  error = dump.Run();
+  if (error == noErr) error = destination.Commit();
   if (error != noErr) {
-    unlink(temporary.c_str());
     LogMessage("[ERROR] the document dump could not be written to %s (%d)", path.c_str(), int(error));
     return false;
   }

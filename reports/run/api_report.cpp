@@ -17,6 +17,7 @@
 #include "reports/run/report_settings.h"
 #include "script/builtins/report_operation.h"
 #include "script/name_table.h"
+#include "storage/destination_file.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
 #include "storage/special_folders.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr std::size_t kMaxReportTitle = 63;
 
-bool Refuse(std::string& text, const char* message) {
+bool Refuse(std::string& text, const std::string& message) {
   text = message;
   return false;
 }
@@ -105,14 +106,14 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
   const bool pictures = request.destination == kReportCallerFile;
   if (pictures && output.empty()) return Refuse(text, "png output needs an output file");
   if (!output.empty()) {
-    std::FILE* file = std::fopen(output.c_str(), "wb");
-    if (!file) {
+    // The writers put a new file in the output's place once it is whole; what may not be
+    // replaced there (a link, a folder, a device, a FIFO) is refused before the run.
+    std::string refusal;
+    if (TryDestination(output, &refusal) != noErr) {
+      if (!refusal.empty()) return Refuse(text, refusal);
       LogMessage("[ERROR] can't create output file");
       return Refuse(text, "can't create output file");
     }
-    std::fclose(file);
-    // The PDF writer makes its file anew; so do the pictures.
-    if (request.destination == kReportPDF || pictures) std::remove(output.c_str());
     request.outputFile = output;
   }
   if (access(path.c_str(), R_OK) != 0) return Refuse(text, "Report not found");

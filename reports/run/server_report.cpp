@@ -22,6 +22,7 @@
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "server/traffic_stats.h"
+#include "storage/destination_file.h"
 #include "storage/scratch_file.h"
 #include "storage/x_data_file.h"
 
@@ -69,11 +70,9 @@ void AddCallerVariables(ServerOperation& request, CNameTable* names) {
   }
 }
 
-// The local file the output is fetched into: the device's own file for a spool document,
-// else a new scratch file of the destination's kind; "" when none could be made.
-std::string ResultFileFor(const CReport& device, std::int32_t destination) {
-  if ((destination == kReportXMLSpool || destination == kReportPreview) && !device.outputFile.empty())
-    return device.outputFile;
+// The local file the output is fetched into: a new scratch file of the destination's kind
+// (a caller's file is written from it whole); "" when none could be made.
+std::string ResultFileFor(std::int32_t destination) {
   FourCharCode type = MakeFourCharCode("XML ");
   const char* name = "fromserver";
   switch (destination) {
@@ -104,18 +103,15 @@ std::string ResultFileFor(const CReport& device, std::int32_t destination) {
 }
 
 // Moves the result onto target (an existing file there is replaced); false when it cannot.
+// The fetched result becomes the caller's file by the rule of every file written at a
+// user's path (storage/destination_file.h): a file there is replaced once the new one is
+// whole, a link or device is refused and left as it is. The result goes either way.
 bool MoveResult(const std::string& result, const std::string& target) {
-  std::error_code error;
-  std::filesystem::rename(result, target, error);
-  if (!error) return true;
-  // Another file system: copy, then remove.
-  std::filesystem::copy_file(result, target, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) {
-    LogMessage("[ERROR] could not deliver the server's report to %s", target.c_str());
-    return false;
-  }
+  const OSErr error = WriteWholeDestination(target, ReadWhole(result));
   std::remove(result.c_str());
-  return true;
+  if (error == noErr) return true;
+  LogMessage("[ERROR] could not deliver the server's report to %s", target.c_str());
+  return false;
 }
 
 // The result into memory (the file goes).
@@ -200,10 +196,15 @@ ServerReportOutcome RequestServerReport(const std::string& path, FourCharCode fi
   const ServerJobEnd end = AwaitServerJob(request, kServerWorkingMessage, !device.fixedPage, output);
   if (end != ServerJobEnd::kDone)
     return end == ServerJobEnd::kCancelled ? ServerReportOutcome::kCancelled : ServerReportOutcome::kFailed;
-  resultPath = ResultFileFor(device, destination);
+  resultPath = ResultFileFor(destination);
   if (resultPath.empty() || !FetchServerJobOutput(output, resultPath, kFetchingOutputMessage)) {
-    if (!resultPath.empty() && resultPath != device.outputFile) std::remove(resultPath.c_str());
+    if (!resultPath.empty()) std::remove(resultPath.c_str());
     return ServerReportOutcome::kFailed;
+  }
+  // A spool document for the caller's file is the device's own file from here on.
+  if ((destination == kReportXMLSpool || destination == kReportPreview) && !device.outputFile.empty()) {
+    if (!MoveResult(resultPath, device.outputFile)) return ServerReportOutcome::kFailed;
+    resultPath = device.outputFile;
   }
   return ServerReportOutcome::kDelivered;
 }

@@ -35,6 +35,7 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/script_value.h"
+#include "storage/destination_file.h"
 #include "storage/temp_folder.h"
 
 namespace {
@@ -188,11 +189,8 @@ void IntrinsicWriteToTempFile(CParser* parser, IntrinsicArgs* args, ScriptValue*
   if (!pseudo) ::mkdir(AutomationFilesFolder().c_str(), 0700);
   std::string resolved;
   if (!IsScriptPathAllowed(name, &resolved)) return ReportError(parser, kErrPrivilege);
-  const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return ReportError(parser, kErrFileAccess);
-  const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-  ::close(fd);
-  if (!written) return ReportError(parser, kErrFileAccess);
+  // Written whole in the file's place; a link, folder, device or FIFO there is refused.
+  if (WriteWholeDestination(resolved, text, 0600) != noErr) return ReportError(parser, kErrFileAccess);
   result->SetText(resolved);
 }
 

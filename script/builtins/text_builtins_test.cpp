@@ -88,6 +88,7 @@ TEST(ASCIICaseTest, ChangesTheLettersAloneAtEveryPlace) {
         ScriptValue result;
         ASSERT_TRUE(SetASCIICaseResult(&result, text, upper));
         EXPECT_EQ(result.Text(), expected) << upper << " " << start << " " << length;
+        result.Clear();  // a value releases its text only when cleared
         std::string inPlace = text;
         ASSERT_TRUE(ChangeASCIICaseInPlace(inPlace.data(), inPlace.size(), upper));
         EXPECT_EQ(inPlace, expected);

@@ -296,6 +296,7 @@ void RemoveScriptName(CParser* parser, ParameterArray* arguments, ScriptValue* r
   StringToPStr((*arguments)[0]->Text(), name);
   result->SetText("none");
   if (CIdentifier* held = CNameTable::Lookup(ScriptNames(parser), name, 1)) {
+    result->Clear();  // CopyTo writes over the value without releasing its text
     held->mValue.CopyTo(*result);
     ScriptNames(parser)->Remove(held);
     held->Dispose();

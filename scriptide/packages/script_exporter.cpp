@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "foundation/exceptions.h"
@@ -13,18 +12,14 @@
 #include "scriptide/packages/package_manifest.h"
 #include "scriptide/windows/resource_list_bytes.h"
 #include "scriptide/windows/window_definition.h"
+#include "storage/destination_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-OSErr WriteFileBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return OSErr(-(errno ? errno : EIO));
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.flush();
-  return out ? noErr : OSErr(-EIO);
-}
+// The whole file in its path's place (a link or device there is refused and left as it is).
+OSErr WriteFileBytes(const fs::path& path, const std::string& bytes) { return WriteWholeDestination(path.string(), bytes); }
 
 bool IsFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&

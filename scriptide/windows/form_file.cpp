@@ -18,7 +18,9 @@ constexpr FourCharCode kHeaderType = MakeFourCharCode("fhdr");
 constexpr FourCharCode kItemType = MakeFourCharCode("fitm");
 
 // Fixed-size fields of the flat file; a field's string is its length byte and at most
-// size - 1 bytes of Mac Roman text.
+// size - 1 bytes of Mac Roman text, read as UTF-8 of at most size - 1 bytes (cut by the
+// UTF-8 rule): a character above 127 takes two or three bytes, and the FORM file holds no
+// longer text than the field did.
 class FlatRecord {
  public:
   explicit FlatRecord(std::string_view bytes) : mBytes(bytes) {}
@@ -30,7 +32,7 @@ class FlatRecord {
     if (at >= mBytes.size()) return {};
     std::size_t length = std::min<std::size_t>(Raw()[at], size - 1);
     length = std::min(length, mBytes.size() - at - 1);
-    return MacRomanToUTF8(Raw() + at + 1, length);
+    return CutUTF8(MacRomanToUTF8(Raw() + at + 1, length), size - 1);
   }
   // top, left, bottom, right
   FormRect Bounds(std::size_t at) const {

@@ -174,6 +174,28 @@ TEST(FormFileTest, ALegacyFlatFileConvertsItsHeaderAndItems) {
   EXPECT_EQ(again.items[0].bounds, read.items[0].bounds);
 }
 
+// A full field of characters above 127 is longer in UTF-8 than the field: it is read cut
+// to the field's bytes at a character's edge, so the FORM file written reads back equal.
+TEST(FormFileTest, ALegacyTextLongerInUTF8IsCutToItsField) {
+  LegacyBytes legacy(1);
+  legacy.String(22, std::string(255, '\xE4'));  // Mac Roman per mille: three bytes each
+  const std::size_t at = LegacyBytes::ItemAt(0);
+  legacy.Short(at, 1);
+  legacy.String(at + 4, std::string(19, '\x8E'));
+  legacy.String(at + 64, std::string(255, '\xE4'));
+  FormFile read;
+  std::string error;
+  ASSERT_TRUE(ReadFormFile(legacy.bytes, read, error)) << error;
+  EXPECT_EQ(read.header.form.title.size(), 255u);
+  EXPECT_EQ(read.items[0].itemID.size(), 18u);  // nine two-byte letters
+  EXPECT_LE(read.items[0].text.size(), 255u);
+  const std::string written = WriteFormFile(read.header, read.items);
+  FormFile again;
+  ASSERT_TRUE(ReadFormFile(written, again, error)) << error;
+  EXPECT_EQ(again.header, read.header);
+  EXPECT_EQ(again.items[0].itemID, read.items[0].itemID);
+}
+
 TEST(FormFileTest, LegacyFilesThatCannotBeConvertedAreRefusedNotFatal) {
   FormFile read;
   std::string error;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "foundation/str_case.h"
+#include "storage/destination_file.h"
 
 namespace fs = std::filesystem;
 
@@ -118,9 +119,8 @@ bool WriteItemIdentsHeader(const std::string& headersFolder, const DesignerHeade
                            const std::vector<CTemplate>& items, std::int16_t id) {
   const std::string& name = header.form.name;
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return false;
-  std::ofstream out(fs::path(headersFolder) / (name + ".h"), std::ios::binary | std::ios::trunc);
-  out << ItemIdentsHeaderText(header, items, id);
-  return bool(out);
+  return WriteWholeDestination((fs::path(headersFolder) / (name + ".h")).string(), ItemIdentsHeaderText(header, items, id)) ==
+         noErr;
 }
 
 bool RegisterFormInRezFile(const std::string& formPath, const std::string& name, std::int16_t id) {

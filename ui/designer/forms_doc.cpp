@@ -9,6 +9,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "storage/destination_file.h"
 #include "storage/file_spec.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -186,18 +187,12 @@ bool CFormsDoc::SaveDocument() {
   }
   file.items = pane->layout.Templates();
   const std::string bytes = WriteFormFile(header, file.items);
-  // Written beside the file and renamed over it, so a failed write leaves the old file whole.
-  const std::string temporary = path + ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    std::error_code ec;
-    if (!out || (fs::rename(temporary, path, ec), ec)) {
-      fs::remove(temporary, ec);
-      ShowFileError("Could not save the window layout", path, "The file could not be written.");
-      return false;
-    }
+  // Written beside the file and renamed over it, so a failed write leaves the old file whole
+  // (a link or device at the path is refused and left as it is).
+  if (WriteWholeDestination(path, bytes) != noErr) {
+    const std::string refusal = DestinationRefusal(path.c_str());
+    ShowFileError("Could not save the window layout", path, refusal.empty() ? "The file could not be written." : refusal);
+    return false;
   }
   file.legacy = false;
   modified = dirty = false;

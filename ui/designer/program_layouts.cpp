@@ -13,6 +13,7 @@
 #include "platform/window/resources.h"
 #include "scriptide/windows/form_file.h"
 #include "scriptide/windows/form_idents.h"
+#include "storage/destination_file.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +73,7 @@ std::string ExportProgramLayout(std::int16_t id) {
   bool known = false;
   FormIdentInText(ReadBytes(idents), file.header.form.name, known);
   if (!known) std::ofstream(idents, std::ios::binary | std::ios::app) << "#define\t" << file.header.form.name << "\t" << id << "\n";
-  std::ofstream(path, std::ios::binary) << WriteFormFile(file.header, file.items);
+  if (WriteWholeDestination(path.string(), WriteFormFile(file.header, file.items)) != noErr) return {};
   return path.string();
 }
 
