@@ -7,12 +7,17 @@
 #include <fstream>
 
 #include "app/document_commands.h"
+#include "app/home_window.h"
 #include "foundation/log.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include <cctype>
 
-void COpenDocumentChore::Perform() { OpenDocumentCommand(mPath); }
+void COpenDocumentChore::Perform() {
+  OpenDocumentCommand(mPath);
+  // A file that is not a document (a report, a layout) may leave the program without one.
+  if (!AnyDocumentOpen()) ShowWelcomeWindow();
+}
 
 bool COpenDocumentChore::IsReady() { return !gApplication || gApplication->eventDepth < 2; }
 
