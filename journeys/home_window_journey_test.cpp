@@ -6,31 +6,19 @@
 // journey: command "Brantovale Document..."
 // journey: command "Close Document"
 // journey: command "Navigator"
-#include <optional>
-
 #include "journeys/journey.h"
 
 class HomeWindowJourney : public CJourney {
  protected:
   // Whether the Welcome window shows (it has no title of its own: its heading tells it).
   bool WelcomeShows() const { return ShowsText("Welcome to Brantovale", Titles().back()); }
-  // File > New > Brantovale Document... named path, through the set-up assistant as it
-  // proposes.
-  void NewBooks(const std::string& path) {
-    Choose({"File", "New", "Brantovale Document..."});
-    AnswerFileDialog("Please name your new document", path);
-    Keys("Return");  // Accounts QuickSetup: Use
-    Keys("Return");  // Financial Year: OK
-    Click("Skip");   // Bank Balances
-  }
 };
 
 TEST_F(HomeWindowJourney, WelcomeAtStartNavigatorWithTheNewDocumentWelcomeAfterClose) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_TRUE(WelcomeShows()) << Screen();
   // New is for when no document is open.
-  NewBooks(Home() + "/New Books.brantovale");
-  ASSERT_TRUE(WaitForWindow("New Books.brantovale - Brantovale Zint")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(NewDocument(Home() + "/New Books.brantovale"));
   EXPECT_FALSE(WelcomeShows()) << Screen();
   // A new document has no company name yet.
   EXPECT_EQ(FrontTitle(), "Navigator") << Screen();
@@ -54,11 +42,7 @@ TEST_F(HomeWindowJourney, TodaysMessagesOpenWithTheDocumentWhenRemindersAreDue) 
   Click("Overdue Warnings At Startup", preferences);
   Click("OK", preferences);
   // The sample costs jobs without a default work-in-progress account: OK asks for one.
-  std::optional<DrawnText> label;
-  for (const DrawnText& text : DrawnTexts(preferences))
-    if (text.text == "Default Work-in-Progress Account:") label = text;
-  ASSERT_TRUE(label) << Screen();
-  ClickAt({label->rect.right + 140, (label->rect.top + label->rect.bottom) / 2});  // its field
+  ClickBeside("Default Work-in-Progress Account:", 140, preferences);  // its field
   Type("1350");
   Click("OK", preferences);
   Choose({"File", "Close \"Duvi Widgets Zint.brantovale\""});
