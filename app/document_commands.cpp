@@ -358,9 +358,9 @@ bool SaveDocumentCommand() {
   }
   LogMessage("saved document: %s", DocumentPath().c_str());
   if (CurrentDocumentFile) LogMessage("working file at: %s", CurrentDocumentFile->GetPath());
-  // An open Transactions list names the company as it was saved.
+  // An open Transactions list names the document as it was saved, by the title it opened with.
   if (CTabbedFileList* transactions = OpenedListWindow(kShowTransactionsCommand); transactions && transactions->window)
-    CWindow::SetTitle(transactions->window, "Transactions for " + gGlobal->Text("name"));
+    CWindow::SetTitle(transactions->window, TransactionsListTitle());
   DocumentChanged();
   return true;
 }
