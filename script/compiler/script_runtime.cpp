@@ -23,6 +23,7 @@
 #include "foundation/string_list.h"
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
+#include "documents/document_hooks.h"
 #include "records/privileges.h"
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
@@ -63,6 +64,8 @@ const ProcessStateReset kResetScriptRunTime([] {
 const ProcessStateReset kResetFrameStack([] { gFrameStack.Reset(); });
 
 constexpr std::uint32_t kStopCheckTicks = 10;
+constexpr std::int16_t kScriptingPrivilege = 43;
+constexpr std::int32_t kScriptsCommand = 1021;  // Show > Scripts: the script editor
 
 // Where a handler called by name was found last, from which table: right while no handler
 // has been made, copied, renamed or disposed since (the generation), so a loop calling a
@@ -115,7 +118,15 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
     compiler->mScriptTable->GetStringValue("meta", meta);
     if (!meta.empty()) text += " \n\nMeta: " + meta.substr(0, 255);
   }
-  DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+  // A script the user may change offers its editor: Edit opens the Scripts window once the
+  // run is over (a command chore); Ignore goes on. Others get the plain alert.
+  const bool editable = compiler->ScriptName()[0] && compiler->mDebuggable && !HeadlessFlag &&
+                        RecordPrivilegeCheck(kScriptingPrivilege, true);
+  if (!editable) {
+    DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  if (DoAlert(title, text.c_str(), 0, nullptr, "Edit", "Ignore", nullptr, 0) == 1) PostCommandChore(kScriptsCommand);
 }
 
 // The variable of the handler's parameter i (from 1), named by the handler's list.
