@@ -7,6 +7,7 @@
 
 #include "app/home_window.h"
 #include "app/open_notices.h"
+#include "app/product_links.h"
 #include "controls/edit_text.h"
 #include "documents/document_open.h"
 #include "documents/document_rollback.h"
@@ -244,6 +245,9 @@ static bool OpenOlderDocument(const std::string& path, FourCharCode type) {
 
 bool OpenDocumentCommand(const std::string& given) {
   std::string path = given;
+  // A product link (a server document, an auth link for the scripts), or a server entry of
+  // the recent documents.
+  if (IsProductLink(path)) return OpenProductLink(path);
   if (!ServerLinkOf(path).empty()) return OpenServerDocumentCommand(ServerLinkOf(path));
   if (path.empty()) {
     if (!sPrompts.askOpenPath) return false;
