@@ -70,10 +70,13 @@ bool CheckDepartment(CDetail& line, std::uint16_t type, bool quiet, const std::s
   std::string code = AccountPart(account) + "-" + chosen;
   if (!LedgerExists(code)) {
     if (quiet) return false;
-    // The user is told, and may choose a department the account has.
-    const std::string word = "department";
-    const std::string text = "The " + word + " department is not valid for the sales/purchase control account for "
-                             "this item. Do you want to choose a " + word + " department now?";
+    // The user is told which department failed, and may choose one the account has.
+    const std::string text =
+        chosen.empty() ? "The sales/purchase control account for this item needs a department. Do you want to choose "
+                         "a department now?"
+                       : "The department \u201C" + chosen +
+                             "\u201D is not valid for the sales/purchase control account for this item. Do you want to "
+                             "choose another department now?";
     const int answer = DoAlert(text.c_str(), "", 0, nullptr, "Choose...", "Try Again", nullptr, 0);
     std::string picked;
     if (answer != 1 || !sDepartmentChooser || !sDepartmentChooser(AccountPart(account), picked)) return false;

@@ -69,6 +69,10 @@ TEST_F(ItemChecksTest, TheItemGivesTheAccountAndTheLineTheDepartment) {
     EXPECT_EQ(Account(), c.account);
     EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), c.alerts);
     EXPECT_EQ((RawField16(Line(), DetailFields::Flags) & 0x1) != 0, c.departmentFromLine);
+    if (c.alerts == 1)
+      EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message,
+                "The department “STH” is not valid for the sales/purchase control account for this item. Do you want "
+                "to choose another department now?");
   }
 }
 

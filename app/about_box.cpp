@@ -6,6 +6,8 @@
 #include "controls/edit_text.h"
 #include "documents/document_info.h"
 #include "platform/window/controls.h"
+#include "platform/window/device_context.h"
+#include "platform/window/text_wrap.h"
 #include "platform/window/window_system.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
@@ -44,6 +46,23 @@ std::string CreditsText() {
   std::string text;
   for (std::size_t row = 0; row < kAboutCreditsTable.rows; ++row) text += std::string(kAboutCreditsTable.Cell(row, 0)) + "\r";
   return text;
+}
+
+// The text broken at blanks to the width of the field, whose lines do not break by
+// themselves: each line ends with CR.
+std::string FittedToField(CForm& form, std::int16_t item, const std::string& text) {
+  constexpr int kFieldMargins = 6;
+  auto* field = dynamic_cast<CXEditText*>(form.GetPane(item));
+  const Hwnd native = field ? field->NativeWindow() : 0;
+  CWindowDC* dc = native ? gWindowSystem->GetDC(native) : nullptr;
+  if (!dc) return text;
+  const int width = gWindowSystem->GetClientRect(native).Width() - kFieldMargins;
+  std::string plain;
+  for (const std::string& line : ConfigurationLines(text)) plain += (plain.empty() ? "" : "\n") + line;
+  std::string out;
+  for (const std::string& line : WrapText(plain, width, [&](std::string_view piece) { return dc->GetTextExtent(piece).x; }))
+    out += line + "\r";
+  return out;
 }
 
 // A text field of the window: long texts, read only.
@@ -128,7 +147,7 @@ bool CAbout::Before(void* parameter) {
   SetTextString(T_VERSION, AboutVersionText());
   SetTextString(T_VERSION2, AboutBuildText());
   SetTextString(T_ARCH, AboutArchitectureText());
-  SetTextString(L_MARQUEE, CreditsText());
+  SetTextString(L_MARQUEE, FittedToField(*this, L_MARQUEE, CreditsText()));
   SetControlValue(M_TABS, 1);
   ShowPage(1);
   return CForm::Before(parameter);

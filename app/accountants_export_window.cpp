@@ -120,7 +120,7 @@ bool CAccountantExport::Before(void* parameter) {
     const std::string home;
     for (const BankAccountEntry& bank : BankAccountList(BankFilter::kAll, &home)) {
       mBanks.push_back(bank.code);
-      banks->AppendLiteralItem(bank.code + ": " + bank.description);
+      banks->AppendLiteralItem(bank.popupText);
     }
     if (mBanks.empty()) {
       TellAlert("No bank accounts available", "");

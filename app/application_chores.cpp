@@ -7,12 +7,21 @@
 #include <fstream>
 
 #include "app/document_commands.h"
+#include "app/home_window.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "records/helper_script.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/script_value.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include <cctype>
 
-void COpenDocumentChore::Perform() { OpenDocumentCommand(mPath); }
+void COpenDocumentChore::Perform() {
+  OpenDocumentCommand(mPath);
+  // A file that is not a document (a report, a layout) may leave the program without one.
+  if (!AnyDocumentOpen()) ShowWelcomeWindow();
+}
 
 bool COpenDocumentChore::IsReady() { return !gApplication || gApplication->eventDepth < 2; }
 
@@ -57,6 +66,26 @@ void PostAlertChore(const std::string& message, const std::string& detail) {
     return;
   }
   gApplication->PostChore(new CAlertChore(message, detail));
+}
+
+void CScriptCallbackChore::Perform() {
+  auto* host = dynamic_cast<NativeHelperScript*>(gHelperScript);
+  if (!host) return;
+  Str255 key;
+  StringToPStr(mScript + ":" + mHandler, key);
+  std::vector<ScriptValue> arguments(1);
+  arguments[0].SetText(mText);
+  host->InvokeHandler(key, arguments);
+  arguments[0].Clear();
+}
+
+// Exit (command 1) quits as the menu does: windows close and the document is saved first.
+void CCmdChore::Perform() {
+  if (gApplication) gApplication->DoCommand(mCommand, 0, 0);
+}
+
+void QueueCommandChore(std::int32_t command) {
+  if (gApplication) gApplication->PostChore(new CCmdChore(command));
 }
 
 bool ProgramProcessRuns(pid_t pid) {

@@ -48,6 +48,34 @@ class CAlertChore : public CChore {
 // program sends the document's alert chores here (SetAlertChoreRoutine).
 void PostAlertChore(const std::string& message, const std::string& detail);
 
+// Calls a script's handler with one text on a round of the main loop: the script is found
+// by its name among the loaded scripts then (nothing when it has gone meanwhile), the
+// handler in its table and their parents, and its result is dropped.
+class CScriptCallbackChore : public CChore {
+ public:
+  CScriptCallbackChore(std::string script, std::string handler, std::string text)
+      : mScript(std::move(script)), mHandler(std::move(handler)), mText(std::move(text)) {}
+  void Perform() override;
+
+ private:
+  std::string mScript, mHandler, mText;
+};
+
+// A menu command run on a round of the main loop once the work that asked for it is over:
+// it goes to the application (Exit too, which closes the windows and saves first).
+class CCmdChore : public CChore {
+ public:
+  explicit CCmdChore(std::int32_t command) : mCommand(command) {}
+  void Perform() override;
+
+ private:
+  std::int32_t mCommand;
+};
+
+// Posts a CCmdChore (any thread); nothing without an application object. The document's
+// and the scripts' command chores come here (SetCommandChoreRoutine).
+void QueueCommandChore(std::int32_t command);
+
 // Whether the process with that id runs this program (its command name begins with
 // "brantovale"): its autosave files are still its own.
 bool ProgramProcessRuns(pid_t pid);

@@ -23,6 +23,8 @@
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_layer.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/window.h"
 #include "storage/file_test_util.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/form.h"
@@ -128,6 +130,20 @@ TEST_F(ApplicationChoresTest, OnlyTheNewestAlertShowsAndNotUnderTheProgressWindo
   frame.reset();
   DocumentHooks().PostAlertChore("Reinstated ACME as Debtor", "");
   EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+}
+
+// A command the engine asks for (a script's run-time error: Edit) runs on the next round,
+// as the menu would run it: here Window > Show Clipboard opens its window.
+TEST_F(ApplicationChoresTest, ACommandAskedForRunsOnTheNextRound) {
+  constexpr std::int32_t kShowClipboard = 22;
+  auto clipboardShows = [] {
+    CWindow* front = gDesktop ? gDesktop->FirstShownWindow() : nullptr;
+    return front && CWindow::GetTitle(front).find("Clipboard") != std::string::npos;
+  };
+  PostCommandChore(kShowClipboard);
+  EXPECT_FALSE(clipboardShows());
+  gApplication->RunChores();
+  EXPECT_TRUE(clipboardShows());
 }
 
 // A process whose command name is the program's, until killed.

@@ -1,4 +1,5 @@
 #include "app/command_dispatch.h"
+#include "app/home_window.h"
 
 #include <filesystem>
 #include <map>
@@ -227,6 +228,7 @@ void CloseDocument(const AppCommandRow&, AppCommandOutcome& outcome) {
   CQuomsApp* app = App();
   if (app && !app->ConfirmCloseAllWindows(false)) return;
   outcome.ran = CloseDocumentCommand();
+  ShowWelcomeWindow();
 }
 
 // A server document rolled back shows its Transactions list again when it was open.

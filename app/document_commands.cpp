@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include "app/home_window.h"
+#include "app/open_notices.h"
+#include "app/product_links.h"
 #include "controls/edit_text.h"
 #include "documents/document_open.h"
 #include "documents/document_rollback.h"
@@ -158,13 +161,19 @@ std::string AskNewFilePath(const std::string& prompt, const std::string& propose
 }
 
 // The script that refuses has told the user why.
-bool StartDocumentScripts() {
+bool FinishDocumentOpen() {
   InitScriptNameTables();
   LoadDocumentScripts(nullptr);
-  if (!gHelperScript || gHelperScript->UserLoggedIn()) return true;
-  LogMessage("[ERROR] login aborted by script");
-  CloseDocument(false);
-  return false;
+  if (gHelperScript && !gHelperScript->UserLoggedIn()) {
+    LogMessage("[ERROR] login aborted by script");
+    CloseDocument(false);
+    ShowWelcomeWindow();
+    return false;
+  }
+  AutoOpenPeriod();
+  ShowNavigator();
+  ShowTodaysMessages(false);
+  return true;
 }
 
 bool NewDocumentCommand(const std::string& given) {
@@ -176,6 +185,7 @@ bool NewDocumentCommand(const std::string& given) {
   if (LocalDocumentIsOpen() && !CloseDocumentCommand()) return false;
   if (!NewDocument(path.c_str(), WindowedOpen()).opened) {
     DocumentChanged();
+    ShowWelcomeWindow();
     return false;
   }
   SetParam0(DisplayName(path));
@@ -186,10 +196,11 @@ bool NewDocumentCommand(const std::string& given) {
     unlink(path.c_str());
     LogMessage("new document %s abandoned", path.c_str());
     DocumentChanged();
+    ShowWelcomeWindow();
     return false;
   }
   SaveRecentDocument(path);
-  const bool saved = SaveDocumentCommand() && StartDocumentScripts();
+  const bool saved = SaveDocumentCommand() && FinishDocumentOpen();
   DocumentChanged();
   return saved;
 }
@@ -199,13 +210,14 @@ bool OpenServerDocumentCommand(const std::string& link) {
   bool opened = false;
   try {
     OpenServerDocument(link);
-    opened = StartDocumentScripts();
+    opened = FinishDocumentOpen();
   } catch (const Exception& failure) {
     // The log-in has told the user already (or it was cancelled). The link is not logged: it
     // may hold a password.
     if (!failure.Message().empty()) LogMessage("[ERROR] could not open the server document: %s", failure.Message().c_str());
   }
   DocumentChanged();
+  if (!AnyDocumentOpen()) ShowWelcomeWindow();
   return opened;
 }
 
@@ -233,6 +245,9 @@ static bool OpenOlderDocument(const std::string& path, FourCharCode type) {
 
 bool OpenDocumentCommand(const std::string& given) {
   std::string path = given;
+  // A product link (a server document, an auth link for the scripts), or a server entry of
+  // the recent documents.
+  if (IsProductLink(path)) return OpenProductLink(path);
   if (!ServerLinkOf(path).empty()) return OpenServerDocumentCommand(ServerLinkOf(path));
   if (path.empty()) {
     if (!sPrompts.askOpenPath) return false;
@@ -269,9 +284,10 @@ bool OpenDocumentCommand(const std::string& given) {
   }
   // The open document's scripts window closes with it.
   if (!CloseDocumentScriptEditor()) return false;
-  const bool opened = OpenDocument(path.c_str(), WindowedOpen()).opened && StartDocumentScripts();
+  const bool opened = OpenDocument(path.c_str(), WindowedOpen()).opened && FinishDocumentOpen();
   if (opened) CheckDocumentLocation(path);
   DocumentChanged();
+  if (!AnyDocumentOpen()) ShowWelcomeWindow();
   return opened;
 }
 
@@ -346,9 +362,9 @@ bool SaveDocumentCommand() {
   }
   LogMessage("saved document: %s", DocumentPath().c_str());
   if (CurrentDocumentFile) LogMessage("working file at: %s", CurrentDocumentFile->GetPath());
-  // An open Transactions list names the company as it was saved.
+  // An open Transactions list names the document as it was saved, by the title it opened with.
   if (CTabbedFileList* transactions = OpenedListWindow(kShowTransactionsCommand); transactions && transactions->window)
-    CWindow::SetTitle(transactions->window, "Transactions for " + gGlobal->Text("name"));
+    CWindow::SetTitle(transactions->window, TransactionsListTitle());
   DocumentChanged();
   return true;
 }
@@ -389,7 +405,7 @@ bool RevertDocumentCommand() {
   CloseDocumentScriptEditor();
   CloseDocument(false);
   ClearCodeCaches();
-  const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened && StartDocumentScripts();
+  const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened && FinishDocumentOpen();
   DocumentChanged();
   return reopened;
 }

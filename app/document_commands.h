@@ -41,9 +41,11 @@ bool NewDocumentCommand(const std::string& path = {});
 // a bank statement (qif, ofx, qfx, qbo) opens in the Statement Coding window of the open
 // document; any other file is refused with alert 26. Empty path: asks with the Open dialog.
 bool OpenDocumentCommand(const std::string& path = {});
-// The last step of every windowed open: the document's scripts are loaded and asked whether
-// the user who logged in may stay; a refusal closes the document again (false).
-bool StartDocumentScripts();
+// The last steps of every windowed open: the document's scripts are loaded and asked
+// whether the user who logged in may stay (a refusal closes the document again: false); a
+// server document's ended period opens by itself; the Navigator comes to the front and
+// Today's Messages opens when reminders are due.
+bool FinishDocumentOpen();
 
 // File > Open Recent entry n (1-based); a missing file gives alert -43's text and leaves
 // the list.

@@ -59,9 +59,15 @@ void InstallEndOfSessionSignals() {
 
 bool EndOfSessionRequested() { return sEndOfSession; }
 
-// The document's alert chores show in the windowed program's event loop while it runs.
-CQuomsApp::CQuomsApp() { SetAlertChoreRoutine(&PostAlertChore); }
-CQuomsApp::~CQuomsApp() { SetAlertChoreRoutine(nullptr); }
+// The document's alert and command chores run in the windowed program's event loop.
+CQuomsApp::CQuomsApp() {
+  SetAlertChoreRoutine(&PostAlertChore);
+  SetCommandChoreRoutine(&QueueCommandChore);
+}
+CQuomsApp::~CQuomsApp() {
+  SetAlertChoreRoutine(nullptr);
+  SetCommandChoreRoutine(nullptr);
+}
 
 void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
   if (command >= kFirstRecentCommand && command <= kLastRecentCommand) {

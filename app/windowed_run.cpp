@@ -7,6 +7,7 @@
 
 #include "app/application_chores.h"
 #include "app/document_commands.h"
+#include "app/home_window.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/quoms_app.h"
@@ -73,10 +74,13 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
     OpenSampleDocument({}, [](const std::string& path) {
       OpenDocumentOptions open;
       open.frontEnd = DocumentFrontEnd::kWindowed;
-      return OpenDocument(path.c_str(), open).opened && StartDocumentScripts();
+      return OpenDocument(path.c_str(), open).opened && FinishDocumentOpen();
     });
     app.UpdateMainWindowTitle();
   }
+  // The home window: the Navigator of the sample, else the Welcome window until a document
+  // of the command line opens.
+  ShowNavigator();
   // Documents named on the command line open on the first rounds of the loop.
   for (const std::string& argument : StartupArguments({options.FileArguments.begin(), options.FileArguments.end()})) PostOpenDocumentChore(argument);
   const int status = frame.Run();

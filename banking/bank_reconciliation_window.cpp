@@ -116,7 +116,7 @@ bool CBankPreRecWindow::Before(void* parameter) {
   mSetup = static_cast<CBankPreRec*>(parameter);
   if (auto* banks = dynamic_cast<CPopup*>(GetPane(M_BANK)); banks && mSetup) {
     banks->DeleteAllItems();
-    for (const BankAccountEntry& bank : mSetup->Banks()) banks->AppendLiteralItem(bank.code + ": " + bank.description);
+    for (const BankAccountEntry& bank : mSetup->Banks()) banks->AppendLiteralItem(bank.popupText);
   }
   EnableItem(B_CHANGE);
   EnableItem(B_OLD);

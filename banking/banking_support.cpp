@@ -9,6 +9,7 @@
 #include "accounting/record_rewrite.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/posting_services.h"
+#include "controls/bank_menus.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/default_date.h"
@@ -55,21 +56,17 @@ BankAccountEntry EntryOf(CRecord& account) {
 }  // namespace
 
 std::vector<BankAccountEntry> BankAccountList(BankFilter filter, const std::string* currency) {
+  // The builder's nearest filter; the holding accounts of any currency are picked from all.
+  BankMenuFilter menuFilter = BankMenuFilter::kAll;
+  if (filter == BankFilter::kRealBank) menuFilter = BankMenuFilter::kActive;
+  if (filter == BankFilter::kReconcile) menuFilter = BankMenuFilter::kReconcilable;
+  const BankMenu menu = BankMenuFor(menuFilter);
   std::vector<BankAccountEntry> list;
-  OwnedRecord account = NewRecordOnSelection(kAccountTable);
-  CSelection* accounts = account->Selection();
-  if (accounts->Search(kSearchNew, AccountFields::System, kRelationEqual, std::intptr_t(TwoCharCode('B', 'K'))) !=
-      noErr) {
-    return list;
-  }
-  const std::int16_t field = AccountFields::Code;
-  const std::uint32_t direction = kDirectionAscending;
-  accounts->VSortByField(1, &field, &direction);
-  for (std::int32_t i = 0; i < accounts->Count(); ++i) {
-    if (!account->LoadAt(i)) continue;
-    BankAccountEntry entry = EntryOf(*account);
-    if (!Passes(filter, entry.flags)) continue;
+  for (std::size_t i = 0; i < menu.codes.size(); ++i) {
+    BankAccountEntry entry;
+    if (!FindBankAccount(menu.codes[i], entry) || !Passes(filter, entry.flags)) continue;
     if (currency && !SameCurrency(entry.currency, *currency)) continue;
+    entry.popupText = i < menu.entries.size() ? menu.entries[i] : entry.code;  // a server may send fewer
     list.push_back(std::move(entry));
   }
   return list;

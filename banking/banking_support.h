@@ -21,6 +21,9 @@ struct BankAccountEntry {
   std::string bankAccountNumber;
   std::int16_t flags = 0;
   std::int16_t printedChequeDigits = 0;
+  // The popup's line: "code: description", and ": " and the balance this period when the
+  // user may see balances in bank popups.
+  std::string popupText;
 };
 
 // Which bank accounts a popup offers.
@@ -30,8 +33,10 @@ enum class BankFilter {
   kHolding,    // receipts holding accounts only
   kReconcile,  // accounts that must be reconciled
 };
-// The bank accounts of the filter, in code order; with currency given, only those kept in
-// that currency (empty and the home code both mean the home currency).
+// The bank accounts of the filter as every bank popup offers them (controls/bank_menus.h):
+// within the user's security level, without "~" codes and accounts whose Flags are
+// negative (unless that leaves none), in code order; with currency given, only those kept
+// in that currency (empty and the home code both mean the home currency).
 std::vector<BankAccountEntry> BankAccountList(BankFilter filter, const std::string* currency = nullptr);
 // The bank account with that code, when there is one.
 bool FindBankAccount(const std::string& code, BankAccountEntry& entry);

@@ -39,7 +39,7 @@ void FillBankPopup(CForm& form, std::int16_t item, const std::vector<BankAccount
   auto* popup = dynamic_cast<CPopup*>(form.GetPane(item));
   if (!popup) return;
   popup->DeleteAllItems();
-  for (const BankAccountEntry& bank : banks) popup->AppendLiteralItem(bank.code + ": " + bank.description);
+  for (const BankAccountEntry& bank : banks) popup->AppendLiteralItem(bank.popupText);
   form.SetPopupItem(item, std::int16_t(chosen + 1));
 }
 

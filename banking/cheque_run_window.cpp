@@ -33,7 +33,7 @@ bool CProcessPayForm::Before(void* parameter) {
   }
   if (auto* banks = dynamic_cast<CPopup*>(GetPane(M_BANK))) {
     banks->DeleteAllItems();
-    for (const BankAccountEntry& bank : mPay->Banks()) banks->AppendLiteralItem(bank.code + ": " + bank.description);
+    for (const BankAccountEntry& bank : mPay->Banks()) banks->AppendLiteralItem(bank.popupText);
   }
   SetPopupItem(M_BANK, std::int16_t(mPay->BankIndex() + 1));
   SetUpEntryPeriod(*this, E_DATE, M_PERIOD);

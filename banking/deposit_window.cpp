@@ -72,7 +72,7 @@ class CDepositWindow : public CForm {
     SetTextString(T_PROMPT, OneLine(mRequest->prompt));
     if (auto* banks = dynamic_cast<CPopup*>(GetPane(M_BANK))) {
       banks->DeleteAllItems();
-      for (const BankAccountEntry& bank : mForm->Banks()) banks->AppendLiteralItem(bank.code + ": " + bank.description);
+      for (const BankAccountEntry& bank : mForm->Banks()) banks->AppendLiteralItem(bank.popupText);
     }
     SetPopupItem(M_BANK, std::int16_t(mForm->BankIndex() + 1));
     LimitFieldRange(*this, E_AMOUNT, mForm->MinimumAmount(), mForm->Outstanding());

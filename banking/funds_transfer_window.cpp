@@ -78,7 +78,7 @@ bool CFundsXfer::Before(void* parameter) {
     for (const BankAccountEntry& bank : BankAccountList(BankFilter::kRealBank)) {
       mBanks.push_back(bank.code);
       mCurrencies.push_back(bank.currency);
-      const std::string entry = bank.code + ": " + bank.description;
+      const std::string entry = bank.popupText;
       from->AppendLiteralItem(entry);
       to->AppendLiteralItem(entry);
     }

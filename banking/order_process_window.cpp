@@ -136,7 +136,7 @@ class COrderProcessForm : public CForm {
     popup->DeleteAllItems();
     std::int16_t chosen = 1;
     for (std::size_t i = 0; i < mBanks.size(); ++i) {
-      popup->AppendLiteralItem(mBanks[i].code + ": " + mBanks[i].description);
+      popup->AppendLiteralItem(mBanks[i].popupText);
       if (mBanks[i].code == remembered) chosen = std::int16_t(i + 1);
     }
     SetPopupItem(item, chosen);

@@ -59,7 +59,7 @@ bool CReceiveConf::Before(void* parameter) {
   // account of another would leave the account's exchange difference wrong.
   for (const BankAccountEntry& bank : BankAccountList(BankFilter::kRealBank, &mInfo->currency)) {
     mBanks.push_back(bank.code);
-    banks->AppendLiteralItem(bank.code + ": " + bank.description);
+    banks->AppendLiteralItem(bank.popupText);
   }
   if (mBanks.empty()) {
     TellAlert("No bank accounts available", "");
@@ -241,7 +241,7 @@ bool CReceiveConfSimple::Before(void* parameter) {
       banks->DeleteAllItems();
       for (const BankAccountEntry& bank : BankAccountList(BankFilter::kRealBank, &mRequest->currency)) {
         mBanks.push_back(bank.code);
-        banks->AppendLiteralItem(bank.code + ": " + bank.description);
+        banks->AppendLiteralItem(bank.popupText);
       }
       SetPopupItem(S_TO, 1);
       if (mBanks.size() <= 1) DisableItem(S_TO);

@@ -150,7 +150,7 @@ bool CQIFForm::Before(void* parameter) {
   auto* banks = dynamic_cast<CPopup*>(GetPane(M_BANK));
   std::size_t chosen = 0;
   for (std::size_t i = 0; i < mBanks.size(); ++i) {
-    if (banks) banks->AppendLiteralItem(mBanks[i].code + ": " + mBanks[i].description);
+    if (banks) banks->AppendLiteralItem(mBanks[i].popupText);
     if (mBanks[i].code == gGlobal->Text(kStatementBankSetting)) chosen = i;
   }
   SetPopupItem(M_BANK, std::int16_t(chosen + 1));

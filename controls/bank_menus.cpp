@@ -47,17 +47,17 @@ BankMenuState sState;
 const ProcessStateReset kReset([] { sState = {}; });
 
 // The procedure the server runs in place of each filter.
-const char* ServerProcedure(BankFilter filter) {
+const char* ServerProcedure(BankMenuFilter filter) {
   switch (filter) {
-    case BankFilter::kNone: return "";
-    case BankFilter::kUnbankedLocal: return "UnBanked_Proc";
-    case BankFilter::kActiveLocal: return "RealBank_Proc";
-    case BankFilter::kActive: return "AllCurrencies_Proc";
-    case BankFilter::kAll: return "AllCurrenciesAndUnbanked_Proc";
-    case BankFilter::kReconcilable: return "Reconcile_Proc";
-    case BankFilter::kSameCurrency: return "Currency_Proc";
-    case BankFilter::kOneBank: return "OneBank_Proc";
-    case BankFilter::kSameCurrencyReal: return "Currency_RealBank_Proc";
+    case BankMenuFilter::kNone: return "";
+    case BankMenuFilter::kUnbankedLocal: return "UnBanked_Proc";
+    case BankMenuFilter::kActiveLocal: return "RealBank_Proc";
+    case BankMenuFilter::kActive: return "AllCurrencies_Proc";
+    case BankMenuFilter::kAll: return "AllCurrenciesAndUnbanked_Proc";
+    case BankMenuFilter::kReconcilable: return "Reconcile_Proc";
+    case BankMenuFilter::kSameCurrency: return "Currency_Proc";
+    case BankMenuFilter::kOneBank: return "OneBank_Proc";
+    case BankMenuFilter::kSameCurrencyReal: return "Currency_RealBank_Proc";
   }
   return "";
 }
@@ -77,7 +77,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 // The bank menu of a server document: asked once for each set of the four values.
-BankMenu ServerBankMenuFor(BankFilter filter) {
+BankMenu ServerBankMenuFor(BankMenuFilter filter) {
   const bool balances = BankBalancesShown();
   const std::string proc = ServerProcedure(filter);
   for (const ServerBankMenu& kept : sState.serverMenus)
@@ -158,27 +158,27 @@ void SetBankLocateCurrency(const std::string& currency) { sState.locateCurrency 
 void SetSingleBankCode(const std::string& code) { sState.singleBank = code; }
 std::int16_t BankLocatedItem() { return sState.located; }
 
-bool BankFilterAccepts(BankFilter filter, CRecord& account) {
+bool BankFilterAccepts(BankMenuFilter filter, CRecord& account) {
   const bool local = account.GetFieldString(AccountFields::Currency).empty();
   const bool unbanked = (Flags(account) & kUnbankedFlag) != 0;
   const bool sameCurrency = SameLetters(account.GetFieldString(AccountFields::Currency), sState.locateCurrency);
   switch (filter) {
-    case BankFilter::kNone: return local;
-    case BankFilter::kUnbankedLocal: return unbanked && local;
-    case BankFilter::kActiveLocal: return !unbanked && local;
-    case BankFilter::kActive: return !unbanked;
-    case BankFilter::kAll: return true;
-    case BankFilter::kReconcilable: return (Flags(account) & kReconciledFlag) == 0;
-    case BankFilter::kSameCurrency: return sameCurrency;
-    case BankFilter::kOneBank: return account.GetFieldString(AccountFields::Code) == sState.singleBank;
-    case BankFilter::kSameCurrencyReal: return sameCurrency && !unbanked;
+    case BankMenuFilter::kNone: return local;
+    case BankMenuFilter::kUnbankedLocal: return unbanked && local;
+    case BankMenuFilter::kActiveLocal: return !unbanked && local;
+    case BankMenuFilter::kActive: return !unbanked;
+    case BankMenuFilter::kAll: return true;
+    case BankMenuFilter::kReconcilable: return (Flags(account) & kReconciledFlag) == 0;
+    case BankMenuFilter::kSameCurrency: return sameCurrency;
+    case BankMenuFilter::kOneBank: return account.GetFieldString(AccountFields::Code) == sState.singleBank;
+    case BankMenuFilter::kSameCurrencyReal: return sameCurrency && !unbanked;
   }
   return false;
 }
 
 bool BankBalancesShown() { return CheckPrivilege(kSeeBankBalances, true); }
 
-std::string BankAccountEntry(CRecord& account, bool withBalance) {
+std::string BankMenuEntry(CRecord& account, bool withBalance) {
   const std::string code = account.GetFieldString(AccountFields::Code);
   std::string entry = code + ": " + account.GetFieldString(AccountFields::Description);
   if (!withBalance) return entry;
@@ -188,13 +188,13 @@ std::string BankAccountEntry(CRecord& account, bool withBalance) {
   return entry + ": " + (currency.empty() ? "" : currency + " ") + PStrToString(money);
 }
 
-BankMenu BankMenuFor(BankFilter filter) {
+BankMenu BankMenuFor(BankMenuFilter filter) {
   if (ServerDocument()) {
     BankMenu menu = ServerBankMenuFor(filter);
     sState.located = menu.located;
     return menu;
   }
-  const bool oneBank = filter == BankFilter::kOneBank;
+  const bool oneBank = filter == BankMenuFilter::kOneBank;
   auto takes = [&](CRecord& account) {
     return std::int32_t(RawField16(account, AccountFields::SecurityLevel)) <= CurrentSecurityLevel &&
            BankFilterAccepts(filter, account);
@@ -206,8 +206,11 @@ BankMenu BankMenuFor(BankFilter filter) {
   const bool balances = BankBalancesShown();
   for (const std::string& code : codes) {
     OwnedRecord account = AccountByCode(code);
-    if (!account) continue;
-    menu.entries.push_back(BankAccountEntry(*account, balances));
+    if (!account) {
+      menu.entries.push_back(code);  // an entry for each code, in step with them
+      continue;
+    }
+    menu.entries.push_back(BankMenuEntry(*account, balances));
     if (SameLetters(account->GetFieldString(AccountFields::Currency), sState.locateCurrency))
       menu.located = static_cast<std::int16_t>(menu.entries.size());
   }
@@ -215,7 +218,7 @@ BankMenu BankMenuFor(BankFilter filter) {
   return menu;
 }
 
-std::vector<std::string> MakeBankMenuList(CPopup& popup, BankFilter filter) {
+std::vector<std::string> MakeBankMenuList(CPopup& popup, BankMenuFilter filter) {
   const BankMenu menu = BankMenuFor(filter);
   for (const std::string& entry : menu.entries) popup.AppendLiteralItem(entry);
   const auto current = std::find(menu.codes.begin(), menu.codes.end(), gGlobal->Text("preferredBank"));

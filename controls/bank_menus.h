@@ -12,7 +12,7 @@
 class CPopup;
 class CRecord;
 
-enum class BankFilter {
+enum class BankMenuFilter {
   kNone,                // bank accounts in the local currency
   kUnbankedLocal,       // unbanked (flag 0x0002) in the local currency
   kActiveLocal,         // not unbanked, local currency
@@ -30,10 +30,10 @@ void SetSingleBankCode(const std::string& code);
 std::int16_t BankLocatedItem();
 
 // Whether the filter takes the account record.
-bool BankFilterAccepts(BankFilter filter, CRecord& account);
+bool BankFilterAccepts(BankMenuFilter filter, CRecord& account);
 // The entry of an account: code ": " description, and ": " and the balance this period
 // (after the currency code and a space for a foreign account) when balances may be shown.
-std::string BankAccountEntry(CRecord& account, bool withBalance);
+std::string BankMenuEntry(CRecord& account, bool withBalance);
 // Whether the bank popups show balances: no document, no named users, the privilege
 // "See Balances In Bank Popup" (69) or all privileges.
 bool BankBalancesShown();
@@ -47,10 +47,10 @@ struct BankMenu {
   std::vector<std::string> codes, entries;
   std::int16_t located = 0;
 };
-BankMenu BankMenuFor(BankFilter filter);
+BankMenu BankMenuFor(BankMenuFilter filter);
 // Fills the popup with BankMenuFor's entries and selects the document's bank account
 // (the first entry when it is not there); the codes in entry order.
-std::vector<std::string> MakeBankMenuList(CPopup& popup, BankFilter filter);
+std::vector<std::string> MakeBankMenuList(CPopup& popup, BankMenuFilter filter);
 
 // The codes, ";"-joined in code order, of the accounts with the System code ("AR" or "AP"),
 // not "~..." and Flags not negative (when none, all with the System code), in currency.

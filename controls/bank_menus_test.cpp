@@ -6,12 +6,15 @@
 
 #include <regex>
 
+#include "accounting/books_test_util.h"
 #include "app/composition_root.h"
 #include "controls/filter_menus.h"
 #include "documents/document_test_util.h"
 #include "documents/sample_document.h"
 #include "records/field_numbers.h"
+#include "documents/privileges.h"
 #include "records/owned_record.h"
+#include "records/raw_fields.h"
 #include "records/selection.h"
 #include "sample/sample_resource.h"
 #include "server/loopback_server_document_test_util.h"
@@ -27,7 +30,7 @@ class BankMenusTest : public document_test::DocumentTest {
     ASSERT_EQ(MakeSampleDocumentFile(path), noErr);
     ASSERT_TRUE(Open().opened);
   }
-  static std::string Codes(BankFilter filter) {
+  static std::string Codes(BankMenuFilter filter) {
     std::string text;
     for (const std::string& code : BankMenuFor(filter).codes) text += code + " ";
     return text;
@@ -38,28 +41,55 @@ TEST_F(BankMenusTest, EachFilterListsItsBankAccounts) {
   SetBankLocateCurrency("usd");  // letters compared without case
   SetSingleBankCode("1020");
   struct Case {
-    BankFilter filter;
+    BankMenuFilter filter;
     const char* codes;
   };
-  for (const Case& c : {Case{BankFilter::kNone, "BANK1 BANK2 BANK3 UNBANK "},
-                        Case{BankFilter::kAll, "1020 BANK1 BANK2 BANK3 UNBANK "},
-                        Case{BankFilter::kActive, "1020 BANK1 BANK2 BANK3 "},
-                        Case{BankFilter::kActiveLocal, "BANK1 BANK2 BANK3 "},
-                        Case{BankFilter::kUnbankedLocal, "UNBANK "},
-                        Case{BankFilter::kReconcilable, "1020 BANK1 BANK2 BANK3 "},
-                        Case{BankFilter::kSameCurrency, "1020 "},
-                        Case{BankFilter::kSameCurrencyReal, "1020 "},
-                        Case{BankFilter::kOneBank, "1020 "}})
+  for (const Case& c : {Case{BankMenuFilter::kNone, "BANK1 BANK2 BANK3 UNBANK "},
+                        Case{BankMenuFilter::kAll, "1020 BANK1 BANK2 BANK3 UNBANK "},
+                        Case{BankMenuFilter::kActive, "1020 BANK1 BANK2 BANK3 "},
+                        Case{BankMenuFilter::kActiveLocal, "BANK1 BANK2 BANK3 "},
+                        Case{BankMenuFilter::kUnbankedLocal, "UNBANK "},
+                        Case{BankMenuFilter::kReconcilable, "1020 BANK1 BANK2 BANK3 "},
+                        Case{BankMenuFilter::kSameCurrency, "1020 "},
+                        Case{BankMenuFilter::kSameCurrencyReal, "1020 "},
+                        Case{BankMenuFilter::kOneBank, "1020 "}})
     EXPECT_EQ(Codes(c.filter), c.codes) << int(c.filter);
   // With the balances the user may see: a foreign account's after its currency code.
-  const BankMenu all = BankMenuFor(BankFilter::kAll);
+  const BankMenu all = BankMenuFor(BankMenuFilter::kAll);
   ASSERT_EQ(all.entries.size(), 5u);
   EXPECT_EQ(all.entries[0], "1020: US Dollar Account: USD 116.00");
   EXPECT_EQ(all.entries[1], "BANK1: Main Bank Acct: 20,495.51");
   EXPECT_EQ(all.located, 1);
   EXPECT_EQ(BankLocatedItem(), 1);
   SetBankLocateCurrency("");
-  EXPECT_EQ(BankMenuFor(BankFilter::kAll).located, 5) << "the last local account";
+  EXPECT_EQ(BankMenuFor(BankMenuFilter::kAll).located, 5) << "the last local account";
+}
+
+// Accounts the user is not to be offered: a "~" code, negative Flags, a security level above
+// the user's; the one-bank list still names a "~" account asked for by its code.
+TEST_F(BankMenusTest, HiddenAndProtectedAccountsAreLeftOut) {
+  using books_test::SetCode;
+  using books_test::SetText;
+  auto add = [](const std::string& code, std::uint16_t flags, std::uint16_t level) {
+    OwnedRecord account = NewRecordOnSelection(kAccountTable);
+    account->Clear();
+    SetText(*account, AccountFields::Code, code);
+    SetCode(*account, AccountFields::Type, "CA");
+    SetCode(*account, AccountFields::System, "BK");
+    SetField16(*account, AccountFields::Flags, flags);
+    SetField16(*account, AccountFields::SecurityLevel, level);
+    ASSERT_EQ(account->Write(), noErr);
+  };
+  add("~OLD", 0, 0);
+  add("NEGATIVE", 0x8000, 0);
+  add("SECRET", 0, 9);
+  const std::int16_t level = CurrentSecurityLevel;
+  SetCurrentSecurityLevel(5);
+  EXPECT_EQ(Codes(BankMenuFilter::kActiveLocal), "BANK1 BANK2 BANK3 ");
+  SetSingleBankCode("~OLD");
+  EXPECT_EQ(Codes(BankMenuFilter::kOneBank), "~OLD ");
+  SetCurrentSecurityLevel(level);
+  EXPECT_EQ(Codes(BankMenuFilter::kActiveLocal), "BANK1 BANK2 BANK3 SECRET ");
 }
 
 TEST_F(BankMenusTest, ReceivablesAndPayablesOfACurrency) {
@@ -78,12 +108,12 @@ TEST_F(BankMenusTest, AServerDocumentAsksItsServerOnce) {
   });
   SetBankLocateCurrency("USD");
   for (int i = 0; i < 3; ++i) {
-    const BankMenu menu = BankMenuFor(BankFilter::kActive);
+    const BankMenu menu = BankMenuFor(BankMenuFilter::kActive);
     EXPECT_EQ(menu.codes, (std::vector<std::string>{"B1", "B2"}));
     EXPECT_EQ(menu.entries, (std::vector<std::string>{"B1: One", "B2: Two"}));
     EXPECT_EQ(BankLocatedItem(), 2);
   }
-  BankMenuFor(BankFilter::kAll);
+  BankMenuFor(BankMenuFilter::kAll);
   const auto requests = server.peer.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].Get("proc"), "AllCurrencies_Proc");

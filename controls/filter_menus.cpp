@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "documents/document_hooks.h"
+#include "documents/global.h"
+#include "documents/standard_filters.h"
 #include "foundation/process_state.h"
-#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -16,21 +17,16 @@
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "storage/file_system.h"
-#include "storage/session.h"
-#include "storage/transaction_kinds.h"
-
-extern const TsvTable kStandardFiltersTable;
 
 namespace {
 
-constexpr DbTransactionKind kMakeFiltersTransaction = 54;
-constexpr std::int16_t kOrderStep = 10;
-constexpr std::int16_t kNameLength = 32;
-constexpr std::int16_t kFunctionLength = 256;
 constexpr std::int32_t kFilterMenu = 8;
 
+// The last text made, for the document it was made on (a document opened after another
+// never sees the other's filters).
 struct MenuCache {
   bool valid = false;
+  std::string document;
   std::int16_t table = 0, tabSet = 0, tab = 0;
   std::string text;
 };
@@ -38,30 +34,9 @@ MenuCache sCache;
 
 const ProcessStateReset kReset([] { sCache = {}; });
 
-std::int16_t CellNumber(std::size_t row, const char* column) {
-  return static_cast<std::int16_t>(std::atoi(kStandardFiltersTable.Cell(row, kStandardFiltersTable.Column(column))));
-}
-
 std::int16_t Short(CRecord& record, std::int16_t field) { return static_cast<std::int16_t>(RawField16(record, field)); }
 
 }  // namespace
-
-void MakeStandardFilters() {
-  if (!gFileSys || gFileSys->readOnly) return;
-  StSessionTransaction transaction(kMakeFiltersTransaction);
-  OwnedRecord filter = NewRecordOnSelection(kFilterTable);
-  const TsvTable& table = kStandardFiltersTable;
-  for (std::size_t row = 0; row < table.rows; ++row) {
-    filter->Clear();
-    SetField16(*filter, FilterFields::File, static_cast<std::uint16_t>(CellNumber(row, "table")));
-    SetField16(*filter, FilterFields::TabSet, static_cast<std::uint16_t>(CellNumber(row, "tabset")));
-    SetField16(*filter, FilterFields::Tab, static_cast<std::uint16_t>(CellNumber(row, "tab")));
-    filter->SetTextFromString(FilterFields::Name, table.Cell(row, table.Column("name")), kNameLength);
-    filter->SetTextFromString(FilterFields::FilterFunction, table.Cell(row, table.Column("expression")), kFunctionLength);
-    SetField16(*filter, FilterFields::Order, static_cast<std::uint16_t>(row * kOrderStep));
-    filter->Write();
-  }
-}
 
 std::string MakeFilterMenuText(std::int16_t table, std::int16_t tabSet, std::int16_t tab) {
   if (!gFileSys) return {};
@@ -97,7 +72,9 @@ std::string GetFilterMenuText(std::int16_t table, std::int16_t tabSet, std::int1
     sCache = {};
     return {};
   }
-  if (sCache.valid && sCache.table == table && sCache.tabSet == tabSet && sCache.tab == tab) return sCache.text;
+  const std::string document = gGlobal->Text("documentUUID");
+  if (sCache.valid && sCache.document == document && sCache.table == table && sCache.tabSet == tabSet && sCache.tab == tab)
+    return sCache.text;
   std::string text;
   if (gServerConnection && DocumentHooks().IsServerClient()) {
     ServerOperation request(kServerOpPopupMenuTexts);
@@ -110,6 +87,6 @@ std::string GetFilterMenuText(std::int16_t table, std::int16_t tabSet, std::int1
   } else {
     text = MakeFilterMenuText(table, tabSet, tab);
   }
-  sCache = {true, table, tabSet, tab, text};
+  sCache = {true, document, table, tabSet, tab, text};
   return sCache.text;
 }

@@ -1,15 +1,12 @@
-// The named filters of list windows as their filter menus show them: the standard filters
-// every document starts with (added to an empty filter table on the first menu asked for),
-// and the menu text of a table's filters for one tab set and tab, cached for the last three
-// values asked. Main thread only.
+// The named filters of list windows as their filter menus show them: the menu text of a
+// table's filters for one tab set and tab, cached for the last three values asked on the
+// open document; a document whose filter table is empty gets the standard filters
+// (documents/standard_filters.h) on the first menu asked for. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Adds the standard filters as Filter records, Order 0, 10, 20 ... in their order, in one
-// database transaction; nothing in a read-only document.
-void MakeStandardFilters();
 // The names of the table's filters for the tab set and tab (a filter's -1 matching any),
 // in Order then record order, each followed by ";". An empty filter table first gets the
 // standard filters.

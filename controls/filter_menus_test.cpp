@@ -1,8 +1,11 @@
-// Filter menus of list windows on a new document: the standard filters made on the first
-// menu asked for, the menu text for a tab set and tab, its cache, and a read-only document.
+// Filter menus of list windows on a document whose filter table is empty, as in documents
+// made before the standard filters were: the standard filters made on the first menu asked
+// for, the menu text for a tab set and tab, its cache, and a read-only document.
 #include "controls/filter_menus.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "documents/document_test_util.h"
 #include "records/field_numbers.h"
@@ -18,6 +21,10 @@ class FilterMenusTest : public document_test::DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     New();
+    OwnedRecord filters = NewRecordOnSelection(kFilterTable);
+    filters->Selection()->SelectAll();
+    ASSERT_EQ(filters->Selection()->DeleteSelection(), 0);
+    GetFilterMenuText(-1, 0, 0);
   }
   static std::vector<std::pair<std::string, int>> FilterRecords() {
     std::vector<std::pair<std::string, int>> records;
@@ -36,9 +43,12 @@ TEST_F(FilterMenusTest, AnEmptyFilterTableGetsTheStandardFiltersOnTheFirstMenu) 
   EXPECT_EQ(GetFilterMenuText(kTransactionTable, 0, 3),
             "This Period;Last 2 Periods;Last 3 Periods;This Financial Year;Prev Financial Year;Entered Today;"
             "Entered This Week;");
-  const auto records = FilterRecords();
+  auto records = FilterRecords();
   ASSERT_EQ(records.size(), 25u);
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].second, int(i) * 10) << records[i].first;
+  EXPECT_EQ(records.front().first, "This Period");
+  EXPECT_EQ(records.back().first, "Expiring discounts");
   struct Case {
     std::int16_t table, tabSet, tab;
     const char* text;

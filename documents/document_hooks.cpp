@@ -60,10 +60,19 @@ namespace {
 
 AlertChoreRoutine sAlertChoreRoutine = nullptr;
 const ProcessStateReset kResetAlertChoreRoutine([] { sAlertChoreRoutine = nullptr; });
+CommandChoreRoutine sCommandChoreRoutine = nullptr;
+const ProcessStateReset kResetCommandChoreRoutine([] { sCommandChoreRoutine = nullptr; });
 
 }  // namespace
 
 void SetAlertChoreRoutine(AlertChoreRoutine routine) { sAlertChoreRoutine = routine; }
+
+void SetCommandChoreRoutine(CommandChoreRoutine routine) { sCommandChoreRoutine = routine; }
+
+void PostCommandChore(std::int32_t command) {
+  if (sCommandChoreRoutine) return sCommandChoreRoutine(command);
+  LogMessage("[INFO] command %d asked for without menus", int(command));
+}
 
 void MDocumentHooks::PostAlertChore(const std::string& message, const std::string& detail) {
   if (sAlertChoreRoutine) {

@@ -95,3 +95,9 @@ bool DocumentServerRequest(std::int32_t op, const std::map<std::string, std::str
 // command-line program, tests) logs them. Main thread, start-up.
 using AlertChoreRoutine = void (*)(const std::string& message, const std::string& detail);
 void SetAlertChoreRoutine(AlertChoreRoutine routine);
+// Queues a menu command to run once the current operation has finished: through the
+// routine the windowed program installs, else only logged (a run without windows has no
+// menus).
+using CommandChoreRoutine = void (*)(std::int32_t command);
+void SetCommandChoreRoutine(CommandChoreRoutine routine);
+void PostCommandChore(std::int32_t command);

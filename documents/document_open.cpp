@@ -16,6 +16,7 @@
 #include "documents/document_session.h"
 #include "documents/general_data.h"
 #include "documents/global.h"
+#include "documents/standard_filters.h"
 #include "documents/global_stamps.h"
 #include "documents/in_use_marker.h"
 #include "documents/local_startup.h"
@@ -346,6 +347,7 @@ DocumentOpenOutcome NewDocument(const char* path, const OpenDocumentOptions& opt
     SetCurrentDocumentFile(gFileSys->blockFile);
     SetUpNewDatabase();
     ReopenNewDocument();
+    MakeStandardFilters();
     outcome.opened = true;
     return outcome;
   } catch (const Exception& exception) {

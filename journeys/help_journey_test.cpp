@@ -13,6 +13,6 @@ TEST_F(HelpJourney, AboutShowsTheVersionAndCloses) {
   EXPECT_TRUE(ShowsText("version 9.2.3")) << Screen();
   EXPECT_TRUE(ShowsText("Build:", "", true)) << Screen();
   Answer("Close");
-  EXPECT_EQ(FrontTitle(), "Duvi Widgets Zint.brantovale - Brantovale Zint") << Screen();
+  EXPECT_FALSE(Shows("Brantovale")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }

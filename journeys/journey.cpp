@@ -415,6 +415,24 @@ void CJourney::ClickText(const std::string& text, const std::string& window, int
 
 void CJourney::Click(const std::string& text, const std::string& window, int nth) { ClickText(text, window, nth, 1); }
 
+void CJourney::ClickBeside(const std::string& text, int dx, const std::string& window, int nth) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::optional<DrawnText> found = Located(text, window, nth);
+  ASSERT_TRUE(found) << "\"" << text << "\" is not drawn in " << (window.empty() ? "the front window" : window)
+                     << "; on screen:\n" << Screen();
+  MoveAndClick({dx > 0 ? found->rect.right + dx : found->rect.left + dx, Middle(found->rect).y}, 1);
+}
+
+void CJourney::NewDocument(const std::string& path) {
+  Choose({"File", "New", "Brantovale Document..."});
+  AnswerFileDialog("Please name your new document", path);
+  Keys("Return");  // Accounts QuickSetup: Use
+  Keys("Return");  // Financial Year: OK
+  Click("Skip");   // Bank Balances
+  const std::string name = path.substr(path.rfind('/') + 1);
+  ASSERT_TRUE(WaitForWindow(name + " - Brantovale Zint")) << Screen();
+}
+
 void CJourney::DoubleClick(const std::string& text, const std::string& window, int nth) {
   ClickText(text, window, nth, 2);
 }

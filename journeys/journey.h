@@ -71,6 +71,9 @@ class CJourney : public testing::Test {
   void Exit(const std::string& save = "");
   // Whether the program is still running.
   bool Running() const;
+  // File > New > Brantovale Document...: a new document at path, set up as the assistant
+  // proposes (a minimal chart, the proposed year, no bank balances); it stays open.
+  void NewDocument(const std::string& path);
 
   // ---- What the user does
 
@@ -95,6 +98,10 @@ class CJourney : public testing::Test {
   // Presses the button on where text is drawn in the window (the front window when empty),
   // carries the pointer in steps to where onto is drawn there and releases it: a drag.
   void Drag(const std::string& text, const std::string& onto, const std::string& window = "");
+  // Clicks dx pixels right of where the text ends (dx > 0) or -dx left of where it begins,
+  // at its middle height: what has no text of its own beside a text (an empty field after
+  // "Password:", an icon after a count, the check box before a list row).
+  void ClickBeside(const std::string& text, int dx, const std::string& window = "", int nth = 0);
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
   // Answers the front window (an alert or a question) with the button of that caption.

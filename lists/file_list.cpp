@@ -6,6 +6,7 @@
 
 #include "controls/border.h"
 #include "controls/edit_text.h"
+#include "controls/filter_menus.h"
 #include "controls/static_text.h"
 #include "controls/status_text.h"
 #include "controls/toolbar.h"
@@ -304,7 +305,10 @@ void CFileList::UpdateFilterPopup() {
   CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
   if (!popup) return;
   const bool enforced = FilterEnforced();
-  popup->items = BuildFilterMenuText(FilterNames(mKind.table, TabSet(), Tab()), enforced, filterName);
+  // The filters as the filter menus' builder gives them (a document without any gets the
+  // standard filters then).
+  std::vector<std::string> names = SplitPopupItems(GetFilterMenuText(mKind.table, TabSet(), Tab()));
+  popup->items = BuildFilterMenuText(names, enforced, filterName);
   const std::vector<std::string> texts = SplitPopupItems(popup->items);
   popup->commands.clear();
   popup->current = 1;

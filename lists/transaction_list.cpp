@@ -250,11 +250,13 @@ void CTransList::RebuildPeriodNodesIfNeeded() {
   navigator->SelectCommand(currentTabCommand);
 }
 
+std::string TransactionsListTitle() { return "Transactions for " + GlobalValueSource().DocumentName(); }
+
 void CTransList::Setup(void* parameter) {
   const std::int32_t start = currentTabCommand;
   CTabbedFileList::Setup(parameter);
   if (abortOpening) return;
-  if (window) CWindow::SetTitle(window, "Transactions for " + GlobalValueSource().DocumentName());
+  if (window) CWindow::SetTitle(window, TransactionsListTitle());
   currentTabCommand = 0;  // the start view is shown as a switch
   SwitchView(start);
 }

@@ -21,6 +21,9 @@
 class CSelection;
 
 constexpr std::int32_t kShowTransactionsCommand = 2007;
+// The window's title: "Transactions for " and the document's name, as the Window menu names
+// it too.
+std::string TransactionsListTitle();
 // Commands of the window.
 constexpr std::int32_t kPostTransactionsCommand = 2009, kCancelTransactionCommand = 2015,
                        kPrintInvoicesCommand = 2016, kReorderProductsCommand = 2033, kSumSelectionCommand = 3023,

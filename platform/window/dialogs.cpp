@@ -12,6 +12,7 @@
 #include "platform/window/mnemonics.h"
 #include "platform/window/modal_loop.h"
 #include "platform/window/system_metrics.h"
+#include "platform/window/text_wrap.h"
 #include "platform/window/window_system.h"
 
 namespace {
@@ -22,6 +23,15 @@ constexpr const char* kDialogClass = "#32770";
 constexpr int kTimeoutTimer = 1;
 constexpr int kButtonWidth = 86, kButtonHeight = 24, kGap = 10;
 constexpr int kButtonPadding = 12;  // on each side of a button's title
+constexpr int kMinTextWidth = 240;   // a message box's text is never broken narrower
+constexpr int kCaptionAllowance = 40;  // the window's title bar and frame
+const FontSpec kBoxFont{"DejaVu Sans", 9.0, 0};  // the font message boxes write their text in
+
+// The part of the screen windows may take: the primary monitor's work area.
+Rect ScreenWorkArea(CWindowSystem& ws) {
+  const auto monitors = ws.Monitors();
+  return monitors.empty() ? Rect{0, 0, 1024, 768} : monitors.front().work;
+}
 
 // What a dialog procedure needs: its painter, its command handler and the answer.
 struct Dialog {
@@ -107,30 +117,33 @@ void RunModal(CWindowSystem& ws, Hwnd owner, Hwnd dialog, Dialog& d, const std::
   if (owner && ws.IsWindow(owner)) ws.SetActiveWindow(owner);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
 }  // namespace
 
 int RunMessageBox(CWindowSystem& ws, CControls& controls, Hwnd owner, const MessageBoxParams& params) {
   if (params.buttons.empty()) return 0;
+  // Measured in the font the box draws in, whatever its owner's context holds now.
   CWindowDC* measure = ws.GetDC(owner ? owner : ws.GetActiveWindow());
-  int textWidth = 0, lineHeight = 16;
-  const std::vector<std::string> lines = Lines(params.text);
-  for (const std::string& line : lines) {
-    const Point extent = measure ? measure->GetTextExtent(line) : Point{static_cast<int>(line.size()) * 7, 16};
-    textWidth = std::max(textWidth, extent.x);
-    lineHeight = std::max(lineHeight, extent.y);
-  }
+  const FontSpec ownerFont = measure ? measure->Font() : FontSpec{};
+  if (measure) measure->SelectFont(kBoxFont);
+  const auto widthOf = [&](std::string_view text) {
+    return measure ? measure->GetTextExtent(text).x : static_cast<int>(text.size()) * 7;
+  };
   const int iconWidth = params.icon ? 32 + kGap : 0;
+  // The text breaks at blanks to fit the box, which grows to it within the screen.
+  const Rect screen = ScreenWorkArea(ws);
+  const int widest = std::max(kMinTextWidth, screen.Width() * 5 / 8 - iconWidth - 4 * kGap);
+  std::vector<std::string> lines = WrapText(params.text, widest, widthOf);
+  int textWidth = 0, lineHeight = 16;
+  for (const std::string& line : lines) {
+    textWidth = std::max(textWidth, widthOf(line));
+    if (measure) lineHeight = std::max(lineHeight, measure->GetTextExtent(line.empty() ? "Ag" : line).y);
+  }
+  if (measure) measure->SelectFont(ownerFont);
+  const int roomForLines = (screen.Height() - kGap * 5 - kButtonHeight - kCaptionAllowance) / lineHeight;
+  if (static_cast<int>(lines.size()) > roomForLines && roomForLines > 0) {
+    lines.resize(static_cast<std::size_t>(roomForLines));
+    lines.back() += "\u2026";
+  }
   // Each button is as wide as its title needs, and no narrower than the standard width.
   std::vector<int> buttonWidths;
   int buttonsWidth = -kGap;
@@ -191,6 +204,7 @@ int RunMessageBox(CWindowSystem& ws, CControls& controls, Hwnd owner, const Mess
       dc.TextOut({icon.left + (32 - extent.x) / 2, icon.top + (32 - extent.y) / 2}, mark);
     }
     dc.SetTextColor(ws.GetSysColor(COLOR_BTNTEXT));
+    dc.SelectFont(kBoxFont);
     for (std::size_t i = 0; i < lines.size(); ++i)
       dc.TextOut({kGap * 2 + iconWidth, kGap * 2 + static_cast<int>(i) * lineHeight}, lines[i]);
   };

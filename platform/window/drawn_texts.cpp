@@ -15,7 +15,7 @@ void CDrawnTexts::Add(std::string_view text, const Rect& box, const CRegion& vis
   const Rect rect = shown.Bounds();
   // A text drawn again over one that is there takes its place.
   std::erase_if(mTexts, [&](const DrawnText& old) { return rect.Contains(Middle(old.rect)) || old.rect.Contains(Middle(rect)); });
-  mTexts.push_back({std::string(text), rect, colour});
+  mTexts.push_back({std::string(text), rect, colour, !(rect == box)});
 }
 
 void CDrawnTexts::Cover(const CRegion& painted) {

@@ -16,6 +16,7 @@ struct DrawnText {
   std::string text;
   Rect rect;  // the part of its line box that shows
   ColourRef colour = 0;
+  bool cut = false;  // part of its line box was clipped away as it was drawn
 };
 
 class CDrawnTexts {

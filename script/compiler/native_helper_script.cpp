@@ -301,6 +301,14 @@ bool NativeHelperScript::HasHandler(const char* handlerKey) {
   return false;
 }
 
+std::vector<std::string> NativeHelperScript::ScriptsWithHandler(const std::string& handler) {
+  std::vector<std::string> names;
+  for (NativeHelperScript* host : HostsFrom(this))
+    for (CNativeScript* script : host->mScripts)
+      if (script->mLoaded && script->IsCode() && FindHandler(script, handler)) names.push_back(PStrToString(script->mName));
+  return names;
+}
+
 bool NativeHelperScript::InvokeFirstHandler(std::int16_t /*event*/, ConstStr255Param key,
                                             const std::vector<ScriptValue>& arguments) {
   PrepareLookup(key);

@@ -138,6 +138,9 @@ class NativeHelperScript : public MHelperScript {
   bool InvokeFirstHandler(std::int16_t event, ConstStr255Param key, const std::vector<ScriptValue>& arguments);
   // Runs the handler named after the ':' of key in the first loaded script named before it.
   void InvokeHandler(ConstStr255Param key, const std::vector<ScriptValue>& arguments);
+  // The names of the loaded code scripts of this host and the later ones that define a
+  // handler of that name (or whose parent tables do), in list order.
+  std::vector<std::string> ScriptsWithHandler(const std::string& handler);
 
   std::vector<CNativeScript*> mScripts;      // owned, in the order they were added
   MHelperScript* mChained = nullptr;         // not owned

@@ -6,6 +6,7 @@
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 
 CApplication* gApplication = nullptr;
 bool gInBackground = false;
@@ -75,6 +76,7 @@ void CApplication::CancelChores(std::int32_t kind) {
 bool CApplication::GetNextEvent() {
   Msg msg;
   if (gWindowSystem->GetMessage(msg) <= 0) return false;
+  CloseTipsForInput(msg.message, static_cast<std::uintptr_t>(msg.wParam));
   const bool targetFirst = msg.message == WM_KEYDOWN && gGopher && gGopher->TakesKeyFirst(std::uint32_t(msg.wParam));
   if (frame && !accelerators.empty() && gMenus && !targetFirst && gMenus->TranslateAccelerator(frame, accelerators, msg))
     return true;

@@ -11,6 +11,7 @@
 #include "ui/framework/application.h"
 #include "ui/framework/director.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
@@ -171,6 +172,7 @@ void CDesktop::HideWindow(CWindow* window) {
     gWindowSystem->ShowWindow(window->hwnd, SW_HIDE);
     return;
   }
+  CloseTips();  // what a tip pointed at goes with the window
   if (window->fadesOut) gWindowSystem->AnimateWindow(window->hwnd, 2000, AW_BLEND | AW_HIDE);
   else gWindowSystem->ShowWindow(window->hwnd, SW_HIDE);
   window->DisableAll();

@@ -209,6 +209,23 @@ void DisposeToolTip() {
 
 void DisposeCoachTip() { DisposeTip(sCoachTip); }
 
+void CloseTips() {
+  DisposeToolTip();
+  DisposeCoachTip();
+  sHover.delay = kFirstDelay;
+}
+
+void CloseTipsForInput(std::uint32_t message, std::uintptr_t key) {
+  constexpr std::uint32_t kNonClientRightDown = 164;  // WM_NCRBUTTONDOWN
+  const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_NCLBUTTONDOWN ||
+                     message == kNonClientRightDown;
+  if (press || (message == WM_KEYDOWN && key >= VK_CONTROL)) {
+    if (sToolTip || sCoachTip) CloseTips();
+  } else if (message == WM_KEYDOWN && sToolTip) {
+    DisposeToolTip();
+  }
+}
+
 void ShowItemHelpText(CForm* form, const Rect& frame, std::int16_t formNumber, std::int16_t item, bool enabled) {
   if (formNumber == 0 || !form) {
     SetStatusLine("");

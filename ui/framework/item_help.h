@@ -47,6 +47,12 @@ void ShowCoachTipC(const char* text, std::int16_t kind);
 // Closes the tool tip and forgets the hover.
 void DisposeToolTip();
 void DisposeCoachTip();
+// Closes both tips and sets the hover delay back to its first length: a window shows or
+// hides, or the user clicks or types, so what a tip pointed at may be covered or gone.
+void CloseTips();
+// The tips an input message closes: a mouse button pressed (in a window or its frame) or a
+// key from Ctrl on closes both; any other key the tool tip only.
+void CloseTipsForInput(std::uint32_t message, std::uintptr_t key);
 
 // The current tips (null when none), the hover delay in ticks, and the text of the tip
 // being opened.

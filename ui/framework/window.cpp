@@ -12,6 +12,7 @@
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/pane.h"
 
 bool gActivating = false;
@@ -127,6 +128,7 @@ void CWindow::Show() {
     gWindowSystem->ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     return;
   }
+  CloseTips();  // a tip of another window would now lie over this one
   gWindowSystem->ShowWindow(hwnd, firstShowCommand ? firstShowCommand : SW_SHOW);
   firstShowCommand = 0;
   CWindow* previous = gDesktop->activeWindow;

@@ -1,0 +1,39 @@
+// Journeys of alerts: an alert's text breaks at blanks and the box grows to hold it, so no
+// word of it is cut at the box's edge; the About box's credits fit their field likewise.
+//
+// journey: command "Post Transactions..."
+#include "journeys/journey.h"
+
+class AlertsJourney : public CJourney {
+ protected:
+  // Every text drawn in the window shows whole: none is cut at the edge of the box or field
+  // it is written in.
+  void ExpectNothingCut(const std::string& window) const {
+    for (const DrawnText& text : DrawnTexts(window)) EXPECT_FALSE(text.cut) << "\"" << text.text << "\" is cut\n" << Screen();
+  }
+};
+
+TEST_F(AlertsJourney, ThePostingQuestionBreaksItsTextAndShowsItWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Transactions"});
+  Click("Unposted");
+  Click("MTF0125");
+  Choose({"Command", "Post Transactions"});
+  ASSERT_EQ(FrontTitle(), "Brantovale") << Screen();
+  ExpectNothingCut("Brantovale");
+  const std::string shown = Joined();
+  EXPECT_NE(shown.find("Are you sure you want to post the highlighted transactions?"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1 transaction(s) selected for posting."), std::string::npos) << shown;
+  Answer("Cancel");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+TEST_F(AlertsJourney, TheAboutBoxCreditsFitTheirField) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Help", "About Brantovale..."});
+  ExpectNothingCut("Brantovale");
+  EXPECT_TRUE(ShowsText("GoogleTest (BSD 3-clause).", "", true)) << Screen();
+  Answer("Close");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}

@@ -1,0 +1,78 @@
+// Journeys of the menus and popups built from the document: the standard filters a new
+// document starts with, offered by the Transactions list's filter menu, and the bank
+// account popups, which show balances only to a user who may see them.
+//
+// journey: command "Transfer Funds..."
+// journey: command "Users and Security..."
+#include "journeys/journey.h"
+
+class PopupMenusJourney : public CJourney {
+ protected:
+  static constexpr const char* kTransactions = "Transactions for New Books";
+  // The filter menu: its icon stands at the left of the list's search field, after the
+  // record count.
+  void OpenFilterMenu(const std::string& count) { ClickBeside(count, 20, kTransactions); }
+};
+
+TEST_F(PopupMenusJourney, ANewDocumentHasTheStandardFiltersAndTheTransactionsFilterMenuOffersThem) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(NewDocument(Home() + "/New Books.brantovale"));
+  Choose({"Show", "Transactions"});
+  ASSERT_TRUE(WaitForWindow(kTransactions)) << Screen();
+  OpenFilterMenu("0 records;");
+  for (const char* filter : {"No Filter", "This Period", "Last 2 Periods", "This Financial Year", "Entered Today",
+                             "Entered This Week", "Edit Filters..."})
+    EXPECT_TRUE(ShowsText(filter)) << filter << "\n" << Screen();
+  Click("Entered Today");
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  const std::vector<std::string> answers = Shell({"=RecordsSelected(CreateSelection(\"Filter\", \"Name <> `~`\"))"},
+                                                 Home() + "/New Books.brantovale");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], "25");
+  ExpectSoundBooks(Home() + "/New Books.brantovale");
+}
+
+// The sample has no users: everyone sees the balances. A clerk whose privileges leave out
+// "See Balances In Bank Popup" sees the accounts without them.
+TEST_F(PopupMenusJourney, ABankPopupShowsBalancesOnlyToAUserWithTheBalancesPrivilege) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Transfer Funds..."});
+  EXPECT_TRUE(ShowsText("1020: US Dollar Account: USD 116.00", "Transfer Funds")) << Screen();
+  Click("Cancel", "Transfer Funds");
+
+  Choose({"File", "Users and Security..."});
+  Click("Password-protect “Duvi Widgets Zint”", "Password Control");
+  Click("New User…", "Password Control");
+  const std::string user = "User Privileges";
+  Type("Clerk");
+  ClickBeside("Initials:", 40, user);
+  Type("CL");
+  ClickBeside("Password:", 150, user);
+  Type("counter");
+  ClickBeside("Re-type Password:", 100, user);
+  Type("counter");
+  // Down the privileges until the one of the balances is in view, then off.
+  Click("Reminders", user);
+  for (int i = 0; i < 80 && !ShowsText("See Balances In Bank Popup", user); ++i) Keys("Down");
+  Keys("Down");
+  ClickBeside("See Balances In Bank Popup", -12, user);
+  Click("OK", user);
+  ASSERT_TRUE(ShowsText("Clerk", "Password Control")) << Screen();
+  Click("Done", "Password Control");
+
+  // The users count from the next open: the clerk logs in.
+  Choose({"File", "Close \"Duvi Widgets Zint.brantovale\""});
+  Click("Duvi Widgets Zint", Titles().back());
+  Keys("Return");
+  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
+  Type("Clerk");
+  ClickBeside("Password:", 120, "Log In");
+  Type("counter");
+  Click("Log In", "Log In", 1);
+  ASSERT_TRUE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint")) << Screen();
+  Choose({"Command", "Transfer Funds..."});
+  EXPECT_TRUE(ShowsText("1020: US Dollar Account", "Transfer Funds")) << Screen();
+  EXPECT_FALSE(ShowsText("USD 116.00", "Transfer Funds", true)) << Screen();
+  Click("Cancel", "Transfer Funds");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}

@@ -1,0 +1,31 @@
+// Journeys of tips: a coach tip belongs to the window it pointed at and goes when another
+// window shows, the window closes, or the user clicks or types.
+#include "journeys/journey.h"
+
+class TipsJourney : public CJourney {
+ protected:
+  // Whether a tip window shows the text (tips are the windows without a title).
+  bool TipShows(const std::string& text) const { return Screen().find("[] " + text) != std::string::npos; }
+  // Select > Find... in the front list, found with the window's first question as it stands.
+  void FindAll() {
+    Choose({"Select", "Find..."});
+    Keys("Return");
+  }
+};
+
+// "Found 37 records" points at the Accounts list: it goes when the Names list opens over it;
+// "Found 9 records" there goes at the next click.
+TEST_F(TipsJourney, FoundRecordsTipGoesWhenAnotherWindowShowsOrTheUserClicks) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Accounts"});
+  FindAll();
+  ASSERT_TRUE(TipShows("Found 37 records")) << Screen();
+  Choose({"Show", "Names"});
+  EXPECT_FALSE(TipShows("Found 37 records")) << Screen();
+
+  FindAll();
+  ASSERT_TRUE(TipShows("Found 9 records")) << Screen();
+  Click("Code", "Names");
+  EXPECT_FALSE(TipShows("Found 9 records")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
