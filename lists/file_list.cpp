@@ -509,7 +509,7 @@ void CFileList::UpdateMenus() {
     for (std::int32_t command = kSetColourFirstCommand; command <= kSetColourLastCommand; ++command) EnableMenuCommand(command);
   if (highlighted == 1) EnableMenuCommand(kDuplicateRecordCommand);
   if (highlighted > 0) EnableMenuCommand(kDeleteRecordsCommand);
-  EnableMenuCommand(kNewRecordCommand);
+  if (OffersNewRecord()) EnableMenuCommand(kNewRecordCommand);
 }
 
 void CFileList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {

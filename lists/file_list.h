@@ -224,6 +224,8 @@ class CFileList : public CForm, public MChangeListener {
   bool SumHighlighted(const std::vector<std::int16_t>& fields, std::vector<double>& sums, std::int32_t& unread);
   // Neither the window nor the user's privileges forbid writing.
   bool DocumentWritable() const;
+  // Whether New Record may make a record in the view shown now.
+  virtual bool OffersNewRecord() const { return true; }
 
  protected:
   void ShowStatus(const std::string& text);
