@@ -354,6 +354,19 @@ StringPtr CPeriods::GetPeriodAndYearName(std::int16_t period, StringPtr out) con
   return out;
 }
 
+std::int16_t CPeriods::PeriodNumberFromName(const std::string& name) const {
+  Str255 text;
+  StringToPStr(name, text);
+  const std::int16_t current = Current();
+  for (std::int16_t k = 1; k <= PeriodsPerYear(); ++k) {
+    const unsigned char* periodName = mBlock->PeriodNames[k - 1].data();
+    if (periodName[0] == 0 || periodName[0] > 4 || PStrCompare(text, periodName) != 0) continue;
+    const auto period = static_cast<std::int16_t>(current / 100 * 100 + k);
+    return period > current ? static_cast<std::int16_t>(period - 100) : period;
+  }
+  return 0;
+}
+
 StringPtr CPeriods::GetYearName(int year, StringPtr out) const {
   const int count = YearNameCount();
   out[0] = 0;

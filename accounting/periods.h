@@ -98,6 +98,10 @@ class CPeriods : public CObject {
   // ---- Names ----
   StringPtr GetPeriodName(std::int16_t period, StringPtr out) const;
   StringPtr GetPeriodAndYearName(std::int16_t period, StringPtr out) const;
+  // The period a name gives (ASCII case ignored): the first period of the year whose name
+  // it is, in the current year, or the year before when that lies after the current
+  // period; 0 when no period is named so.
+  std::int16_t PeriodNumberFromName(const std::string& name) const;
   StringPtr GetYearName(int year, StringPtr out) const;
   void SetYearName(int year, ConstStr255Param name);
   static void IncrementYearName(StringPtr name);

@@ -210,6 +210,16 @@ TEST_F(PeriodsTest, PeriodAndYearNames) {
   EXPECT_THROW(periods.SetYearName(100, text), FatalExit);
 }
 
+// A period typed by its name is the latest period of that name not after the current one
+// (2503: M1 to M3 of this year, M4 and later of last year).
+TEST_F(PeriodsTest, PeriodNamesGiveTheLatestPeriodNotAfterTheCurrentOne) {
+  const struct {
+    const char* name;
+    std::int16_t period;
+  } cases[] = {{"M3", 2503}, {"m1", 2501}, {"M4", 2404}, {"M12", 2412}, {"M13", 0}, {"", 0}, {"M", 0}, {"M31", 0}};
+  for (const auto& c : cases) EXPECT_EQ(periods.PeriodNumberFromName(c.name), c.period) << c.name;
+}
+
 TEST_F(PeriodsTest, CloneIsRefusedRatherThanSharingTheYearNames) {
   // A byte copy would share the year names' storage, freed again when the copy goes.
   Owned<CPeriods> held(new CPeriods(block));

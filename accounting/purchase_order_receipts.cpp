@@ -156,7 +156,7 @@ SReversal ReverseReceivedStock(COrderLines& lines, const SReceivedOrder& order, 
   SetTextField(journal, TransactionFields::Status, "U");
   SetField16(journal, TransactionFields::Period, std::uint16_t(settings.period));
   SetField32(journal, TransactionFields::TransDate, settings.date);
-  SetField32(journal, TransactionFields::EnterDate, DateToday());
+  SetField32(journal, TransactionFields::EnterDate, DateToday(true));
   SetField16(journal, TransactionFields::Recurring, 0);
   SetTextField(journal, TransactionFields::Description, "Reverse previously received stock from PO " + order.ourRef);
   const std::uint32_t flags = RawField32(journal, TransactionFields::Flags);

@@ -437,6 +437,27 @@ void CJourney::DoubleClick(const std::string& text, const std::string& window, i
   ClickText(text, window, nth, 2);
 }
 
+void CJourney::ClickField(const std::string& window, int nth) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  CWindowSystem& ws = Windows();
+  std::vector<Rect> fields;
+  std::vector<Hwnd> pending{WindowOrFront(window)};
+  while (!pending.empty()) {
+    const Hwnd at = pending.back();
+    pending.pop_back();
+    if (at == 0 || !ws.IsWindowVisible(at)) continue;
+    if (ws.GetClassName(at) == "EDIT") fields.push_back(ws.GetWindowRect(at));
+    for (Hwnd child : ws.GetChildren(at)) pending.push_back(child);
+  }
+  std::sort(fields.begin(), fields.end(), [](const Rect& a, const Rect& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  ASSERT_LT(std::size_t(nth), fields.size()) << "no text field " << nth << " in "
+                                             << (window.empty() ? "the front window" : window) << "; on screen:\n"
+                                             << Screen();
+  MoveAndClick(Middle(fields[std::size_t(nth)]), 1);
+}
+
 void CJourney::Drag(const std::string& text, const std::string& onto, const std::string& window) {
   ASSERT_TRUE(Running()) << "the program is not running";
   const std::optional<DrawnText> from = Located(text, window, 0), to = Located(onto, window, 0);

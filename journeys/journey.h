@@ -93,6 +93,9 @@ class CJourney : public testing::Test {
   // label. The nth drawing of it in reading order (top to bottom, left to right).
   void Click(const std::string& text, const std::string& window = "", int nth = 0);
   void DoubleClick(const std::string& text, const std::string& window = "", int nth = 0);
+  // Clicks in the middle of the nth text field (an edit control, empty or not) of the
+  // window (the front one when empty), in reading order: a field that draws no text yet.
+  void ClickField(const std::string& window = "", int nth = 0);
   // A click at a place of the screen.
   void ClickAt(Point screen, int clicks = 1);
   // Presses the button on where text is drawn in the window (the front window when empty),

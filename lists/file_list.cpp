@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "accounting/periods.h"
 #include "controls/border.h"
 #include "controls/edit_text.h"
 #include "controls/filter_menus.h"
@@ -255,11 +256,18 @@ CXStaticText* CFileList::StatusLine() const {
 void CFileList::PlaceStatusLine() {
   CXStaticText* status = StatusLine();
   if (!status || !toolbar || !toolbar->searchFrame) return;
-  // Between the tools and the search field, drawn over the toolbar (a later item).
+  // Under the search field (8 points left of it, 32 down, a 14-point line, within the band)
+  // and reaching left to the tools' end, so that the counts fit whole: drawn over the
+  // toolbar (a later item).
+  const double scale = ScreenScale();
+  const auto points = [scale](double n) { return static_cast<std::int32_t>(std::ceil(n * scale)); };
+  const std::int32_t line = points(14);
+  const std::int32_t top = std::min<std::int32_t>(toolbar->vEncl + toolbar->searchFrame->vEncl + points(32),
+                                                  toolbar->vEncl + toolbar->height - line);
   const std::int32_t statusLeft = toolbar->hEncl + toolbar->GetToolsRight() + 8;
-  const std::int32_t statusRight = toolbar->hEncl + toolbar->searchFrame->hEncl - 8;
-  status->PlaceInEnclosure(statusLeft, status->vEncl, false);
-  status->ChangeSize({0, 0, statusRight - statusLeft - status->width, 0}, false);
+  const std::int32_t statusRight = toolbar->hEncl + toolbar->searchFrame->hEncl + toolbar->searchFrame->width - points(8);
+  status->PlaceInEnclosure(statusLeft, top, false);
+  status->ChangeSize({0, 0, statusRight - statusLeft - status->width, line - status->height}, false);
 }
 
 void CFileList::ShowStatus(const std::string& text) {
@@ -505,7 +513,7 @@ void CFileList::UpdateMenus() {
     for (std::int32_t command = kSetColourFirstCommand; command <= kSetColourLastCommand; ++command) EnableMenuCommand(command);
   if (highlighted == 1) EnableMenuCommand(kDuplicateRecordCommand);
   if (highlighted > 0) EnableMenuCommand(kDeleteRecordsCommand);
-  EnableMenuCommand(kNewRecordCommand);
+  if (OffersNewRecord()) EnableMenuCommand(kNewRecordCommand);
 }
 
 void CFileList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
@@ -572,9 +580,14 @@ void CFileList::StartSearch(const std::string& text) {
   CancelSearch();
   lastSearchText = text;
   search = std::make_unique<ListSearchState>();
-  search->text = text.size() > 31 && text[0] != '=' ? text.substr(0, 31) : text;
-  search->source = static_cast<CSelection*>(Selection()->Clone());
-  search->source->Tabularise();
+  auto* copy = static_cast<CSelection*>(Selection()->Clone());
+  if (!text.empty() && text[0] == '=') {
+    search->formula = text;
+    search->source = copy;
+  } else {
+    const CPeriods* periods = CPeriods::Installed();
+    search->quick = std::make_unique<QuickSearchState>(text, copy, periods ? periods->PeriodNumberFromName(text) : 0);
+  }
   search->startMs = gWindowSystem ? gWindowSystem->TickCount() * 17 : 0;
   Selection()->Clear();
   frameOwner->list->ReloadRows();
@@ -616,28 +629,24 @@ void CFileList::Idle(std::uint32_t now) {
   if (dueTick == 0 || dueTick > now) return;
   ListSearchState& state = *search;
   CSelection* shown = Selection();
-  const std::int32_t total = state.source->Count();
-  if (state.text[0] == '=') {
-    // A formula: the engine answers it whole.
-    RunSearchExpression(state.text.c_str() + 1, state.source, false, true, nullptr, true);
-    shown->UseSelection(static_cast<CSelection*>(state.source->Clone()), true);
-    state.next = total;
+  bool more = false;
+  if (state.quick) {
+    more = QuickSearchStep(*shown, *state.quick);
+    state.percent = static_cast<std::int32_t>(state.quick->percent);
   } else {
-    OwnedRecord probe(NewRecordForTable(mKind.table));
-    probe->AttachSelection(state.source);
-    const std::string needle = Lower(state.text);
-    const std::int32_t end = std::min(total, state.next + searchSlice);
-    for (; state.next < end; ++state.next) {
-      if (!probe->LoadAt(state.next)) continue;
-      if (Lower(probe->AsText(true)).find(needle) != std::string::npos)
-        shown->AddRecordBySlot(static_cast<std::int32_t>(state.source->CurrentSlot()));
-    }
+    // A formula: the engine answers it whole.
+    RunSearchExpression(state.formula.c_str() + 1, state.source, false, true, nullptr, true);
+    shown->UseSelection(static_cast<CSelection*>(state.source->Clone()), true);
+    state.percent = 100;
   }
-  ++state.phase;
-  state.percent = total ? state.next * 100 / total : 100;
   ShowProgress(StatusLine(), static_cast<float>(state.percent));
-  frameOwner->list->ReloadRows();
-  if (state.next < total) {
+  // Rows found through related records may sit anywhere: the whole list is drawn again;
+  // otherwise only a change of the count needs it.
+  if ((state.quick && state.quick->relatedFound) || shown->Count() != state.shownCount) {
+    state.shownCount = shown->Count();
+    frameOwner->list->ReloadRows();
+  }
+  if (more) {
     dueTick = std::max<std::uint32_t>(1, now);
     return;
   }
@@ -645,6 +654,7 @@ void CFileList::Idle(std::uint32_t now) {
   const std::uint32_t took = now * 17 - state.startMs;
   CancelSearch();
   if (took < kQuickSearchMs) frameOwner->DoCommand(kResortCommand);
+  frameOwner->list->ReloadRows();
   frameOwner->list->Refresh();
   ShowCounts();
   dueTick = 0;

@@ -18,6 +18,7 @@
 #include "lists/record_columns.h"
 #include "records/change_notices.h"
 #include "records/owned_record.h"
+#include "selection/quick_search.h"
 #include "ui/framework/form.h"
 
 class CMenuToolIcon;
@@ -86,16 +87,16 @@ constexpr char kPreviousColumnView[] = "Previous Column View";
 // Command > Set Colour: None (6901) to Brown (6908).
 constexpr std::int32_t kSetColourFirstCommand = 6901, kSetColourLastCommand = 6908;
 
-// The search field's search: a clone of the records shown when it began, walked a slice at
-// a time on the window's ticks; a row stays when one of its column texts contains the
-// text (letter case ignored), or, for a text beginning "=", when the formula holds.
+// The search field's search: a formula (a text beginning "=") answered whole by the
+// engine over a clone of the records shown, or the quick search of a plain text
+// (selection/quick_search.h), a phase on each of the window's idle turns.
 struct ListSearchState {
-  std::string text;
-  CSelection* source = nullptr;  // owned
-  std::int32_t next = 0;         // the next index of source to test
-  std::int32_t phase = 0;
+  std::string formula;
+  CSelection* source = nullptr;  // owned; the formula's records
+  std::unique_ptr<QuickSearchState> quick;
   std::uint32_t startMs = 0;
   std::int32_t percent = 0;
+  std::int32_t shownCount = -1;  // the rows shown after the last step
 };
 
 class CFileList : public CForm, public MChangeListener {
@@ -117,8 +118,6 @@ class CFileList : public CForm, public MChangeListener {
   std::string lastSearchText;
   std::unique_ptr<ListSearchState> search;
   std::uint32_t dueTick = 0;
-  // Rows tested per tick of the search field's search.
-  std::int32_t searchSlice = 200;
   // The type a new record window gives its record ("" the window's own choice).
   std::string newRecordType;
 
@@ -225,6 +224,8 @@ class CFileList : public CForm, public MChangeListener {
   bool SumHighlighted(const std::vector<std::int16_t>& fields, std::vector<double>& sums, std::int32_t& unread);
   // Neither the window nor the user's privileges forbid writing.
   bool DocumentWritable() const;
+  // Whether New Record may make a record in the view shown now.
+  virtual bool OffersNewRecord() const { return true; }
 
  protected:
   void ShowStatus(const std::string& text);

@@ -246,7 +246,6 @@ TEST_F(FileListTest, TheSearchFieldNarrowsStepByStepOnTheClock) {
   ASSERT_NE(names, nullptr);
   const std::int32_t all = names->frameOwner->list->Rows();
   ASSERT_GT(all, 6);
-  names->searchSlice = 3;
   CXEditText& field = *names->toolbar->searchField;
   auto type = [&](const std::string& text) {
     field.SetText(text);
@@ -255,19 +254,18 @@ TEST_F(FileListTest, TheSearchFieldNarrowsStepByStepOnTheClock) {
   type("a");
   EXPECT_TRUE(names->Searching());
   EXPECT_EQ(names->frameOwner->list->Rows(), 0) << "the rows come as they are found";
-  // The status line (the layout's "T_STATUS") shows how far the search has come.
+  // The status line (the layout's "T_STATUS") shows how far the search has come: a phase
+  // a tick, the codes first, then the full texts.
   CStatusText* status = nullptr;
   for (const auto& item : names->items)
     if (auto* s = dynamic_cast<CStatusText*>(item.pane)) status = s;
   ASSERT_NE(status, nullptr);
   Tick();
-  EXPECT_TRUE(names->Searching()) << "one slice a tick";
-  EXPECT_LE(names->frameOwner->list->Rows(), 3);
-  EXPECT_NEAR(status->Progress(), 300.0 / all, 1.0);
-  const float firstStep = status->Progress();
-  Tick();
-  EXPECT_GT(status->Progress(), firstStep);
-  for (int i = 0; i < all && names->Searching(); ++i) Tick();
+  EXPECT_TRUE(names->Searching()) << "one phase a tick";
+  for (int i = 0; i < 20 && names->Searching(); ++i) {
+    EXPECT_LT(status->Progress(), 100.1f);
+    Tick();
+  }
   EXPECT_FALSE(names->Searching());
   EXPECT_EQ(status->Progress(), 0) << "the bar goes when the search ends";
   const std::int32_t withA = names->frameOwner->list->Rows();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/blob_list.h"
+#include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "lists/blob_clipboard.h"
 #include "lists/calculation_record_kinds.h"
@@ -314,14 +315,6 @@ void CListViewOptions::Setup(void* parameter) {
   };
   MakeList(L_LIBRARY, new CTextRowsPane, true);
   ShowLibrary();
-  // "Available fields for ^1", "Fields to be displayed in ^0", "Your collections for ^1".
-  for (std::int16_t item : {T_AVAILABLE, T_DISPLAYED, T_COLLECTIONS}) {
-    std::string text = GetTextString(item);
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"^0", "current list view"},
-                                      std::pair<std::string, std::string>{"^1", mParameters->tableName}})
-      if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
-    SetTextString(item, text);
-  }
 }
 
 bool CListViewOptions::Before(void* parameter) {
@@ -564,6 +557,12 @@ const std::vector<std::string>& CollectionNameQuestion() {
 void SetListFontPreferencesOpener(ListFontPreferencesOpener opener) { sFontOpener = opener; }
 
 bool RunListViewOptions(ListViewParameters& parameters) {
+  // The items fill "Available fields for ^1", "Fields to be displayed in ^0" and "Your
+  // collections for ^1" as the window is built.
+  Str255 view, table;
+  StringToPStr("current list view", view);
+  StringToPStr(parameters.tableName, table);
+  ParamText(view, table, nullptr, nullptr);
   auto* form = new CListViewOptions;
   return RunModalForm(form, kListViewOptionsForm, &parameters, nullptr);
 }

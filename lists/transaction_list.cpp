@@ -126,8 +126,10 @@ std::string PeriodSearch(std::int32_t view) {
          std::to_string(year * 100 + periods->PeriodsPerYear());
 }
 
+// Entered Today: a transaction's EnterDate is the day it was really entered, also in a
+// document kept at a fixed date (the sample).
 std::string TodaySearch() {
-  const Date1904 today = DateToday();
+  const Date1904 today = DateToday(true);
   char text[40];
   std::snprintf(text, sizeof text, "EnterDate = '%04d%02d%02d'", DateYear(today), DateMonth(today), DateDay(today));
   return text;

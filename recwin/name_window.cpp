@@ -42,7 +42,10 @@
 #include "recwin/name_window_rules.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/machine_event.h"
 
 namespace {
 
@@ -1211,6 +1214,35 @@ void CNameForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     return;
   }
   CRForm::DoCommand(command, a, b);
+}
+
+namespace {
+
+// The Details tab's two columns of single fields, in reading order.
+constexpr std::int16_t kDetailsRows[] = {CNameForm::kPhone,    CNameForm::kFax,       CNameForm::kWebURL,
+                                         CNameForm::kTheirRef, CNameForm::kTaxNumber, CNameForm::kComment};
+
+bool ShiftHeld(const CMachineEvent& event) {
+  if (event.synthesised) return (event.modifiers & 4) != 0;
+  return gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0;
+}
+
+}  // namespace
+
+void CNameForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  const std::int16_t current = CurrentItemIndex();
+  const auto at = std::find(std::begin(kDetailsRows), std::end(kDetailsRows), current);
+  if (character != '\t' || at == std::end(kDetailsRows)) return CRForm::DoKeyDown(character, event);
+  const int step = ShiftHeld(event) ? -1 : 1;
+  for (auto next = at + step; next >= std::begin(kDetailsRows) && next < std::end(kDetailsRows); next += step) {
+    const CPane* pane = GetPane(*next);
+    if (pane && pane->active && pane->IsVisible()) {
+      SelectItem(*next);
+      return;
+    }
+  }
+  // Past either end of the rows the item order takes over again.
+  CRForm::DoKeyDown(character, event);
 }
 
 bool CNameForm::TabPastLast(std::int16_t level) {

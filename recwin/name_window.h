@@ -76,6 +76,9 @@ class CNameForm : public CRForm {
   bool Close(bool quitting) override;
   // Tab past the last item on the Contacts tab moves through the memo grid's cells.
   bool TabPastLast(std::int16_t level) override;
+  // Tab and Shift+Tab among the Details tab's phone, fax, web, reference, tax number and
+  // comment go row by row, as they are laid out, not in their item order.
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void Dispose() override;
   bool RefersToCode(std::int16_t table, const std::string& code) override;
 

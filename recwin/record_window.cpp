@@ -14,6 +14,7 @@
 #include "lists/record_window_request.h"
 #include "platform/ui_port.h"
 #include "documents/privileges.h"
+#include "records/change_notices.h"
 #include "records/helper_script.h"
 #include "records/privileges.h"
 #include "records/record.h"
@@ -279,9 +280,16 @@ void CRForm::Accept() {
       return;
     }
     After();
+    AnnounceSaved();
     if (mode == kDuplicate) mode = kNewRecord;
   }
   modified = !valid;
+}
+
+void CRForm::AnnounceSaved() {
+  // The lists of the table show what was stored (a window that wrote other tables too
+  // announces them itself).
+  if (valid && !readOnly) NotifyTablesChanged({Table()});
 }
 
 void CRForm::SaveAndClose() {
@@ -317,6 +325,7 @@ bool CRForm::SaveBeforeMoving(bool warnReadOnly) {
     return false;
   }
   After();
+  AnnounceSaved();
   return true;
 }
 

@@ -96,6 +96,8 @@ class CRForm : public CDForm, public MFieldOptions {
   virtual void SaveAndPrevious();
   // The save step of Next and Previous (Validate hook, After); false when refused.
   bool SaveBeforeMoving(bool warnReadOnly);
+  // After a save that was not refused: the change notice of the window's table.
+  void AnnounceSaved();
   // After the save step: true when the window may move on; else the record stays changed.
   bool SavedForMove(bool wasValid);
   // Default button, and enabling of OK, Next and Previous from the position.

@@ -265,7 +265,7 @@ void CListList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     if (std::uint32_t(command) & kAcceptedBit) return ShowList(gCurrentList);
   }
   if (const ListWindowTab* tab = FindTab(command)) gCurrentList = tab->text;
-  if (command == kNewRecordCommand && gCurrentList.empty()) return;
+  if (command == kNewRecordCommand && !mNamingList && !OffersNewRecord()) return;
   if (command == kRefreshCommand) RebuildListSidebar();
   CTabbedFileList::DoCommand(command, a, b);
 }
@@ -274,6 +274,8 @@ void CListList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("List Item", frameOwner && frameOwner->list->selection.Count() != 1);
 }
+
+bool CListList::OffersNewRecord() const { return !gCurrentList.empty() && gCurrentList != kListsListName; }
 
 void CListList::RebuildListSidebar() {
   kind.tabs = ListTabs();

@@ -62,6 +62,9 @@ class CListList : private ValidationListKind, public CTabbedFileList {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   // The list commands name a "List Item" ("List Items" unless one row is highlighted).
   void UpdateMenus() override;
+  // New Record makes an item of the chosen list: not under "Lists", whose new names come
+  // from the sidebar's plus button.
+  bool OffersNewRecord() const override;
   // Under "Lists" the highlighted lists go whole, each after its own question ("Stock
   // Locations" never); the items of "Stock Locations" only while no stock is held there.
   void DeleteRecords(int flag) override;

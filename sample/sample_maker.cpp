@@ -654,6 +654,22 @@ bool SetUpReferenceSequences() {
   return true;
 }
 
+// The books were entered as they happened: each transaction's EnterDate is its TransDate,
+// not the day the sample was built, so that the sample is the same whenever it is made and
+// its Entered Today view lists only what the user enters.
+bool EnterOnTheirDates() {
+  OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+  CSelection& all = *trans->Selection();
+  all.SelectAll();
+  for (std::int32_t i = 0; i < all.Count(); ++i) {
+    all.SetCursor(i);
+    trans->ReadWithLock();
+    SetField32(*trans, TransactionFields::EnterDate, RawField32(*trans, TransactionFields::TransDate));
+    if (trans->Write() != noErr) return Fail("could not date a transaction");
+  }
+  return true;
+}
+
 // Checks the open document and marks it as the sample.
 bool CheckAndMark() {
   const double balance = LedgerBalances();
@@ -721,7 +737,8 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   if (!RunCommandStream(document, commands)) return false;
   if (!OpenHere(document)) return false;
   const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && AddAllocationRules() &&
-                      AgeAtMonthEnds() && FinaliseEarlierGSTCycles() && SetUpReferenceSequences() && CheckAndMark();
+                      AgeAtMonthEnds() && FinaliseEarlierGSTCycles() && SetUpReferenceSequences() &&
+                      EnterOnTheirDates() && CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
   return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string()) &&
          WriteAnalyses(std::filesystem::path(gzip).parent_path().string());
