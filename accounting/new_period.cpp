@@ -16,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
+#include "foundation/server_op_codes.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -34,8 +35,6 @@ constexpr DbTransactionKind kTransOpenNewPeriod = 19;
 constexpr std::int16_t kOpeningProgressMessage = 11;      // "Opening new period…"
 constexpr std::int16_t kProfitAndLossProgressMessage = 14;  // "Calculating Profit & Loss…"
 constexpr std::int16_t kPeriodBlockArea = 2;
-constexpr std::int32_t kServerOpMoveLedgers = 88;
-constexpr std::int32_t kServerOpCloseYear = 89;
 constexpr Date1904 kSecondsPerDay = 86400;
 constexpr std::size_t kYearNameBytes = 9;
 constexpr int kWindowCurrentIndex = kPeriodWindow - 1;
@@ -279,7 +278,7 @@ bool CPeriods::OpenNewPeriod(int mode) {
   block.CurrentPeriod = choice.period;
   if (block.KeepUnlockedCount != 0) ++block.LockedCount;
   if (server) {
-    ServerRequestOrLog(kServerOpMoveLedgers, {});
+    ServerRequestOrLog(kServerOpOpenNewPeriod, {});
   } else {
     MoveBalancesLocally();
   }
@@ -288,7 +287,7 @@ bool CPeriods::OpenNewPeriod(int mode) {
     StoreYearName(*this, y, choice.yearName);
     StoreYearName(*this, y + 1, Incremented(choice.yearName));
     if (server) {
-      ServerRequestOrLog(kServerOpCloseYear, {{"period", std::to_string(choice.period)}});
+      ServerRequestOrLog(kServerOpOpenNewYear, {{"period", std::to_string(choice.period)}});
     } else {
       ZeroProfitAndLossLedgers(choice.period);
     }

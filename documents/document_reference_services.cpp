@@ -2,6 +2,7 @@
 
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "foundation/server_hooks.h"
 
 namespace {
 
@@ -73,4 +74,9 @@ bool CDocumentReferenceServices::IsServerClient() { return DocumentHooks().IsSer
 
 bool CDocumentReferenceServices::ServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply) {
   return DocumentServerRequest(op, params, reply);
+}
+
+bool CDocumentReferenceServices::ServerRequestInOrder(std::int32_t op, const OrderedServerParams& params,
+                                                      ServerParams* reply) {
+  return SendServerRequest(op, params, reply);
 }

@@ -50,6 +50,13 @@ class SelectionPeer {
   std::uint32_t Opened() const { return mNextId - 1; }
   // The user whose locks hold every record lock and selection lock request refused.
   std::string lockedBy;
+  // The selection held under a server id; null when there is none. The caller holds the
+  // document as the peer does (its own thread, or the cache handed to it).
+  CSelection* HeldSelection(std::uint32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = mHeld.find(id);
+    return found == mHeld.end() ? nullptr : found->second.selection;
+  }
 
   // The reply to a selection request; false when the request is not one.
   bool Answer(const PeerRequest& r, std::string& reply) {

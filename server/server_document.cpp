@@ -21,6 +21,7 @@
 #include "server/connect_to_server.h"
 #include "server/document_files.h"
 #include "server/server_client_state.h"
+#include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "server/user_settings.h"
 
@@ -48,9 +49,9 @@ void CopyReply(const ServerOperation& request, std::map<std::string, std::string
   for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) reply.emplace(names[i], values[i]);
 }
 
-// The document layer's requests (single-user mode, mutexes, reference numbers, ...).
-bool SendDocumentRequest(std::int32_t op, const std::map<std::string, std::string>& params,
-                         std::map<std::string, std::string>* reply) {
+// The requests of the layers below (single-user mode, mutexes, reference numbers,
+// posting, stock, pictures, ...), their parameters in the order given.
+bool SendDocumentRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply) {
   if (!gServerConnection) return false;
   ServerOperation request(op);
   for (const auto& [name, value] : params) request.AddParamString(name.c_str(), value);
@@ -77,11 +78,17 @@ void ForgetServerDocument() {
   UpdateServerClientMode();
 }
 
+// The server of the open document answers op in the variant.
+bool ServerDocumentAnswers(std::int32_t op, const char* variant) {
+  return IsServerClient() && ServerAcceptsRequest(op, variant, gServerClient.serverVersion);
+}
+
 }  // namespace
 
 void InstallServerClient() {
   SetGeneralDataServer(&sGeneralData);
   SetServerRequestRoutine(&SendDocumentRequest);
+  SetServerAnswersRoutine(&ServerDocumentAnswers);
   gServerVersionAtLeast = &ServerVersionAtLeast;
   InstallClientSelections();
 }

@@ -100,6 +100,9 @@ class ServerDocumentPeer {
   std::unique_ptr<LoopbackPeer> listeningPeer;
   // Answers the requests of server selections (selection_peer_test_util.h); none: refused.
   std::function<bool(const PeerRequest&, std::string&)> selections;
+  // Asked first about every request of the document peer: true with its reply answers it
+  // (a server that does the document's work itself); false leaves it to the answers here.
+  std::function<bool(const PeerRequest&, std::string&)> work;
 
  private:
   bool Accepted(const PeerRequest& r) const {
@@ -136,6 +139,8 @@ class ServerDocumentPeer {
       extra.swap(mNextExtra);
     }
     // Ahead of the answer: the first entry of a name is the one read.
+    std::string reply;
+    if (work && work(r, reply)) return extra + reply;
     return extra + Answer(r);
   }
 

@@ -1,0 +1,231 @@
+#include "server/standin/standin_document.h"
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/periods.h"
+#include "accounting/posting_services.h"
+#include "accounting/progressive_posting.h"
+#include "accounting/reference_numbers.h"
+#include "documents/document_posting_services.h"
+#include "documents/general_data.h"
+#include "documents/global.h"
+#include "foundation/base64.h"
+#include "foundation/server_op_codes.h"
+#include "script/builtins/builtin_args.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "server/server_document_peer_test_util.h"
+#include "storage/file_system.h"
+
+using wire_test::Hex;
+using wire_test::Line;
+using wire_test::PeerRequest;
+
+namespace {
+
+int Int(const PeerRequest& r, const char* name) { return std::atoi(r.Get(name).c_str()); }
+std::string Text(const PeerRequest& r, const char* name) { return HexToString(r.Get(name).c_str()); }
+bool Has(const PeerRequest& r, const char* name) { return r.Get(name) != "<missing>"; }
+
+// The general data as a save sends them to a server.
+class CCapturedGeneralData : public MGeneralDataServer {
+ public:
+  bool IsServerDocument() override { return true; }
+  void Request(std::int32_t, const GeneralDataItems& sent, std::map<std::string, std::string>*) override {
+    items = sent;
+  }
+  GeneralDataItems items;
+};
+
+// General data a client sends, handed to the reader as a server's answer.
+class CSentGeneralData : public MGeneralDataServer {
+ public:
+  explicit CSentGeneralData(std::map<std::string, std::string> sent) : mSent(std::move(sent)) {}
+  bool IsServerDocument() override { return true; }
+  void Request(std::int32_t, const GeneralDataItems&, std::map<std::string, std::string>* reply) override {
+    if (reply) *reply = mSent;
+  }
+
+ private:
+  std::map<std::string, std::string> mSent;
+};
+
+// The posting services of the document with the user the client names as the one who
+// posts.
+class CServedPostingServices : public CDocumentPostingServices {
+ public:
+  explicit CServedPostingServices(std::string initials) : mInitials(std::move(initials)) {}
+  std::string PostingUserInitials() override { return mInitials; }
+
+ private:
+  std::string mInitials;
+};
+
+// Installs services for a scope and puts the earlier ones back.
+class StPostingServices {
+ public:
+  explicit StPostingServices(MPostingServices* services) : mEarlier(&PostingServices()) { SetPostingServices(services); }
+  ~StPostingServices() { SetPostingServices(mEarlier); }
+
+ private:
+  MPostingServices* mEarlier;
+};
+
+}  // namespace
+
+// The job a client started (op 83): an evaluation, done at once and reported at the
+// second poll so that the client polls as it does for a long job.
+struct CStandInDocument::SJob {
+  bool ok = false;
+  std::string result;
+  int polls = 0;
+};
+struct CStandInDocument::SSqlDatabases {};
+
+CStandInDocument::CStandInDocument(wire_test::SelectionPeer& selections) : mSelections(selections) {}
+CStandInDocument::~CStandInDocument() = default;
+
+std::string CStandInDocument::GeneralDataReply() {
+  CCapturedGeneralData capture;
+  SetGeneralDataServer(&capture);
+  SaveGeneralData(nullptr);
+  SetGeneralDataServer(nullptr);
+  std::string lines;
+  for (const auto& [name, value] : capture.items) lines += Line(name, value);
+  return lines;
+}
+
+void CStandInDocument::TakeGeneralData(const PeerRequest& r) {
+  std::map<std::string, std::string> sent;
+  for (const auto& [name, value] : r.pairs)
+    if (name != "op_code" && name != "op_cnt" && name != "#idle") sent.emplace(name, value);
+  CSentGeneralData server(std::move(sent));
+  SetGeneralDataServer(&server);
+  const OSErr read = LoadGeneralData(*gGlobal, nullptr);
+  SetGeneralDataServer(nullptr);
+  if (read == noErr) SaveGeneralData(gFileSys);
+}
+
+bool CStandInDocument::Answer(const PeerRequest& r, std::string& reply) {
+  const int op = Int(r, "op_code");
+  switch (op) {
+    case kServerOpReadGeneralData:
+      reply = GeneralDataReply();
+      return true;
+    case kServerOpWriteGeneralData:
+      TakeGeneralData(r);
+      reply.clear();
+      return true;
+    case kServerOpNextReferenceNumber:
+    case kServerOpAskReferenceNumber:
+    case kServerOpSetReferenceSequence:
+      reply = ReferenceNumber(r, op);
+      return true;
+    case kServerOpGetSharedVariable:
+      if (r.Get("name") == "guid") return false;  // the peer's own
+      reply = SharedVariable(r, false);
+      return true;
+    case kServerOpSetSharedVariable:
+      reply = SharedVariable(r, true);
+      return true;
+    case kServerOpPostSlice:
+      reply = Posting(r);
+      return true;
+    case kServerOpStartJob:
+    case kServerOpWaitForJob:
+      reply = Job(r, op);
+      return true;
+    default:
+      return mSelections.Answer(r, reply);
+  }
+}
+
+std::string CStandInDocument::ReferenceNumber(const PeerRequest& r, int op) {
+  const std::uint16_t which = std::uint16_t(Int(r, "which"));
+  const std::string bank = Text(r, "bank");
+  if (op == kServerOpAskReferenceNumber) return Line("ok", GiveBackReferenceNumber(which, Text(r, "number"), bank) ? "1" : "0");
+  if (op == kServerOpSetReferenceSequence) {
+    SetReferenceSequence(which, Text(r, "number"), bank);
+    return "";
+  }
+  std::string number;
+  AllocateReferenceNumber(which, number, bank);
+  return Line("number", Hex(number));
+}
+
+std::string CStandInDocument::SharedVariable(const PeerRequest& r, bool set) {
+  const std::string name = r.Get("name");
+  ReferenceGlobals& globals = ReferenceServices().Globals();
+  if (!set) {
+    std::int32_t value = 0;
+    if (name == "gstCycle") value = globals.gstCycleNum;
+    if (name == "gstCycleEndDate") value = globals.gstCycleEndDate;
+    if (name == "aging") value = globals.agingCycle;
+    if (name == "stocktake") value = gGlobal->Boolean(kBooleanStocktakeModeActive) ? 1 : 0;
+    return Line("value", std::to_string(value));
+  }
+  const std::int32_t given = Int(r, "value");
+  if (name == "gstCycle") globals.gstCycleNum = std::int16_t(given);
+  if (name == "gstCycleEndDate") globals.gstCycleEndDate = given;
+  if (name == "aging") globals.agingCycle = std::uint16_t(given);
+  if (name == "stocktake") gGlobal->SetBoolean(kBooleanStocktakeModeActive, given != 0);
+  ReferenceServices().WriteGlobalArea(0);
+  return "";
+}
+
+std::string CStandInDocument::Posting(const PeerRequest& r) {
+  CSelection* selection = mSelections.HeldSelection(std::uint32_t(Int(r, "post_sel")));
+  if (!selection) return Line("numPosted", "0") + Line("index", r.Get("index"));
+  std::int32_t position = Int(r, "index");
+  std::uint32_t held = std::uint32_t(Int(r, "held"));
+  std::uint32_t locked = std::uint32_t(Int(r, "inlocked"));
+  CServedPostingServices services(Text(r, "#postedby"));
+  const StPostingServices poster(&services);
+  CPeriods* periods = CPeriods::Installed();
+  const bool exempt = periods && periods->LockExempt();
+  if (periods) periods->SetLockExempt(Int(r, "#allowLocked") != 0);
+  PostingMessages messages;
+  const std::int32_t posted = PostTransactions_Progressive(*selection, position, held, locked, Int(r, "cancelSeq"),
+                                                           Int(r, "timeout"), messages);
+  if (periods) periods->SetLockExempt(exempt);
+  std::string reply = Line("numPosted", std::to_string(posted)) + Line("inlocked", std::to_string(locked)) +
+                      Line("held", std::to_string(held)) + Line("index", std::to_string(position));
+  if (messages.empty()) return reply;
+  // The slice's message is its last one, a length-prefixed string of at most 255 bytes.
+  const std::string text = messages.back().text.substr(0, 255);
+  return reply + Line("message", Hex(text)) + Line("alert", std::to_string(messages.back().kind));
+}
+
+std::string CStandInDocument::Job(const PeerRequest& r, int op) {
+  if (op == kServerOpStartJob) {
+    mJob = std::make_unique<SJob>();
+    // Reports and forms run through the stand-in only as evaluations.
+    if (Int(r, "#evaluate") != 1) return "";
+    CNameTable variables(gNameTable, "evaluate");
+    for (const auto& [name, value] : r.pairs)
+      if (name.size() > 1 && name[0] == '#' && name != "#evaluate" && name != "#dateorder" && name != "#datesep" &&
+          name != "#idle")
+        variables.Insert(NewVariableWithText(name.substr(1).c_str(), HexToString(value.c_str())));
+    CParser evaluator;
+    ScriptValue value;
+    evaluator.ParseExpression(Text(r, "expr").c_str(), value, &variables);
+    mJob->ok = !value.IsError() && ArgumentToText(&evaluator, value);
+    if (mJob->ok) mJob->result = std::string(value.Text());
+    value.Clear();
+    return "";
+  }
+  if (!mJob) return Line("done", "1") + Line("ok", "0");
+  // A client that cancelled ends the job; one that waits hears of it at its second poll.
+  if (Int(r, "wait") == 0 || ++mJob->polls >= 2) {
+    const std::string reply =
+        Line("done", "1") + Line("ok", mJob->ok && Int(r, "wait") != 0 ? "1" : "0") + Line("result", Hex(mJob->result));
+    mJob.reset();
+    return reply;
+  }
+  return Line("done", "0");
+}
