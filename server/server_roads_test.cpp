@@ -1,0 +1,192 @@
+// The roads that go to the server, each run as a client of the loopback stand-in (a
+// program holding its own copy of the books, over TLS) and compared with the same work on
+// a local copy: the books both leave behind must be the same, and the work must have gone
+// as the requests the stand-in heard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "accounting/periods.h"
+#include "accounting/posting_command.h"
+#include "accounting/posting_test_util.h"
+#include "foundation/base64.h"
+#include "foundation/pstring.h"
+#include "foundation/server_op_codes.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "platform/ui_port.h"
+#include "script/builtins/builtin_args.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "server/server_road_test_util.h"
+
+namespace {
+
+using server_test::ServerRoadTest;
+using wire_test::PeerRequest;
+
+std::vector<std::string> Names(const PeerRequest& request) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : request.pairs) names.push_back(name);
+  return names;
+}
+
+// Three journals and an invoice to post: one posts, one is on hold, one does not balance,
+// and the invoice posts into the receivables.
+void AddTransactionsToPost() {
+  using namespace posting_books;
+  const std::int16_t period = CPeriods::Installed()->Current();
+  AddJournal("ZJ1", period, "6000-", "BANK1-", 125.5);
+  STransaction held;
+  held.ourRef = "ZJ2";
+  held.period = period;
+  held.hold = true;
+  held.lines = {{"6100-", 40, 0}, {"BANK1-", 0, 40}};
+  AddTransaction(held);
+  STransaction unbalanced;
+  unbalanced.ourRef = "ZJ3";
+  unbalanced.period = period;
+  unbalanced.lines = {{"6200-", 10, 0}, {"BANK1-", 0, 9}};
+  AddTransaction(unbalanced);
+  STransaction invoice;
+  invoice.type = "DI";
+  invoice.ourRef = "ZI1";
+  invoice.period = period;
+  invoice.name = "ALPINE";
+  invoice.contra = "ACCREC";
+  invoice.gross = 300;
+  invoice.lines = {{"ACCREC-", 300, 0}, {"4000-", 0, 300}};
+  AddTransaction(invoice);
+}
+
+std::string FieldText(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  record.GetFieldText(field, text);
+  return PStrToString(text);
+}
+
+// The transactions "Z..." added to post.
+Owned<CSelection> AddedTransactions() {
+  Owned<CSelection> added(NewSelection(kTransactionTable));
+  Str255 first, last;
+  CToPStr("Z", first);
+  CToPStr("Z~", last);
+  added->Search(kSearchNew, TransactionFields::OurRef, kRelationAtLeast, std::intptr_t(first));
+  added->Search(kSearchNarrow, TransactionFields::OurRef, kRelationLess, std::intptr_t(last));
+  return added;
+}
+
+// Each added transaction's reference and status, in reference order.
+std::string AddedStatuses() {
+  Owned<CSelection> added = AddedTransactions();
+  OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+  trans->Selection()->UseSelection(added.get(), false);
+  const std::int16_t byReference[] = {TransactionFields::OurRef};
+  const std::uint32_t ascending[] = {kDirectionAscending};
+  trans->Selection()->VSortByField(1, byReference, ascending);
+  std::string text;
+  for (std::int32_t i = 0; i < trans->Selection()->Count(); ++i) {
+    if (!trans->LoadAt(i)) continue;
+    text += FieldText(*trans, TransactionFields::OurRef) + ":" + FieldText(*trans, TransactionFields::Status) + " ";
+  }
+  return text;
+}
+
+// The added transactions, posted silently; whether all were, and their statuses after.
+std::string PostAdded() {
+  Owned<CSelection> added = AddedTransactions();
+  EXPECT_EQ(added->Count(), 4);
+  const bool all = PostSelectedTransactions(*added, kPostSilently, -1);
+  return std::string(all ? "all " : "not all ") + AddedStatuses();
+}
+
+TEST_F(ServerRoadTest, PostingGoesToTheServerSliceBySliceAndLeavesTheSameBooks) {
+  MakeBooks(AddTransactionsToPost);
+  std::string localPosted, remotePosted;
+  const std::string local = RunLocally([&] { localPosted = PostAdded(); });
+  const std::string remote = RunOnServer([&] { remotePosted = PostAdded(); });
+  EXPECT_EQ(localPosted, "not all ZI1:P ZJ1:P ZJ2: ZJ3: ");
+  EXPECT_EQ(remotePosted, localPosted);
+  EXPECT_EQ(remote, local);
+  const std::vector<PeerRequest> slices = server->RequestsOf(kServerOpPostSlice);
+  ASSERT_FALSE(slices.empty());
+  EXPECT_EQ(Names(slices[0]), (std::vector<std::string>{"op_code", "post_sel", "index", "held", "inlocked",
+                                                        "cancelSeq", "timeout", "#postedby", "#allowLocked", "op_cnt"}));
+  EXPECT_EQ(slices[0].Get("index"), "0");
+  EXPECT_EQ(slices[0].Get("timeout"), "200");
+  EXPECT_EQ(slices[0].Get("cancelSeq"), "-1");
+}
+
+// The answers of expressions evaluated with the caller's own variables (Who = "anna"), as
+// texts; "<error>" for an error value.
+std::vector<std::string> Evaluated(const std::vector<std::string>& expressions) {
+  CNameTable caller(gNameTable, "caller");
+  caller.Insert(NewVariableWithText("Who", "anna"));
+  std::vector<std::string> answers;
+  for (const std::string& expression : expressions) {
+    CParser parser;
+    ScriptValue value;
+    parser.ParseExpression(expression.c_str(), value, &caller);
+    answers.push_back(value.IsError() || !ArgumentToText(&parser, value) ? "<error>" : std::string(value.Text()));
+    value.Clear();
+  }
+  return answers;
+}
+
+// Val sends its text to the server when asked to (always, or on a slow link) with the
+// caller's variables, polls for the answer and gives it as text; the server's copy of the
+// books answers as the local copy does. A text the server cannot evaluate gives the empty
+// text there, an error value locally.
+TEST_F(ServerRoadTest, ValEvaluatesOnTheServerWhenAskedAndWaitsForTheAnswer) {
+  MakeBooks();
+  const std::vector<std::string> expressions = {
+      "Val(\"Upper(Who)\", RunOnServerAlways)",
+      R"x(Val("GetBalance(`AccountCode = \"BANK1\"`, CurrentPer)", 2))x",
+      "Val(\"3 + 4\", RunOnServer)",
+      "Val(\"1 +\", RunOnServerAlways)",
+  };
+  std::vector<std::string> local, remote;
+  RunLocally([&] { local = Evaluated(expressions); });
+  RunOnServer([&] { remote = Evaluated(expressions); });
+  ASSERT_EQ(local.size(), 4u);
+  EXPECT_EQ(local[0], "ANNA");
+  EXPECT_NE(local[1], "0");
+  EXPECT_EQ(local[2], "7");
+  EXPECT_EQ(local[3], "<error>");
+  EXPECT_EQ(remote, (std::vector<std::string>{local[0], local[1], local[2], ""}));
+  // The fast link keeps RunOnServer here: three evaluations went, each polled until done.
+  const std::vector<PeerRequest> jobs = server->RequestsOf(kServerOpStartJob);
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(Names(jobs[0]),
+            (std::vector<std::string>{"op_code", "#evaluate", "#dateorder", "#datesep", "expr", "#who", "op_cnt"}));
+  EXPECT_EQ(HexToString(jobs[0].Get("expr").c_str()), "Upper(Who)");
+  EXPECT_EQ(HexToString(jobs[0].Get("#who").c_str()), "anna");
+  const std::vector<PeerRequest> polls = server->RequestsOf(kServerOpWaitForJob);
+  EXPECT_EQ(polls.size(), 6u);
+  for (const PeerRequest& poll : polls) EXPECT_EQ(poll.Get("wait"), "1");
+}
+
+// The headless port with the progress window's Cancel pressed at its first redraw.
+class CancellingPort : public HeadlessUIPort {
+ public:
+  bool ProgressUpdate(int, const std::string&) override { return false; }
+};
+
+TEST_F(ServerRoadTest, CancellingValOnTheServerLeavesNoResult) {
+  MakeBooks();
+  RunOnServer([&] {
+    CancellingPort port;
+    SetUIPort(&port);
+    EXPECT_EQ(Evaluated({"Val(\"Upper(Who)\", RunOnServerAlways)"}), (std::vector<std::string>{"0"}));
+    SetUIPort(nullptr);
+  });
+  const std::vector<PeerRequest> polls = server->RequestsOf(kServerOpWaitForJob);
+  ASSERT_FALSE(polls.empty());
+  EXPECT_EQ(polls.back().Get("wait"), "0");
+}
+
+}  // namespace
