@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/composition_root.h"
 #include "documents/document_open.h"
@@ -23,12 +26,19 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "sample/sample_resource.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_runtime.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
 #include "script/parser.h"
+#include "script/value_conversions.h"
 #include "server/client_connection.h"
 #include "server/loopback_peer_test_util.h"
 #include "server/server_document.h"
 #include "server/standin_server_test_util.h"
 #include "storage/schema.h"
+#include "storage/special_folders.h"
 
 namespace server_test {
 
@@ -63,9 +73,19 @@ class ServerRoadTest : public document_test::DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
+    // This run's own data folders (pictures, plug-ins, shared databases), apart from the
+    // stand-in's and from other tests'.
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(variable);
+      savedFolders.emplace_back(variable, value ? value : "");
+      setenv(variable, (folder + "/client-data").c_str(), 1);
+    }
+    std::filesystem::create_directories(folder + "/client-data");
+    ResetWellKnownFolders();
     InstallProgramServices();
     RegisterSampleDocumentResource();
     MakeParser();
+    InitScriptNameTables();
     ASSERT_TRUE(certificates.made);
     SetServerCAFile(certificates.Path("ca.pem"));
     base = folder + "/base.brantovale";
@@ -74,8 +94,11 @@ class ServerRoadTest : public document_test::DocumentTest {
     CloseServerDocument();
     server.reset();
     SetServerCAFile("");
+    DisposeScriptNameTables();
     DisposeParser();
     DocumentTest::TearDown();
+    for (const auto& [variable, value] : savedFolders) setenv(variable.c_str(), value.c_str(), 1);
+    ResetWellKnownFolders();
   }
 
   // The books both runs start from: the sample, with what more adds to it, saved.
@@ -124,7 +147,38 @@ class ServerRoadTest : public document_test::DocumentTest {
     return books;
   }
 
+  // The result of a script's handler main of body, as text ("error N", "compile: ..."),
+  // compiled as a script of the program.
+  static std::string RunScript(const std::string& body) {
+    auto* compiler = new CCompiler;
+    CToPStr("Roads", compiler->mScriptName, 31);
+    auto* table = new CNameTable(gScriptIntrinsics, "property");
+    std::string shown;
+    compiler->Compile("on main\n" + body + "end\n", table, shown);
+    if (!shown.empty()) {
+      shown = "compile: " + shown;
+    } else {
+      Str255 name;
+      CToPStr("main", name, 255);
+      auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(table, name, 1));
+      ParameterArray none;
+      ScriptValue result;
+      if (handler) CallScriptHandler(handler, table, &none, &result);
+      if (result.IsError()) {
+        shown = "error " + std::to_string(result.payload.code);
+      } else {
+        ValueToText(gParser->Modes(), result, kFormatDefault, 0);
+        shown.assign(result.Text());
+      }
+      result.Clear();
+    }
+    table->DisposeAll();
+    compiler->Dispose();
+    return shown;
+  }
+
   wire_test::TestCertificates certificates;
+  std::vector<std::pair<std::string, std::string>> savedFolders;
   std::string base;
   std::set<std::int16_t> skippedTables;
   std::unique_ptr<StandInServer> server;

@@ -189,4 +189,37 @@ TEST_F(ServerRoadTest, CancellingValOnTheServerLeavesNoResult) {
   EXPECT_EQ(polls.back().Get("wait"), "0");
 }
 
+// Scripts keep shared SQL databases of a server document on the server: every open,
+// statement (with its bind values as texts) and close is a request 117, the server keeps
+// the separators, and the rows come back as they do from a local shared database.
+TEST_F(ServerRoadTest, SharedSqlDatabasesOfAServerDocumentLiveOnTheServer) {
+  MakeBooks();
+  const std::string script =
+      " let db = Sqlite3_Open(\"shared:roads.db\")\n"
+      " Sqlite3_Exec(db, \"create table item(code text, qty real)\")\n"
+      " Sqlite3_Exec(db, \"insert into item values(?, ?)\", \"W-1\", 12)\n"
+      " Sqlite3_Exec(db, \"insert into item values(?, ?)\", \"W-2\", 2.5)\n"
+      " Sqlite3_Exec(db, \".separator , ;\")\n"
+      " let rows = Sqlite3_Exec(db, \"select code, qty from item order by code\")\n"
+      " let bound = Sqlite3_Exec(db, \"select count(*) from item where qty > ?\", 3)\n"
+      " Sqlite3_Close(db)\n"
+      " let again = Sqlite3_Open(\"shared-public:roads.db\")\n"
+      " let kept = Sqlite3_Exec(again, \"select sum(qty) from item\")\n"
+      " Sqlite3_Close(again)\n"
+      " return Concat(rows, \"|\", bound, \"|\", kept)\n";
+  std::string local, remote;
+  RunLocally([&] { local = RunScript(script); });
+  RunOnServer([&] { remote = RunScript(script); });
+  EXPECT_EQ(local, "W-1,12.0;W-2,2.5;|1\n|14.5\n");
+  EXPECT_EQ(remote, local);
+  std::vector<std::string> steps;
+  for (const PeerRequest& request : server->RequestsOf(kServerOpSQL)) steps.push_back(request.Get("sqlop"));
+  EXPECT_EQ(steps, (std::vector<std::string>{"open", "exec", "exec", "exec", "exec", "exec", "exec", "close", "open",
+                                             "exec", "close"}));
+  const PeerRequest insert = server->RequestsOf(kServerOpSQL).at(2);
+  EXPECT_EQ(Names(insert), (std::vector<std::string>{"op_code", "sqlop", "hdl", "query", "#bind", "#_0", "#_1", "op_cnt"}));
+  EXPECT_EQ(HexToString(insert.Get("#_1").c_str()), "12");
+  EXPECT_EQ(HexToString(server->RequestsOf(kServerOpSQL).at(0).Get("filename").c_str()), "shared:roads.db");
+}
+
 }  // namespace

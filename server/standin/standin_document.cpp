@@ -1,6 +1,9 @@
 #include "server/standin/standin_document.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "foundation/base64.h"
 #include "foundation/server_op_codes.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/sqlite_builtins.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -85,9 +89,22 @@ struct CStandInDocument::SJob {
   std::string result;
   int polls = 0;
 };
-struct CStandInDocument::SSqlDatabases {};
+// The shared SQL databases the clients opened (op 117), by the handle the stand-in gave:
+// files of the stand-in's own data folder, or in memory.
+struct CStandInDocument::SSqlDatabases {
+  struct SDatabase {
+    sqlite3* connection = nullptr;
+    std::string column = "\t", row = "\n";
+  };
+  std::map<std::int64_t, SDatabase> open;
+  std::int64_t next = 1;
+  ~SSqlDatabases() {
+    for (auto& [handle, database] : open) sqlite3_close_v2(database.connection);
+  }
+};
 
-CStandInDocument::CStandInDocument(wire_test::SelectionPeer& selections) : mSelections(selections) {}
+CStandInDocument::CStandInDocument(wire_test::SelectionPeer& selections)
+    : mSelections(selections), mSql(std::make_unique<SSqlDatabases>()) {}
 CStandInDocument::~CStandInDocument() = default;
 
 std::string CStandInDocument::GeneralDataReply() {
@@ -139,6 +156,9 @@ bool CStandInDocument::Answer(const PeerRequest& r, std::string& reply) {
     case kServerOpStartJob:
     case kServerOpWaitForJob:
       reply = Job(r, op);
+      return true;
+    case kServerOpSQL:
+      reply = Sql(r);
       return true;
     default:
       return mSelections.Answer(r, reply);
@@ -228,4 +248,84 @@ std::string CStandInDocument::Job(const PeerRequest& r, int op) {
     return reply;
   }
   return Line("done", "0");
+}
+
+std::string CStandInDocument::Sql(const PeerRequest& r) {
+  const std::string step = r.Get("sqlop");
+  if (step == "open") {
+    std::string name = Text(r, "filename");
+    const std::size_t colon = name.find(':');
+    const std::string kind = name.substr(0, colon);
+    name = colon == std::string::npos ? std::string() : name.substr(colon + 1);
+    std::string path = ":memory:";
+    if (name.find_first_of("/\\") != std::string::npos || name == "..") return Line("hdl", "0");
+    if (!name.empty() && name.find(':') == std::string::npos) {
+      const char* data = std::getenv("XDG_DATA_HOME");
+      const std::filesystem::path folder =
+          std::filesystem::path(data ? data : ".") / (kind == "shared-private" ? "server-sqlite-private" : "server-sqlite");
+      std::filesystem::create_directories(folder);
+      path = (folder / name).string();
+    }
+    SSqlDatabases::SDatabase database;
+    if (sqlite3_open_v2(path.c_str(), &database.connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_close_v2(database.connection);
+      return Line("hdl", "0");
+    }
+    const std::int64_t handle = mSql->next++;
+    mSql->open[handle] = database;
+    return Line("hdl", std::to_string(handle));
+  }
+  const auto found = mSql->open.find(std::atoll(r.Get("hdl").c_str()));
+  if (found == mSql->open.end()) return step == "exec" ? Line("output", Hex("no such database")) + Line("res", "-1") : "";
+  SSqlDatabases::SDatabase& database = found->second;
+  if (step == "close") {
+    sqlite3_close_v2(database.connection);
+    mSql->open.erase(found);
+    return "";
+  }
+  const std::string query = Text(r, "query");
+  if (!query.empty() && query[0] == '.') {
+    const bool known = ReadSeparatorCommand(query, database.column, database.row);
+    return Line("output", "") + Line("res", known ? "0" : "-1");
+  }
+  std::string output;
+  int code = SQLITE_OK;
+  if (Has(r, "#bind")) {
+    sqlite3_stmt* statement = nullptr;
+    code = sqlite3_prepare_v3(database.connection, query.c_str(), -1, 0, &statement, nullptr);
+    for (int i = 0; code == SQLITE_OK && i < Int(r, "#bind"); ++i) {
+      const std::string value = Text(r, ("#_" + std::to_string(i)).c_str());
+      code = sqlite3_bind_text(statement, i + 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    while (code == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        if (c) output += '\t';
+        if (const unsigned char* text = sqlite3_column_text(statement, c)) output += reinterpret_cast<const char*>(text);
+      }
+      output += '\n';
+    }
+    if (code != SQLITE_OK) output = sqlite3_errmsg(database.connection);
+    sqlite3_finalize(statement);
+  } else {
+    struct SRows {
+      SSqlDatabases::SDatabase* database;
+      std::string text;
+    } rows{&database, {}};
+    char* message = nullptr;
+    code = sqlite3_exec(
+        database.connection, query.c_str(),
+        [](void* context, int columns, char** values, char**) {
+          auto* rows = static_cast<SRows*>(context);
+          for (int c = 0; c < columns; ++c) {
+            if (values[c]) rows->text += values[c];
+            rows->text += c + 1 < columns ? rows->database->column : rows->database->row;
+          }
+          return 0;
+        },
+        &rows, &message);
+    output = message ? message : rows.text;
+    sqlite3_free(message);
+  }
+  return Line("output", Hex(output)) + Line("res", std::to_string(code));
 }
