@@ -78,9 +78,12 @@ void ForgetServerDocument() {
   UpdateServerClientMode();
 }
 
-// The server of the open document answers op in the variant.
+// The server of the open document answers op in the variant. Pictures go only to a server
+// whose version is not 5.x; one that named no version counts as 5.2.4.
 bool ServerDocumentAnswers(std::int32_t op, const char* variant) {
-  return IsServerClient() && ServerAcceptsRequest(op, variant, gServerClient.serverVersion);
+  if (!IsServerClient()) return false;
+  if (op == kServerOpStorePicture) return !gServerClient.serverVersion.empty() && gServerClient.serverVersion[0] != '5';
+  return ServerAcceptsRequest(op, variant, gServerClient.serverVersion);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "platform/testing/run_tool.h"
 #include "sample/sample_resource.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/script_name_tables.h"
@@ -145,6 +147,27 @@ class ServerRoadTest : public document_test::DocumentTest {
     const std::string books = BooksDigest(skippedTables);
     EXPECT_TRUE(CloseDocument(false));
     return books;
+  }
+
+  // Runs the program (the command-line client) with arguments and the stand-in's link, as
+  // a client of the stand-in holding another copy of the books; its output in the header
+  // form of replies. server stays readable.
+  std::string RunProgramOnServer(std::vector<std::string> arguments) {
+    const std::string copy = folder + "/Books.brantovale";
+    std::filesystem::copy_file(base, copy, std::filesystem::copy_options::overwrite_existing);
+    server = std::make_unique<StandInServer>(copy, folder, certificates);
+    EXPECT_TRUE(server->Started()) << server->StartLine();
+    if (!server->Started()) return "";
+    const std::string program =
+        (std::filesystem::path(StandInServer::ProgramPath()).parent_path().parent_path() / "app" / "brantovale").string();
+    arguments.insert(arguments.begin(), {program, "-h"});
+    arguments.push_back(server->Link());
+    setenv("BRANTOVALE_SERVER_CA_FILE", certificates.Path("ca.pem").c_str(), 1);
+    const std::optional<std::string> out = RunOracle(arguments);
+    unsetenv("BRANTOVALE_SERVER_CA_FILE");
+    EXPECT_TRUE(out.has_value()) << "the program ran to its end";
+    EXPECT_TRUE(server->Quit());
+    return out.value_or("");
   }
 
   // The result of a script's handler main of body, as text ("error N", "compile: ..."),

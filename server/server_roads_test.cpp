@@ -10,6 +10,10 @@
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "accounting/posting_test_util.h"
+#include "documents/picture_test_util.h"
+#include "documents/record_pictures.h"
+#include "documents/server_pictures.h"
+#include "documents/transaction_attachments.h"
 #include "foundation/base64.h"
 #include "foundation/pstring.h"
 #include "foundation/server_op_codes.h"
@@ -23,6 +27,7 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "server/server_road_test_util.h"
+#include "shell/shell_test_util.h"
 
 namespace {
 
@@ -220,6 +225,90 @@ TEST_F(ServerRoadTest, SharedSqlDatabasesOfAServerDocumentLiveOnTheServer) {
   EXPECT_EQ(Names(insert), (std::vector<std::string>{"op_code", "sqlop", "hdl", "query", "#bind", "#_0", "#_1", "op_cnt"}));
   EXPECT_EQ(HexToString(insert.Get("#_1").c_str()), "12");
   EXPECT_EQ(HexToString(server->RequestsOf(kServerOpSQL).at(0).Get("filename").c_str()), "shared:roads.db");
+}
+
+// A product's picture put from a file, a user picture put from memory and a transaction's
+// attachment go to the server and come back whole; a deleted picture is gone; the server
+// names where it keeps a picture. The same work on a local copy keeps them in its
+// pictures folder; the transaction's scan flag is set alike.
+TEST_F(ServerRoadTest, PicturesAndAttachmentsOfAServerDocumentArePutAndGotOnTheServer) {
+  MakeBooks();
+  const std::string png = picture_test::Fixture("logo.png");
+  const std::string jpeg = picture_test::Fixture("receipt.jpg");
+  const std::string pdf = picture_test::Fixture("receipt.pdf");
+  const CFileSpec logo = picture_test::SourceFile(folder, "logo.png", png);
+  const CFileSpec receipt = picture_test::SourceFile(folder, "receipt.pdf", pdf);
+  constexpr std::int32_t kSequence = 7;
+  const auto road = [&](std::string& paths) {
+    EXPECT_TRUE(LoadPictureFile("W/1", logo, kProductPictureKind));
+    EXPECT_TRUE(StorePictureData("letterhead", jpeg, kUserPictureKind));
+    EXPECT_TRUE(LoadTransactionPictureFile(kSequence, receipt));
+    EXPECT_TRUE(SetTransactionHasScan(kSequence, true));
+    std::string data;
+    EXPECT_TRUE(GetProductImage("W/1", data) && data == png);
+    EXPECT_TRUE(GetUserImage("letterhead", data) && data == jpeg);
+    EXPECT_TRUE(GetTransactionImage(kSequence, data) && data == pdf);
+    DeleteUserPictureFiles("letterhead");
+    EXPECT_FALSE(GetUserImage("letterhead", data));
+    paths = GetProductImagePath("W/1") + "|" + GetTransactionImagePath(kSequence);
+  };
+  std::string localPaths, remotePaths;
+  const std::string local = RunLocally([&] { road(localPaths); });
+  const std::string remote = RunOnServer([&] { road(remotePaths); });
+  EXPECT_EQ(remote, local);
+  EXPECT_EQ(localPaths, "|") << "a local document's pictures have no server path";
+  EXPECT_NE(remotePaths.find("W@2f1.png|"), std::string::npos) << remotePaths;
+  EXPECT_NE(remotePaths.find("7.pdf"), std::string::npos) << remotePaths;
+  const std::vector<PeerRequest> puts = server->RequestsOf(kServerOpStorePicture);
+  ASSERT_EQ(puts.size(), 4u);
+  EXPECT_EQ(Names(puts[0]),
+            (std::vector<std::string>{"op_code", "type", "prodcode", "have_image", "imagedata", "file_ext", "op_cnt"}));
+  EXPECT_EQ(HexToString(puts[0].Get("prodcode").c_str()), "W/1");
+  EXPECT_EQ(puts[0].Get("file_ext"), "png");
+  EXPECT_EQ(Names(puts[1]), (std::vector<std::string>{"op_code", "type", "key", "have_image", "imagedata", "op_cnt"}));
+  EXPECT_EQ(puts[2].Get("type"), "transaction");
+  EXPECT_EQ(puts[2].Get("seq"), "7");
+  EXPECT_EQ(puts[3].Get("have_image"), "0");
+}
+
+// Pictures the wire cannot carry are refused before anything is sent, with the alert; a
+// server of version 5 takes no pictures at all.
+TEST_F(ServerRoadTest, PicturesThatCannotGoAreRefusedBeforeAnyRequest) {
+  MakeBooks();
+  RunOnServer([&] {
+    EXPECT_FALSE(StorePictureData("huge", std::string(15000000, 'x'), kUserPictureKind));
+    EXPECT_FALSE(StoreProductImage("tiny", "012345678"));
+    std::vector<std::string> alerts;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) alerts.push_back(alert.message);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Image file too large", "Image file appears to be corrupt"}));
+  });
+  EXPECT_TRUE(server->RequestsOf(kServerOpStorePicture).empty());
+  RunOnServer([&] { EXPECT_FALSE(StoreProductImage("W-1", picture_test::Fixture("logo.png"))); }, "5.2.4");
+  EXPECT_TRUE(server->RequestsOf(kServerOpStorePicture).empty());
+}
+
+// The shell's putimage and getimage on a server document: the picture goes to the server
+// and comes back as a file, and pathonly answers where the server keeps it.
+TEST_F(ServerRoadTest, TheShellPutsAndGetsPicturesOfAServerDocument) {
+  MakeBooks();
+  const std::string png = picture_test::Fixture("logo.png");
+  const std::string logo = picture_test::SourceFile(folder, "logo.png", png).GetPathString();
+  const std::string receipt = picture_test::FixturePath("receipt.pdf");
+  const std::string out = RunProgramOnServer({"-e", "putimage product=\"W-1\" input=\"" + logo + "\"", "-e",
+                                              "getimage product=\"W-1\"", "-e",
+                                              "getimage product=\"W-1\" pathonly=\"true\"", "-e",
+                                              "putimage transaction=\"7\" input=\"" + receipt + "\"", "-e",
+                                              "getimage key=\"nobody\" pathonly=\"true\""});
+  const std::vector<std::string> answers = shell_test::HeaderReplyAnswers(out);
+  // The open's answer, then one for each command.
+  ASSERT_EQ(answers.size(), 6u) << out;
+  EXPECT_EQ(answers[1], "OK");
+  EXPECT_EQ(picture_test::FileBytes(answers[2]), png) << answers[2];
+  EXPECT_NE(answers[3].find("W-1.png"), std::string::npos) << answers[3];
+  EXPECT_EQ(answers[4], "OK");
+  EXPECT_NE(out.find("no image"), std::string::npos) << out;
+  EXPECT_EQ(server->RequestsOf(kServerOpStorePicture).size(), 2u);
+  EXPECT_EQ(server->RequestsOf(kServerOpFetchPicture).size(), 3u);
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 #include "accounting/reference_numbers.h"
 #include "documents/document_posting_services.h"
 #include "documents/general_data.h"
+#include "documents/picture_data.h"
+#include "documents/picture_folder.h"
+#include "documents/record_pictures.h"
+#include "documents/transaction_attachments.h"
 #include "documents/global.h"
 #include "foundation/base64.h"
 #include "foundation/server_op_codes.h"
@@ -159,6 +163,10 @@ bool CStandInDocument::Answer(const PeerRequest& r, std::string& reply) {
       return true;
     case kServerOpSQL:
       reply = Sql(r);
+      return true;
+    case kServerOpFetchPicture:
+    case kServerOpStorePicture:
+      reply = Picture(r, op);
       return true;
     default:
       return mSelections.Answer(r, reply);
@@ -328,4 +336,42 @@ std::string CStandInDocument::Sql(const PeerRequest& r) {
     sqlite3_free(message);
   }
   return Line("output", Hex(output)) + Line("res", std::to_string(code));
+}
+
+std::string CStandInDocument::Picture(const PeerRequest& r, int op) {
+  const std::string type = r.Get("type");
+  const bool transaction = type == "transaction";
+  const std::string key = transaction ? r.Get("seq") : Text(r, type == "product" ? "prodcode" : "key");
+  const std::int32_t sequence = transaction ? std::int32_t(std::atol(key.c_str())) : 0;
+  const std::string_view kind = type == "product" ? kProductPictureKind : kUserPictureKind;
+  if (op == kServerOpFetchPicture) {
+    if (Has(r, "#pathOnly")) {
+      CFileSpec spec;
+      const bool found = transaction ? TransactionImageFileName(sequence, spec)
+                         : type == "product" ? FindPictureFile(key, spec)
+                                             : FindUserPictureFile(key, spec);
+      return found ? Line("#imagepath", spec.GetPathString()) : "";
+    }
+    std::string data;
+    const bool found = transaction ? GetTransactionImage(sequence, data)
+                       : type == "product" ? GetProductImage(key, data)
+                                           : GetUserImage(key, data);
+    return found ? Line("#imagedata", Hex(data)) : "";
+  }
+  const std::string data = HexToString(r.Get("imagedata").c_str());
+  if (Int(r, "have_image") == 0 || data.empty()) {
+    if (transaction) {
+      DeleteTransactionImages(sequence);
+    } else {
+      DeletePictureFilesOfKind(key, kind);
+    }
+    return "";
+  }
+  if (!transaction) {
+    StorePictureData(key, data, kind);
+    return "";
+  }
+  std::string extension = Has(r, "file_ext") ? r.Get("file_ext") : PictureDataExtension(data);
+  ReplacePictureFileOf(PictureFolderKind::kTransactions, key, extension.empty() ? "jpg" : extension, data);
+  return "";
 }
