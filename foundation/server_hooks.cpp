@@ -45,7 +45,12 @@ void CloseServerConnection() {
 void SetServerRequestRoutine(ServerRequestRoutine routine) { sServerRequest = routine; }
 
 bool SendServerRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply) {
-  return sServerRequest && sServerRequest(op, params, reply);
+  return sServerRequest && sServerRequest(op, params, reply, 0);
+}
+
+bool SendLongServerRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply,
+                           std::int16_t progressMessage) {
+  return sServerRequest && sServerRequest(op, params, reply, progressMessage);
 }
 
 void SetServerAnswersRoutine(ServerAnswersRoutine routine) { sServerAnswers = routine; }

@@ -33,10 +33,17 @@ void CloseServerConnection();
 // without it every request fails.
 using ServerRequestParams = std::vector<std::pair<std::string, std::string>>;
 using ServerReplyValues = std::map<std::string, std::string>;
-using ServerRequestRoutine = bool (*)(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply);
+// workerProgress not 0: a long request, run on the server client's worker thread while the
+// main thread keeps a progress window with that message moving.
+using ServerRequestRoutine = bool (*)(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply,
+                                      std::int16_t workerProgress);
 void SetServerRequestRoutine(ServerRequestRoutine routine);
 // False when the request could not be sent or its exchange failed (logged).
 bool SendServerRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply);
+// A long request the server works on for a while (a period's opening step), with the
+// progress message shown meanwhile.
+bool SendLongServerRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply,
+                           std::int16_t progressMessage);
 
 // Whether the program is a client of a server document whose server answers op in the
 // caller's variant ("" for the op as such; "evaluate" for op 83, "open" for op 117, ...):

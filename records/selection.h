@@ -251,6 +251,9 @@ class CSelection : public CObject {
   // stamping, counting): a proxy first sends the searches it holds back, so that the
   // server's selection is what this one says it is.
   virtual std::uint32_t ServerIdForRequest() { return ServerId(); }
+  // The server's own work changed the selection's members to count records: a proxy
+  // takes the count, and forgets its cursor and the records it held.
+  virtual void AdoptServerCount(std::int32_t count) { (void)count; }
   // The selection's own set of selected slots (not a copy).
   virtual CSet* RecordSet() = 0;
 

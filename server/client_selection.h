@@ -134,6 +134,7 @@ class CClientSelection : public CSelection {
     ClearOpQueue(true);
     return mServerId;
   }
+  void AdoptServerCount(std::int32_t serverCount) override;
   CSet* RecordSet() override { return nullptr; }
 
   // ---- The proxy's own ----

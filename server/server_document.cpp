@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "accounting/periods.h"
+#include "accounting/tax_table.h"
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "documents/document_services.h"
@@ -24,8 +26,12 @@
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "server/user_settings.h"
+#include "server/worker_request.h"
 
 namespace {
+
+// The main thread looks at a long request this often.
+constexpr int kWorkerPollMilliseconds = 100;
 
 void CopyReply(const ServerOperation& request, std::map<std::string, std::string>& reply);
 
@@ -51,12 +57,17 @@ void CopyReply(const ServerOperation& request, std::map<std::string, std::string
 
 // The requests of the layers below (single-user mode, mutexes, reference numbers,
 // posting, stock, pictures, ...), their parameters in the order given.
-bool SendDocumentRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply) {
+bool SendDocumentRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply,
+                         std::int16_t workerProgress) {
   if (!gServerConnection) return false;
   ServerOperation request(op);
   for (const auto& [name, value] : params) request.AddParamString(name.c_str(), value);
   try {
-    request.DoRequest();
+    if (workerProgress != 0) {
+      RunServerRequestOnWorker(request, workerProgress, kWorkerPollMilliseconds);
+    } else {
+      request.DoRequest();
+    }
   } catch (const Exception& failure) {
     LogMessage("[ERROR] server request %d failed: %s", int(op), failure.Message().c_str());
     return false;
@@ -68,9 +79,12 @@ bool SendDocumentRequest(std::int32_t op, const ServerRequestParams& params, Ser
 // What a failed open or a close leaves: no session, no connection, the globals at their
 // defaults.
 void ForgetServerDocument() {
+  // The tax table holds a selection of its codes: it goes before the selections, given
+  // back for their release in one request.
+  StartClosingClientSelections();
+  DisposePeriodsAndTaxTab();
   ReleaseAllClientSelections();
   RemoveDocumentServices();
-  DisposePeriodsAndTaxTab();
   ResetLoginState();
   CloseServerClientConnection();
   ResetServerClientState();
@@ -105,6 +119,10 @@ void OpenServerDocument(const std::string& link) {
     LoadUserGlobalsFromServer();
     CreatePeriodsAndTaxTab();
     PreallocateClientSelections(PreallocatedTables());
+    // The year names and the tax codes are records of the server's, read as a local
+    // document's are at its open.
+    if (gPeriods) gPeriods->LoadYearNames();
+    if (gTaxTab) gTaxTab->Load();
     // The document's resources (its scripts, layouts and settings) come from the server
     // and are read where a local document's are.
     if (CXDataFile* resources = FetchServerResourceFile()) SetCurrentDocumentFile(resources);
