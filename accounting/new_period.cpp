@@ -153,8 +153,13 @@ void MoveBalancesLocally() {
   EndProgress();
 }
 
-void ServerRequestOrLog(std::int32_t op, const ServerParams& params) {
-  if (!ReferenceServices().ServerRequest(op, params, nullptr)) LogMessage("[ERROR] server request %d failed", int(op));
+// A step of opening the period that the server does on its copy: the period block as it
+// now stands goes to the server first (the general data), then the request, waited for
+// under "Opening new period...".
+void ServerStepOrLog(std::int32_t op, const ServerParams& params) {
+  ReferenceServices().WriteGlobalArea(kPeriodBlockArea);
+  if (!ReferenceServices().LongServerRequest(op, params, nullptr, kOpeningProgressMessage))
+    LogMessage("[ERROR] server request %d failed", int(op));
 }
 
 void MoveDateArrays(PeriodBlock& block, Date1904 endDate) {
@@ -210,6 +215,8 @@ std::int32_t CountClosingAccounts() {
 }
 
 }  // namespace
+
+void MovePeriodBalances() { MoveBalancesLocally(); }
 
 NewPeriodChoice ProposeNewPeriod(const CPeriods& periods) {
   NewPeriodChoice choice;
@@ -278,7 +285,7 @@ bool CPeriods::OpenNewPeriod(int mode) {
   block.CurrentPeriod = choice.period;
   if (block.KeepUnlockedCount != 0) ++block.LockedCount;
   if (server) {
-    ServerRequestOrLog(kServerOpOpenNewPeriod, {});
+    ServerStepOrLog(kServerOpOpenNewPeriod, {});
   } else {
     MoveBalancesLocally();
   }
@@ -287,7 +294,7 @@ bool CPeriods::OpenNewPeriod(int mode) {
     StoreYearName(*this, y, choice.yearName);
     StoreYearName(*this, y + 1, Incremented(choice.yearName));
     if (server) {
-      ServerRequestOrLog(kServerOpOpenNewYear, {{"period", std::to_string(choice.period)}});
+      ServerStepOrLog(kServerOpOpenNewYear, {{"period", std::to_string(choice.period)}});
     } else {
       ZeroProfitAndLossLedgers(choice.period);
     }

@@ -59,6 +59,13 @@ class MReferenceServices {
   virtual bool ServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply);
   // The same with the parameters in the order given.
   virtual bool ServerRequestInOrder(std::int32_t op, const OrderedServerParams& params, ServerParams* reply);
+  // A request the server works on for a while: the program waits with a progress window
+  // showing message (string list 136). The default sends it as any other.
+  virtual bool LongServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply,
+                                 std::int16_t progressMessage) {
+    (void)progressMessage;
+    return ServerRequest(op, params, reply);
+  }
   // Writes a global area of a local document (0: all of them).
   virtual void WriteGlobalArea(std::int16_t area) { (void)area; }
 
