@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "accounting/reference_numbers.h"
 #include "app/composition_root.h"
 #include "documents/document_open.h"
 #include "documents/document_test_util.h"
@@ -33,6 +35,7 @@
 #include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/operand_node.h"
 #include "script/parser.h"
 #include "script/value_conversions.h"
 #include "server/client_connection.h"
@@ -44,11 +47,17 @@
 
 namespace server_test {
 
-// The books of the open document as text: each record of each table in key order, every
-// field but the times of the day that two runs cannot share (date-times) and the log,
-// whose entries record the sessions; the tables named in skipped are left out too.
+// The books of the open document as text: its counters (reference sequences, tax and aging
+// cycles), then each record of each table in key order, every field but the times of the
+// day that two runs cannot share (date-times) and the log, whose entries record the
+// sessions; the tables named in skipped are left out too.
 inline std::string BooksDigest(const std::set<std::int16_t>& skipped = {}) {
-  std::string text;
+  // The document's counters: sequences, tax and aging cycles.
+  const ReferenceGlobals& g = ReferenceServices().Globals();
+  std::string text = "globals:" + std::to_string(g.bkCounter) + "|" + std::to_string(g.jnCounter) + "|" + g.ap + "|" +
+                     g.ci + "|" + g.cr + "|" + g.rt + "|" + g.di + "|" + g.so + "|" + g.jb + "|" +
+                     std::to_string(g.gstCycleNum) + "|" + std::to_string(g.gstCycleEndDate) + "|" +
+                     std::to_string(g.agingCycle) + "\n";
   for (std::int16_t table = 0; table <= kUser2Table; ++table) {
     if (table == kLogTable || skipped.count(table)) continue;
     const TableDescriptor* descriptor = SchemaTable(table);
@@ -71,8 +80,27 @@ inline std::string BooksDigest(const std::set<std::int16_t>& skipped = {}) {
   return text;
 }
 
+// The first lines (at most five) where two digests of books differ, each as the local
+// line and the server's; empty when they are the same.
+inline std::string BooksDifference(const std::string& local, const std::string& remote) {
+  std::istringstream a(local), b(remote);
+  std::string left, right, differences;
+  int shown = 0;
+  for (int line = 1; shown < 5; ++line) {
+    const bool more = bool(std::getline(a, left)), moreRemote = bool(std::getline(b, right));
+    if (!more && !moreRemote) break;
+    if (more && moreRemote && left == right) continue;
+    differences += "line " + std::to_string(line) + "\n  local:  " + (more ? left : "<none>") + "\n  server: " +
+                   (moreRemote ? right : "<none>") + "\n";
+    ++shown;
+  }
+  return differences;
+}
+// The books the server's copy was left with are those of the local run.
+#define EXPECT_SAME_BOOKS(remote, local) EXPECT_EQ(server_test::BooksDifference(local, remote), "")
+
 class ServerRoadTest : public document_test::DocumentTest {
- protected:
+ public:
   void SetUp() override {
     DocumentTest::SetUp();
     // This run's own data folders (pictures, plug-ins, shared databases), apart from the
@@ -205,6 +233,14 @@ class ServerRoadTest : public document_test::DocumentTest {
   std::string base;
   std::set<std::int16_t> skippedTables;
   std::unique_ptr<StandInServer> server;
+};
+
+// The road fixture as a member of a fixture of another kind (a window test), whose SetUp
+// and TearDown call these.
+struct ServerRoadBooks : ServerRoadTest {
+  void TestBody() override {}
+  using ServerRoadTest::SetUp;
+  using ServerRoadTest::TearDown;
 };
 
 }  // namespace server_test

@@ -68,18 +68,8 @@ class StandInServer {
       return;
     }
     // "ready PORT" once it listens.
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready = {mOutput, POLLIN, 0};
-      if (poll(&ready, 1, 100) != 1) continue;
-      char c[256];
-      const ssize_t got = read(mOutput, c, sizeof c);
-      if (got <= 0) break;
-      line.append(c, std::size_t(got));
-    }
-    if (line.rfind("ready ", 0) == 0) mPort = std::atoi(line.c_str() + 6);
-    mStartLine = line;
+    mStartLine = ReadLine();
+    if (mStartLine.rfind("ready ", 0) == 0) mPort = std::atoi(mStartLine.c_str() + 6);
   }
   ~StandInServer() { Quit(); }
   StandInServer(const StandInServer&) = delete;
@@ -129,6 +119,13 @@ class StandInServer {
     return found;
   }
 
+  // Another user holds the named mutex from now on.
+  void HoldMutex(const std::string& name) {
+    const std::string command = "mutex " + name + "\n";
+    if (write(mInput, command.data(), command.size()) < 0) return;
+    ReadLine();
+  }
+
   // Closes the stand-in's document, saving it; true when it ended well.
   bool Quit() {
     if (mPid <= 0) return mQuitStatus == 0;
@@ -149,6 +146,20 @@ class StandInServer {
   }
 
  private:
+  // The next line of the stand-in's output (at most a minute's wait).
+  std::string ReadLine() {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready = {mOutput, POLLIN, 0};
+      if (poll(&ready, 1, 100) != 1) continue;
+      char c;
+      if (read(mOutput, &c, 1) != 1) break;
+      line += c;
+    }
+    return line;
+  }
+
   static std::string Unescaped(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -2,16 +2,24 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "accounting/detail_lines.h"
+#include "accounting/gst_cycle.h"
+#include "accounting/new_period.h"
+#include "accounting/order_processing.h"
+#include "accounting/stocktake_journals.h"
+#include "accounting/wip_journal.h"
 #include "accounting/periods.h"
 #include "accounting/posting_services.h"
 #include "accounting/progressive_posting.h"
 #include "accounting/reference_numbers.h"
+#include "documents/document_hooks.h"
 #include "documents/document_posting_services.h"
 #include "documents/general_data.h"
 #include "documents/picture_data.h"
@@ -21,6 +29,11 @@
 #include "documents/global.h"
 #include "foundation/base64.h"
 #include "foundation/server_op_codes.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/product.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/sqlite_builtins.h"
 #include "script/identifier.h"
@@ -157,6 +170,37 @@ bool CStandInDocument::Answer(const PeerRequest& r, std::string& reply) {
     case kServerOpPostSlice:
       reply = Posting(r);
       return true;
+    case kServerOpStampTaxCycle:
+      reply = Stamp(r);
+      return true;
+    case kServerOpStocktake:
+      reply = Stocktake(r);
+      return true;
+    case kServerOpStockFigures:
+      reply = StockFigures(r);
+      return true;
+    case kServerOpJobWorkInProgress:
+      reply = Line("seq", std::to_string(CreateWIPJournal(std::int16_t(Int(r, "per")))));
+      return true;
+    case kServerOpOpenNewPeriod:
+      MovePeriodBalances();
+      reply.clear();
+      return true;
+    case kServerOpOpenNewYear:
+      ZeroProfitAndLossLedgers(std::int16_t(Int(r, "period")));
+      reply.clear();
+      return true;
+    case kServerOpPeriodOpeningStep: {
+      // The recurring transactions the new period made due, as the document's own run.
+      const std::int32_t code = DocumentHooks().CreateRecurringTrans();
+      reply = Line("num", std::to_string(code >= 0 ? code : -code / 1024));
+      return true;
+    }
+    case kServerOpCheckOrders: {
+      CSelection* orders = mSelections.HeldSelection(std::uint32_t(Int(r, "toProcess")));
+      reply = Line("count", std::to_string(orders ? CountPartialOrders(*orders) : 0));
+      return true;
+    }
     case kServerOpStartJob:
     case kServerOpWaitForJob:
       reply = Job(r, op);
@@ -374,4 +418,47 @@ std::string CStandInDocument::Picture(const PeerRequest& r, int op) {
   std::string extension = Has(r, "file_ext") ? r.Get("file_ext") : PictureDataExtension(data);
   ReplacePictureFileOf(PictureFolderKind::kTransactions, key, extension.empty() ? "jpg" : extension, data);
   return "";
+}
+
+std::string CStandInDocument::Stamp(const PeerRequest& r) {
+  if (CSelection* selection = mSelections.HeldSelection(std::uint32_t(Int(r, "stamp_sel"))))
+    StampGSTCycle(*selection, Int(r, "stampPhase"), std::int16_t(Int(r, "cycle")));
+  return "";
+}
+
+std::string CStandInDocument::Stocktake(const PeerRequest& r) {
+  if (r.Get("what") == "start") {
+    SnapshotStocktake();
+    return "";
+  }
+  CSelection* items = mSelections.HeldSelection(std::uint32_t(Int(r, "fin_sel")));
+  std::int32_t index = Int(r, "startindex");
+  if (!items) return Line("jnlines", "0") + Line("endindex", std::to_string(index));
+  SStocktakeCommit commit;
+  commit.date = Date1904(std::strtoul(r.Get("date").c_str(), nullptr, 10));
+  commit.period = std::int16_t(Int(r, "period"));
+  commit.adjustmentAccount = Text(r, "acct");
+  // One batch: the journals the commit makes from the index on.
+  const std::int32_t lines = CreateStocktakeJournals(commit, *items, index);
+  return Line("jnlines", std::to_string(lines)) + Line("endindex", std::to_string(index));
+}
+
+std::string CStandInDocument::StockFigures(const PeerRequest& r) {
+  OwnedRecord product = FindRecordByText(kProductTable, ProductFields::Code, Text(r, "prod"));
+  if (!product) return Line("effSOH", "0");
+  auto& item = static_cast<CProduct&>(*product);
+  char text[64];
+  const auto number = [&text](double value) {
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return std::string(text);
+  };
+  if (!Has(r, "id")) return Line("effSOH", number(CProduct::EffectiveStockOnHand(&item)));
+  CSelection* lines = mSelections.HeldSelection(std::uint32_t(Int(r, "id")));
+  if (!lines) return Line("effSOH", "0") + Line("num_selected", "0");
+  double committed = 0, onOrder = 0, transfers = 0;
+  const double stock = item.OrderAwareStock(&committed, &onOrder, &transfers, lines, Int(r, "historic") != 0,
+                                            Int(r, "incl_unposted") != 0);
+  return Line("num_selected", std::to_string(lines->Count())) + Line("effSOH", number(stock)) +
+         Line("effSOHcommitted", number(committed)) + Line("effSOHcommittedonorder", number(onOrder)) +
+         Line("onxfer", number(transfers));
 }

@@ -46,12 +46,9 @@ class CStandInDocument {
   std::string Job(const wire_test::PeerRequest& r, int op);
   std::string Sql(const wire_test::PeerRequest& r);
   std::string Picture(const wire_test::PeerRequest& r, int op);
-  std::string UserSettings(const wire_test::PeerRequest& r, int op);
   void TakeGeneralData(const wire_test::PeerRequest& r);
 
   wire_test::SelectionPeer& mSelections;
   std::unique_ptr<SJob> mJob;
   std::unique_ptr<SSqlDatabases> mSql;
-  // Users' settings as the server keeps them, by the user the request named (decoded).
-  std::map<std::string, std::map<std::string, std::string>> mUserSettings;
 };

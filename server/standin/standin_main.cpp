@@ -10,10 +10,14 @@
 //   output     "ready PORT" once it listens (PORT takes the log-ins), or "failed ..." and
 //              the status 2 when the document does not open
 //   input      "quit" (or the end of the input) closes the document, saving it, and ends
-//              the program with status 0
+//              the program with status 0; "mutex NAME" has another user hold the named
+//              mutex, answered "held"
 //   log        one line per request of the document's connection, in order: its pairs
 //              as "name=value" separated by tabs, each value cut to 256 bytes with tab,
 //              line feed and backslash written \t, \n and \\
+//
+// The document's resources are handed out as the server keeps them, a resource file of
+// their own (op 65), so that the client has its settings resources.
 //
 // Every request is answered on the main thread, which holds the document; the peers'
 // threads hand their requests over and wait.
@@ -37,6 +41,8 @@
 #include "server/selection_peer_test_util.h"
 #include "server/server_document_peer_test_util.h"
 #include "server/standin/standin_document.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
 
 namespace {
 
@@ -122,16 +128,54 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
   log.flush();
 }
 
-// The end of the input, or a line "quit".
-bool QuitAsked() {
+// The lines of the input so far: false at its end or at the line "quit"; "mutex NAME" has
+// another user hold the named mutex, answered "held".
+bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) != 1) return false;
+  if (poll(&input, 1, 0) != 1) return true;
   char buffer[256];
   const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-  return got <= 0 || std::string(buffer, std::size_t(got)).find("quit") != std::string::npos;
+  if (got <= 0) return false;
+  pending.append(buffer, std::size_t(got));
+  for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+    const std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    if (line == "quit") return false;
+    if (line.rfind("mutex ", 0) == 0) {
+      peer.HoldMutex(line.substr(6));
+      std::printf("held\n");
+      std::fflush(stdout);
+    }
+  }
+  return true;
 }
 
 }  // namespace
+
+// The bytes of a resource file holding the open document's resources, made beside path.
+std::string DocumentResourceFileBytes(const std::string& path) {
+  if (!CurrentDocumentFile || !CurrentDocumentFile->resourceMap) return "";
+  const std::string at = path + ".resources";
+  std::filesystem::remove(at);
+  {
+    CXDataFile file(at.c_str());
+    if (file.Create(kCreatorCode, MakeFourCharCode("BVD8"), false) != noErr || file.Open(GENERIC_READ | GENERIC_WRITE) != noErr)
+      return "";
+    file.ResetResourceMap();
+    Handle blob = CurrentDocumentFile->resourceMap->WriteTo(MakeFourCharCode("BVD8"));
+    if (blob) {
+      file.resourceMap->ReadFrom(blob);
+      DisposeHandle(blob);
+    }
+    file.WriteResourceMap(MakeFourCharCode("BVD8"));
+    file.Close();
+  }
+  std::ifstream in(at, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(at);
+  return bytes;
+}
 
 int main(int argc, char** argv) {
   SArguments arguments;
@@ -161,13 +205,15 @@ int main(int argc, char** argv) {
     const std::string name = std::filesystem::path(arguments.document).filename().string();
     wire_test::ServerDocumentPeer peer(name, arguments.user, arguments.password, tls);
     peer.serverVersion = arguments.version;
+    peer.files[65] = DocumentResourceFileBytes(arguments.log);
     peer.work = [&](const wire_test::PeerRequest& r, std::string& reply) {
       LogRequest(log, r);
       return jobs.Run([&] { return work.Answer(r, reply); });
     };
     std::printf("ready %d\n", int(peer.Port()));
     std::fflush(stdout);
-    while (!QuitAsked()) jobs.RunWaiting(20);
+    std::string pending;
+    while (ReadCommands(pending, peer)) jobs.RunWaiting(20);
     jobs.Stop();
     selections.Reset();
   }
