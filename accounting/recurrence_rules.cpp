@@ -1,6 +1,13 @@
 #include "accounting/recurrence_rules.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
 #include "foundation/calendar_utils.h"
+#include "foundation/dates.h"
+#include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
@@ -165,6 +172,51 @@ Date1904 MoveOffWeekend(Date1904 date) {
     default:
       return date;
   }
+}
+
+bool ReadRecurrenceText(const std::string& text, RecurrenceRule& rule) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  if (words.size() < 5 || words.size() > 6) return false;
+  // The date as YYYY-MM-DD only: no order of the day and month to guess.
+  const std::string& next = words[0];
+  for (std::size_t i = 0; i < next.size(); ++i)
+    if ((i == 4 || i == 7) ? next[i] != '-' : !std::isdigit(static_cast<unsigned char>(next[i]))) return false;
+  if (next.size() != 10) return false;
+  Str255 date;
+  CToPStr(next.c_str(), date);
+  RecurrenceRule read;
+  read.StartDate = ParseDateYMD(date, '-');
+  // A number from 1 to most, or "*" (0) where the mode does without it.
+  const auto number = [&](std::size_t n, int most, bool used, std::uint8_t& out) {
+    if (words[n] == "*") return !used;
+    char* end = nullptr;
+    const long value = std::strtol(words[n].c_str(), &end, 10);
+    if (*end != 0 || value < 1 || value > most) return false;
+    out = std::uint8_t(value);
+    return true;
+  };
+  std::uint8_t mode = 0;
+  if (read.StartDate == 0 || !number(1, 6, true, mode)) return false;
+  const bool weekday = mode == 2 || mode == 4 || mode == 6, monthly = mode >= 3;
+  const bool day = mode <= 4;
+  if (!number(2, mode == 4 ? 5 : mode >= 3 ? 31 : 255, day, read.Day) || !number(3, 7, weekday, read.DayOfWeek) ||
+      !number(4, 99, monthly, read.N))
+    return false;
+  read.NDaily = mode == 1 || mode == 3 || mode == 5;
+  read.NWeekly = mode == 2;
+  read.NMonthly = monthly;
+  read.LastDay = mode == 5 || mode == 6;
+  if (words.size() == 6 && words[5] != "*") {
+    if (!number(5, 255, true, read.X)) return false;
+    read.XTimes = 1;
+  } else {
+    read.Forever = 1;
+  }
+  read.NextDate = read.StartDate;
+  rule = read;
+  return true;
 }
 
 RecurrenceRule ReadRecurrenceRule(CRecord& message) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/dates.h"
 
@@ -52,6 +53,16 @@ Date1904 NextRecurrenceDate(RecurrenceRule& rule, Date1904 date);
 
 // A Saturday moves back 1 day and a Sunday 2, to the Friday before; 0 stays 0.
 Date1904 MoveOffWeekend(Date1904 date);
+
+// A rule from its text, as imported transactions carry it in their Recurring column: blank-
+// separated words, at least five,
+//   next  mode  D  W  N  [X]
+// next the next occurrence as YYYY-MM-DD; mode 1 every D days, 2 every D weeks on weekday W,
+// 3 day D of every N-th month, 4 the D-th weekday W of every N-th month, 5 the last day of
+// every N-th month, 6 the last weekday W of every N-th month; W 1 Sunday .. 7 Saturday; X
+// the occurrences to come (none or "*": no end). "*" stands for a number the mode does not
+// use. False, rule left as it was, for a text that does not read so.
+bool ReadRecurrenceText(const std::string& text, RecurrenceRule& rule);
 
 // The rule fields of a Message record, and back into it (the other fields untouched).
 RecurrenceRule ReadRecurrenceRule(CRecord& message);

@@ -125,6 +125,38 @@ TEST(NextRecurrenceDate, EndsAsTheRuleSays) {
   EXPECT_EQ(NextRecurrenceDate(noMonths, At(5, 3, 2024)), 0u);
 }
 
+// The text of an imported transaction's Recurring column: each mode reads as the rule of that
+// mode (stepped once to show it), with or without a count of occurrences; texts that do not
+// read leave the rule as it was.
+TEST(ReadRecurrenceText, ReadsEachModeAndRefusesTheRest) {
+  const struct {
+    const char* text;
+    Date1904 second;  // the occurrence after the first
+    std::uint8_t x;   // occurrences to come, 0 for no end
+  } cases[] = {
+      {"2025-03-10 1 10 * *", At(20, 3, 2025), 0},
+      {"2025-03-10 2 2 2 *", At(24, 3, 2025), 0},      // every 2 weeks on Monday
+      {"2025-01-31 3 31 * 1 12", At(3, 3, 2025), 12},  // day 31 carries into March
+      {"2025-03-11 4 2 3 1", At(8, 4, 2025), 0},       // the second Tuesday
+      {"2025-01-31  5 * *  2  *", At(31, 3, 2025), 0},
+      {"2025-03-28 6 * 6 1 3", At(25, 4, 2025), 3},    // the last Friday
+  };
+  for (const auto& c : cases) {
+    RecurrenceRule rule;
+    ASSERT_TRUE(ReadRecurrenceText(c.text, rule)) << c.text;
+    EXPECT_EQ(rule.X, c.x) << c.text;
+    EXPECT_EQ(rule.Forever, c.x == 0 ? 1 : 0) << c.text;
+    EXPECT_EQ(rule.NextDate, rule.StartDate) << c.text;
+    EXPECT_EQ(NextRecurrenceDate(rule, rule.StartDate), c.second) << c.text;
+  }
+  for (const char* bad : {"", "2025-03-10 1 10 *", "10/03/2025 1 10 * *", "2025-03-10 7 1 * *", "2025-03-10 1 * * *",
+                          "2025-03-10 3 32 * 1", "2025-03-10 2 2 8 *", "2025-03-10 1 1x * *", "2025-03-10 1 1 * * 1 1"}) {
+    RecurrenceRule rule = EveryDays(3);
+    EXPECT_FALSE(ReadRecurrenceText(bad, rule)) << bad;
+    EXPECT_EQ(rule.Day, 3) << bad;
+  }
+}
+
 TEST(RecurrenceAnchor, PlacesADateOnThePattern) {
   const StepCase cases[] = {
       {"1st Monday of a month that begins on one", NthWeekday(1, kMonday, 1), At(20, 1, 2024), At(1, 1, 2024)},

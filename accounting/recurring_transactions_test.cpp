@@ -6,6 +6,7 @@
 #include "accounting/recurring_transactions.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ constexpr Date1904 kDay = 86400;
 
 // The date n months after date, on the same day of the month (carried past a short month).
 Date1904 MonthsAfter(Date1904 date, int n) { return MakeDate(DateDay(date), DateMonth(date) + n, DateYear(date) % 100); }
+// The date n months before date on a day every month has (at most the 28th), so that a schedule
+// started there falls on that day each month up to date, whatever day the tests run on.
+Date1904 MonthsBeforeOnADayOfEveryMonth(Date1904 date, int n) {
+  return MakeDate(std::min(DateDay(date), 28), DateMonth(date) - n, DateYear(date) % 100);
+}
 
 struct SMessage {
   Date1904 start = 0;
@@ -98,8 +104,8 @@ class RecurringTest : public BooksTest {
 TEST_F(RecurringTest, RemindersMoveOnToTheirNextDates) {
   const Date1904 threeBack = MakeDate(1, DateMonth(today) - 3, DateYear(today) % 100);
   AddMessage({.start = threeBack, .text = "ordinary"});
-  AddMessage({.start = MakeDate(DateDay(today), DateMonth(today) - 2, DateYear(today) % 100),
-              .type = kReminderWarning, .text = "warning"});
+  const Date1904 warningStart = MonthsBeforeOnADayOfEveryMonth(today, 2);
+  AddMessage({.start = warningStart, .type = kReminderWarning, .text = "warning"});
   AddMessage({.start = today, .text = "today"});
   AddMessage({.start = today - 10 * kDay, .monthly = false, .text = "once"});
   AddMessage({.start = today - 5 * kDay, .keep = true, .text = "kept"});
@@ -109,6 +115,8 @@ TEST_F(RecurringTest, RemindersMoveOnToTheirNextDates) {
   ASSERT_EQ(stored.size(), 4u) << "the finished one-off reminder is deleted";
   Date1904 firstOnOrAfter = threeBack;
   while (firstOnOrAfter < today) firstOnOrAfter = MonthsAfter(firstOnOrAfter, 1);
+  Date1904 firstAfter = warningStart;
+  while (firstAfter <= today) firstAfter = MonthsAfter(firstAfter, 1);
   const struct {
     const char* text;
     Date1904 next;
@@ -116,7 +124,7 @@ TEST_F(RecurringTest, RemindersMoveOnToTheirNextDates) {
   } expected[] = {
       {"ordinary", firstOnOrAfter, std::uint8_t(firstOnOrAfter == today)},
       // A system reminder moves past today.
-      {"warning", MonthsAfter(today, 1), 0},
+      {"warning", firstAfter, 0},
       // Shown today, moved on at the next pass.
       {"today", today, 1},
       {"kept", today - 5 * kDay, 0},
@@ -223,7 +231,7 @@ std::vector<SStoredTransaction> Transactions() {
 }
 
 TEST_F(RecurringTest, DueOccurrencesAreCreatedUpToTodayAndTheNewestCarriesTheChain) {
-  const Date1904 start = MonthsAfter(today, -2);
+  const Date1904 start = MonthsBeforeOnADayOfEveryMonth(today, 2);
   const RecurringJournal journal = AddRecurringJournal(start, periods.Current());
   const RecurringRun run = CreateRecurringTrans({});
   EXPECT_EQ(run.created, 3);
@@ -249,7 +257,7 @@ TEST_F(RecurringTest, DueOccurrencesAreCreatedUpToTodayAndTheNewestCarriesTheCha
 }
 
 TEST_F(RecurringTest, ReversedOccurrencesAlternateInSign) {
-  AddRecurringJournal(MonthsAfter(today, -1), periods.Current(), true);
+  AddRecurringJournal(MonthsBeforeOnADayOfEveryMonth(today, 1), periods.Current(), true);
   ASSERT_EQ(CreateRecurringTrans({}).created, 2);
   const std::vector<SStoredTransaction> stored = Transactions();
   ASSERT_EQ(stored.size(), 3u);

@@ -810,6 +810,10 @@ CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTabl
   return contra;
 }
 
+void PrepareOrderDetails(CTransaction& trans, CSubFile& details) {
+  DropBlankLinesAndTotal(trans, details, trans.TypeCode(), nullptr);
+}
+
 std::int32_t RemoveSystemLines(CTransaction& trans, CSubFile& details) {
   std::int32_t statement = 0;
   for (std::int32_t i = 1; i <= details.Count();) {

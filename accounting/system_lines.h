@@ -50,6 +50,11 @@ CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTabl
                              std::int32_t statement, const AccountCurrencyLookup& accountCurrency = {},
                              bool factsOnce = false, CKeptDetailLines* kept = nullptr);
 
+// The lines of an order (SO, PO, QU), which gets no system lines, made ready to be stored:
+// those without an account removed, the others given the order's Period, type and
+// base-currency net.
+void PrepareOrderDetails(CTransaction& trans, CSubFile& details);
+
 // Removes the system lines; returns the Statement of the removed bank contra line, 0 when
 // there was none.
 std::int32_t RemoveSystemLines(CTransaction& trans, CSubFile& details);

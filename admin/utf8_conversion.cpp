@@ -8,6 +8,7 @@
 
 #include "admin/diagnostic_feedback.h"
 #include "documents/global.h"
+#include "documents/key_code_expansion.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/app_flags.h"
 #include "foundation/encodings.h"
@@ -30,18 +31,6 @@
 namespace {
 
 constexpr DbTransactionKind kTransSpecialOperation = 46;
-
-// The keys checked before anything is converted: (table, key number among the table's
-// indexed fields) - the codes of accounts, general records, departments, department
-// groups, names, products, jobs, off-ledger records, lists (two keys) and log-ins.
-struct CheckedKey {
-  std::int16_t table;
-  std::int16_t key;
-};
-constexpr CheckedKey kCheckedKeys[] = {{kAccountTable, 1}, {kGeneralTable, 1},    {kDepartmentTable, 1},
-                                       {kLinkTable, 2},    {kNameTable, 1},       {kProductTable, 1},
-                                       {kJobTable, 1},     {kOffLedgerTable, 2},  {kListsTable, 1},
-                                       {kListsTable, 2},   {kLoginTable, 1}};
 
 // Detail lines are converted through their transactions; Payments and AssetLog are left.
 bool IsConvertedTable(std::int16_t table) {
@@ -250,36 +239,14 @@ std::int32_t TaxCodeOverflows(MDiagnosticFeedback& feedback) {
   return overflows;
 }
 
-void CheckKeyEntry(std::uint32_t, std::uint32_t, const unsigned char* key, void* context) {
-  CheckKeyValueUTF8(key, *static_cast<UTF8KeyCheck*>(context));
-}
-
 }  // namespace
 
-void CheckKeyValueUTF8(ConstStr255Param keyValue, UTF8KeyCheck& state) {
-  const std::size_t length = std::size_t(state.field->length);
-  const std::string text = PString(keyValue, length > 0 ? length - 1 : 0);
-  if (IsUTF8(text)) return;
-  const std::string converted = FromANSI(text);
-  if (converted.size() < length) return;
-  ++state.overflows;
-  if (!state.feedback) return;
-  LogOverflow(*state.feedback, PStrToString(state.table->name), PStrToString(state.field->name), converted);
-}
-
 bool CheckKeyUTF8Expansion(std::int16_t table, std::int16_t keyNumber, MDiagnosticFeedback* feedback) {
-  const TableDescriptor* descriptor = SchemaTable(table);
-  CLFile* file = gFileSys ? gFileSys->Table(table) : nullptr;
-  if (!descriptor || !file || keyNumber < 0 || keyNumber >= descriptor->keyCount) return true;
-  UTF8KeyCheck state;
-  state.table = descriptor;
-  state.feedback = feedback;
-  for (std::int16_t field = 0; field < descriptor->fieldCount; ++field) {
-    if (descriptor->fields[field].keyNumber == keyNumber) state.field = &descriptor->fields[field];
-  }
-  if (!state.field || state.field->type != kTextField) return true;
-  file->Key(keyNumber)->ForEach(CheckKeyEntry, &state);
-  return state.overflows == 0;
+  const std::int32_t overflows = CountKeyOverflows(
+      table, keyNumber, ANSIToUTF8, [feedback](const TableDescriptor& t, const FieldDescriptor& field, const std::string& converted) {
+        if (feedback) LogOverflow(*feedback, PStrToString(t.name), PStrToString(field.name), converted);
+      });
+  return overflows == 0;
 }
 
 bool CDiagnostic::ConvertToUTF8(MDiagnosticFeedback& feedback) {
@@ -291,7 +258,7 @@ bool CDiagnostic::ConvertToUTF8(MDiagnosticFeedback& feedback) {
   feedback.LogDetail("Checking keys...");
   feedback.SetProgressMax(0);
   std::int32_t failures = 0;
-  for (const CheckedKey& key : kCheckedKeys) {
+  for (const CodeKey& key : kCodeKeys) {
     feedback.SetProgress(0);
     if (!CheckKeyUTF8Expansion(key.table, key.key, &feedback)) ++failures;
   }

@@ -10,24 +10,11 @@
 #include "admin/diagnostic.h"
 #include "foundation/types.h"
 
-struct FieldDescriptor;
-struct TableDescriptor;
-
-// The state of one key check: what is checked, where overflows are told, how many.
-struct UTF8KeyCheck {
-  const TableDescriptor* table = nullptr;
-  const FieldDescriptor* field = nullptr;
-  MDiagnosticFeedback* feedback = nullptr;  // null: count only
-  std::int32_t overflows = 0;
-};
-
 // True when no value of key keyNumber (0-based among the table's indexed fields) of table
-// outgrows the key's length once converted; each overflow is logged through feedback
-// when one is given. A key that is not a text key, or no open document, is true.
+// outgrows the key's length once converted from the Windows code page; each overflow is
+// logged through feedback when one is given. A key that is not a text key, or no open
+// document, is true.
 bool CheckKeyUTF8Expansion(std::int16_t table, std::int16_t keyNumber, MDiagnosticFeedback* feedback);
-// One key value (the field's stored bytes, a length-prefixed text): counts an overflow
-// in state and logs "%s.%s = '%s' overflows on UTF8 expansion" through its feedback.
-void CheckKeyValueUTF8(ConstStr255Param keyValue, UTF8KeyCheck& state);
 
 // The routine of the document upgrade: runs ConvertToUTF8 with a CProgressLogFeedback.
 bool ConvertOpenDocumentToUTF8();

@@ -151,6 +151,11 @@ void CDiagnosticsWindow::ItemHit(std::int16_t item) {
   }
 }
 
+void CDiagnosticsWindow::HitDefaultButton() {
+  if (const CPane* start = GetPane(B_OK); !start || !start->active || !start->IsVisible()) return;
+  ItemHit(B_OK);
+}
+
 std::vector<RepairEntry> CDiagnosticsWindow::RepairEntries() {
   std::vector<RepairEntry> entries;
   const bool local = DiagnosticsHaveLocalFile();

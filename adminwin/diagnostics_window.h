@@ -36,6 +36,9 @@ class CDiagnosticsWindow : public CForm, public MDiagnosticFeedback {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
+  // Start is the window's default button: clicked, or Return, it runs the checks and the
+  // window stays open; nothing here accepts and closes.
+  void HitDefaultButton() override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void Dispose() override;

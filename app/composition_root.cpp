@@ -136,6 +136,7 @@
 #include "script/script_value.h"
 #include "scriptide/packages/code_signature.h"
 #include "scriptide/packages/script_loader.h"
+#include "scriptwin/script_debugger.h"
 #include "scriptwin/signing_window.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
@@ -534,6 +535,9 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();
+  // Scripts stop at breakpoints and steps, and at a run-time error the user chooses to
+  // debug, in the debugger window; "Edit" opens the Scripts window on the error.
+  SetScriptDebugger(&TheWindowDebugger());
   // "Font..." of List View Options opens the preferences on their Fonts tab.
   SetListFontPreferencesOpener([] { RunApplicationPreferences(2); });
   // A document with named users asks who logs in with the "Log In" window.

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "adminwin/users_window.h"
+#include "documents/document_backup.h"
 #include "documents/document_test_util.h"
-#include "documents/legacy_document_test_util.h"
 #include "documents/local_startup.h"
 #include "documents/old_document_conversion.h"
+#include "documents/older_document_maker_test_util.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/dates.h"
 #include "foundation/memory.h"
@@ -206,6 +207,73 @@ TEST_F(DocumentScriptsInTheProgramTest, TheProgramRepairsGSTStampsOfAnOlderDocum
   ASSERT_TRUE(CloseDocument(false));
 }
 
+// Each older version's document, written from that version's byte layouts, opens in the
+// program by conversion with the progress of both phases in the log: the document beside
+// it passes every check of diagnose and answers with the company, balances, names and
+// detail texts that the old file held (a version-2 document with the control accounts it
+// lacked), the upgrade steps of its version have run on the converted data (the tax-stamp
+// repair's marker is in its log), and the old file is in a backup archive beside it.
+class OlderDocumentsInTheProgramTest : public DocumentScriptsInTheProgramTest {};
+
+TEST_F(OlderDocumentsInTheProgramTest, EachVersionOpensByConversionWithItsBooks) {
+  struct Version {
+    const char* name;
+    FourCharCode type;
+    const char* extension;
+    std::uint32_t blockSize;
+    std::int16_t version;
+  };
+  const Version versions[] = {{"version 7", MakeFourCharCode("BVD7"), "bvd7", 8192, 26},
+                              {"version 6", MakeFourCharCode("BVD6"), "bvd6", 4096, 20},
+                              {"version 7 of file version 2", MakeFourCharCode("BVD7"), "bvd7", 4096, 2}};
+  for (const Version& v : versions) {
+    SCOPED_TRACE(v.name);
+    const std::string books = folder + "/" + std::to_string(v.version);
+    fs::create_directories(books);
+    const std::string old = books + "/Old Books." + v.extension;
+    older_document::Write(old, older_document::Books(v.type, v.blockSize, v.version, v.version != 2));
+    const std::string bytes = ReadFileToStringAtPath(old);
+    const older_document::Expected expected = older_document::BooksHold(v.type);
+    std::vector<std::string> arguments = {"-e", "open file=\"" + old + "\"", "-e", "diagnose", "-e", "=Company_Name"};
+    std::string answers = "Blocks OK, \nIndexes OK, \nLedgers OK\nTransactions OK\n\n" + expected.company + "\n";
+    for (const auto& [code, balance] : expected.balances) {
+      arguments.insert(arguments.end(), {"-e", "=GetBalance(\"AccountCode = \\\"" + code + "\\\"\", CurrentPer)"});
+      answers += balance + "\n";
+    }
+    arguments.insert(arguments.end(), {"-e", "=GetBalance(\"1\", CurrentPer)", "-e", "export table=\"Name\"", "-e",
+                                       "export table=\"Detail\"", "-e", "export table=\"Log\""});
+    answers += "0\n";
+    const std::string log = std::string(v.extension) + std::to_string(v.version) + ".log";
+    const std::string output = RunProgram(arguments, log);
+    // The diagnose lines without their counts, then the answers.
+    std::string shown;
+    for (std::size_t at = 0; at < output.size();) {
+      const std::size_t end = output.find('\n', at);
+      std::string line = output.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t count = line.find(", ");
+      if (count != std::string::npos && line.find(" OK") < count) line = line.substr(0, count + 2);
+      shown += line + "\n";
+      at = end == std::string::npos ? output.size() : end + 1;
+    }
+    EXPECT_EQ(shown.substr(0, answers.size()), answers) << output;
+    for (const auto& [code, name] : expected.names) {
+      EXPECT_NE(output.find("\t" + code + "\t" + name + "\t"), std::string::npos) << name;
+    }
+    EXPECT_NE(output.find("\tACCREC\tACCPAY\t"), std::string::npos) << "the names' control accounts";
+    for (const std::string& text : expected.detailTexts) EXPECT_NE(output.find("\t" + text + "\t"), std::string::npos) << text;
+    EXPECT_NE(output.find("ok7g"), std::string::npos) << "the tax-stamp step's marker";
+
+    const std::string logged = ReadFileToStringAtPath(logs + log);
+    for (const char* phase : {"[PROGRESS] Transmogrifying - Phase 1 of 2\xE2\x80\xA6", "[PROGRESS] Transmogrifying - Phase 2 of 2\xE2\x80\xA6"})
+      EXPECT_NE(logged.find(phase), std::string::npos) << phase;
+    EXPECT_TRUE(fs::exists(books + "/Old Books.brantovale"));
+    EXPECT_FALSE(fs::exists(old));
+    const std::string backup = books + "/" + MakeBackupName(std::string("Old Books.") + v.extension, false);
+    EXPECT_EQ(older_document::ArchivedMember(backup, books + "/restored", std::string("Old Books.") + v.extension), bytes);
+  }
+}
+
 // The shell's import command on the document the program made: names from a tab file
 // through a map in the older flat layout, read back through selections; a file with a bad
 // line in the middle writes nothing.
@@ -244,28 +312,6 @@ TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
   const std::string again = "import file=\"" + bad + "\" map=\"" + folder + "/names.impo\"";
   // The failure's reply ("Line 2: The code “ACME” is already in use.") goes to standard error.
   EXPECT_EQ(Run({"-N", "-e", import, "-e", again}, cases), "created: 2; updated: 0\n" + Expected(cases));
-}
-
-// A document of the older version, written with the legacy schema, opens in the program
-// by conversion: the converted document beside it answers with the old records and
-// settings, and the old file is kept under its archived name.
-TEST_F(ProgramOnItsDocumentTest, AnOlderDocumentOpensByConversion) {
-  const std::string folder = fs::path(document).parent_path().parent_path().string();
-  const std::string old = folder + "/Old Books.bvd7";
-  // What the conversion of an earlier run of the test left.
-  for (const char* made : {"/Old Books.brantovale", "/Old Books (archived).bvd7"}) fs::remove(folder + made);
-  InstallSelectionEngine();
-  InstallCurrentSchema();
-  ASSERT_NO_FATAL_FAILURE(legacy_document::MakeLegacyDocument(old));
-  const std::vector<Case> cases = {
-      {"=DocumentName", "Old Books"},
-      {"=Company_Name", legacy_document::kCompany},
-      {"=SumSelection(\"Name.1\", \"CreditLimit >= 0\")", "1"},
-  };
-  EXPECT_EQ(Run({"-e", "open file=\"" + old + "\""}, cases), Expected(cases));
-  EXPECT_TRUE(fs::exists(folder + "/Old Books.brantovale"));
-  EXPECT_TRUE(fs::exists(folder + "/Old Books (archived).bvd7"));
-  EXPECT_FALSE(fs::exists(old));
 }
 
 TEST(CompositionRoot, InstallsTheConversionsDumpWriter) {

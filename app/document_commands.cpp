@@ -10,6 +10,7 @@
 #include "documents/document_rollback.h"
 #include "documents/global.h"
 #include "documents/local_startup.h"
+#include "documents/old_document_conversion.h"
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
@@ -81,7 +82,7 @@ std::int64_t RecordChanges() {
   std::int64_t sum = 0;
   if (!gFileSys) return sum;
   for (std::int16_t table = 0; table < gFileSys->tableCount; ++table)
-    if (const CLFile* file = gFileSys->Table(table)) sum += file->ChangeCount();
+    if (const CLFile* file = gFileSys->Table(table)) sum += file->WriteCount();
   return sum;
 }
 
@@ -217,6 +218,19 @@ static std::string ServerLinkOf(const std::string& entry) {
                                                                                               : std::string();
 }
 
+// An older document: converted into a current one beside it when the user agrees, its old
+// file archived, and the converted document opened in its place.
+static bool OpenOlderDocument(const std::string& path, FourCharCode type) {
+  if (RunAlertDialog("Convert document to version 9?", "Do you want to convert this document to Brantovale 9 format?", 1,
+                     nullptr, "Convert", "Don't Convert", nullptr, 0) != 1) {
+    return false;
+  }
+  if (!CloseDocumentCommand()) return false;
+  const std::string converted = TransmogrifyDocument(path, type);
+  DocumentChanged();
+  return !converted.empty() && OpenDocumentCommand(converted);
+}
+
 bool OpenDocumentCommand(const std::string& given) {
   std::string path = given;
   if (!ServerLinkOf(path).empty()) return OpenServerDocumentCommand(ServerLinkOf(path));
@@ -240,6 +254,7 @@ bool OpenDocumentCommand(const std::string& given) {
   if (IsFormLayoutType(type) && gWindowSystem && !HeadlessFlag) return OpenFormDocument(path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
+  if (IsOlderDocumentType(type)) return OpenOlderDocument(path, type);
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
     // A report, chain, form or import map opened from elsewhere is offered to the custom
     // plug-ins folder, where the menus find it.

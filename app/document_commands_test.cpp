@@ -13,7 +13,14 @@
 
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
+#include "accounting/gst_stamp_repair.h"
+#include "admin/utf8_conversion.h"
+#include "documents/document_backup.h"
 #include "documents/document_hooks.h"
+#include "documents/old_document_conversion.h"
+#include "documents/older_document_maker_test_util.h"
+#include "documents/upgrade_on_open.h"
+#include "export/xml/document_xml_dump.h"
 #include "documents/recent_documents.h"
 #include "documents/document_test_util.h"
 #include "foundation/exceptions.h"
@@ -247,6 +254,35 @@ TEST_F(DocumentCommandsTest, AFileThatIsNoDocumentIsRefusedWithItsName) {
   EXPECT_FALSE(OpenDocumentCommand(report));
   ASSERT_FALSE(Alerts().empty());
   EXPECT_NE(Alerts().back().message.find("Sales.txt"), std::string::npos) << Alerts().back().message;
+}
+
+// An older document asks first: "Don't Convert" leaves it alone; "Convert" makes the
+// converted document beside it, archives the old file and opens the new document.
+TEST_F(DocumentCommandsTest, AnOlderDocumentOpensConvertedWhenTheUserAgrees) {
+  SetDocumentDumpRoutine(&DumpOldDocumentForConversion);
+  SetFixBrokenTaxStampsRoutine(&FixBrokenVH7GST);
+  InstallUTF8Conversion();
+  const std::string old = folder + "/Old Books.bvd7";
+  older_document::Write(old, older_document::Books(MakeFourCharCode("BVD7"), 4096, 26));
+  const std::string converted = folder + "/Old Books.brantovale";
+
+  TheHeadlessUIPort().QueueAnswer(2);
+  EXPECT_FALSE(OpenDocumentCommand(old));
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back().message, "Convert document to version 9?");
+  EXPECT_EQ(Alerts().back().buttons, (std::vector<std::string>{"Convert", "Don't Convert"}));
+  EXPECT_TRUE(std::filesystem::exists(old));
+  EXPECT_FALSE(std::filesystem::exists(converted));
+
+  // Named for today (the converted document's own today is its fixed date).
+  const std::string backup = folder + "/" + MakeBackupName("Old Books.bvd7", false);
+  TheHeadlessUIPort().QueueAnswer(1);
+  ASSERT_TRUE(OpenDocumentCommand(old));
+  EXPECT_TRUE(LocalDocumentIsOpen());
+  EXPECT_EQ(DocumentFileSpec.GetPathString(), converted);
+  EXPECT_EQ(gGlobal->Text("name"), "Harbourside Traders Ltd");
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_TRUE(std::filesystem::exists(backup));
 }
 
 // An open that fails with a code gives that code's alert and leaves nothing open.

@@ -35,8 +35,6 @@ extern const TsvTable kLinkCommandsTable;
 
 namespace {
 
-constexpr std::int16_t kScriptingPrivilege = 43;
-
 FourCharCode Code(const char* text) {
   return FourCharCode(std::uint8_t(text[0])) << 24 | FourCharCode(std::uint8_t(text[1])) << 16 |
          FourCharCode(std::uint8_t(text[2])) << 8 | FourCharCode(std::uint8_t(text[3]));

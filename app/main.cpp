@@ -2,35 +2,16 @@
 // program when a display is there (handing its documents to a running instance of the same
 // user when there is one) and the command-line shell otherwise, or when -i, -e, -E, -x or
 // -h asked for it.
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <exception>
-#include <string>
 
 #include "app/composition_root.h"
-#include "app/instance_channel.h"
-#include "app/application_chores.h"
-#include "app/main_frame.h"
-#include "app/quoms_app.h"
-#include "documents/global.h"
-#include "documents/global_preferences.h"
-#include "storage/file_types.h"
-#include "storage/special_folders.h"
-#include "app/document_commands.h"
-#include "documents/document_open.h"
-#include "documents/sample_document.h"
+#include "app/windowed_run.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "sample/sample_resource.h"
 #include "script/compiler/document_scripts.h"
-#include "script/compiler/script_name_tables.h"
-#include "script/parser.h"
-#include "scriptide/packages/script_loader.h"
-#include "storage/plugin_folders.h"
-#include "server/server_client_state.h"
 #include "shell/command_line_app.h"
 #include "shell/launch_options.h"
 #include "shell/program_version.h"
@@ -82,63 +63,6 @@ int RunShell(const LaunchOptions& options) {
 #endif
 }
 
-// The preference that lets several windowed instances run side by side.
-constexpr std::size_t kMultiLaunchPreference = 980;
-
-bool IsDocumentOrLink(const std::string& argument) {
-  if (strncasecmp(argument.c_str(), "brantovale://", 13) == 0) return true;
-  const std::size_t dot = argument.rfind('.');
-  return dot != std::string::npos && FileTypeFromExtension(argument.substr(dot + 1)) == 'BVD8';
-}
-
-// Hands the arguments to a running instance when this one should not start its own
-// windows: with several instances allowed only files other than documents and links go
-// (and only when there are some); otherwise everything does.
-bool HandedToRunningInstance(const LaunchOptions& options, const std::string& socketPath) {
-  if (options.softwareUpdateRun || socketPath.empty()) return false;
-  if (options.multiLaunch || PreferencesOf(*gGlobal).Byte(kMultiLaunchPreference) != 0) {
-    if (options.FileArguments.empty()) return false;
-    for (const std::string& argument : options.FileArguments)
-      if (IsDocumentOrLink(argument)) return false;
-  }
-  return ForwardToRunningInstance(socketPath, options.FileArguments);
-}
-
-int RunWindowed(CWindowLayer& layer, const LaunchOptions& options) {
-  LoadProgramPreferences();
-  // The expression language's global names (its operator words among them), as the shell
-  // makes them: reports and searches run from the menus need them.
-  if (!gParser) MakeParser();
-  // The plug-in folders, then the Autoload folder's "Preload_" packages, each in a host of
-  // its own, as the command-line program loads them.
-  SetUpPlugInFolders();
-  InitScriptNameTables();
-  LoadAutoloadScripts();
-  const std::string dataFolder = ProgramDataFolderSpec().GetPathString();
-  const std::string socketPath = InstanceSocketPath(dataFolder);
-  if (HandedToRunningInstance(options, socketPath)) return 0;
-  InstallEndOfSessionSignals();
-  CMainFrame frame(layer);
-  CQuomsApp& app = frame.Application();
-  auto channel = std::make_unique<CInstanceChannel>();
-  if (channel->Listen(socketPath)) app.TakeInstanceChannel(std::move(channel));
-  app.autosaveFolder = dataFolder;
-  // -W: the sample's copy in the data folder opens in the windowed program too.
-  if (options.sampleDocument) {
-    OpenSampleDocument({}, [](const std::string& path) {
-      OpenDocumentOptions open;
-      open.frontEnd = DocumentFrontEnd::kWindowed;
-      return OpenDocument(path.c_str(), open).opened && StartDocumentScripts();
-    });
-    app.UpdateMainWindowTitle();
-  }
-  // Documents named on the command line open on the first rounds of the loop.
-  for (const std::string& argument : StartupArguments({options.FileArguments.begin(), options.FileArguments.end()})) PostOpenDocumentChore(argument);
-  const int status = frame.Run();
-  if (LocalDocumentIsOpen()) CloseDocument(true);
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,15 +76,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brantovale: %s\n", error.c_str());
     return kUsageStatus;
   }
-  gServerClient.noManualConnection = options.noManualConnect;
-  gServerClient.fetchPlugins = options.fetchServerPlugins;
+  ApplyLaunchOptions(options);
   if (options.printVersion) {
     std::printf("%s\r\n", ProgramVersionNumber());
     return 0;
   }
   if (!options.windowless) {
     WindowLayerHandle layer = OpenWindowLayer(true);
-    if (WindowLayerDisplay(*layer)) return RunWindowed(*layer, options);
+    if (WindowLayerDisplay(*layer)) return RunWindowedProgram(*layer, options);
     // No display: the command-line shell on standard input and output.
     std::fprintf(stderr, "%s: no X display; the command-line shell runs (help lists its commands)\n",
                  ProgramVersionText());

@@ -61,7 +61,8 @@ std::string AskPath(const std::string& prompt, const std::string& proposed, bool
   params.title = prompt.empty() ? std::string(save ? "Save" : "Open") : prompt;
   params.fileName = proposed;
   params.save = save;
-  params.filters = {{"Brantovale documents", "*.brantovale"}, {"All files", "*"}};
+  // Documents of the older versions are listed too: opening one converts it.
+  params.filters = {{"Brantovale documents", "*.brantovale;*.bvd7;*.bvd6"}, {"All files", "*"}};
   const std::optional<std::string> chosen =
       RunFileDialog(sLayer->Windows(), sLayer->Controls(), gApplicationFrame, params);
   return chosen ? *chosen : std::string();

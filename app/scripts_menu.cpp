@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int16_t kCommandMenu = 21;
-constexpr std::int16_t kScriptingPrivilege = '+';
 constexpr std::int32_t kLastScriptCommand = 3259;
 
 const CFileSys* sBuiltFor = nullptr;

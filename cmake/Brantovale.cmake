@@ -2,13 +2,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/LazyLibrary.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/StaticRuntime.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/StartLayout.cmake)
 
-# bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
+# bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...] [TEST_LABELS ...]): the static library bv_NAME of every .cpp
 # in the calling folder except tests, and one test program per *_test.cpp beside them. The
 # tests and fuzz targets also link TEST_DEPS (libraries of later folders that install services the folder
-# only declares, such as the selection engine behind NewSelection of records/selection.h).
+# only declares, such as the selection engine behind NewSelection of records/selection.h); the
+# tests carry TEST_LABELS besides folder:NAME (journeys/: "journey").
 # LAZY names shared libraries loaded on their first call (bv_link_lazily of LazyLibrary.cmake).
 function(bv_folder_library name)
-  cmake_parse_arguments(BV "" "" "DEPS;LAZY;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(BV "" "" "DEPS;LAZY;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
@@ -38,8 +39,8 @@ function(bv_folder_library name)
     target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS} GTest::gtest GTest::gmock bv_test_main)
     target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS folder:${name})
-    bv_shuffled_test(${target} ${name})
+                         PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS "folder:${name};${BV_TEST_LABELS}")
+    bv_shuffled_test(${target} ${name} ${BV_TEST_LABELS})
     add_dependencies(bv_${name}_tests ${target})
   endforeach()
   foreach(fuzzer ${fuzzers})
@@ -58,15 +59,20 @@ function(bv_test_program_link target)
   endif()
 endfunction()
 
-# bv_shuffled_test(target [name]): the test <target>_shuffled runs the whole test program in one
+# bv_shuffled_test(target [name [label ...]]): the test <target>_shuffled runs the whole test program in one
 # process, its tests in a random order and twice (labelled "shuffle", run by `make test`):
 # state one test leaves behind, or a second run of the same test meets, fails it. The
 # order's seed is in the output (--gtest_random_seed=N replays it). The tests of a folder
-# library's programs are also labelled folder:<name> (tools/test_asan_by_folder.sh runs them by it).
+# library's programs are also labelled folder:<name> (tools/test_asan_by_folder.sh runs them by it),
+# and with the labels that follow.
 function(bv_shuffled_test target)
   set(labels shuffle)
   if(ARGC GREATER 1)
     list(APPEND labels folder:${ARGV1})
+  endif()
+  if(ARGC GREATER 2)
+    list(SUBLIST ARGN 1 -1 extra_labels)
+    list(APPEND labels ${extra_labels})
   endif()
   add_test(NAME ${target}_shuffled COMMAND ${target} --gtest_shuffle --gtest_repeat=2 --gtest_brief=1)
   set_tests_properties(${target}_shuffled PROPERTIES LABELS "${labels}"

@@ -219,6 +219,7 @@ std::intptr_t CXEditText::NativeProc(std::uint32_t message, std::uintptr_t wPara
       Notify(kItemHelpBit);
       break;
     case WM_RBUTTONUP:
+      if (contextMenu && contextMenu(gWindowSystem->GetCursorPos())) return 0;
       // The field's entry options, when its window keeps any for it.
       if (auto* window = dynamic_cast<MFieldOptions*>(supervisor);
           window && ShowFieldOptions(*window, itemNumber, gWindowSystem->GetCursorPos(), hwnd))
@@ -232,6 +233,11 @@ std::intptr_t CXEditText::NativeProc(std::uint32_t message, std::uintptr_t wPara
         if (!ActivateField()) return 0;
         if (DatePickerMode() == kPickerOnClick) OpenDatePicker();
         if (sActiveText != this || gSelectAllOnEntry) return 0;  // the selection made on entry stays
+      }
+      if (onControlClick && ControlHeld()) {
+        const std::intptr_t result = CallNative(message, wParam, lParam);
+        onControlClick();
+        return result;
       }
       break;
     default:
@@ -296,9 +302,11 @@ void CXEditText::SetSelection(std::int32_t start, std::int32_t end) {
 void CXEditText::GetSelection(std::int32_t& start, std::int32_t& end) const {
   start = end = 0;
   if (!ownsWindow || !hwnd) return;
-  const LResult range = gWindowSystem->SendMessage(hwnd, EM_GETSEL, 0, 0);
-  start = static_cast<std::int32_t>(range & 0xFFFF);
-  end = static_cast<std::int32_t>((range >> 16) & 0xFFFF);
+  // Whole offsets: the packed answer keeps 16 bits of each, too few for a long script.
+  std::uint32_t from = 0, to = 0;
+  gWindowSystem->SendMessage(hwnd, EM_GETSEL, reinterpret_cast<WParam>(&from), reinterpret_cast<LParam>(&to));
+  start = static_cast<std::int32_t>(from);
+  end = static_cast<std::int32_t>(to);
 }
 
 // ---- Numbers and dates ----
@@ -569,6 +577,7 @@ void CXEditText::ToWindow(std::uint32_t character) {
 void CXEditText::KeyDown(std::uint32_t character, int virtualKey) {
   sDeleted = false;
   if (!NativeWindow()) return;
+  if (keyFilter && keyFilter(character, virtualKey)) return;
   const bool control = ControlHeld();
   if (character == 0) {
     switch (virtualKey) {

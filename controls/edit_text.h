@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,13 @@ class CXEditText : public CControl, public MFormItem {
   // Characters that go to the window instead of the field; null: none, "" asks for the
   // cell keys (Ctrl+Left and Ctrl+Right to the window).
   std::optional<std::string> passThroughKeys;
+  // A right click on the field shows this menu (at the screen point) when set and it answers
+  // true; else the field's entry options, when its window keeps any.
+  std::function<bool(Point screen)> contextMenu;
+  // Sees every key before the field does (a code view's completion list); true takes it.
+  std::function<bool(std::uint32_t character, int virtualKey)> keyFilter;
+  // Runs after a click with Ctrl held has placed the caret (a code view's go to definition).
+  std::function<void()> onControlClick;
   std::uint32_t lastChangeTick = 0;
 
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item);

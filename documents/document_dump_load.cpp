@@ -1,6 +1,7 @@
 #include "documents/document_dump_load.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <strings.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/money.h"
+#include "foundation/param_text.h"
+#include "platform/progress.h"
 #include "platform/tsv_table.h"
 #include "records/generic_record.h"
 #include "records/selection.h"
@@ -389,6 +393,11 @@ bool LoadXMLDump(const std::string& path) {
     LogMessage("[ERROR] could not open the dump %s", path.c_str());
     return false;
   }
+  struct stat info {};
+  const std::uint64_t length = fstat(fileno(file), &info) == 0 ? std::uint64_t(info.st_size) : 0;
+  // The progress of the pieces: "Transmogrifying - Phase 2 of 2…".
+  ParamText0("- Phase 2 of 2");
+  StartProgress(kTransmogrifyingProgressMessage, std::int32_t(std::min<std::uint64_t>(length / kDumpPiece, INT32_MAX)), 0);
   CDocumentDumpLoader loader;
   CDocumentDumpReader reader(loader);
   std::vector<char> buffer(kDumpPiece);
@@ -399,11 +408,14 @@ bool LoadXMLDump(const std::string& path) {
     if (last && std::ferror(file)) {
       LogMessage("[ERROR] could not read the dump %s", path.c_str());
       std::fclose(file);
+      EndProgress();
       return false;
     }
     read = reader.Feed(buffer.data(), got, last);
+    StepProgress();
     if (last) break;
   }
   std::fclose(file);
+  EndProgress();
   return Finish(reader, read);
 }

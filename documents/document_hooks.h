@@ -37,8 +37,6 @@ class MDocumentHooks {
   // Adds a reminder message of kind dated today (kind 5 replaces the existing one); nothing
   // in a read-only document.
   virtual void PostReminderMessage(const std::string& text, std::int16_t kind);
-  // Adds the receivables and payables control accounts to every name (edition level 2).
-  virtual void AddControlAccounts() {}
   // Brings the reference sequences up to date after a restore, from the Transactions whose
   // sequence number is at least firstSequence (those added since the open).
   virtual void ResyncSequencesAfterRestore(std::uint32_t firstSequence);

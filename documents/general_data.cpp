@@ -27,6 +27,8 @@ const ProcessStateReset kResetGeneralDataServer([] { sServer = &sNoServer; });
 constexpr int kHeaderAreas[6] = {kLongsArea, kShortsArea, kDoublesArea, kBooleansArea, kCharsArea, kTextsArea};
 constexpr int kPeriodStartOffset = 7;  // header offsets 7 and 8 bound the period block
 constexpr int kPeriodEndOffset = 8;
+constexpr int kCompanyStartOffset = 6;  // and 6 and 7 the company block of older documents
+constexpr int kCompanyEndOffset = 7;
 
 // The server items, in the order they are sent.
 constexpr int kServerItemAreas[8] = {kLongsArea,   kShortsArea, kDoublesArea,     kBooleansArea,
@@ -157,12 +159,15 @@ OSErr LoadFromFile(CGlobal& globals, CFileSys& fileSys) {
   auto area = std::make_unique<unsigned char[]>(payload);
   OSErr error = fileSys.superBlock->ReadApplData(area.get(), 0, std::uint32_t(payload));
   if (error) return error;
-  unsigned char company[kCompanyBlockSize] = {};
-  error = fileSys.superBlock->ReadApplData(company, blockSize, kCompanyBlockSize);
-  if (error) return error;
   error = DecodeGeneralDataArea(area.get(), payload, globals);
   if (error) return error;
-  std::memcpy(globals.Area(kCompanyBlockArea), company, kCompanyBlockSize);
+  // A current document keeps the company block at the position equal to the block size.
+  if (ReadLittle16(area.get() + 2 * kCompanyStartOffset) == ReadLittle16(area.get() + 2 * kCompanyEndOffset)) {
+    unsigned char company[kCompanyBlockSize] = {};
+    error = fileSys.superBlock->ReadApplData(company, blockSize, kCompanyBlockSize);
+    if (error) return error;
+    std::memcpy(globals.Area(kCompanyBlockArea), company, kCompanyBlockSize);
+  }
   RepairLocal(globals);
   return noErr;
 }
@@ -210,7 +215,9 @@ OSErr DecodeGeneralDataArea(const unsigned char* area, std::size_t length, CGlob
   for (int i = 0; i < 6; ++i) TakePiece(stored, kHeaderAreas[i], area + offsets[i], offsets[i + 1] - offsets[i]);
   TakePiece(stored, kPeriodBlockArea, area + offsets[kPeriodStartOffset],
             offsets[kPeriodEndOffset] - offsets[kPeriodStartOffset]);
-  std::memset(globals.Area(kCompanyBlockArea), 0, kCompanyBlockSize);
+  // Older documents kept the company block here; current ones keep none (zeros).
+  TakePiece(stored, kCompanyBlockArea, area + offsets[kCompanyStartOffset],
+            offsets[kCompanyEndOffset] - offsets[kCompanyStartOffset]);
   return noErr;
 }
 

@@ -24,7 +24,8 @@ constexpr std::uint16_t kGeneralDataHeader[kGeneralDataHeaderCount] = {20,   100
                                                                          405,  3107, 3107, 4663, 4663};
 constexpr std::size_t kGeneralDataHeaderSize = 20;
 // The company block lies at the position equal to the file's block size, which must be at
-// least this so that it does not overlap the period block.
+// least this so that it does not overlap the period block. Documents of older versions
+// kept it between the header's offsets 6 and 7 instead (their blocks may be 4,096 bytes).
 constexpr std::uint32_t kMinGeneralDataBlockSize = 4663;
 
 // The result of refusing general data that do not fit their layout.
@@ -72,6 +73,7 @@ void SwapGeneralDataBytes(CGlobal& globals);
 
 // The application data area's bytes as the reader takes them apart, for the file system's
 // data and for tests: decodes header and areas of area (at least the header) into globals,
-// zero-filling short areas. kBadGeneralDataErr (globals unchanged) when an offset is out of
+// zero-filling short areas; the company block is the one an older document kept between
+// offsets 6 and 7 (all zeros for a current one). kBadGeneralDataErr (globals unchanged) when an offset is out of
 // order or outside the area.
 OSErr DecodeGeneralDataArea(const unsigned char* area, std::size_t length, CGlobal& globals);

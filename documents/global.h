@@ -97,6 +97,9 @@ constexpr int kShortCreditHoldGraceDays = 1;  // Auto Credit Hold: days an invoi
 constexpr int kShortDefaultDebtorTerms = 3;  // n >= 0: n days; -d: day d of the next month
 constexpr int kShortAgingCycle = 4;
 constexpr int kShortGSTCycleNum = 5;
+// The import settings: bits 0x4 and 0x8 make every file or text brought to a list open the
+// Import Field Order window first (a new document starts with 8).
+constexpr int kShortImportSettings = 17;
 constexpr int kShortEditionLevel = 31;
 
 constexpr int kBooleanActivityLog = 0;

@@ -399,7 +399,7 @@ void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
 
 void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
   MDocumentHooks& hooks = DocumentHooks();
-  if (editionLevel == 2) hooks.AddControlAccounts();
+  if (editionLevel == 2 && Writable()) CreateControlAccounts();
   // The country's spelling, tax names and currency symbol for every text shown from here on.
   ApplyDocumentLocalisation();
   hooks.ApplyLocalisation();

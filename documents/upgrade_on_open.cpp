@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "accounting/account_codes.h"
 #include "accounting/ledger_posting.h"
 #include "documents/document_login.h"
 #include "documents/document_session.h"
@@ -34,6 +35,8 @@ namespace {
 
 // Database transaction of the ledger repair.
 constexpr DbTransactionKind kTransRepairLedgers = 46;
+// Codes tried for a control account before giving up.
+constexpr int kControlCodeTries = 36;
 constexpr FourCharCode kLogAppVersion = MakeFourCharCode("aver");
 constexpr FourCharCode kLogCustom = MakeFourCharCode("cust");
 constexpr int kFirstProfitAndLossCode = 3700;
@@ -371,6 +374,38 @@ bool MissingPLRepair() {
   if (!TryRepostAll()) {
     LogMessage("[ERROR] Missing PL - please call technical support");
     return false;
+  }
+  return true;
+}
+
+bool CreateControlAccounts() {
+  struct Control {
+    const char* system;
+    const char* code;
+    const char* description;
+  };
+  std::string codes[2];
+  const Control controls[2] = {{"AR", "ACCREC", "Accounts Receivable"}, {"AP", "ACCPAY", "Accounts Payable"}};
+  for (int i = 0; i < 2; ++i) {
+    // A code in use moves its last character on: ACCREC, ACCRED, ...
+    std::string code = controls[i].code;
+    for (int tries = 0; !MakeNewAccount(controls[i].system, code, controls[i].description, ""); ++tries) {
+      if (tries == kControlCodeTries) {
+        LogMessage("[ERROR] no free code for the control account %s", controls[i].code);
+        return false;
+      }
+      ++code.back();
+    }
+    codes[i] = code;
+  }
+  OwnedRecord names = NewRecordOnSelection(kNameTable);
+  const std::int32_t count = SelectEvery(*names);
+  for (std::int32_t i = 0; i < count; ++i) {
+    names->Selection()->SetCursor(i);
+    StLockedRecord lock(*names);
+    SetFieldText(*names, NameFields::RecAccount, codes[0]);
+    SetFieldText(*names, NameFields::PayAccount, codes[1]);
+    names->WriteUnlockAndEnd();
   }
   return true;
 }

@@ -35,6 +35,12 @@ void NoteAppVersion();
 // data: the transaction is rolled back, "[ERROR] Missing PL - please call technical
 // support" is logged and false returned; the process goes on.
 bool MissingPLRepair();
+// Adds the receivables and payables control accounts "ACCREC" and "ACCPAY" (a code in use
+// moves its last character on) with their ledgers, and makes them every name's receivable
+// and payable accounts: for documents that had none (edition level 2, converted documents
+// of file version 2). False, names unchanged, when no free code was found (logged). A name
+// that cannot be locked raises DieException "ReadWithLock failed to get write lock".
+bool CreateControlAccounts();
 // Rebuilds every ledger's period balances from the first period of the ledger window and
 // re-posts the posted transactions from the following period on. False (ledgers untouched
 // apart from detail periods) when the ledgers do not balance at that first period.

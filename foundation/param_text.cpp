@@ -17,6 +17,12 @@ void ParamText(ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2, Co
   }
 }
 
+void ParamText0(std::string_view text) {
+  Str255 parameter = {0};
+  StringToPStr(text, parameter);
+  ParamText(parameter, nullptr, nullptr, nullptr);
+}
+
 Handle AlertParameter(int index) { return (index >= 0 && index < 4) ? sAlertParameters[index] : nullptr; }
 
 void ClearAlertParameters() {

@@ -264,6 +264,12 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     if (ReadParameterDocument(mapName, attributes)) {
       table = TableOfName(attributes.Lookup("file"));
       returnSequence = ParameterFlag(attributes, "return_seq");
+      // The document's update, post, discard and seqnum stand before the caller's.
+      AssociativeList replaced;
+      for (const char* name : {"update", "post", "discard", "seqnum"})
+        if (attributes.Contains(name)) replaced.Add(name, attributes.Lookup(name));
+      for (std::size_t n = 0; n < options.Count(); ++n) replaced.Add(options.NameAt(n), options.ValueAt(n));
+      options = std::move(replaced);
       const std::string map = attributes.Lookup("map");
       if (!map.empty()) {
         table = -1;
@@ -356,15 +362,20 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     mapped->OpenSource(source.file.get());
     const bool ran = mapped->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
-  } else if (table == 5 && (ParameterFlag(options, "update") || ParameterFlag(options, "discard"))) {
-    // Replacing or discarding an earlier transaction needs its recall: refused rather than
-    // adding a second copy beside it.
-    return "update and discard of transactions are not available in this version";
   } else if (table == 5) {
+    // update replaces the transaction seqnum (recalled once the replacement is written);
+    // with discard too, only an unposted one, which is deleted. discard alone imports and
+    // deletes again what it wrote.
+    const bool update = ParameterFlag(options, "update"), discard = ParameterFlag(options, "discard");
+    const std::uint32_t replaced = update ? std::uint32_t(std::strtoul(options.Lookup("seqnum").c_str(), nullptr, 10)) : 0;
+    if (update && replaced == 0) return "update needs the seqnum of the transaction to replace";
     Owned<CImportTrn> importer(new CImportTrn);
     importer->SetPostAfterImport(ParameterFlag(options, "post"));
+    importer->SetReplacement(replaced, discard);
+    importer->SetDiscardAfterImport(discard && !update);
     importer->OpenSource(source.file.get());
     const bool ran = importer->Run(result);
+    if (!importer->ReplacementRefusal().empty()) return importer->ReplacementRefusal();
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
     // Transactions the posting refused stay written, unposted: the caller hears of them.
     if (code == noErr && importer->PostFailures() > 0)

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr std::size_t kLedgerCodeMax = 13;
-constexpr std::int16_t kMsgUpdateNotAvailable = 0;
 constexpr char kPlaceholderCode[] = " valid";
 
 void Param(const std::string& first, const std::string& second) {
@@ -86,9 +85,26 @@ std::int32_t CImportJob::ImportRecord() {
   }
   const std::int32_t errors = CheckRecord();
   if (mPass == 0 || errors > 0) return errors;
+  if (mUpdateIfExists && !WorkedOutCode())
+    if (Owned<CRecord> job = FindOneByCode(kJobTable, JobFields::Code, TextOf(*mRecord, JobFields::Code)))
+      return UpdateExisting(*job);
   const bool quoted = std::fabs(mRecord->GetNumber(JobFields::Quote)) >= 0.0001;
   SetField16(*mRecord, JobFields::Flags, std::uint16_t((RawField16(*mRecord, JobFields::Flags) & ~3u) | (quoted ? 2 : 1)));
   return WriteNewRecord();
+}
+
+std::int32_t CImportJob::UpdateExisting(CRecord& job) {
+  if (!job.LoadWithLock()) {
+    ++mLockedOut;
+    ReportWarning(kMsgRecordLocked);
+    return 0;
+  }
+  for (const DefaultMapRow& row : DefaultImportMap(kJobTable))
+    if (row.field >= kRecordHeaderFields && (mMap.entries.empty() ? IsAssigned(row.field) : MapApplies(row.field)))
+      CopyImportedField(job, *mRecord, row.field);
+  const OSErr error = job.Write();
+  job.Selection()->UnlockCurrentRecord();
+  return NoteWritten(error, *job.Selection(), false);
 }
 
 bool CImportJob::WorkedOutCode() const {
@@ -102,12 +118,9 @@ std::int32_t CImportJob::CheckRecord() {
   if (code.empty()) {
     ReportCode(kMsgJobCodeMissing, "");
     ++errors;
-  } else if (!WorkedOutCode() && (mKeys.count(code) || FindOneByCode(kJobTable, JobFields::Code, code))) {
-    if (mUpdateIfExists) {
-      ReportError(mLine, kMsgUpdateNotAvailable, "Updating existing jobs is not available in this version.");
-    } else {
-      ReportCode(kMsgCodeInUse, code);
-    }
+  } else if (!mUpdateIfExists && !WorkedOutCode() &&
+             (mKeys.count(code) || FindOneByCode(kJobTable, JobFields::Code, code))) {
+    ReportCode(kMsgCodeInUse, code);
     ++errors;
   }
   mKeys.insert(code);
@@ -118,7 +131,7 @@ std::int32_t CImportJob::CheckRecord() {
       ReportCode(kMsgNameWrongType, client);
       ++errors;
     }
-  } else {
+  } else if (!mUpdateIfExists) {
     ReportError(mLine, kMsgNameCodeMissing);
     ++errors;
   }
@@ -126,7 +139,10 @@ std::int32_t CImportJob::CheckRecord() {
   const std::string own = TextOf(*mRecord, JobFields::WIPAccount);
   const std::string fallback = CutUTF8(gGlobal->Text("defaultJobWIPAcct"), kLedgerCodeMax);
   const std::string account = own.empty() ? fallback : own;
-  if (account.empty() || !FindOneByCode(kLedgerTable, LedgerFields::Concat, AsLedgerCode(account))) {
+  // An update that names no account at all leaves the job's.
+  const bool noneForUpdate = account.empty() && mUpdateIfExists;
+  if (!noneForUpdate &&
+      (account.empty() || !FindOneByCode(kLedgerTable, LedgerFields::Concat, AsLedgerCode(account)))) {
     if (HeadlessFlag && Checking()) ReportCode(kMsgWorkInProgressAccount, account.empty() ? "<blank>" : AsLedgerCode(account), fallback);
     SetTextField(*mRecord, JobFields::WIPAccount, fallback);
   }

@@ -2,6 +2,8 @@
 // must be a customer, the status open or quoted; a work-in-progress account that names no
 // ledger gives way to the document's default, and a code worked out comes from the
 // document's job number sequence (only in the import pass, so a check uses up no number).
+// With "Update if Exists" a code the table has updates that job with the fields the map
+// applies (a column, or a forced entry).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,13 @@ class CImportJob : public CImport {
   void FitToField(StringPtr text, std::int16_t table, std::int16_t field) override;
   void EndPass() override { mKeys.clear(); }
 
+  // Jobs left unchanged because another user held them.
+  std::int32_t LockedOut() const { return mLockedOut; }
+
  private:
+  // The update of the existing job of the line's code from the line: the fields the map
+  // applies; 0 for a job another user holds (left as it is), else the errors.
+  std::int32_t UpdateExisting(CRecord& job);
   std::int32_t CheckRecord();
   // Whether the map works the code out (from the job sequence, in the import pass): then
   // the check pass's placeholder is not a repeated code.

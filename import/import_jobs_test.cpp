@@ -95,4 +95,31 @@ TEST_F(ImportJobsTest, OneBadLineWritesNothing) {
   }
 }
 
+// "Update if Exists": a code the table has updates its job with the map's columns (the
+// description and quote here), the client and account it does not name staying as they were;
+// a new code in the same file is added. Without the option the code is in use.
+TEST_F(ImportJobsTest, UpdateIfExistsChangesTheJobsTheFileNames) {
+  using namespace JobFields;
+  ASSERT_TRUE(Import<CImportJob>(MapOf(kJobTable, {Code, Client, Description, Quote, WIPAccount}),
+                                 "Code\tClient\tDescription\tQuote\tWIP\nJ1\tALPINE\tFirst\t0\t1350\n"));
+  ASSERT_TRUE(Import<CImportJob>(MapOf(kJobTable, {Code, Description, Quote}, kMapUpdateIfExists),
+                                 "Code\tDescription\tQuote\nj1\tRenamed\t750\nJ2\tAdded\t0\n"))
+      << (gMessages.empty() ? "" : gMessages.back());
+  EXPECT_EQ(result.updated, 1);
+  EXPECT_EQ(result.created, 1);
+  EXPECT_EQ(Job("J1", Description), "Renamed");
+  EXPECT_EQ(Job("J1", Quote), "750.00");
+  EXPECT_EQ(Job("J1", Client), "ALPINE");
+  EXPECT_EQ(Job("J1", WIPAccount), "1350");
+  EXPECT_EQ(Job("J2", Description), "Added");
+  EXPECT_EQ(Job("J2", Status), "OP");
+  EXPECT_EQ(Count(kJobTable), 2);
+
+  gMessages.clear();
+  EXPECT_FALSE(Import<CImportJob>(MapOf(kJobTable, {Code, Client, Description}), "Code\tClient\tDescription\nJ1\tALPINE\tAgain\n"));
+  EXPECT_TRUE(Logged("Line 1: The code \xE2\x80\x9CJ1\xE2\x80\x9D is already in use."))
+      << (gMessages.empty() ? "" : gMessages.back());
+  EXPECT_EQ(Job("J1", Description), "Renamed");
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "storage/x_data_file.h"
 
 extern const TsvTable kDefaultImportMapsTable;
+extern const TsvTable kExtraDetailLineFieldsTable;
 
 namespace {
 
@@ -38,6 +39,18 @@ constexpr std::size_t kFlatHeaderSize = 16;
 std::optional<CMapList> gHandedOver;
 const ProcessStateReset kResetHandedOver([] { gHandedOver.reset(); });
 
+// A field of the program's own data: unknown to the schema is a fault of that data.
+std::int16_t DataField(std::int16_t table, const char* name) {
+  Str255 text;
+  CToPStr(name, text);
+  const std::int16_t field = FindFieldIndexIn(CurrentSchema(), table, text);
+  if (field < 0) {
+    LogMessage("[FAIL] default import map names an unknown field %s", name);
+    std::abort();
+  }
+  return field;
+}
+
 // The rows of every table, read once from the data in the current schema. A field name the
 // schema lacks is a fault of the program's own data.
 const std::array<std::vector<DefaultMapRow>, kMaxTable + 1>& AllDefaultMaps() {
@@ -47,13 +60,11 @@ const std::array<std::vector<DefaultMapRow>, kMaxTable + 1>& AllDefaultMaps() {
     for (std::size_t r = 0; r < t.rows; ++r) {
       const int map = std::atoi(t.Cell(r, 0));
       const auto table = std::int16_t(std::atoi(t.Cell(r, 1)));
-      Str255 name;
-      CToPStr(t.Cell(r, 2), name);
-      const std::int16_t field = FindFieldIndexIn(CurrentSchema(), table, name);
-      if (field < 0 || map < 0 || map > kMaxTable) {
-        LogMessage("[FAIL] default import map names an unknown field %s", t.Cell(r, 2));
+      if (map < 0 || map > kMaxTable) {
+        LogMessage("[FAIL] default import map of an unknown table %d", map);
         std::abort();
       }
+      const std::int16_t field = DataField(table, t.Cell(r, 2));
       DefaultMapRow row{table, field, std::int16_t(std::atoi(t.Cell(r, 3))), std::int16_t(std::atoi(t.Cell(r, 4))),
                         std::atoi(t.Cell(r, 5)) == 1, std::nullopt};
       if (std::string_view(t.Cell(r, 6)) != "-") row.text = t.Cell(r, 6);
@@ -210,6 +221,55 @@ void AddMissingDefaults(CMapList& map) {
       present = present || (entry.kind != kMapNotImported && entry.table == row.table && entry.field == row.field);
     if (!present) map.entries.push_back(EntryFromRow(row));
   }
+}
+
+const std::vector<DefaultMapRow>& ExtraDetailLineFields() {
+  static const std::vector<DefaultMapRow> rows = [] {
+    std::vector<DefaultMapRow> made;
+    const TsvTable& t = kExtraDetailLineFieldsTable;
+    for (std::size_t r = 0; r < t.rows; ++r) {
+      DefaultMapRow row{kDetailTable, DataField(kDetailTable, t.Cell(r, 0)), 0, kMapFixedValue, false, std::nullopt};
+      if (std::string_view(t.Cell(r, 1)) != "-") row.text = t.Cell(r, 1);
+      made.push_back(std::move(row));
+    }
+    return made;
+  }();
+  return rows;
+}
+
+bool AddDetailLineEntries(CMapList& map, std::size_t n) {
+  if (n >= map.entries.size() || map.entries[n].table != kDetailTable) return false;
+  std::int16_t top = 1;
+  for (const CMapEntry& entry : map.entries)
+    if (entry.table == kDetailTable) top = std::max(top, entry.line);
+  if (top >= kMapDetailLinesMost || std::max<std::int16_t>(map.entries[n].line, 1) != top) return false;
+  for (const DefaultMapRow& row : ExtraDetailLineFields())
+    map.entries.push_back(CMapEntry{kDetailTable, row.field, std::int16_t(top + 1), kMapFixedValue, 0, row.text});
+  return true;
+}
+
+bool SwitchMapEntry(CMapList& map, std::size_t n, bool on) {
+  if (n >= map.entries.size() || map.entries[n].kind == kMapNotImported) return false;
+  CMapEntry& entry = map.entries[n];
+  if (on) {
+    entry.kind = kMapFromColumn;
+    AddDetailLineEntries(map, n);
+    return false;
+  }
+  entry.kind = CanWorkItOut(map.table, entry.table, entry.field) ? kMapWorkItOut : kMapFixedValue;
+  const int row = int(n) + 1;
+  if (map.keyField != row && map.keyField != -row) return false;
+  map.keyField = 0;
+  return true;
+}
+
+void SwapMapEntries(CMapList& map, std::size_t a, std::size_t b) {
+  if (a >= map.entries.size() || b >= map.entries.size() || a == b) return;
+  std::swap(map.entries[a], map.entries[b]);
+  if (map.keyField == std::int8_t(a + 1))
+    map.keyField = std::int8_t(b + 1);
+  else if (map.keyField == std::int8_t(b + 1))
+    map.keyField = std::int8_t(a + 1);
 }
 
 bool IsFieldImportable(std::int16_t table, std::int16_t field) {

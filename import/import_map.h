@@ -119,6 +119,23 @@ bool IsFieldImportable(std::int16_t table, std::int16_t field);
 // Whether "Work It Out For Me" is offered for the field in a map of mapTable.
 bool CanWorkItOut(std::int16_t mapTable, std::int16_t table, std::int16_t field);
 
+// The entries a transaction map gets for one more detail line, in order (data/
+// extra_detail_line_fields.tsv): fixed values of the Detail table, the tax code "G".
+const std::vector<DefaultMapRow>& ExtraDetailLineFields();
+// The most detail lines a transaction map holds.
+constexpr std::int16_t kMapDetailLinesMost = 16;
+// For entry n (from 0) of the Detail table on the map's highest detail line (at least 1),
+// when that line is below 16: appends the ExtraDetailLineFields of the next line. True when
+// it did.
+bool AddDetailLineEntries(CMapList& map, std::size_t n);
+// Switches entry n (from 0) to take its column (on; then AddDetailLineEntries) or, off, to
+// be worked out where the map's table can work the field out and a fixed value otherwise;
+// an entry that imports nothing is left alone. Switching off the key field's row (the key
+// field n + 1 or its negative) clears the key field and answers true.
+bool SwitchMapEntry(CMapList& map, std::size_t n, bool on);
+// Swaps entries a and b (from 0); a key field naming either entry follows it.
+void SwapMapEntries(CMapList& map, std::size_t a, std::size_t b);
+
 // Reads the map file at path into map (left as it was unless 0 is returned). Table -1
 // accepts a map of any table. 0; kMapOtherTable; kMapNewerVersion (logged and reported);
 // kMapDamaged; or the file's error.

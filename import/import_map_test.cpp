@@ -236,3 +236,65 @@ TEST_F(ImportMapTest, HandedOverMapIsUsedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map panes' edits: a detail line added when a field of the last one is switched on (at
+// most 16 lines), a row switched off to its work-it-out or fixed value with the key field
+// cleared, and rows swapped with the key field following its entry.
+TEST_F(ImportMapTest, SwitchingAndSwappingEntries) {
+  CMapList map = BuildDefaultImportMap(kTransactionTable);
+  const std::size_t before = map.entries.size();
+  const auto firstOf = [&](std::int16_t table, const char* name, std::int16_t line) {
+    for (std::size_t n = 0; n < map.entries.size(); ++n)
+      if (map.entries[n].table == table && map.entries[n].field == Field(table, name) && map.entries[n].line == line) return n;
+    return map.entries.size();
+  };
+  // Line 1 is not the highest line of the default map: nothing more.
+  const std::size_t account1 = firstOf(kDetailTable, "Detail.Account", 1);
+  EXPECT_FALSE(SwitchMapEntry(map, account1, true));
+  EXPECT_EQ(map.entries.size(), before);
+  // Line 2's account switched on adds line 3.
+  const std::size_t account2 = firstOf(kDetailTable, "Detail.Account", 2);
+  EXPECT_FALSE(SwitchMapEntry(map, account2, true));
+  EXPECT_EQ(map.entries[account2].kind, kMapFromColumn);
+  ASSERT_EQ(map.entries.size(), before + ExtraDetailLineFields().size());
+  EXPECT_EQ(ExtraDetailLineFields().size(), 13u);
+  const CMapEntry& tax3 = map.entries[firstOf(kDetailTable, "Detail.TaxCode", 3)];
+  EXPECT_EQ(tax3.kind, kMapFixedValue);
+  EXPECT_EQ(tax3.text, std::optional<std::string>("G"));
+  EXPECT_FALSE(map.entries[firstOf(kDetailTable, "Detail.Debit", 3)].text.has_value());
+  // Up to line 16.
+  for (std::int16_t line = 3; line < kMapDetailLinesMost; ++line)
+    EXPECT_TRUE(AddDetailLineEntries(map, firstOf(kDetailTable, "Detail.Account", line))) << line;
+  EXPECT_FALSE(AddDetailLineEntries(map, firstOf(kDetailTable, "Detail.Account", kMapDetailLinesMost)));
+  EXPECT_EQ(firstOf(kDetailTable, "Detail.Account", kMapDetailLinesMost + 1), map.entries.size());
+
+  // Off: a field the map can work out is worked out, any other a fixed value.
+  const std::size_t ourRef = firstOf(kTransactionTable, "OurRef", 0);
+  const std::size_t theirRef = firstOf(kTransactionTable, "TheirRef", 0);
+  map.keyField = std::int8_t(-(theirRef + 1));
+  EXPECT_FALSE(SwitchMapEntry(map, ourRef, false));
+  EXPECT_EQ(map.entries[ourRef].kind, kMapWorkItOut);
+  EXPECT_TRUE(SwitchMapEntry(map, theirRef, false)) << "the key field's row";
+  EXPECT_EQ(map.entries[theirRef].kind, kMapFixedValue);
+  EXPECT_EQ(map.keyField, 0);
+  map.entries[0].kind = kMapNotImported;
+  EXPECT_FALSE(SwitchMapEntry(map, 0, true));
+  EXPECT_EQ(map.entries[0].kind, kMapNotImported) << "a row that imports nothing";
+
+  // Swapping rows 2 and 5 keeps the key field on the moved entry.
+  map.keyField = 2;
+  const CMapEntry second = map.entries[1], fifth = map.entries[4];
+  SwapMapEntries(map, 1, 4);
+  EXPECT_EQ(map.entries[4], second);
+  EXPECT_EQ(map.entries[1], fifth);
+  EXPECT_EQ(map.keyField, 5);
+  SwapMapEntries(map, 4, 1);
+  EXPECT_EQ(map.keyField, 2);
+  map.keyField = -2;
+  SwapMapEntries(map, 1, 4);
+  EXPECT_EQ(map.keyField, -2) << "a column stays where it is";
+}
+
+}  // namespace

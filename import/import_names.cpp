@@ -175,9 +175,6 @@ std::int32_t CImportNames::CountNamesWithCode(const std::string& code) {
   return count;
 }
 
-void CImportNames::ReportWarning(std::int16_t message) {
-  if (HeadlessFlag) ReportError(mLine, message);
-}
 
 void CImportNames::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
   const bool code = table == kNameTable && field == Fields().code;

@@ -57,8 +57,6 @@ class CImportNames : public CImport {
   std::int32_t FieldNumber(std::int16_t field);
   // The number of names with the code, and (when exactly one) positions the lookup on it.
   std::int32_t CountNamesWithCode(const std::string& code);
-  // Reports a warning only where warnings are shown (headless runs).
-  void ReportWarning(std::int16_t message);
   // The checks of one line; the error count.
   std::int32_t CheckRecord();
   // Writes the line: an update of the existing name or a new name.

@@ -1,10 +1,13 @@
 #include "import/import_products.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "foundation/app_flags.h"
+#include "foundation/log.h"
 #include "foundation/encodings.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -12,6 +15,7 @@
 #include "import/transaction_fields.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
+#include "records/record_factory.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -24,7 +28,12 @@ namespace {
 constexpr std::size_t kProductCodeMax = 31;  // Product.Code holds 32 bytes with its length
 constexpr std::size_t kTaxCodeMax = 5;
 constexpr char kJobMiscCode[] = "JOB_MISC";
-constexpr std::int16_t kMsgUpdateNotAvailable = 0;
+// An updated item's flags that an imported Flags column replaces.
+constexpr std::uint32_t kImportedFlagsMask = 0xFFF381;
+// Control accounts an update may change but never clear.
+constexpr std::int16_t kControlAccounts[] = {ProductFields::SalesAcct, ProductFields::COGAcct, ProductFields::StockAcct};
+constexpr std::size_t kControlAccountKept = 13;
+constexpr std::size_t kBuyCurrencyKept = 3;
 
 // The price levels A to F: the sell price field and its tax-inclusive flag.
 struct PriceLevel {
@@ -92,7 +101,27 @@ void CImportProd::OpenSource(CTextFile* source) {
 
 void CImportProd::SetUpParser() {
   mKeys.clear();
+  mLookup.reset(NewSelection(kProductTable));
+  mFound.reset(NewRecordForTable(kProductTable));
+  mFound->AttachSelection(mLookup.get());
   CImport::SetUpParser();
+}
+
+std::int32_t CImportProd::FindItem(const std::string& code) {
+  Str255 key;
+  StringToPStr(code, key);
+  if (code.empty() || mLookup->Search(kSearchNew, ProductFields::Code, kRelationEqual, std::intptr_t(key)) != noErr)
+    return 0;
+  const std::int32_t count = mLookup->Count();
+  if (count == 1 && !mFound->LoadAt(0)) return 0;
+  return count;
+}
+
+bool CImportProd::FindExisting() {
+  if (!mUpdateIfExists || FindItem(FieldText(ProductFields::Code)) != 1) return false;
+  for (const std::int16_t field : kControlAccounts)
+    if (!IsApplied(field)) SetTextField(*mRecord, field, CutUTF8(TextOf(*mFound, field), kControlAccountKept));
+  return true;
 }
 
 void CImportProd::MapColumn(std::int32_t column, const CMapEntry& entry) {
@@ -196,14 +225,11 @@ std::int32_t CImportProd::CheckRecord(std::uint32_t derived) {
     ReportError(mLine, kMsgProductCodeMissing);
     ++errors;
   }
-  if (!code.empty() && (mKeys.count(code) || FindOneByCode(kProductTable, ProductFields::Code, code))) {
-    if (mUpdateIfExists) {
-      // Updating an item's maintained prices and stock takes a priority update this build
-      // does not make: refused rather than half done.
-      ReportError(mLine, kMsgUpdateNotAvailable, "Updating existing items is not available in this version.");
-    } else {
-      ReportCode(kMsgProductCodeInUse, code);
-    }
+  if (mUpdateIfExists && FindItem(code) == 1) {
+    errors += MergeIntoExisting();
+  } else if (!mUpdateIfExists && !code.empty() &&
+             (mKeys.count(code) || FindOneByCode(kProductTable, ProductFields::Code, code))) {
+    ReportCode(kMsgProductCodeInUse, code);
     ++errors;
   }
   const std::string type = FieldText(ProductFields::Type);
@@ -267,7 +293,102 @@ std::int32_t CImportProd::CheckRecord(std::uint32_t derived) {
   return errors;
 }
 
+std::int32_t CImportProd::MergeIntoExisting() {
+  std::int32_t errors = 0;
+  for (std::int16_t field = kRecordHeaderFields; field < mRecord->Table()->fieldCount; ++field) {
+    const bool control = std::find(std::begin(kControlAccounts), std::end(kControlAccounts), field) != std::end(kControlAccounts);
+    if (IsApplied(field) && !(control && FieldText(field).empty() && !TextOf(*mFound, field).empty())) continue;
+    if (IsApplied(field)) {
+      ReportError(mLine, kMsgControlAccountCleared);
+      ++errors;
+    }
+    CopyImportedField(*mRecord, *mFound, field);
+  }
+  return errors;
+}
+
+void CImportProd::SettleItem(CRecord& item) {
+  SetField16(item, ProductFields::JobPricingMode, 1);
+  bool multiple = false;
+  for (const std::int16_t field : {ProductFields::SellPriceB, ProductFields::SellPriceC, ProductFields::SellPriceD,
+                                   ProductFields::SellPriceE, ProductFields::SellPriceF, ProductFields::QtyBrkSellPriceB1,
+                                   ProductFields::QtyBrkSellPriceB2, ProductFields::QtyBrkSellPriceB3,
+                                   ProductFields::QtyBrkSellPriceB4})
+    multiple = multiple || item.GetNumber(field) > 0;
+  const bool levelAssigned = IsAssigned(ProductFields::SellPriceB) || IsAssigned(ProductFields::SellPriceC) ||
+                             IsAssigned(ProductFields::SellPriceD) || IsAssigned(ProductFields::SellPriceE) ||
+                             IsAssigned(ProductFields::SellPriceF);
+  SetField16(item, ProductFields::UseMultiplePrices, multiple && levelAssigned ? 1 : 0);
+  for (const std::int16_t field : {ProductFields::MinBuildQty, ProductFields::NormalBuildQty})
+    if (item.GetNumber(field) == 0) SetDoubleField(item, field, 1);
+  const std::uint32_t flags = RawField32(item, ProductFields::Flags);
+  if (flags & kItemStocked) SetTextField(item, ProductFields::Type, "P");
+  if (TextOf(item, ProductFields::Type) != "P") SetTextField(item, ProductFields::StockAcct, "");
+  if (flags & kItemNoConversion) SetDoubleField(item, ProductFields::ConversionFactor, 1);
+}
+
+std::int32_t CImportProd::UpdateExisting(std::uint32_t derived, std::uint32_t levels) {
+  CRecord& item = *mFound;
+  if (!item.LoadWithLock()) {
+    ++mLockedOut;
+    ReportWarning(kMsgRecordLocked);
+    LogMessage("[ERROR] locked");
+    return 0;
+  }
+  // The maintained fields go in by the priority update after the write.
+  bool buyPrice = false, stocktake = false, count = false, currency = false;
+  for (std::int16_t field = kRecordHeaderFields; field < item.Table()->fieldCount; ++field) {
+    if (field == ProductFields::Flags || !IsFieldImportable(kProductTable, field) || !IsApplied(field)) continue;
+    CopyImportedField(item, *mRecord, field);
+    buyPrice = buyPrice || field == ProductFields::BuyPrice;
+    stocktake = stocktake || field == ProductFields::StockTakeNewQty;
+    count = count || field == ProductFields::Count;
+    currency = currency || field == ProductFields::BuyPriceCurrency;
+  }
+  if (IsApplied(ProductFields::Flags)) {
+    // An update only adds the flags the accounts give.
+    std::uint32_t flags = RawField32(item, ProductFields::Flags) & ~kImportedFlagsMask;
+    if (mTaxInclusive) flags |= levels;
+    flags |= RawField32(*mRecord, ProductFields::Flags) & kImportedFlagsMask;
+    flags |= derived & (kItemSold | kItemBought | kItemSalesAccountNoDepartment | kItemCostAccountNoDepartment);
+    flags |= (derived & kItemStocked) ? kItemStocked : derived & kItemCounted;
+    SetField32(item, ProductFields::Flags, flags);
+  }
+  SettleItem(item);
+  const OSErr error = item.Write();
+  mLookup->UnlockCurrentRecord();
+  if (error != noErr) {
+    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
+    return 1;
+  }
+  mLastSequence = mLookup->CurrentSequenceNumber();
+  ++mResult->updated;
+  mResult->nextSequence = mLastSequence;
+  if (!buyPrice && !stocktake && !count && !currency) return 0;
+  const double factor =
+      (RawField32(item, ProductFields::Flags) & kItemNoConversion) ? 1 : item.GetNumber(ProductFields::ConversionFactor);
+  Str255 buyCurrency;
+  StringToPStr(CutUTF8(FieldText(ProductFields::BuyPriceCurrency), kBuyCurrencyKept), buyCurrency);
+  item.ReadLocked();
+  if (currency) SetTextField(item, ProductFields::BuyPriceCurrency, PStrToString(buyCurrency));
+  if (buyPrice) {
+    const double price = mRecord->GetNumber(ProductFields::BuyPrice);
+    double cost = factor * price;
+    // The cost is kept in the home currency, as a new item's is.
+    double converted = 0;
+    if (ToHomeCurrency(factor * price, buyCurrency, converted)) cost = converted;
+    SetDoubleField(item, ProductFields::BuyPrice, price);
+    SetDoubleField(item, ProductFields::CostPrice, cost);
+  }
+  if (stocktake) SetDoubleField(item, ProductFields::StockTakeNewQty, mRecord->GetNumber(ProductFields::StockTakeNewQty));
+  if (count && (RawField32(item, ProductFields::Flags) & kItemCounted))
+    SetDoubleField(item, ProductFields::Count, mRecord->GetNumber(ProductFields::Count));
+  item.Unlock();
+  return 0;
+}
+
 std::int32_t CImportProd::WriteRecord(std::uint32_t derived, std::uint32_t levels) {
+  if (mUpdateIfExists && FindItem(FieldText(ProductFields::Code)) == 1) return UpdateExisting(derived, levels);
   CRecord& item = *mRecord;
   std::uint32_t flags = (RawField32(item, ProductFields::Flags) & ~kAccountFlags) | (derived & kAccountFlags);
   for (const PriceLevel& level : kLevels)
@@ -284,22 +405,7 @@ std::int32_t CImportProd::WriteRecord(std::uint32_t derived, std::uint32_t level
   double newBuyPrice = buyPrice;
   if (buyPrice == 0 && FromHomeCurrency(costPrice / factor, currency, converted)) newBuyPrice = converted;
 
-  SetField16(item, ProductFields::JobPricingMode, 1);
-  bool multiple = false;
-  for (const std::int16_t field : {ProductFields::SellPriceB, ProductFields::SellPriceC, ProductFields::SellPriceD,
-                                   ProductFields::SellPriceE, ProductFields::SellPriceF, ProductFields::QtyBrkSellPriceB1,
-                                   ProductFields::QtyBrkSellPriceB2, ProductFields::QtyBrkSellPriceB3,
-                                   ProductFields::QtyBrkSellPriceB4})
-    multiple = multiple || item.GetNumber(field) > 0;
-  const bool levelAssigned = IsAssigned(ProductFields::SellPriceB) || IsAssigned(ProductFields::SellPriceC) ||
-                             IsAssigned(ProductFields::SellPriceD) || IsAssigned(ProductFields::SellPriceE) ||
-                             IsAssigned(ProductFields::SellPriceF);
-  SetField16(item, ProductFields::UseMultiplePrices, multiple && levelAssigned ? 1 : 0);
-  for (const std::int16_t field : {ProductFields::MinBuildQty, ProductFields::NormalBuildQty})
-    if (item.GetNumber(field) == 0) SetDoubleField(item, field, 1);
-  if (flags & kItemStocked) SetTextField(item, ProductFields::Type, "P");
-  if (FieldText(ProductFields::Type) != "P") SetTextField(item, ProductFields::StockAcct, "");
-  if (noConversion) SetDoubleField(item, ProductFields::ConversionFactor, 1);
+  SettleItem(item);
   // The maintained prices and counts are written under the item's lock after the item.
   const double count = item.GetNumber(ProductFields::Count);
   const double stocktake = item.GetNumber(ProductFields::StockTakeNewQty);

@@ -140,4 +140,57 @@ TEST_F(ImportProductsTest, TheImportOperationTakesItemsByTableName) {
   EXPECT_EQ(record_test::FieldText(*item, ProductFields::Description), "Widget, 100 mm");
 }
 
+// "Update if Exists": a code the table has updates its item with what the map applies (its
+// columns, and forced entries): its sell price, its buy price and, through the priority
+// update, the cost that price makes with the item's unit conversion; what the map does not
+// apply (the description, the accounts, the type given as a plain fixed value) stays the
+// item's. A new code in the same file is added. An applied control account left empty is
+// refused; without the option a code in use is refused.
+TEST_F(ImportProductsTest, UpdateIfExistsChangesTheItemsTheFileNames) {
+  ASSERT_TRUE(Import<CImportProd>(Map(), Header() + "box\tP\t4000\t1300\t5000\tKIWIMET\t12\t10\t\n"
+                                                    "tin\tP\t4000\t1300\t5000\t\t1\t3\t\n"));
+  using namespace ProductFields;
+  CMapList prices = MapOf(kProductTable, {Code, SellPrice, BuyPrice}, kMapUpdateIfExists);
+  prices.entries.push_back({kProductTable, Type, 0, kMapFixedValue, 0, std::string("P")});
+  prices.entries.push_back({kProductTable, Description, 0, kMapFixedValue, 0, std::string("Imported item")});
+  ASSERT_TRUE(Import<CImportProd>(prices, "Code\tSell\tBuy\nbox\t24.50\t11\ntin\t9\t3\nnew\t5\t2\n"))
+      << (gMessages.empty() ? "" : gMessages.back());
+  EXPECT_EQ(result.updated, 2);
+  EXPECT_EQ(result.created, 1);
+  struct Case {
+    const char* code;
+    double sell, buy, cost;
+    const char* description;
+    const char* sales;
+  };
+  const Case cases[] = {
+      {"BOX", 24.50, 11, 132, "", "4000"},
+      {"TIN", 9, 3, 3, "", "4000"},
+      {"NEW", 5, 2, 2, "Imported item", ""},
+  };
+  for (const Case& c : cases) {
+    Owned<CRecord> item = Item(c.code);
+    ASSERT_TRUE(item) << c.code;
+    EXPECT_DOUBLE_EQ(item->GetNumber(SellPrice), c.sell) << c.code;
+    EXPECT_DOUBLE_EQ(item->GetNumber(BuyPrice), c.buy) << c.code;
+    EXPECT_DOUBLE_EQ(item->GetNumber(CostPrice), c.cost) << c.code;
+    EXPECT_EQ(record_test::FieldText(*item, Description), c.description) << c.code;
+    EXPECT_EQ(record_test::FieldText(*item, SalesAcct), c.sales) << c.code;
+    EXPECT_EQ(record_test::FieldText(*item, Type), "P") << c.code;
+  }
+  EXPECT_EQ(Count(kProductTable), 3);
+
+  // An applied sales account the file leaves empty: refused, nothing changed.
+  gMessages.clear();
+  EXPECT_FALSE(Import<CImportProd>(MapOf(kProductTable, {Code, SalesAcct, SellPrice}, kMapUpdateIfExists),
+                                   "Code\tSales\tSell\nbox\t\t30\n"));
+  EXPECT_TRUE(Logged("Line 1: Control accounts may not be cleared in items being updated"))
+      << (gMessages.empty() ? "" : gMessages.back());
+  EXPECT_DOUBLE_EQ(Item("BOX")->GetNumber(SellPrice), 24.50);
+  // Without the option the code is in use.
+  gMessages.clear();
+  EXPECT_FALSE(Import<CImportProd>(MapOf(kProductTable, {Code, SellPrice}), "Code\tSell\nbox\t30\n"));
+  EXPECT_TRUE(Logged("Line 1: The product code \xE2\x80\x9C" "BOX\xE2\x80\x9D is already in use."));
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "import/import_source.h"
 
+#include "documents/document_hooks.h"
+#include "documents/general_data.h"
+#include "documents/global.h"
 #include "foundation/object.h"
 #include "foundation/str_case.h"
 #include "import/fixed_layout_import.h"
@@ -13,6 +16,8 @@ const char kCannotImportHere[] = "cannot import here";
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The bits of the import settings that ask for the Import Field Order window every time.
+constexpr std::int16_t kAskEveryTimeBits = 0x4 | 0x8;
 
 bool NamedOFX(std::string_view name) {
   return name.size() >= 4 && StrCaseEqual(name.substr(name.size() - 4), ".ofx");
@@ -25,6 +30,18 @@ bool HasImporter(std::int16_t table) {
 }
 
 }  // namespace
+
+bool ImportAsksEveryTime() { return (gGlobal->Short(kShortImportSettings) & kAskEveryTimeBits) != 0; }
+
+void SetImportAsksEveryTime(bool ask) {
+  if (ask == ImportAsksEveryTime() || DocumentHooks().IsReadOnly()) return;
+  const std::int16_t settings = gGlobal->Short(kShortImportSettings);
+  gGlobal->SetShort(kShortImportSettings, std::int16_t(ask ? settings | 0x8 : settings & ~kAskEveryTimeBits));
+  if (DocumentHooks().IsServerClient())
+    SaveGeneralData(nullptr);
+  else
+    gGlobal->WriteArea(kShortsArea);
+}
 
 ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view name, std::string_view head, bool shift,
                                         bool askEveryTime) {

@@ -48,5 +48,11 @@ ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view nam
 // an XML file (every table of it checked); a statement and asset categories cannot.
 bool ImportRouteChecksFirst(ImportRoute route);
 
+// The document's setting that a source brought to a list opens the Import Field Order window
+// first, every time (the import settings' bits 0x4 and 0x8). Setting it keeps it in the
+// document (the general data of a server document); nothing on one that may not be changed.
+bool ImportAsksEveryTime();
+void SetImportAsksEveryTime(bool ask);
+
 // The text of a refused source (kNoImporter).
 extern const char kCannotImportHere[];

@@ -380,6 +380,20 @@ void CImport::MapColumn(std::int32_t column, const CMapEntry& entry) {
   NoteAssigned(entry.field);
 }
 
+void CImport::ReportWarning(std::int16_t message) {
+  if (HeadlessFlag) ReportError(mLine, message);
+}
+
+void CopyImportedField(CRecord& to, CRecord& from, std::int16_t field) {
+  if (to.Field(field).IsLongText()) {
+    to.SetTextFromString(field, from.GetFieldString(field), kLongTextMax);
+    return;
+  }
+  unsigned char bytes[kLongTextChunk + 1] = {};
+  from.GetRawField(field, bytes);
+  to.SetField(field, bytes);
+}
+
 void CImport::FitCode(StringPtr text, std::size_t maximum) {
   std::string code = PStrToString(text);
   if (code.size() > maximum) {

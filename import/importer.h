@@ -45,6 +45,9 @@ struct ScriptValue;
 bool OnePassRejects(std::int16_t mapTable, const CMapList& map);
 // The same for the table's own map, as the shared import would run it now.
 bool TableImportsInOnePass(std::int16_t table);
+// Copies a field's value from one record to another of the same table: a long text whole,
+// any other field's stored bytes.
+void CopyImportedField(CRecord& to, CRecord& from, std::int16_t field);
 // Places spec at the rejects file of "Skip Bad Records" in the Documents folder; false when
 // there is no such folder.
 bool SpecifyRejectsFile(CFileSpec& spec);
@@ -173,6 +176,9 @@ class CImport : public CObject {
   // message 87 with value cleared and the operands released, when it fails. Otherwise the
   // caller clears value and releases the operands.
   bool EvaluateCalculated(CParser& parser, const std::string& expression, ScriptValue& value);
+  // A warning (a code cut or mended, a record another user held): reported only where
+  // warnings are shown, in headless runs.
+  void ReportWarning(std::int16_t message);
   // A record's code as codes are kept: cut to maximum bytes (warning 64 in the check
   // pass), blanks and the wildcard '@' turned into '_' (warning 65), upper case. The
   // warnings are reported only where they are shown (headless runs).

@@ -99,6 +99,8 @@ void AppendRejectedRecord(const std::string& line) {
   std::fputc('\r', rejected->file);
 }
 
+std::string LastRejectedRecordsPath() { return LastRejectedPath(); }
+
 void CloseRejectedRecords() {
   std::unique_ptr<RejectedFile>& rejected = Rejected();
   if (!rejected) return;

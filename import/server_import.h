@@ -39,3 +39,5 @@ void SplitRejectedLines(std::string& text, bool keep);
 void AppendRejectedRecord(const std::string& line);
 // Closes the rejected-records file of this import.
 void CloseRejectedRecords();
+// The rejected-records file the last import on the server wrote, "" when it rejected none.
+std::string LastRejectedRecordsPath();

@@ -11,6 +11,7 @@
 #include "accounting/due_dates.h"
 #include "accounting/job_effects.h"
 #include "accounting/reference_numbers.h"
+#include "documents/global.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
 #include "foundation/pstring.h"
@@ -36,6 +37,7 @@ constexpr std::int16_t kDefaultTerms = 20;
 constexpr std::size_t kControlAccountMax = 7;
 constexpr std::size_t kLineTaxCodeMax = 5;
 constexpr std::size_t kSaleUnitMax = 5;
+constexpr std::int64_t kSecondsPerDay = 86400;
 
 // Product Flags: sold, bought, and the department of sales / of purchases follows the
 // salesperson.
@@ -260,8 +262,13 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
       NeedHeader(TransactionFields::Gross);
       mGivenName.Mark(NameFields::CreditLimit);
       const double limit = double(std::int32_t(RawField32(*mNameTemplate, NameFields::CreditLimit)));
-      const bool held = (name && RawField16(*name, NameFields::Hold) != 0) ||
-                        (limit > 0.001 && limit < trans.GetNumber(TransactionFields::Gross));
+      // With the document's Auto Credit Hold, the customer's unposted invoices count too: one
+      // overdue by more than the grace days holds the invoice, and what they owe adds to it.
+      double owing = 0;
+      const bool overdue = name && gGlobal->Boolean(kBooleanAutoCreditHold) &&
+                           OverdueInvoices(Text(trans, TransactionFields::NameCode), owing);
+      const bool held = (name && RawField16(*name, NameFields::Hold) != 0) || overdue ||
+                        (limit > 0.001 && limit < trans.GetNumber(TransactionFields::Gross) + owing);
       if (held) SetField16(trans, TransactionFields::Hold, 1);
       break;
     }
@@ -548,4 +555,24 @@ void CImportTrn::SmartNameField(std::int16_t field) {
     kept.bytes.Apply(name);
   else
     StashText(name, field, kept.code);
+}
+
+bool CImportTrn::OverdueInvoices(const std::string& nameCode, double& owing) {
+  owing = 0;
+  OwnedRecord invoices = NewRecordOnSelection(kTransactionTable);
+  Str255 key;
+  StringToPStr(nameCode, key);
+  if (invoices->Selection()->Search(kSearchNew, TransactionFields::NameCode, kRelationEqual, std::intptr_t(key)) != noErr)
+    return false;
+  const std::int64_t grace = std::int64_t(gGlobal->Short(kShortCreditHoldGraceDays)) * kSecondsPerDay;
+  const std::int64_t today = std::int64_t(DateToday());
+  bool overdue = false;
+  for (std::int32_t i = 0; i < invoices->Selection()->Count(); ++i) {
+    if (!invoices->LoadAt(i) || TextOf(*invoices, TransactionFields::Type) != "DII" ||
+        TextOf(*invoices, TransactionFields::Status).substr(0, 1) != "U")
+      continue;
+    owing += invoices->GetNumber(TransactionFields::Gross) - invoices->GetNumber(TransactionFields::AmtPaid);
+    if (today - std::int64_t(RawField32(*invoices, TransactionFields::DueDate)) > grace) overdue = true;
+  }
+  return overdue;
 }

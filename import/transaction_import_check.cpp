@@ -11,6 +11,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/line_mirror.h"
 #include "accounting/periods.h"
+#include "accounting/recurrence_rules.h"
 #include "accounting/progressive_posting.h"
 #include "accounting/system_lines.h"
 #include "foundation/byte_order.h"
@@ -21,7 +22,9 @@
 #include "import/field_views.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
+#include "import/import_products.h"
 #include "import/transaction_importer.h"
+#include "import/transaction_recall.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
@@ -56,6 +59,13 @@ constexpr std::uint32_t kProductSold = 0x04;
 constexpr std::uint32_t kProductMoreFlag0 = 1u << 24;
 constexpr std::uint32_t kProductMoreFlag1 = 1u << 25;
 constexpr std::int16_t kTaxTypeNoTax = 4;
+// Detail.Flags: the line's department is the transaction's salesperson.
+constexpr std::uint16_t kLineSalesperson = 0x0001;
+
+// The types whose imported recurrence makes a schedule; the others drop it.
+bool RecursAsImported(std::uint16_t type) {
+  return type == kTransCI || type == kTransCP || type == kTransCR || type == kTransDI || type == kTransJN;
+}
 
 std::string LineSuffix(std::int32_t position) { return " (detail record #" + std::to_string(position) + ")"; }
 
@@ -134,6 +144,18 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   }
   const bool sales = IsSalesSideType(type);
   const bool purchase = IsPurchaseSideType(type);
+  // A transaction replacing an earlier one: an invoice or order, and the earlier one able
+  // to be recalled, or nothing is written.
+  if (mReplaceSequence != 0) {
+    const std::string refusal =
+        ImportMayReplaceType(type) ? RecallRefusal(mReplaceSequence, mReplaceUnpostedOnly) : std::string();
+    if (!ImportMayReplaceType(type) || !refusal.empty())
+      ReportAndCount(kMsgTrnRecallNotSupported, {}, refusal.empty() ? std::string() : " (" + refusal + ")");
+  }
+  // A recurrence only for the types that recur, and one whose text reads as a schedule.
+  RecurrenceRule schedule;
+  if (!mRecurrence.empty() && RecursAsImported(type) && !ReadRecurrenceText(mRecurrence, schedule))
+    ReportAndCount(0, {}, "The recurrence \"" + mRecurrence + "\" is not a schedule (next YYYY-MM-DD, mode, day, weekday, months[, times]).");
   // How the file signs its amounts: applied before anything else, in every pass.
   if (((mMap.options & kMapReceiptsNegative) && sales) || ((mMap.options & kMapPaymentsNegative) && purchase)) {
     for (std::int32_t i = 1; i <= LineCount(); ++i)
@@ -317,6 +339,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     // code is cleared after its last read).
     std::string stockSpill, accountSpill, taxSpill, jobSpill;
     const std::string_view stock = TextView(line, DetailFields::StockCode, stockSpill);
+    std::uint32_t itemFlags = 0;
     // 1. An item line.
     if (!stock.empty()) {
       if (journal) {
@@ -327,6 +350,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
       CRecord* item = Lookup(kProductTable, ProductFields::Code, stock);
       if (!item) return ReportAndCount(kMsgTrnProductMissing, stock, suffix());
       const std::uint32_t flags = Stored32(*item, ProductFields::Flags);
+      itemFlags = flags;
       if ((sales && !(flags & kProductSold)) || (IsPurchaseSideType(type) && !(flags & kProductBought)))
         return ReportAndCount(kMsgTrnProductNotAllowed, stock, suffix());
       if (line.GetNumber(DetailFields::UnitPrice) < 0 ||
@@ -370,6 +394,14 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, accountCode, suffix());
     std::uint16_t lineFlags = Stored16(line, DetailFields::Flags);
     lineFlags = (accountFlags & kAccountAnalysed) ? lineFlags & ~kLineUnanalysed : lineFlags | kLineUnanalysed;
+    // An item whose account takes the department from the line: the line's department is
+    // the salesperson's when it is the transaction's Salesperson.
+    if (((sales && (itemFlags & kItemSalesAccountNoDepartment)) ||
+         (IsPurchaseSideType(type) && (itemFlags & kItemCostAccountNoDepartment))) &&
+        !department.empty() && !TextOf(*account->record, AccountFields::Group).empty()) {
+      std::string salespersonSpill;
+      if (department == TextView(trans, TransactionFields::Salesperson, salespersonSpill)) lineFlags |= kLineSalesperson;
+    }
     SetFlags16(line, DetailFields::Flags, lineFlags);
     SetField16(line, DetailFields::SecurityLevel, account->securityLevel);
     if (dept && std::int16_t(Stored16(*dept, DepartmentFields::Flags)) < 0)
@@ -555,6 +587,8 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   if (IsOrderType(type)) {
     if (type != kTransQU) StashText(trans, TransactionFields::Type, type == kTransSO ? "SOI" : "POI");
     SetField16(trans, TransactionFields::Period, 0);
+    PrepareOrderDetails(trans, mDetails);
+    mReadLines.clear();
     SetMoneyField(trans, TransactionFields::OrderTotal, trans.GetNumber(TransactionFields::Gross));
   } else {
     try {
@@ -567,8 +601,10 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
     // The system lines added after the user lines have no map line.
     while (mLineKeys.size() < std::size_t(LineCount())) mLineKeys.push_back(0);
   }
-  // 28. A recurrence schedule is kept by the recurring transactions, not by the import.
-  if (!mRecurrence.empty()) LogMessage("[ERROR] line %u: recurrence \"%s\" not imported", unsigned(mLine), mRecurrence.c_str());
+  // 28. A transaction of a type that recurs keeps its schedule (written after it).
+  RecurrenceRule schedule;
+  const bool recurs = !mRecurrence.empty() && RecursAsImported(type) && ReadRecurrenceText(mRecurrence, schedule);
+  if (recurs) SetField16(trans, TransactionFields::Recurring, 1);
   // 29. The transaction, then its lines, written as the rows of its sub-record list. Posted
   // as written, it is posted before its write where it can be, and so written once.
   SetTransFlags(TransFlags() | kTransImported);
@@ -606,6 +642,14 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   if (made) made->DisposeItems();
   if (error != noErr)
     return ReportAndCount(0, {}, "The transaction could not be written (error " + std::to_string(error) + ").");
+  // 30. The schedule names the transaction.
+  if (recurs) {
+    OwnedRecord message = NewRecordOnSelection(kMessageTable);
+    message->Clear();
+    WriteRecurrenceRule(schedule, *message);
+    SetField32(*message, MessageFields::Ref, sequence);
+    if (message->Write() != noErr) ReportAndCount(0, {}, "The transaction's recurrence could not be written.");
+  }
   ++mResult->created;
   mLastSequence = sequence;
   mWritten.push_back(sequence);
@@ -630,15 +674,7 @@ void CImportTrn::WriteName() {
       NameFields::AfterHours2, NameFields::WebURL, NameFields::ProductPricing, NameFields::SplitAcct1,
       NameFields::SplitAcct2, NameFields::SplitPercent, NameFields::UserNum, NameFields::UserText,
       NameFields::Salesperson};
-  auto copy = [this](CRecord& to, std::int16_t field) {
-    unsigned char bytes[1100] = {};
-    if (to.Field(field).IsLongText()) {
-      to.SetTextFromString(field, mNameTemplate->GetFieldString(field), kLongTextMax);
-    } else {
-      mNameTemplate->GetRawField(field, bytes);
-      to.SetField(field, bytes);
-    }
-  };
+  auto copy = [this](CRecord& to, std::int16_t field) { CopyImportedField(to, *mNameTemplate, field); };
   Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, code);
   if (!name) {
     OwnedRecord made = NewRecordOnSelection(kNameTable);

@@ -6,7 +6,10 @@
 
 #include <tuple>
 
+#include "accounting/recurrence_rules.h"
+#include "documents/global.h"
 #include "import/import_fast_paths.h"
+#include "import/transaction_fields.h"
 #include "import/transaction_import_test_util.h"
 
 namespace {
@@ -180,6 +183,133 @@ TEST_F(CheckTransactionTest, ALaterLineOfAKeyLeavesTheNameItMakesTheCurrencyItCh
   EXPECT_EQ(said[true], said[false]);
   EXPECT_EQ(stored[true], stored[false]);
   EXPECT_FALSE(stored[false].empty()) << said[false].size();
+}
+
+}  // namespace
+
+namespace {
+
+// The map's entry of a field (of detail line 1 for a Detail field).
+CMapEntry& EntryOf(CMapList& map, std::int16_t table, std::int16_t field) {
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == table && entry.field == field && (table != kDetailTable || entry.line <= 1)) return entry;
+  ADD_FAILURE() << "no entry for field " << field;
+  return map.entries.front();
+}
+
+// Calculated values read the detail line they fill (Detail.* names, each line evaluating its
+// own) and the name made with the transaction ("Name." names); a transaction's field reads
+// the last line.
+TEST_F(CheckTransactionTest, CalculatedValuesReadTheCurrentDetailLineAndTheName) {
+  CMapEntry& description = EntryOf(map, kDetailTable, DetailFields::Description);
+  description.kind = kMapCalculatedAfter;
+  description.text = "\"on \" + Detail.Account + \" for \" + Name.Position";
+  CMapEntry& theirRef = EntryOf(map, kTransactionTable, TransactionFields::TheirRef);
+  theirRef.kind = kMapCalculatedAfter;
+  theirRef.text = "Detail.Account";
+  CMapEntry& position = EntryOf(map, kNameTable, NameFields::Position);
+  position.text = "Buyer";
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    ASSERT_TRUE(Import(Source({Invoice()}))) << AllMessages();
+    ASSERT_EQ(written.size(), 1u);
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    ASSERT_EQ(line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(written[0])),
+              noErr);
+    std::string descriptions;
+    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+      ASSERT_TRUE(line->LoadAt(i));
+      if (!(RawField16(*line, DetailFields::Flags) & 0x8000)) descriptions += line->GetFieldString(DetailFields::Description) + ";";
+    }
+    EXPECT_EQ(descriptions, "on 4000- for Buyer;on 4100- for Buyer;");
+    EXPECT_EQ(TextOf(*Stored(written[0]), TransactionFields::TheirRef), "4100-");
+  }
+}
+
+// Writing what the checks found: an item line whose account takes the department from the
+// line marks the salesperson's department; an order's lines get its type, no period and
+// their net in the home currency; a recurrence text of a type that recurs becomes the
+// transaction's schedule, dropped for an order, refused when it does not read.
+TEST_F(CheckTransactionTest, SalespersonLinesOrdersAndRecurrenceSchedules) {
+  OwnedRecord department = NewRecordOnSelection(kDepartmentTable);
+  department->Clear();
+  SetText(*department, DepartmentFields::Code, "WEST");
+  ASSERT_EQ(department->Write(), noErr);
+  Owned<CRecord> income = FindOneByCode(kAccountTable, AccountFields::Code, "4000");
+  ASSERT_TRUE(income && income->LoadWithLock());
+  SetText(*income, AccountFields::Group, "AREAS");
+  ASSERT_EQ(income->Write(), noErr);
+  income->Selection()->UnlockCurrentRecord();
+  OwnedRecord item = NewRecordOnSelection(kProductTable);
+  item->Clear();
+  SetText(*item, ProductFields::Code, "WIDGET");
+  SetText(*item, ProductFields::SalesAcct, "4000");
+  const std::uint32_t itemFlags = 0x04 | 0x40;  // sold; the sales account takes the line's department
+  item->SetField(ProductFields::Flags, &itemFlags);
+  ASSERT_EQ(item->Write(), noErr);
+  Cells sale = Transaction("DI", "S1", "CUST", "1100", {"4000-WEST"}, {100});
+  sale["Detail.StockCode"] = "WIDGET";
+  sale["Salesperson"] = "WEST";
+  Cells elsewhere = sale;
+  elsewhere["OurRef"] = "S2";
+  elsewhere["Salesperson"] = "EAST";
+  Cells order = Transaction("SO", "O1", "CUST", "", {"4000", "4100"}, {30, 20});
+  CMapEntry& recurring = EntryOf(map, kTransactionTable, TransactionFields::Recurring);
+  recurring.text = "2024-03-15 3 15 * 1 12";
+  ASSERT_TRUE(Import(Source({sale, elsewhere, order}))) << AllMessages();
+  ASSERT_EQ(written.size(), 3u);
+  const auto firstLineFlags = [](std::uint32_t sequence) {
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    return line->LoadAt(0) ? RawField16(*line, DetailFields::Flags) : 0xFFFF;
+  };
+  EXPECT_EQ(firstLineFlags(written[0]) & 0x0001, 1) << "the salesperson's department";
+  EXPECT_EQ(firstLineFlags(written[1]) & 0x0001, 0);
+  OwnedRecord stored = Stored(written[2]);
+  EXPECT_EQ(TextOf(*stored, TransactionFields::Type), "SOI");
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  ASSERT_EQ(line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(written[2])), noErr);
+  ASSERT_EQ(line->Selection()->Count(), 2);
+  for (std::int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(line->LoadAt(i));
+    EXPECT_EQ(RawField16(*line, DetailFields::Period), 0);
+    EXPECT_EQ(RawField16(*line, DetailFields::TransactionType), kTransSO);
+    EXPECT_NEAR(line->GetNumber(DetailFields::BaseCurrencyNet), i == 0 ? 30 : 20, 0.001);
+  }
+  // The invoices recur on the 15th of each month, twelve times; the order does not.
+  for (std::size_t n = 0; n < written.size(); ++n) {
+    OwnedRecord schedule = NewRecordOnSelection(kMessageTable);
+    schedule->Selection()->Search(kSearchNew, MessageFields::Ref, kRelationEqual, std::intptr_t(written[n]));
+    EXPECT_EQ(RawField16(*Stored(written[n]), TransactionFields::Recurring), n < 2 ? 1 : 0) << n;
+    ASSERT_EQ(schedule->Selection()->Count(), n < 2 ? 1 : 0) << n;
+    if (n == 2) continue;
+    ASSERT_TRUE(schedule->LoadAt(0));
+    const RecurrenceRule rule = ReadRecurrenceRule(*schedule);
+    EXPECT_EQ(rule.NextDate, MakeDate(15, 3, 2024));
+    EXPECT_EQ(rule.Day, 15);
+    EXPECT_EQ(rule.X, 12);
+  }
+  recurring.text = "monthly";
+  const std::int32_t before = Count(kTransactionTable);
+  EXPECT_FALSE(Import(Source({Invoice("R1")})));
+  EXPECT_TRUE(SaidAt(1, "The recurrence \"monthly\" is not a schedule")) << AllMessages();
+  EXPECT_EQ(Count(kTransactionTable), before);
+}
+
+// The hold of a new invoice worked out: with Auto Credit Hold on, a customer with an unposted
+// invoice overdue past the grace days has the next one held; without it, it is not.
+TEST_F(CheckTransactionTest, AnOverdueInvoiceHoldsTheNextWithAutoCreditHold) {
+  ASSERT_TRUE(Import(Source({Invoice("OLD")}))) << AllMessages();  // due in March 2024, long past
+  EntryOf(map, kTransactionTable, TransactionFields::Hold).kind = kMapWorkItOut;
+  for (const bool on : {true, false}) {
+    gGlobal->SetBoolean(kBooleanAutoCreditHold, on);
+    gGlobal->SetShort(kShortCreditHoldGraceDays, 30);
+    ASSERT_TRUE(Import(Source({Invoice(on ? "NEW1" : "NEW2")}))) << AllMessages();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(RawField16(*Stored(written[0]), TransactionFields::Hold), on ? 1 : 0) << on;
+  }
+  gGlobal->SetBoolean(kBooleanAutoCreditHold, false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "accounting/detail_lines.h"
+#include "accounting/order_transactions.h"
 #include "accounting/posting_command.h"
 #include "accounting/progressive_posting.h"
 #include "accounting/reference_numbers.h"
@@ -16,6 +17,7 @@
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "import/import_fast_paths.h"
+#include "import/transaction_recall.h"
 #include "import/transaction_fields.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -28,21 +30,48 @@
 #include "records/transaction.h"
 #include "script/name_table.h"
 #include "script/record_evaluation.h"
+#include "script/identifier.h"
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
+#include "selection/record_field_names.h"
+#include "storage/schema.h"
 #include "storage/key_batch.h"
+#include "storage/session.h"
 #include "storage/text_file.h"
 #include "storage/text_scanner.h"
 
 namespace {
 
 constexpr std::size_t kRecurrenceMax = 31;
+constexpr DbTransactionKind kDeleteTransactionsKind = 32;
 
 std::string WithoutLineFeeds(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   return text;
 }
+
+// A Detail field of whichever detail line is current while an expression is evaluated (the
+// line's field as the language sees it; an empty text while none is).
+class CCurrentDetailField : public CVariable {
+ public:
+  CCurrentDetailField(CDetail* const* line, std::int16_t field) : mLine(line), mField(field) {
+    mValue.kind = kValueField;
+    mValue.payload.number = field;
+  }
+  std::int32_t IdentifierClass() const override { return kClassField; }
+  bool IsAssignable() const override { return false; }
+  void GetValue(ScriptValue& value) override {
+    if (*mLine)
+      RecordFieldValue(*mLine, mField, value);
+    else
+      value.SetText("");
+  }
+
+ private:
+  CDetail* const* mLine;
+  std::int16_t mField;
+};
 
 // The image (a kept reading's field bytes), where one is given, over the line's fields.
 void HoldImage(CDetail& line, std::span<const std::uint8_t> image) {
@@ -119,6 +148,16 @@ void CImportTrn::SetUpParser() {
   ClearDetails();
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
+  // Calculated values read the name made with the transaction as "Name." fields (its own
+  // names are the transaction's too), and the current detail line's fields by their names.
+  AddRecordFields(mNames, mNameTemplate.get(), false, "Name.");
+  const TableDescriptor* details = SchemaTable(kDetailTable);
+  for (std::int16_t field = kRecordHeaderFields; details && field < details->fieldCount; ++field) {
+    if (!details->fields[field].name || details->fields[field].name[0] == 0) continue;
+    auto* current = new CCurrentDetailField(&mCurrentLine, field);
+    current->SetName(details->fields[field].name);
+    mNames->Insert(current);
+  }
   mNameCopy = 0;
   mClearedName.Forget();
   mClearedTrans.Forget();
@@ -136,8 +175,11 @@ bool CImportTrn::Run(ImportResult& result) {
   mPosting.reset();
   mPostingRun = {};
   mKept.Clear();
+  mReplacementRefusal.clear();
   DecideCheckedReuse();
-  if (mPostAfterImport && gImportFastPaths) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
+  // Posting as written waits when what is written may be deleted again.
+  const bool settles = mReplaceSequence != 0 || mDiscardAfterImport;
+  if (mPostAfterImport && gImportFastPaths && !settles) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();
   mCountersBeforeCheck = &counters;
@@ -151,13 +193,31 @@ bool CImportTrn::Run(ImportResult& result) {
   mKept.Clear();
   if (!mWritten.empty()) {
     result.nextSequence = mWritten.back();
+    if (settles && ran) SettleReplacement();
     if (mPosting)
       FinishPosting();
-    else if (mPostAfterImport)
+    else if (mPostAfterImport && !mDiscardAfterImport && mReplacementRefusal.empty() && !mWritten.empty())
       PostWritten();
   }
   mPosting.reset();
-  return ran;
+  return ran && mReplacementRefusal.empty();
+}
+
+void CImportTrn::SettleReplacement() {
+  if (mReplaceSequence != 0) {
+    mReplacementRefusal = RecallTransaction(mReplaceSequence, mReplaceUnpostedOnly);
+    if (!mReplacementRefusal.empty()) {
+      LogMessage("[ERROR] the transaction %u was not replaced: %s", unsigned(mReplaceSequence), mReplacementRefusal.c_str());
+      DeleteWritten();
+    }
+  }
+  if (mDiscardAfterImport && mReplaceSequence == 0) DeleteWritten();
+}
+
+void CImportTrn::DeleteWritten() {
+  StSessionTransaction transaction(kDeleteTransactionsKind);
+  for (const std::uint32_t sequence : mWritten) DeleteTransactionAndLines(std::int32_t(sequence));
+  mWritten.clear();
 }
 
 std::int32_t CImportTrn::FinishPass(bool read) {
@@ -766,31 +826,60 @@ const CStashedBytes& CImportTrn::ResolvedBytes(SResolvedStash& resolved, const C
 bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::int16_t line,
                                  const std::string& expression) {
   SavedFlagRestorer noSideEffects;
-  CParser parser;
-  ScriptValue value;
-  if (!EvaluateCalculated(parser, expression, value)) return false;
-  ValueToText(parser.Modes(), value, kFormatDefault, 0);
-  const std::string text = value.IsText() ? std::string(value.Text()) : std::string();
-  value.Clear();
-  parser.ReleaseOperands();
+  // The expression's value as text, with the detail line its Detail.* names read.
+  const auto evaluate = [&](CDetail* current, std::string& text) {
+    mCurrentLine = current;
+    CParser parser;
+    ScriptValue value;
+    const bool evaluated = EvaluateCalculated(parser, expression, value);
+    mCurrentLine = nullptr;
+    if (!evaluated) return false;
+    ValueToText(parser.Modes(), value, kFormatDefault, 0);
+    text = value.IsText() ? std::string(value.Text()) : std::string();
+    value.Clear();
+    parser.ReleaseOperands();
+    return true;
+  };
+  const auto fitted = [&](const std::string& text, Str255 stored) {
+    StringToPStr(text, stored);
+    FitToField(stored, table, field);
+  };
+  if (table == kDetailTable) {
+    // Each line of the entry's map line evaluates it with itself current (with a key
+    // column, the line just read alone).
+    const std::int16_t mapLine = std::int16_t(line == 0 ? 1 : line);
+    if (mapLine > mHighestLine || field < kRecordHeaderFields || field > DetailFields::OriginalUnitCost) return true;
+    std::vector<std::int32_t> positions;
+    if (mMap.keyField != 0) {
+      if (LineCount() > 0) positions.push_back(LineCount());
+    } else {
+      positions = LinesOf(mapLine);
+    }
+    for (const std::int32_t position : positions) {
+      CDetail& current = Line(position);
+      std::string text;
+      if (!evaluate(&current, text)) return false;
+      if (field == DetailFields::Description) {
+        current.SetTextFromString(field, text, kLongFieldMax);
+      } else {
+        Str255 stored;
+        fitted(text, stored);
+        current.Stash(field, stored);
+      }
+    }
+    NoteDetailGiven(mapLine, field);
+    return true;
+  }
+  std::string text;
+  if (!evaluate(LineCount() > 0 ? &Line(LineCount()) : nullptr, text)) return false;
   if (table == kTransactionTable && field == TransactionFields::Description) {
     Trans().SetTextFromString(field, text, kLongFieldMax);
     NoteAssigned(field);
     return true;
   }
   Str255 stored;
-  StringToPStr(text, stored);
-  FitToField(stored, table, field);
-  const CMapEntry entry{table, field, std::int16_t(table == kDetailTable && line == 0 ? 1 : line), kMapFixedValue, 0,
-                        std::nullopt};
-  if (table == kDetailTable && mMap.keyField != 0) {
-    // With a key column an expression fills the last line read only.
-    if (LineCount() == 0 || entry.line > mHighestLine) return true;
-    Line(LineCount()).Stash(field, stored);
-    NoteDetailGiven(entry.line, field);
-    return true;
-  }
-  StashValue(entry, stored);
+  fitted(text, stored);
+  StashValue(CMapEntry{table, field, line, kMapFixedValue, 0, std::nullopt}, stored);
   return true;
 }
 

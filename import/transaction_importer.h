@@ -87,6 +87,7 @@ constexpr std::int16_t kMsgTrnCurrency = 89;
 constexpr std::int16_t kMsgTrnHeaderOnly = 90;
 constexpr std::int16_t kMsgTrnPromptPayment = 91;
 constexpr std::int16_t kMsgTrnNegativePrice = 92;
+constexpr std::int16_t kMsgTrnRecallNotSupported = 93;
 
 // More errors than this end a pass of a transaction import.
 constexpr std::int32_t kTransactionErrorLimit = 100;
@@ -125,6 +126,20 @@ class CImportTrn : public CImport {
   // once it has written it all.
   void SetPostAfterImport(bool post) { mPostAfterImport = post; }
   std::int32_t PostFailures() const { return mPostFailures; }
+  // Replacing an earlier transaction (the update of an automated import): every transaction
+  // of the run must be of a type that may replace it and the earlier one must be one that
+  // can be recalled (else message 93 for it, and nothing is written); once the run wrote its
+  // transactions the earlier one is recalled (transaction_recall.h; unpostedOnly: only an
+  // unposted one, deleted). A refused recall deletes what the run wrote again and
+  // ReplacementRefusal says why. Posting waits for the recall. Sequence 0: none.
+  void SetReplacement(std::uint32_t sequence, bool unpostedOnly) {
+    mReplaceSequence = sequence;
+    mReplaceUnpostedOnly = unpostedOnly;
+  }
+  // A trial run (discard with nothing to replace): what the run wrote is deleted again once
+  // it has written it all; nothing is posted.
+  void SetDiscardAfterImport(bool discard) { mDiscardAfterImport = discard; }
+  const std::string& ReplacementRefusal() const { return mReplacementRefusal; }
   // The sequence numbers of the transactions this run wrote, in order.
   const std::vector<std::uint32_t>& Written() const { return mWritten; }
   // Names left unchanged because another user held them.
@@ -464,6 +479,14 @@ class CImportTrn : public CImport {
   // they cannot.
   bool AdjustRounding();
   void PostWritten();
+  // The recall of the transaction replaced, or the deletion of a trial's transactions, once
+  // the run has written its own.
+  void SettleReplacement();
+  // Deletes the transactions this run wrote.
+  void DeleteWritten();
+  // The name's unposted invoices, for the hold of a new invoice: whether one is overdue by
+  // more than the document's grace days, and what they still owe.
+  bool OverdueInvoices(const std::string& nameCode, double& owing);
   // The end of posting as written: what the run posted reported as the posting command
   // reports it.
   void FinishPosting();
@@ -626,6 +649,12 @@ class CImportTrn : public CImport {
   std::set<std::string> mSeenRefs;
   std::vector<std::uint32_t> mWritten;
   bool mPostAfterImport = false;
+  std::uint32_t mReplaceSequence = 0;
+  bool mReplaceUnpostedOnly = false;
+  bool mDiscardAfterImport = false;
+  std::string mReplacementRefusal;
+  // The detail line an expression's Detail.* names read while it is evaluated (null: none).
+  CDetail* mCurrentLine = nullptr;
   std::unique_ptr<CPostingAsWritten> mPosting;  // posting as written, in the import pass
   SPostingCounts mPostingRun;                   // what it counted, at the pass's end
   std::int32_t mPostFailures = 0;

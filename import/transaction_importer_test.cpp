@@ -416,7 +416,8 @@ TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
   std::string output;
   ASSERT_EQ(APIImport(source, "", mapPath, output, parameters), "") << AllMessages();
   EXPECT_EQ(output, "created: 4; updated: 0");
-  // Replacing an earlier transaction is refused, not answered by a second copy.
+  // Replacing an earlier transaction by a file whose receipts and journals cannot replace
+  // one is refused whole: nothing is written.
   AssociativeList update;
   update.Add("update", "true");
   update.Add("seqnum", std::to_string(written.empty() ? 1 : written[0]));

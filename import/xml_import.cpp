@@ -309,11 +309,24 @@ class TableElement {
       text += '\n';
       lines.push_back(record.line);
     }
-    if (mTable == kTransactionTable) static_cast<CImportTrn&>(importer).SetPostAfterImport(Flag("post"));
+    auto* transactions = mTable == kTransactionTable ? static_cast<CImportTrn*>(&importer) : nullptr;
+    if (transactions) {
+      // update replaces the transaction seqnum; with discard only an unposted one; discard
+      // alone imports and deletes again.
+      const bool update = Flag("update"), discard = Flag("discard");
+      transactions->SetPostAfterImport(Flag("post"));
+      transactions->SetReplacement(update ? std::uint32_t(std::strtoul(Option("seqnum").c_str(), nullptr, 10)) : 0,
+                                   discard);
+      transactions->SetDiscardAfterImport(discard && !update);
+    }
     HandOverImportMap(map);
     Owned<CMemTextFile> source(NewSource(text));
     importer.OpenSource(source.get());
     Run(importer, std::move(lines), run);
+    if (transactions && !transactions->ReplacementRefusal().empty()) {
+      LogMessage("[ERROR] %s", transactions->ReplacementRefusal().c_str());
+      ++run.errors;
+    }
   }
 
   void SetMapOptions(CMapList& map) const {
@@ -499,11 +512,14 @@ class XMLImportReader {
     }
     const std::int16_t table = TableNamed(name);
     if (table < 0 || !HasXMLImporter(table)) return Stop("cannot import unknown table");
-    if (table == kTransactionTable) {
+    if (table == kTransactionTable)
       for (const auto& [key, value] : options)
-        if ((StrCaseEqual(key, "update") || StrCaseEqual(key, "discard")) && value == "true")
-          return Stop("update and discard of transactions are not available in this version");
-    }
+        if (StrCaseEqual(key, "update") && value == "true") {
+          const auto seqnum = std::find_if(options.begin(), options.end(),
+                                           [](const auto& option) { return StrCaseEqual(option.first, "seqnum"); });
+          if (seqnum == options.end() || std::strtoul(seqnum->second.c_str(), nullptr, 10) == 0)
+            return Stop("update needs the seqnum of the transaction to replace");
+        }
     mTableElement = std::make_unique<TableElement>(table, std::move(options));
     Push(Kind::kTable);
   }

@@ -56,6 +56,18 @@ TEST_F(XMLImportTest, TransactionsComeWithTheirDetailLines) {
   EXPECT_EQ(TextOf(*trans, TransactionFields::Description), "Two\rlines");
   EXPECT_EQ(Lines(xmlResult.nextSequence),
             (std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C50.00 T7.50 G57.50"}));
+
+  // The table's update and seqnum replace it: the earlier invoice goes, the replacement stays.
+  const std::uint32_t first = xmlResult.nextSequence;
+  std::string replacing = xml;
+  replacing.replace(replacing.find("<table name=\"Transaction\">"), 27,
+                    "<table name=\"Transaction\" update=\"true\" seqnum=\"" + std::to_string(first) + "\">");
+  ASSERT_TRUE(ImportXML(replacing)) << AllMessages();
+  EXPECT_EQ(xmlResult.errors, 0) << AllMessages();
+  EXPECT_NE(xmlResult.nextSequence, first);
+  Owned<CSelection> earlier(NewSelection(kTransactionTable));
+  earlier->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(first));
+  EXPECT_EQ(earlier->Count(), 0) << "the replaced invoice is still there";
 }
 
 TEST_F(XMLImportTest, TablesOfAnImportElementAndTheirAttributes) {
@@ -199,7 +211,7 @@ TEST_F(XMLImportTest, RefusalsSayWhereAndWriteNothingOfTheirTable) {
       {"<table name=\"Name\">" + good + "<name><code calculated=\"true\">Today()</code></name></table>", true,
        "error in expression: Today()"},
       {"<table name=\"Transaction\" update=\"true\"><transaction/></table>", true,
-       "update and discard of transactions are not available"},
+       "update needs the seqnum of the transaction to replace"},
       {"<!DOCTYPE t [<!ENTITY a \"GOOD\">]><table name=\"Name\"><name><code>&a;</code></name></table>", false,
        "entity declarations are not read"},
   };

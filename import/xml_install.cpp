@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::int16_t kScriptingPrivilege = 43;
 constexpr char kScriptsMutex[] = "edit_scripts";
 constexpr std::uint32_t kChecksumMask = 0x7FFFFFFF;
 

@@ -138,13 +138,15 @@ void CImportChore::Perform() {
   // A chart of accounts and budgets go through their windows, which ask how the source is
   // laid out, where windows are shown.
   if (!HeadlessFlag && gWindowSystem) {
-    const ImportRoute route = DecideImportSource(mTable, mSource.path, ImportSourceHead(mSource), mShift, false).route;
+    const ImportRoute route =
+        DecideImportSource(mTable, mSource.path, ImportSourceHead(mSource), mShift, ImportAsksEveryTime()).route;
     if (route == ImportRoute::kAccounts || route == ImportRoute::kBudgets) {
       if (route == ImportRoute::kAccounts ? RunImportAccountsWindow(mSource) : RunImportBudgetsWindow(mSource))
         ReloadOpenLists(table, table);
       return;
     }
-    // Shift held: the columns are lined up in the Import Field Order window first.
+    // Shift held, or the document's setting: the columns are lined up in the Import Field
+    // Order window first.
     if (route == ImportRoute::kConfigure) {
       if (RunImportConfiguration(table, mSource)) ReloadOpenLists(table, mTable);
       return;

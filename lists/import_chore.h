@@ -3,8 +3,9 @@
 // same route as the shell's `import filename=` (import/api_import.h): what the source holds
 // and its name decide between an XML import, a bank statement (on the transactions), a
 // chart of accounts, budgets, asset categories for the assets plug-in, or the table's own
-// records; a table nothing imports into is refused. Shift held opens the Import Field Order
-// window on the source first (import_configuration_window.h), and on the transactions imports
+// records; a table nothing imports into is refused. Shift held, or the document's setting to
+// ask every time, opens the Import Field Order window on the source first
+// (import_configuration_window.h), and Shift on the transactions imports
 // payments on invoices instead. The import progress window checks every line before any is
 // written, so a refused file leaves the table as it was, names the lines refused, and writes
 // a clean one when the user chooses Import. Main thread.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,11 @@
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/import_configuration_window.h"
+#include "lists/import_print.h"
+#include "lists/list_print.h"
+#include "output/print_options.h"
+#include "platform/testing/run_tool.h"
+#include "server/document_files.h"
 #include "lists/import_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
@@ -40,6 +46,8 @@ class ImportChoreTest : public import_test::ImportWindowTest {
     if (HasFatalFailure()) return;
     InstallDropTargets(&drops);
     SetListClipboard(&clipboard);
+    // These drops import at once; the Import Field Order window first is tested apart.
+    SetImportAsksEveryTime(false);
   }
   void TearDown() override {
     ImportWindowTest::TearDown();
@@ -187,5 +195,43 @@ TEST_F(ImportChoreTest, SourcesAreRoutedByTableShiftAndContent) {
   EXPECT_EQ(Count(kTransactionTable), before + 1);
   // A table nothing imports into refuses any source.
   EXPECT_EQ(ImportIntoTable(kDepartmentTable, {{}, "A\tB\n"}).error, kCannotImportHere);
+  ExpectSoundBooks();
+}
+
+// With the document's setting to ask every time, a drop without Shift opens the Import Field
+// Order window first, whose Ask Every Time shows the setting and changes it: cleared there,
+// the next drop imports at once.
+TEST_F(ImportChoreTest, AskEveryTimeOpensTheImportFieldOrderWindowFirst) {
+  SetImportAsksEveryTime(true);
+  CTabbedFileList* names = Open(kNamesList);
+  ASSERT_NE(names, nullptr);
+  const std::int32_t before = Count(kNameTable);
+  const std::string file = Write("asked.txt", kNamesHeading + "ASKEDCO\tAsked Customer Ltd\t2\n");
+  int opened = 0;
+  bool shownOn = false;
+  WhenFormOpens(kImportConfigurationForm, 9, [&](CForm& window) {
+    ++opened;
+    shownOn = window.IsSet(CConfigImport::C_ASK);
+    window.SetChecked(CConfigImport::C_ASK, false);
+    window.ItemHit(CConfigImport::C_ASK);
+    window.CancelAndClose();
+  });
+  DropOn(*names, {{file}, {}, {}});
+  EXPECT_EQ(application.RunChores(), 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(shownOn);
+  EXPECT_FALSE(ImportAsksEveryTime()) << "the window's Ask Every Time was not kept";
+  EXPECT_EQ(Count(kNameTable), before) << "Cancel imported";
+
+  // The next drop imports at once; Print prints the progress window's messages.
+  ws.KillTimer(frame, 9);
+  const std::string printed = PrintsToPDF(kImportProgressPrintOptions, "Import");
+  DropOn(*names, {{file}, {}, {}});
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_PRINT, CImportProgress::B_DONE});
+  EXPECT_EQ(application.RunChores(), 1);
+  EXPECT_EQ(opened, 1) << "the window opened again";
+  EXPECT_EQ(Count(kNameTable), before + 1);
+  EXPECT_NE(RunOracle({"pdftotext", printed, "-"}).value_or("").find("created: 1; updated: 0"), std::string::npos);
+  std::filesystem::remove(printed);
   ExpectSoundBooks();
 }

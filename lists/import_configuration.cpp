@@ -5,6 +5,8 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "lists/import_map_options.h"
+#include "records/field_numbers.h"
+#include "records/record_vocabularies.h"
 #include "records/schema_tables.h"
 #include "storage/plugin_folders.h"
 #include "storage/schema.h"
@@ -45,7 +47,20 @@ CTextFile* OpenSourceFile(const ImportChoreSource& source) {
   return file;
 }
 
+// The format names of the printed map, by format (1 to 4).
+constexpr const char* kPrintedFormats[] = {"Tab delimited", "Tabs with names", "Comma delimited", "Merge file"};
+// A printed row is cut at this many bytes.
+constexpr std::size_t kPrintedRowMost = 200;
+
 }  // namespace
+
+std::string MapEntryFieldName(const CMapEntry& entry, std::int16_t mapTable) {
+  std::string name = entry.table == kDetailTable && entry.field == DetailFields::Debit ? std::string("Detail.Net")
+                                                                                        : ImportFieldName(entry.table, entry.field);
+  if (entry.table == kNameTable && mapTable != kNameTable) name = "Name." + name;
+  if (entry.line > 1) name = std::to_string(entry.line) + "." + name;
+  return name;
+}
 
 ImportConfiguration::ImportConfiguration(std::int16_t table, ImportChoreSource source)
     : mTable(table), mSource(std::move(source)), mMap(OpenImportMapList(table, false)) {
@@ -114,7 +129,10 @@ std::vector<ImportSourceRow> ImportConfiguration::SourceRows() const {
   for (std::int32_t n = 1; n <= RowCount(); ++n) {
     ImportSourceRow row;
     row.number = std::to_string(n);
-    if (std::size_t(n) <= mNames.size()) row.name = mNames[std::size_t(n) - 1];
+    if (std::size_t(n) <= mNames.size())
+      row.name = mNames[std::size_t(n) - 1];
+    else if (n <= mColumns)
+      row.name = "?";
     if (n <= mColumns) {
       Str255 text;
       row.text = PStrToString(mScanner->GetField(n, text, false));
@@ -131,7 +149,7 @@ std::vector<ImportMapRow> ImportConfiguration::MapRows() const {
     if (std::size_t(n) < mMap.entries.size()) {
       const CMapEntry& entry = mMap.entries[std::size_t(n)];
       row.takesColumn = entry.kind == kMapFromColumn;
-      if (entry.kind != kMapNotImported) row.field = ImportFieldName(entry.table, entry.field);
+      if (entry.kind != kMapNotImported) row.field = MapEntryFieldName(entry, mTable);
       row.value = ValueOf(entry);
     }
     rows.push_back(row);
@@ -158,8 +176,23 @@ void ImportConfiguration::SetSkipBadRecords(bool skip) {
   mMap.options = std::uint16_t(skip ? (mMap.options | kMapSkipBadRecords) : (mMap.options & ~kMapSkipBadRecords));
 }
 
-bool ImportConfiguration::SaveAsTableMap() const {
+std::string ImportConfiguration::SaveAsTableMap() const {
   // The custom Import Maps folder is made when the user has none yet.
   EnsureCustomPluginsFolder();
-  return !SaveImportMap(mMap, mTable).empty();
+  return SaveImportMap(mMap, mTable);
+}
+
+std::string ImportConfiguration::PrintedMap() const {
+  const TableDescriptor* descriptor = SchemaTable(mTable);
+  std::string text = "Import map for " + (descriptor && descriptor->name ? PStrToString(descriptor->name) : std::string()) + "\n";
+  const std::vector<ImportSourceRow> sources = SourceRows();
+  const std::vector<ImportMapRow> rows = MapRows();
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    std::string line = sources[n].number + "\t" + sources[n].name + "\t" + (rows[n].takesColumn ? "->" : "") + rows[n].field;
+    text += CutUTF8(line, kPrintedRowMost) + "\n";
+  }
+  text += std::string("File Format: ") + kPrintedFormats[std::clamp<int>(mMap.format, kFormatTabs, kFormatMergeFile) - 1] + "\n";
+  if (mTable == kTransactionTable) text += "Rounding Tolerance: " + std::to_string(mMap.roundingTolerance) + " cents\n";
+  if (mTable != kPaymentsTable) text += "Options: " + ImportOptionNamesText(mMap.options) + "\n";
+  return text;
 }

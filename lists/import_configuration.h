@@ -23,6 +23,11 @@ struct ImportSourceRow {
   std::string text;    // its text in the record shown
 };
 
+// The name the map pane shows for an entry of a map of mapTable: Detail field 12 as
+// "Detail.Net", a Name field in another table's map as "Name." and its name, a field of a
+// detail line above the first preceded by the line's number ("2.Detail.Account").
+std::string MapEntryFieldName(const CMapEntry& entry, std::int16_t mapTable);
+
 struct ImportMapRow {
   bool takesColumn = false;  // the row's column goes into the field
   std::string field;         // the destination field's name ("" for a column not imported)
@@ -70,12 +75,25 @@ class ImportConfiguration {
   // Writes the map, in the format chosen, as a map file at path: 0 or the file's error.
   OSErr SaveMapFile(const std::string& path) const { return WriteImportMap(mMap, path); }
 
+  // The map pane's edits of row n (from 0): the row switched to take its column (on) or a
+  // value (off), a further detail line offered when on; true when switching off cleared the
+  // key field. Rows n and m swapped, the key field following its entry.
+  bool SwitchRow(std::int32_t n, bool on) { return SwitchMapEntry(mMap, std::size_t(n), on); }
+  void SwapRows(std::int32_t n, std::int32_t m) { SwapMapEntries(mMap, std::size_t(n), std::size_t(m)); }
+  // Whether row n is the key field's (the key field n + 1 or its negative).
+  bool IsKeyRow(std::int32_t n) const { return mMap.keyField != 0 && (mMap.keyField == n + 1 || mMap.keyField == -(n + 1)); }
+
+  // The printed description of the map ("Import Map"): the table, each row's column and
+  // name with the field it goes into, the file format, a transactions map's rounding
+  // tolerance and, but for payments, the options.
+  std::string PrintedMap() const;
+
   bool SkipBadRecords() const { return (mMap.options & kMapSkipBadRecords) != 0; }
   void SetSkipBadRecords(bool skip);
 
-  // Saves the map as the table's map, which the import then reads; false when it could not
-  // be written.
-  bool SaveAsTableMap() const;
+  // Saves the map as the table's map, which the import then reads: the map file's path, ""
+  // when it could not be written.
+  std::string SaveAsTableMap() const;
 
  private:
   void ReadFirst();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "lists/import_window_test_fixture.h"
+#include "records/field_numbers.h"
 #include "records/schema_tables.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST_F(ImportConfigurationTest, FormatsNamesAndRecords) {
   EXPECT_TRUE(config.AtFirst());
   std::vector<ImportSourceRow> rows = config.SourceRows();
   ASSERT_GE(rows.size(), 3u);
-  EXPECT_EQ(rows[0].name, "");
+  EXPECT_EQ(rows[0].name, "?") << "a column without a name";
   EXPECT_EQ(rows[0].text, "Code") << "without names the first line is a record";
   EXPECT_EQ(rows.size(), config.MapRows().size()) << "both panes as long as the longer";
 
@@ -60,7 +61,7 @@ TEST_F(ImportConfigurationTest, AWideSourceLengthensTheMapAndTheChoicesAreSavedA
   config.SetFormat(kFormatCommas);
   config.SetSkipBadRecords(true);
   config.Map().options |= kMapUpdateIfExists;
-  ASSERT_TRUE(config.SaveAsTableMap());
+  ASSERT_FALSE(config.SaveAsTableMap().empty());
   const CMapList saved = OpenImportMapList(kJobTable, false);
   EXPECT_EQ(saved.format, kFormatCommas);
   EXPECT_EQ(saved.options & (kMapSkipBadRecords | kMapUpdateIfExists), kMapSkipBadRecords | kMapUpdateIfExists);
@@ -68,6 +69,38 @@ TEST_F(ImportConfigurationTest, AWideSourceLengthensTheMapAndTheChoicesAreSavedA
   EXPECT_EQ(again.Format(), kFormatCommas) << "the next opening reads the saved map";
   EXPECT_TRUE(again.SkipBadRecords());
   SaveImportMap(BuildDefaultImportMap(kJobTable), kJobTable);
+}
+
+// The printed map: every row's column, name and field, the format, a transactions map's
+// tolerance and the options (none for payments); the pane's names of detail and name fields.
+TEST_F(ImportConfigurationTest, ThePrintedMapAndTheFieldNames) {
+  ImportConfiguration names(kNameTable, {{}, kText});
+  names.Map().options = kMapUpdateIfExists | kMapSkipBadRecords;
+  names.SwapRows(1, 2);
+  const std::string printed = names.PrintedMap();
+  EXPECT_EQ(printed.find("Import map for Name\n1\tCode\t->Code\n2\tName\t->Contact\n3\tCustomerType\t->Name\n4\t\t->"), 0u)
+      << printed;
+  EXPECT_NE(printed.find("\nFile Format: Tabs with names\nOptions: update existing\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Rounding Tolerance"), std::string::npos);
+
+  ImportConfiguration transactions(kTransactionTable, {{}, "OurRef\n1\n"});
+  transactions.SetFormat(kFormatCommas);
+  const std::string trans = transactions.PrintedMap();
+  EXPECT_NE(trans.find("File Format: Comma delimited\nRounding Tolerance: 2 cents\nOptions: \n"), std::string::npos) << trans;
+  ImportConfiguration payments(kPaymentsTable, {{}, "Name\n"});
+  EXPECT_EQ(payments.PrintedMap().find("Options:"), std::string::npos);
+
+  const struct {
+    CMapEntry entry;
+    std::int16_t mapTable;
+    const char* name;
+  } cases[] = {
+      {{kDetailTable, DetailFields::Debit, 1, kMapFromColumn, 0, {}}, kTransactionTable, "Detail.Net"},
+      {{kDetailTable, DetailFields::Account, 2, kMapFromColumn, 0, {}}, kTransactionTable, "2.Detail.Account"},
+      {{kNameTable, NameFields::Phone, 0, kMapFixedValue, 0, {}}, kTransactionTable, "Name.Phone"},
+      {{kNameTable, NameFields::Phone, 0, kMapFromColumn, 0, {}}, kNameTable, "Phone"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MapEntryFieldName(c.entry, c.mapTable), c.name);
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 #include <filesystem>
 
 #include "lists/import_configuration.h"
+#include "lists/edit_cell_list.h"
+#include "lists/import_print.h"
+#include "lists/list_pane.h"
+#include "lists/list_print.h"
+#include "output/print_options.h"
+#include "platform/testing/run_tool.h"
+#include "server/document_files.h"
 #include "controls/popup.h"
 #include "import/import_payments.h"
 #include "lists/import_map_options.h"
@@ -18,6 +25,7 @@
 #include "ui/framework/pane.h"
 #include "lists/import_window_test_fixture.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "storage/plugin_folders.h"
 #include "records/schema_tables.h"
 
@@ -290,6 +298,64 @@ TEST_F(ImportConfigurationWindowTest, ThePaymentsOptionsWindowEditsMatchingCredi
       },
       VK_ESCAPE, [&] { return RunImportOptionsWindow(map); });
   EXPECT_EQ(map, kept);
+}
+
+// The map pane by the pointer: a press on a row's destination field carried down to another
+// row (the rows scrolling on at the last one shown) swaps the two; a press in the first column
+// switches the row to a value and the pointer carried over further rows switches them too,
+// a second press switches it back. OK imports each column into the field it was put beside,
+// and Print writes the map's description.
+TEST_F(ImportConfigurationWindowTest, RowsAreSwappedAndSwitchedByThePointerAndTheMapPrints) {
+  ASSERT_TRUE(HaveTool("pdftotext"));
+  const std::string printed = PrintsToPDF(kImportMapPrintOptions, "Import Map");
+  import_test::ChosenFile() = Write("typed.txt", "Code\tName\tCustomerType\nDRAGONE\tDragged One Ltd\t1\n");
+  const std::int16_t contact = NameFields::Contact, customerType = NameFields::CustomerType;
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
+  std::string rows;
+  // The screen point of a cell of the map pane: the take-column mark (0) or the field (1).
+  const auto at = [](CConfigImport& window, std::int32_t column, std::int32_t row) {
+    auto& list = dynamic_cast<CEditCList&>(*window.GetPane(CConfigImport::L_DEST));
+    return list.LocalToScreen(
+        Point{list.frame.left + (column == 0 ? 8 : 17 + 10), list.frame.top + 18 * (row - list.firstVisibleRow) + 9});
+  };
+  EXPECT_TRUE(RunNames([&](CConfigImport& window) {
+    // Contact (row 3) down to CustomerType (row 19).
+    host.MouseDown(at(window, 1, 2), 1, 5);
+    for (std::int32_t row = 3; row <= 17; ++row) host.MouseMove(at(window, 1, std::min(row, 15)), 5);
+    host.MouseUp(at(window, 1, 15), 1, 5);
+    // Position, Address1 and Address2 switched to values; Position back again (presses apart
+    // by more than a double click's time).
+    ws.SetTimer(frame, 42, 300, [&, form = &window](CWindowSystem& w, Hwnd hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(hwnd, 42);
+      dynamic_cast<CEditCList&>(*form->GetPane(CConfigImport::L_DEST)).firstVisibleRow = 0;
+      host.MouseDown(at(*form, 0, 3), 1, 1000);
+      host.MouseMove(at(*form, 0, 4), 5);
+      host.MouseMove(at(*form, 0, 5), 5);
+      host.MouseUp(at(*form, 0, 5), 1, 5);
+      host.Click(at(*form, 0, 3), 1, 1000);
+      ws.SetTimer(frame, 43, 2500, [&, form](CWindowSystem& w2, Hwnd hwnd2, std::uintptr_t, std::uint32_t) {
+        w2.KillTimer(hwnd2, 43);
+        auto& shown = dynamic_cast<CEditCList&>(*form->GetPane(CConfigImport::L_DEST));
+        for (std::int32_t row = 2; row <= 5; ++row) rows += shown.GetText(row, 0) + shown.GetText(row, 1) + " ";
+        form->DoCommand(kPrintCommand);
+        form->HitDefaultButton();
+      });
+    });
+  }));
+  EXPECT_EQ(rows, "\xE2\x86\x92" "CustomerType \xE2\x86\x92" "Position \xE2\x80\x93" "Address1 \xE2\x80\x93" "Address2 ");
+  const CMapList saved = OpenImportMapList(kNameTable, false);
+  EXPECT_EQ(saved.entries[2].field, customerType);
+  EXPECT_EQ(saved.entries[18].field, contact);
+  Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "DRAGONE");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(RawField16(*name, customerType), 1);
+  EXPECT_EQ(name->GetFieldString(contact), "");
+  const std::string text = RunOracle({"pdftotext", "-layout", printed, "-"}).value_or("");
+  EXPECT_NE(text.find("Import map for Name"), std::string::npos) << text;
+  EXPECT_NE(text.find("3 CustomerType ->CustomerType"), std::string::npos) << text;
+  EXPECT_NE(text.find("Options:"), std::string::npos) << text;
+  std::filesystem::remove(printed);
+  ExpectSoundBooks();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "import/importer.h"
+#include "lists/import_print.h"
+#include "lists/list_pane.h"
 #include "platform/external_process.h"
 #include "platform/progress.h"
 #include "platform/window/controls.h"
@@ -98,9 +100,8 @@ bool CImportProgress::Before(void* parameter) {
 void CImportProgress::ShowState(ImportProgressState state, std::int16_t statusMessage) {
   mLook = ImportProgressLookOf(state, DocumentHooks().IsReadOnly() || readOnly, mStopped, mRun && mRun->hideGoBack);
   const std::pair<std::int16_t, bool> buttons[] = {{B_STOP, mLook.stop},    {B_DONE, mLook.close},
-                                                   {B_PRINT, false},         {B_BACK, mLook.goBack},
+                                                   {B_PRINT, mLook.print},   {B_BACK, mLook.goBack},
                                                    {B_IMPORT, mLook.import}};
-  // Print is not offered: the messages are copied from their list.
   for (const auto& [item, enabled] : buttons) enabled ? EnableItem(item) : DisableItem(item);
   mLook.rejects ? ShowItem(B_REJECTS) : HideItem(B_REJECTS);
   SetDefaultButton(ItemOfButton(mLook.defaultButton));
@@ -123,6 +124,8 @@ void CImportProgress::ItemHit(std::int16_t item) {
     ShowState(ImportProgressState::kImporting, 9);
     BarDisplay bar(*this);
     ShowState(mRun->steps->Import(), 9);
+  } else if (item == B_PRINT && mLook.print) {
+    DoCommand(kPrintCommand);
   } else if (item == B_REJECTS && mLook.rejects) {
     // The rejects file opens in the desktop's text editor.
     CFileSpec spec;
@@ -131,6 +134,18 @@ void CImportProgress::ItemHit(std::int16_t item) {
     mRun->answer = item == B_DONE ? ImportProgressButton::kClose : ImportProgressButton::kGoBack;
     CancelAndClose();
   }
+}
+
+void CImportProgress::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (mRun && mRun->steps &&
+      DoImportPrintCommand(command, "Import", mRun->steps->Messages(), kImportProgressPrintOptions))
+    return;
+  CForm::DoCommand(command, a, b);
+}
+
+void CImportProgress::UpdateMenus() {
+  CForm::UpdateMenus();
+  EnableImportPrintCommands();
 }
 
 void CImportProgress::HitDefaultButton() {

@@ -2,7 +2,7 @@
 // the windowed imports. It checks the source as it opens (import_two_step.h) and shows the
 // status message, the messages (the lines refused, or the counts), and a prompt saying what
 // follows: after a clean check Import writes the source, Go Back returns to what opened the
-// window without writing, Close ends. Main thread.
+// window without writing, Print prints the messages, Close ends. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,9 @@ class CImportProgress : public CForm {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   // Stop (the step running ends at its next line), Import, Close and Go Back.
   void ItemHit(std::int16_t item) override;
+  // Print (the messages) and Page Setup.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
   // Return presses the state's default button.
   void HitDefaultButton() override;
 

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "foundation/object.h"
+#include "storage/file_spec.h"
+#include "storage/text_file_temp.h"
 #include "import/import_source.h"
 #include "import/importer.h"
 #include "import/server_import.h"
@@ -57,8 +60,38 @@ ImportTwoStep::ImportTwoStep(std::int16_t table, ImportChoreSource source, Impor
   if (mOnePass) mChecksFirst = false;
 }
 
+void ImportTwoStep::ImportOnServer(const std::string& mapPath) {
+  mServerMap = mapPath;
+  mChecksFirst = false;
+}
+
+ImportChoreOutcome ImportTwoStep::ServerImport() {
+  // Text brought to the list goes up from a temporary file.
+  std::string path = mSource.path;
+  Owned<CFileSpec> temporary;
+  if (path.empty()) {
+    temporary.reset(WriteStringToTempFile(mSource.text));
+    if (!temporary) return {"the text could not be kept for the server", {}};
+    path = temporary->GetPathString();
+  }
+  std::string text;
+  const bool ok = ImportTextWithMap(path, mServerMap, text, ServerImportOptions{});
+  if (temporary) temporary->Delete();
+  mServerRejects = !LastRejectedRecordsPath().empty();
+  if (!ok && text.empty()) text = "import failed on the server";
+  return ok ? ImportChoreOutcome{{}, text} : ImportChoreOutcome{text, {}};
+}
+
 ImportProgressState ImportTwoStep::Check() {
   mImported = false;
+  if (!mServerMap.empty()) {
+    mOutcome = ServerImport();
+    // Rejected lines kept in the rejects file: the others were imported.
+    if (mServerRejects && !mOutcome.error.empty()) mOutcome = {{}, mOutcome.error};
+    Finish(false);
+    if (mState == ImportProgressState::kDone && mServerRejects) mState = ImportProgressState::kDoneWithRejects;
+    return mState;
+  }
   if (!mChecksFirst) {
     mOutcome = ImportIntoTable(mTable, mSource, mParameters);
     return Finish(false);

@@ -49,6 +49,10 @@ class ImportTwoStep {
   // 9 importing.
   ImportProgressState Check();
   std::int16_t CheckStatusMessage() const { return mChecksFirst ? 8 : 9; }
+  // The import of the whole source by the server of a server document, with the map at
+  // mapPath (sent as its bytes): the first step is then the import itself, kDone,
+  // kDoneWithRejects (the server's rejected lines kept in the rejects file) or kErrors.
+  void ImportOnServer(const std::string& mapPath);
   // Import after a clean check: kDone or kErrors. Refused (kErrors) before a clean check.
   ImportProgressState Import();
 
@@ -64,6 +68,7 @@ class ImportTwoStep {
 
  private:
   ImportProgressState Finish(bool checking);
+  ImportChoreOutcome ServerImport();
 
   std::int16_t mTable;
   ImportChoreSource mSource;
@@ -71,6 +76,8 @@ class ImportTwoStep {
   bool mChecksFirst = false;
   bool mOnePass = false;
   bool mImported = false;
+  std::string mServerMap;    // the map of an import on the server, "" for a local one
+  bool mServerRejects = false;
   ImportProgressState mState = ImportProgressState::kWorking;
   std::string mMessages;
   ImportChoreOutcome mOutcome;

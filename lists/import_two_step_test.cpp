@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/global.h"
+#include "foundation/base64.h"
+#include "import/import_map.h"
+#include "import/server_import.h"
 #include "lists/import_window_test_fixture.h"
+#include "server/loopback_server_document_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 
@@ -127,6 +132,56 @@ TEST_F(ImportTwoStepTest, AnXMLFileIsCheckedWholeBeforeAnyOfItIsWritten) {
   EXPECT_EQ(xml.Messages(), "created: 2; updated: 0\r\n");
   EXPECT_EQ(Count(kNameTable), before + 2);
   ExpectSoundBooks();
+}
+
+}  // namespace
+
+namespace {
+
+// On a server document over a slow link the Import Field Order window has the server import
+// the source with the window's map (sent as its bytes): the first step is the import, Done
+// with the server's counts; rejected lines kept in the rejects file; a failure refused.
+TEST_F(ImportTwoStepTest, TheServerImportsTheSourceWithTheMap) {
+  const std::string mapPath = books.folder + "/names.impo";
+  ASSERT_EQ(WriteImportMap(BuildDefaultImportMap(kNameTable), mapPath), noErr);
+  const std::string hexMap = [&] {
+    const std::string bytes = import_test::ReadBytes(mapPath);
+    return HexEncodeBytes(bytes.data(), bytes.size());
+  }();
+  const auto hex = [](const std::string& text) { return HexEncodeBytes(text.data(), text.size()); };
+  const struct {
+    const char* reply;
+    S state;
+    const char* messages;
+  } cases[] = {
+      {"ok\t1\nresult\t{created: 2; updated: 0}\n", S::kDone, "created: 2; updated: 0\r\n"},
+      {"ok\t0\nerror\t{Line 2: Name code missing.\n[REJECTED]\tNo code\n}\n", S::kDoneWithRejects,
+       "Line 2: Name code missing.\r\n"},
+      {"ok\t0\nerror\t{errors in import}\n", S::kErrors, "errors in import\r\n"},
+  };
+  gServerImportUpload = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    // The reply's texts travel as hexadecimal.
+    std::string reply = c.reply;
+    for (std::size_t open; (open = reply.find('{')) != std::string::npos;) {
+      const std::size_t close = reply.find('}', open);
+      reply.replace(open, close - open + 1, hex(reply.substr(open + 1, close - open - 1)));
+    }
+    std::string sentMap;
+    wire_test::LoopbackServerDocument server("9.2.0", [&](const wire_test::PeerRequest& r) -> std::string {
+      if (r.Get("op_code") == "102") sentMap = r.Get("#mapfile");
+      return r.Get("op_code") == "103" ? "done\t1\n" + reply : std::string();
+    });
+    ImportTwoStep steps(kNameTable, {{}, "Code\tName\nSRVONE\tServer One Ltd\n\tNo code\n"});
+    steps.ImportOnServer(mapPath);
+    EXPECT_FALSE(steps.ChecksFirst());
+    EXPECT_EQ(steps.Check(), c.state);
+    EXPECT_EQ(steps.Messages(), c.messages);
+    EXPECT_EQ(sentMap, hexMap) << "the window's map did not go to the server";
+    if (c.state == S::kDoneWithRejects) EXPECT_EQ(import_test::ReadBytes(LastRejectedRecordsPath()), "\tNo code\r");
+  }
+  gServerImportUpload = 0;
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "controls/edit_text.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "import/importer.h"
+#include "lists/calculation_dialog.h"
 #include "lists/import_map_options.h"
+#include "storage/schema.h"
 #include "records/schema_tables.h"
 #include "ui/framework/modal_forms.h"
 
@@ -14,6 +17,15 @@ namespace {
 constexpr std::size_t kValueMost = 128, kTextMost = 255;
 
 }  // namespace
+
+std::vector<std::string> UseValueNames(std::int16_t mapTable) {
+  std::vector<std::string> names;
+  if (const TableDescriptor* table = SchemaTable(mapTable))
+    for (std::int16_t field = kRecordHeaderFields; field < table->fieldCount; ++field)
+      if (table->fields[field].name && table->fields[field].name[0] != 0) names.push_back(PStrToString(table->fields[field].name));
+  for (std::int32_t column = 1; column <= kColumnIdentifiers; ++column) names.push_back("_" + std::to_string(column));
+  return names;
+}
 
 bool TakesUseValue(const CMapEntry& entry) {
   return entry.kind == kMapFixedValue || entry.kind == kMapWorkItOut || entry.kind == kMapCalculatedBefore ||
@@ -40,8 +52,6 @@ bool CImpFieldForm::Before(void* parameter) {
   if (!CanWorkItOut(mUse->mapTable, entry.table, entry.field)) HideItem(R_SMART);
   SetChecked(C_FORCE, entry.force != 0);
   if (entry.table == kTransactionTable || entry.table == kDetailTable || entry.table == kJobSheetTable) HideItem(C_FORCE);
-  // The expression is typed here: the program has no expression editor for import maps.
-  HideItem(B_EDIT);
   const bool built = CForm::Before(parameter);
   EnableItems();
   return built;
@@ -55,6 +65,14 @@ void CImpFieldForm::EnableItems() {
 
 void CImpFieldForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
+  if (item == B_EDIT && mUse && IsSet(R_CALC)) {
+    FieldDialogSpec spec;
+    spec.kind = kResultExpression;
+    spec.fields = UseValueNames(mUse->mapTable);
+    spec.names = spec.fields;
+    spec.text = GetTextString(E_CALC, kTextMost);
+    if (RunCalculationDialog(spec)) SetTextString(E_CALC, spec.text);
+  }
   EnableItems();
 }
 

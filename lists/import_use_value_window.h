@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "import/import_map.h"
 #include "ui/framework/form.h"
@@ -34,6 +36,9 @@ class CImpFieldForm : public CForm {
   ImportUseValue* mUse = nullptr;
 };
 
+// The names an expression of a map of mapTable may use, as Edit... offers them: the table's
+// fields, then the source columns "_1" to "_199".
+std::vector<std::string> UseValueNames(std::int16_t mapTable);
 // Whether the Use Value window opens on an entry of this kind (a value, worked out, or
 // calculated; not a column, nor a column not imported).
 bool TakesUseValue(const CMapEntry& entry);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "lists/calculation_dialog.h"
 #include "lists/sample_window_test_fixture.h"
+#include "lists/text_rows_pane.h"
 #include "records/schema_tables.h"
 #include "ui/framework/pane.h"
 
@@ -78,15 +80,27 @@ TEST_F(ImportUseValueWindowTest, ChoicesTheEntryCannotTakeAreNotOffered) {
   detail.kind = kMapCalculatedBefore;
   detail.text = "1+1";
   bool forceShown = true;
-  std::string calc;
+  std::string calc, offered;
+  // Edit... opens the Calculation window on the expression, with the map's fields and the
+  // source columns to pick from; its OK puts the expression back.
+  WhenFormOpens(kCalculationForm, 11, [&](CForm& editor) {
+    auto* fields = dynamic_cast<CTextRowsPane*>(editor.GetPane(CFieldDialog::L_FIELDS, -1));
+    for (const std::string& row : fields ? fields->rows : std::vector<std::string>{})
+      if (row == "TheirRef" || row == "_199") offered += row + " ";
+    editor.SetTextString(CFieldDialog::E_CALCULATION, "2+2");
+    editor.HitDefaultButton();
+  });
   RunAnswering<CImpFieldForm>(
       [&](CImpFieldForm& form) {
         forceShown = form.GetPane(CImpFieldForm::C_FORCE)->shown;
         calc = form.GetTextString(CImpFieldForm::E_CALC) + std::to_string(form.IsSet(CImpFieldForm::R_PRE));
+        form.ItemHit(CImpFieldForm::B_EDIT);
       },
-      VK_ESCAPE, [&] { return RunImportUseValueWindow(detail, kTransactionTable); });
+      VK_RETURN, [&] { return RunImportUseValueWindow(detail, kTransactionTable); });
   EXPECT_FALSE(forceShown);
   EXPECT_EQ(calc, "1+11");
+  EXPECT_EQ(offered, "_199 TheirRef ");
+  EXPECT_EQ(detail.text, "2+2");
 
   CMapEntry column = fixed;
   column.kind = kMapFromColumn;

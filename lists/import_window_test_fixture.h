@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -15,11 +17,23 @@
 #include "accounting/posting_test_util.h"
 #include "admin/document_diagnostics.h"
 #include "lists/import_progress_window.h"
+#include "lists/list_print.h"
+#include "output/print_options.h"
+#include "reports/report_device.h"
+#include "server/document_files.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "storage/text_file_prompts.h"
 
 namespace import_test {
+
+// The whole bytes of a file ("" when it cannot be read).
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 // The file the open dialog answers; empty cancels it.
 inline std::string& ChosenFile() {
@@ -85,6 +99,17 @@ class ImportWindowTest : public list_test::SampleWindowTest {
       }
       if (progressAnswers.empty()) w.KillTimer(frame, kProgressTimer);
     });
+  }
+  // Makes the document's print options of optionsId print to a PDF, which a print titled
+  // title writes in the Documents folder: its path, no file there yet.
+  static std::string PrintsToPDF(std::int16_t optionsId, const std::string& title) {
+    std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+    CPrintOptions options;
+    options.destination = kReportPDF;
+    options.Save(GetDocumentResourceFile(), optionsId);
+    const std::string printed = DefaultListPrintPath(title);
+    std::filesystem::remove(printed);
+    return printed;
   }
   // The last alert's message and detail.
   static std::string LastAlert() {

@@ -6,9 +6,10 @@
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/tsv_table.h"
+#include "records/record_vocabularies.h"
 #include "records/schema_tables.h"
 
-extern const TsvTable kFieldLabelsTable;
+extern const TsvTable kLabelsListFieldsTable;
 
 namespace {
 
@@ -24,17 +25,14 @@ std::string LabelCaption(const FieldLabelRow& row) {
 // The general-data slot of payment method n (5 to 9).
 std::string PaymentMethodSlot(int n) { return "payMeth" + std::to_string(n) + "Name"; }
 
-const char* const kPaymentMethodCaptions[kPaymentMethodCount] = {"Cash",     "Cheque",   "Electronic", "Credit Card", "Method 5",
-                                                                 "Method 6", "Method 7", "Method 8",   "Method 9"};
-
 }  // namespace
 
 const std::vector<FieldLabelRow>& FieldLabelRows() {
   static const std::vector<FieldLabelRow> rows = [] {
     std::vector<FieldLabelRow> made;
-    for (std::size_t r = 0; r < kFieldLabelsTable.rows; ++r)
-      made.push_back({std::int16_t(std::atoi(kFieldLabelsTable.Cell(r, 0))), kFieldLabelsTable.Cell(r, 1),
-                      kFieldLabelsTable.Cell(r, 2), std::atoi(kFieldLabelsTable.Cell(r, 3))});
+    for (std::size_t r = 0; r < kLabelsListFieldsTable.rows; ++r)
+      made.push_back({std::int16_t(std::atoi(kLabelsListFieldsTable.Cell(r, 0))), kLabelsListFieldsTable.Cell(r, 1),
+                      kLabelsListFieldsTable.Cell(r, 2), std::atoi(kLabelsListFieldsTable.Cell(r, 3))});
     return made;
   }();
   return rows;
@@ -109,7 +107,7 @@ std::string CLabelsList::GetText(std::int32_t row, std::int32_t column) {
   if (column == 1) return Name(row);
   if (row < 0 || row >= std::int32_t(lines.size())) return {};
   if (kind == LabelsKind::kContactRoles) return std::to_string(row + 1);
-  if (kind == LabelsKind::kPaymentMethods) return row < kPaymentMethodCount ? kPaymentMethodCaptions[row] : std::string();
+  if (kind == LabelsKind::kPaymentMethods) return row < kPaymentMethodCount ? BuiltInPaymentMethodName(row + 1) : std::string();
   return row < std::int32_t(FieldLabelRows().size()) ? LabelCaption(FieldLabelRows()[row]) : std::string();
 }
 

@@ -33,6 +33,7 @@
 #include "lists/print_invoices_window.h"
 #include "lists/selection_reports.h"
 #include "lists/list_print.h"
+#include "records/record_vocabularies.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
@@ -182,11 +183,11 @@ TransactionListTitles TransactionListMenuTitles(std::int32_t view, std::int32_t 
   const std::string plural = PluralRecordName(noun);
   const std::string printNoun = noun == "Journal" ? "Transaction" : noun;
   titles.print = Cut255("Pr&int " + (highlighted == 1 ? printNoun : PluralRecordName(printNoun)) + "...");
-  titles.newRecord = Cut255("&New " + noun);
-  titles.duplicate = Cut255("&Duplicate " + noun);
+  titles.newRecord = Cut255(MenuCaptionPrefix(MenuCaptionKind::kNew) + noun);
+  titles.duplicate = Cut255(MenuCaptionPrefix(MenuCaptionKind::kDuplicate) + noun);
   const std::string shown = highlighted == 1 ? noun : plural;
-  titles.remove = Cut255("Dele&te " + shown);
-  titles.modify = Cut255((writable ? "&Modify " : "&View ") + shown);
+  titles.remove = Cut255(MenuCaptionPrefix(MenuCaptionKind::kDelete) + shown);
+  titles.modify = Cut255(ModifyCaptionPrefix(writable) + shown);
   return titles;
 }
 

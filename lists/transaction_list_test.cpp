@@ -70,19 +70,6 @@
 
 namespace {
 
-std::string gNewType;
-int gNewWindows = 0;
-
-// Stands for the transaction window: notes the type a new transaction is asked for.
-class NewTransactionWindow : public CForm {
- public:
-  bool InitForm(std::int16_t, void* parameter, CBureaucrat* formOwner) override {
-    ++gNewWindows;
-    gNewType = static_cast<RecordWindowRequest*>(parameter)->newType;
-    return CForm::InitForm(3002, parameter, formOwner);
-  }
-};
-
 class TransactionListTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
@@ -651,28 +638,6 @@ TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollow
   EXPECT_TRUE(found) << wanted;
   EXPECT_EQ(window->periodOfNodes, next);
   periods->Block().CurrentPeriod = was;
-}
-
-TEST_F(TransactionListTest, NewTakesTheViewsTypeOrTheRememberedOne) {
-  RegisterWindowType(3, [] { return static_cast<CBureaucrat*>(new NewTransactionWindow); });
-  CTransList* window = Open();
-  ASSERT_NE(window, nullptr);
-  struct Case {
-    std::int32_t view;
-    const char* type;
-  };
-  // A view without a type of its own makes receipts; a period view keeps the type of the view
-  // before it.
-  const Case cases[] = {{kAllView, "CR"}, {kPaymentsView, "CP"}, {kPeriodViewBase, "CP"}, {kAllView, "CR"},
-                        {kQuotesView, "QU"}, {kPayableView, "CI"}, {kPostedView, "CR"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.view);
-    window->SwitchView(c.view);
-    gNewType.clear();
-    window->DoCommand(kNewRecordCommand);
-    EXPECT_EQ(gNewType, c.type);
-  }
-  RegisterWindowType(3, nullptr);
 }
 
 // Receipt This Invoice and Pay This Invoice make the unposted receipt or payment of what the

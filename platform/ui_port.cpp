@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr std::size_t kKeptProgressTitles = 64;
 UILogSink sLogSink = nullptr;
 AlertTextLocaliser sLocaliser = nullptr;
 ErrorTextSource sErrorTextSource = nullptr;
@@ -70,7 +71,12 @@ int HeadlessUIPort::Question(const std::string& text, const std::vector<std::str
   return answer;
 }
 
-void HeadlessUIPort::ProgressBegin(const std::string&) {}
+void HeadlessUIPort::ProgressBegin(const std::string& title) {
+  // A long run keeps the latest titles only.
+  if (mProgresses.size() == kKeptProgressTitles) mProgresses.erase(mProgresses.begin());
+  mProgresses.push_back(title);
+  if (!title.empty()) LogLine("[PROGRESS] " + title);
+}
 bool HeadlessUIPort::ProgressUpdate(int, const std::string&) { return true; }
 void HeadlessUIPort::ProgressEnd() {}
 
@@ -96,6 +102,7 @@ void HeadlessUIPort::SetKeyDown(int key, bool down) {
 void HeadlessUIPort::Reset() {
   mAnswers.clear();
   mAlerts.clear();
+  mProgresses.clear();
   mKeysDown.clear();
   mPasswords.clear();
   mPasswordRequests.clear();

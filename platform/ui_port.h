@@ -66,7 +66,8 @@ using UILogSink = void (*)(const char* line);
 void SetUILogSink(UILogSink sink);
 
 // The headless port: alerts and questions are logged and answered from the queue of
-// scripted answers, else 0 for alerts and the default for questions; a password request
+// scripted answers, else 0 for alerts and the default for questions; a progress window is
+// logged by its title ("[PROGRESS] Transmogrifying - Phase 1 of 2…"); a password request
 // is logged (title and prompt, never an answer) and answered from the queue of scripted
 // passwords, else Cancel. Keys are never down unless a test presses them. Not
 // thread-safe: main thread only.
@@ -86,6 +87,8 @@ class HeadlessUIPort : public UIPort {
   const std::vector<PasswordRequest>& PasswordRequests() const { return mPasswordRequests; }
   void SetKeyDown(int key, bool down);
   const std::vector<AlertRequest>& Alerts() const { return mAlerts; }
+  // The titles of the progress windows begun, in order (the latest 64).
+  const std::vector<std::string>& Progresses() const { return mProgresses; }
   void Reset();
 
  private:
@@ -93,6 +96,7 @@ class HeadlessUIPort : public UIPort {
 
   std::deque<int> mAnswers;
   std::vector<AlertRequest> mAlerts;
+  std::vector<std::string> mProgresses;
   std::vector<int> mKeysDown;
   std::deque<PasswordAnswer> mPasswords;
   std::vector<PasswordRequest> mPasswordRequests;

@@ -19,6 +19,7 @@ class CSelection;
 // Privileges that code below the document layer tests by number.
 constexpr std::int16_t kWriteAccessPrivilege = 32;
 constexpr std::int16_t kAdministratorPrivilege = 34;
+constexpr std::int16_t kScriptingPrivilege = 43;
 constexpr std::int16_t kImportingPrivilege = 44;
 constexpr std::int16_t kModifyAccountsPrivilege = 76;
 constexpr std::int16_t kDeleteAccountsPrivilege = 77;

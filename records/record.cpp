@@ -431,8 +431,13 @@ std::string CRecord::GetFieldString(std::int16_t field) {
     for (int chunk = 0; chunk < ChunkCount(def); ++chunk) text += ChunkText(at + chunk * kLongTextChunk, kChunkText);
   } else {
     text = ChunkText(at, ChunkCapacity(def));
-    text.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-    text += StringSpaceText(field);
+    // A text continued in the string space is whole only with its continuation (which may
+    // finish a character the field began, or hold an older encoding's bytes).
+    if (stringSelection) {
+      text += StringSpaceText(field);
+    } else {
+      text.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    }
   }
   text.resize(CutLength(text, 0, kLongTextMax));
   return text;

@@ -113,6 +113,7 @@ std::string BodyRowText(const CRGPart& part) {
 void CRGBodyPane::InitBody(CView* enclosure, CRGForm* form, const Rect& frame) {
   InitPanorama(enclosure, form, std::int16_t(frame.Width()), std::int16_t(frame.Height()), frame.left, frame.top,
                ELASTIC, ELASTIC);
+  wantsClicks = true;  // InitPane leaves a pane deaf to the mouse
   mForm = form;
   SetBounds({0, 0, 1, 1});
   SetPosition({0, 0});
@@ -240,8 +241,7 @@ void CRGBodyPane::DrawRow(std::int32_t p, const Rect& row) {
 }
 
 bool CRGBodyPane::DoClick(Point point, const CMachineEvent&) {
-  // The point comes in the window's coordinates.
-  point = {point.x + originH, point.y + originV};
+  // The point comes in the pane's own coordinates (CView::DispatchClick adds the origin).
   BecomeTarget();
   if (!mForm) return true;
   const Point o = Origin();

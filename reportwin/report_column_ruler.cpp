@@ -42,6 +42,7 @@ std::int32_t ColumnAtPixel(const std::vector<CRGColumn>& columns, double scale, 
 void CRGRuler::InitRuler(CView* enclosure, CRGForm* form, const Rect& frame) {
   InitPanorama(enclosure, form, std::int16_t(frame.Width()), std::int16_t(frame.Height()), frame.left, frame.top,
                ELASTIC, FIXEDTOP);
+  wantsClicks = true;  // InitPane leaves a pane deaf to the mouse
   mForm = form;
   SetBounds({0, 0, 1, 1});
   SetPosition({0, 0});
@@ -110,8 +111,7 @@ void CRGRuler::Draw(const Rect& r) {
 }
 
 bool CRGRuler::DoClick(Point point, const CMachineEvent& event) {
-  // The point comes in the window's coordinates.
-  point = {point.x + originH, point.y + originV};
+  // The point comes in the pane's own coordinates (CView::DispatchClick adds the origin).
   BecomeTarget();
   if (!mForm) return true;
   const double s = mForm->Scale();

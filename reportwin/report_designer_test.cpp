@@ -56,6 +56,7 @@ class ReportDesignerTest : public ReportFolderTest {
   }
   // A pane's rectangle in its window's client coordinates.
   static Rect InWindow(const CPane& pane, const Rect& r) { return r.Offset(-pane.originH, -pane.originV); }
+  static Point InPane(const CPane& pane, Point p) { return {p.x + pane.originH, p.y + pane.originV}; }
   TextFileDialogs dialogs;
 };
 
@@ -89,7 +90,8 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
   form->report.columns[0].heading = "Code";
   form->report.columns[1].heading = "Amount";
   form->SetSelection({});
-  const Rect third = InWindow(*form->bar, form->bar->RowRect(3));
+  // A click comes in the pane's coordinates, a move of the mouse in the window's.
+  const Rect third = form->bar->RowRect(3);
   form->bar->DoClick({third.left + 30, third.top + 5}, CMachineEvent());
   EXPECT_EQ(form->selection.firstPart, 3);
   // Dragging down with the button held moves the single selection along.
@@ -107,7 +109,7 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
   EXPECT_TRUE(form->selection.Empty());
 
   // A click in the body selects a cell position; Down moves it a part down.
-  const Rect slot = InWindow(*form->body, form->body->CellRect(2, 2));
+  const Rect slot = form->body->CellRect(2, 2);
   form->body->DoClick({slot.left + 4, slot.top + 4}, CMachineEvent());
   EXPECT_EQ(form->selection.cellColumn, 2);
   EXPECT_EQ(form->selection.cellPart, 2);
@@ -135,14 +137,14 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
   Rect rulerFrame;
   form->ruler->GetFrame(rulerFrame);
   const std::int32_t strip = InWindow(*form->ruler, rulerFrame).bottom - 5;
-  form->ruler->DoClick({first.left + 10, strip}, CMachineEvent());
+  form->ruler->DoClick(InPane(*form->ruler, {first.left + 10, strip}), CMachineEvent());
   CMachineEvent shift;
   shift.kind = CMachineEvent::kMouse;
   shift.wParam = MK_SHIFT;
-  form->ruler->DoClick({last.left + 10, strip}, shift);
+  form->ruler->DoClick(InPane(*form->ruler, {last.left + 10, strip}), shift);
   EXPECT_EQ(form->selection.firstColumn, 1);
   EXPECT_EQ(form->selection.lastColumn, 3);
-  form->ruler->DoClick({first.right, strip}, CMachineEvent());
+  form->ruler->DoClick(InPane(*form->ruler, {first.right, strip}), CMachineEvent());
   gMouseButtonDown = true;
   form->ruler->MouseMoved({first.left - 40, strip}, nullptr);
   EXPECT_EQ(form->report.columns[0].width, 90) << "a width at or below 0 is ignored";

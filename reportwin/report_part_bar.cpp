@@ -113,6 +113,7 @@ std::string PartDescription(const CRGPart& part) {
 void CRGBar::InitBar(CView* enclosure, CRGForm* form, const Rect& frame) {
   InitPanorama(enclosure, form, std::int16_t(frame.Width()), std::int16_t(frame.Height()), frame.left, frame.top,
                FIXEDLEFT, ELASTIC);
+  wantsClicks = true;  // InitPane leaves a pane deaf to the mouse
   mForm = form;
   SetBounds({0, 0, 1, 1});
   SetPosition({0, 0});
@@ -193,8 +194,7 @@ void CRGBar::Draw(const Rect& r) {
 }
 
 bool CRGBar::DoClick(Point point, const CMachineEvent& event) {
-  // The point comes in the window's coordinates.
-  point = {point.x + originH, point.y + originV};
+  // The point comes in the pane's own coordinates (CView::DispatchClick adds the origin).
   BecomeTarget();
   if (!mForm) return true;
   const std::int32_t row = RowAt(point);

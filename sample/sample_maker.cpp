@@ -187,6 +187,9 @@ void SetUpCompany() {
   gGlobal->SetText("qifExpenseDefault", kStatementExpense);
   gGlobal->SetBoolean(kBooleanStatementAutoReconcile, true);
   gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, true);
+  // Files dropped or pasted on the sample's lists import at once; Shift, or Ask Every Time in
+  // the Import Field Order window, opens that window first.
+  gGlobal->SetShort(kShortImportSettings, 0);
 }
 
 // Stock kept by location and jobs costed: set before the postings that move stock and

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "controls/markup_lexers.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/error_codes.h"
@@ -133,6 +134,8 @@ ColourRef ScriptStyleColour(std::int16_t style) {
   return style >= 0 && std::size_t(style) < kPalette.size() ? kPalette[std::size_t(style)] : 0;
 }
 
+ColourRef ScriptPaletteColour(std::int16_t style) { return style == 12 ? 0x4040ff : ScriptStyleColour(style); }
+
 std::string ForeignLexerFor(std::string_view text) {
   if (text.size() <= 10) return {};
   std::size_t at = 0;
@@ -148,7 +151,14 @@ std::string ForeignLexerFor(std::string_view text) {
 ScriptColouring ColouriseScript(const std::string& text) {
   ScriptColouring colouring;
   colouring.lexer = ForeignLexerFor(text);
-  if (!colouring.lexer.empty()) return colouring;
+  if (!colouring.lexer.empty()) {
+    // Markup and JSON: their lexer's styles drawn in the palette's colours.
+    for (const LexedRun& run : LexMarkup(text, colouring.lexer)) {
+      const int entry = LexerStylePaletteEntry(colouring.lexer, run.style);
+      if (entry > 0) colouring.ranges.push_back({run.start, run.end, static_cast<std::int16_t>(entry)});
+    }
+    return colouring;
+  }
   InitScriptNameTables();
   // The script's handlers and properties land in props, which forgets them when it goes:
   // they are disposed once the compiler, which may still refer to them, has gone.

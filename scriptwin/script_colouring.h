@@ -5,7 +5,7 @@
 // 10 handler names, 13 here-document words); each handler met is listed with its line. A
 // text that begins (within its first eleven bytes, blanks and bytes of 0x80 and above
 // skipped) with '<', '{' or '-' is markup, JSON or plain text, which the compiler does not
-// read. Colouring never runs anything of the script: the compiler only checks each line
+// read: its lexer's runs (controls/markup_lexers.h) take the palette's styles instead. Colouring never runs anything of the script: the compiler only checks each line
 // (values of constants and properties are not computed) and may not touch files or the
 // document. Main thread (the compile uses the global script tables).
 #pragma once
@@ -36,6 +36,9 @@ struct ScriptColouring {
 
 // The foreground colour of a style (0 to 14); styles without their own colour are black.
 ColourRef ScriptStyleColour(std::int16_t style);
+// The palette's entry of a style (0 to 13), as styled copies write it: the style's colour,
+// but for style 12, whose palette entry (255, 64, 64) its own colour replaces.
+ColourRef ScriptPaletteColour(std::int16_t style);
 
 // The lexer a text that is not script takes ("" for script text).
 std::string ForeignLexerFor(std::string_view text);

@@ -1,6 +1,7 @@
 // Fuzz target of the code view's colouring: any text (a document's stored script, a file,
 // what a user pastes) is coloured; the ranges must lie inside the text, in order and apart,
-// each handler must name a line of the text, and a foreign text must have no ranges.
+// each handler must name a line of the text, and a foreign text (coloured by its lexer) has
+// no handlers.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const HandlerLine& handler : colouring.handlers)
     if (handler.line < 1 || std::size_t(handler.line) > lines) std::abort();
-  if (!colouring.lexer.empty() && !colouring.ranges.empty()) std::abort();
+  if (!colouring.lexer.empty() && !colouring.handlers.empty()) std::abort();
   DisposeScriptNameTables();
   DisposeParser();
   return 0;

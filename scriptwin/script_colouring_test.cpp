@@ -33,7 +33,13 @@ TEST_F(ScriptColouringTest, OnlyTextsLongerThanTenBytesCanBeMarkupOrJSON) {
       {"on Load\n  Alert(\"x\")\nend\n", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ForeignLexerFor(c.text), c.lexer) << c.text;
-  EXPECT_TRUE(ColouriseScript("{\"amount\": 12345}").ranges.empty()) << "JSON is not compiled";
+  // Foreign texts take their lexer's styles in the palette's colours, without a compile.
+  const ScriptColouring json = ColouriseScript("{\"amount\": 12345}");
+  ASSERT_EQ(json.ranges.size(), 2u) << "the key and the number; the braces are the operators' plain colour";
+  EXPECT_EQ(json.ranges[0].start, 1u);
+  EXPECT_EQ(json.ranges[0].style, 2) << "a property name as the keywords";
+  EXPECT_EQ(json.ranges[1].style, 3) << "a number as the identifiers";
+  EXPECT_TRUE(json.handlers.empty());
 }
 
 TEST_F(ScriptColouringTest, TokensTakeTheirStylesAndHandlersTheirLines) {

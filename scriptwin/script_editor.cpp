@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
 #include "accounting/reference_numbers.h"
 #include "accounting/shared_locks.h"
+#include "controls/code_gutter.h"
+#include "controls/completion_popup.h"
 #include "controls/edit_text.h"
 #include "controls/toolbar.h"
 #include "documents/document_hooks.h"
@@ -26,13 +29,28 @@
 #include "lists/hier_list_pane.h"
 #include "lists/sidebar_status.h"
 #include "platform/ui_port.h"
+#include "platform/external_process.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
 #include "platform/window/edit_style_runs.h"
 #include "platform/window/window_system.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
+#include "script/compiler/event_names.h"
+#include "script/compiler/script_debugging.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/builtins/script_windows.h"
+#include "script/compiler/script_runtime.h"
+#include "script/identifier.h"
+#include "script/operand_node.h"
+#include "script/parser.h"
+#include "script/name_table.h"
 #include "scriptwin/document_script_store.h"
+#include "scriptwin/script_completion.h"
+#include "scriptwin/styled_copy.h"
 #include "scriptwin/script_name_dialog.h"
+#include "scriptwin/script_replace_dialog.h"
 #include "scriptwin/script_xml_export.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
@@ -40,9 +58,12 @@
 #include "storage/text_file_prompts.h"
 #include "storage/working_copy.h"
 #include "ui/framework/application.h"
+#include "ui/designer/forms_pane.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 
@@ -55,6 +76,41 @@ constexpr std::int32_t kGoToHandlerBase = 0x7E200000;
 constexpr std::int32_t kMaxHandlerItems = 200;
 constexpr std::int16_t kScriptToolSet = 6001;
 constexpr std::int32_t kSaveDocumentCommand = 5, kShowLogFileCommand = 1050;
+constexpr std::int32_t kHelpOnThisCommand = 1013, kFindCommand = 3007, kFindSelectedCommand = 3028,
+                       kFindSelectedBackCommand = 3029, kReplaceCommand = 3034, kCopyAsHTMLCommand = 81044,
+                       kCopyAsRTFCommand = 81047, kNextParameterCommand = 111999;
+constexpr std::int16_t kToolbarSearchItem = 4000, kToolbarClearItem = 4001, kToolbarFindNextItem = 4004;
+constexpr std::size_t kHelpTopicBytes = 64;
+// The plug-ins' handlers that Find All and Advanced Find (References) call.
+constexpr std::int32_t kFindAllCommand = 3099, kReferencesCommand = 3030;
+constexpr char kFindAllHandler[] = "__Script_Adv_Find:FindAll", kReferencesHandler[] = "__xref:FindRefs";
+constexpr std::int32_t kClearSearchOnClickCommand = 35782656;
+
+CHandler* ToolHandler(const char* name) {
+  if (!gNameTable) return nullptr;
+  Str255 pname;
+  StringToPStr(name, pname);
+  CIdentifier* found = CNameTable::Lookup(gNameTable, pname, 1);
+  return found ? found->AsHandler() : nullptr;
+}
+
+// Calls a plug-in's handler with the texts (and a window reference) as its arguments.
+void CallToolHandler(const char* name, std::vector<ScriptValue> arguments) {
+  CHandler* handler = ToolHandler(name);
+  if (!handler) return;
+  ParameterArray parameters;
+  for (ScriptValue& argument : arguments) parameters.values.push_back(&argument);
+  ScriptValue result;
+  CallScriptHandler(handler, gNameTable, &parameters, &result);
+  result.Clear();
+  for (ScriptValue& argument : arguments) argument.Clear();
+}
+
+ScriptValue TextValue(const std::string& text) {
+  ScriptValue value;
+  value.SetText(text);
+  return value;
+}
 constexpr std::int16_t kToolbarHeight = 60;
 // Row marks (the rows' iconValue).
 constexpr std::int16_t kActiveMark = 1, kInactiveMark = 2, kFormMark = 3;
@@ -115,6 +171,50 @@ std::string FileNameOf(ConstStr255Param scriptName) {
   return SanitiseFileName(name) > 0 ? PStrToString(name) : "Script";
 }
 
+// The script's text as "<name>.rororudu" in the autosave folder, as it is compiled.
+void WriteAutosaveCopy(const CNativeScript& script) {
+  Str255 name;
+  StringToPStr(FileNameOf(script.mName) + ".rororudu", name);
+  CFileSpec spec;
+  if (SanitiseFileName(name) > 0 && spec.SpecifyInMagicFolder(kMagicAutosave, name, kMagicMayBeNew))
+    WriteStringToFile(ConvertLineEnds(script.mSource), spec);
+}
+
+bool WordByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || u >= 0x80;
+}
+
+// Where the word that ends at offset begins.
+std::size_t WordStart(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  while (offset > 0 && WordByte(text[offset - 1])) --offset;
+  return offset;
+}
+
+// The word around offset.
+std::string WordAround(const std::string& text, std::size_t offset) {
+  std::size_t end = std::min(offset, text.size());
+  while (end < text.size() && WordByte(text[end])) ++end;
+  const std::size_t start = WordStart(text, end);
+  return text.substr(start, end - start);
+}
+
+MClipboard* EditorClipboard() { return gControls ? &gControls->Clipboard() : nullptr; }
+
+// A Ctrl+click on a word goes to the handler of that name once the click is done.
+class CScriptEditorNavigationChore : public CChore {
+ public:
+  CScriptEditorNavigationChore(CScriptEditor* editor, std::string word) : mEditor(editor), mWord(std::move(word)) {}
+  void Perform() override {
+    if (DocumentScriptEditor() == mEditor || FindWindowForObject(mEditor)) mEditor->GoToHandler(mWord);
+  }
+
+ private:
+  CScriptEditor* mEditor;
+  std::string mWord;
+};
+
 std::string OperatingSystemUserName() {
   if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name) return entry->pw_name;
   const char* user = std::getenv("USER");
@@ -142,6 +242,12 @@ CPane* CScriptEditor::InstallListPane(const FormItemSpec& spec, std::int16_t ite
     mStatus->gripShown = false;
     return mStatus;
   }
+  if (item == L_FORMSPANE) {
+    mFormsPane = new CFormsPane;
+    mFormsPane->InitFormsPane(window, this, spec.bounds);
+    mFormsPane->Hide();
+    return mFormsPane;
+  }
   return CForm::InstallListPane(spec, item);
 }
 
@@ -152,12 +258,24 @@ void CScriptEditor::Setup(void* parameter) {
     ownsHost = true;
   }
   if (mStatus && mNav) mStatus->Layout(*mNav);
-  // The toolbar over the code view.
-  if (CPane* editor = GetPane(E_EDITOR)) {
+  // The toolbar over the code view and its margin.
+  if (CXEditText* editor = Editor()) {
+    const double scale = std::max(UIScaleFactor(), 1.0);
     mToolbar = new CToolbar;
     mToolbar->Init(window, this, std::int16_t(editor->width), kToolbarHeight, editor->hEncl,
-                   editor->vEncl - kToolbarHeight - 4, std::max(UIScaleFactor(), 1.0));
+                   editor->vEncl - kToolbarHeight - 4, scale);
     mToolbar->Rebuild(kScriptToolSet, false, false);
+    mToolbar->AddSearchField(180);
+    ConfigureEditor(*editor, this, scale);
+    editor->keyFilter = [this](std::uint32_t character, int virtualKey) { return CodeViewKey(character, virtualKey); };
+    editor->contextMenu = [this](Point screen) { return ShowCodeViewMenu(screen); };
+    // Ctrl+click on a handler's name goes to its definition once the click is done.
+    editor->onControlClick = [this] {
+      std::int32_t start = 0, end = 0;
+      Editor()->GetSelection(start, end);
+      const std::string word = WordAround(EditorText(), static_cast<std::size_t>(std::max(0, start)));
+      if (!word.empty() && gApplication) gApplication->PostChore(new CScriptEditorNavigationChore(this, word));
+    };
   }
   // A script without a name cannot be stored or shown: it leaves the host.
   for (std::size_t i = host->mScripts.size(); i-- > 0;) {
@@ -197,6 +315,11 @@ void CScriptEditor::TakeWriteAccess() {
 
 bool CScriptEditor::Before(void* parameter) {
   const bool shown = CForm::Before(parameter);
+  // The tools of the plug-ins that search scripts, when they are loaded.
+  if (mToolbar && gNameTable) {
+    if (ToolHandler(kFindAllHandler)) mToolbar->AddTool(5003, kFindAllCommand, "Find All...");
+    if (ToolHandler(kReferencesHandler)) mToolbar->AddTool(1035, kReferencesCommand, "References...");
+  }
   const std::string name = mCurrentName;
   mCurrentName.clear();
   if (!name.empty()) ShowScript(name);
@@ -256,7 +379,9 @@ bool CScriptEditor::ShowScript(const std::string& name) {
   StringToPStr(name, wanted);
   CNativeScript* script = host ? host->FindScript(wanted) : nullptr;
   if (!script || script->mExternal) return false;
+  KeepViewState();
   CommitCurrentScript();
+  CCompletionPopup::Cancel();
   mCurrentName = PStrToString(script->mName);
   RebuildRows();
   CXEditText* editor = Editor();
@@ -264,12 +389,22 @@ bool CScriptEditor::ShowScript(const std::string& name) {
   mShowing = true;
   editor->SetFlags(editor->editFlags & ~kEditReadOnly);
   editor->SetText(script->IsCode() ? ProgramLineEnds(script->mSource) : std::string());
-  editor->SetSelection(0, 0);
+  // Where the view stood when the script was last shown.
+  editor->SetSelection(script->mSelectionStart, script->mSelectionEnd);
+  if (editor->NativeWindow() && (script->mSelectionStart != 0 || script->mSelectionEnd != 0))
+    gWindowSystem->SendMessage(editor->NativeWindow(), EM_SETFIRSTVISIBLELINE,
+                               static_cast<WParam>(std::max(0, script->mFirstVisibleLine)), 0);
   mShowing = false;
+  if (CCodeGutter* gutter = Gutter()) gutter->ClearMarkers(kBreakpointMarker);
+  if (script->IsCode() && script->mCompiled) ShowBreakpointMarkers();
   mEditorChanged = false;
   mColouredLength = std::size_t(-1);
-  ShowMessage(script->IsCode() ? script->mError : "This is a window layout; it is edited in the layout designer.");
-  if (!script->IsCode()) editor->SetFlags(editor->editFlags | kEditReadOnly);
+  ShowMessage(script->IsCode() ? script->mError : "");
+  if (!script->IsCode()) {
+    editor->SetFlags(editor->editFlags | kEditReadOnly);
+    LoadLayout(*script);
+  }
+  SetEditMode(!script->IsCode());
   Recolour();
   if (mToolbar) mToolbar->UpdateCommandStates();
   return true;
@@ -291,6 +426,7 @@ void CScriptEditor::SetEditorText(const std::string& text) {
 
 CNativeScript* CScriptEditor::CommitCurrentScript() {
   CNativeScript* script = CurrentScript();
+  if (script && !script->IsCode()) CommitLayout(*script);
   if (!script || !script->IsCode() || !mEditorChanged) return script;
   const std::string text = EditorText();
   if (text != script->mSource) {
@@ -304,31 +440,25 @@ CNativeScript* CScriptEditor::CommitCurrentScript() {
 void CScriptEditor::Recolour() {
   CXEditText* editor = Editor();
   if (!editor || !editor->NativeWindow()) return;
-  const std::string text = EditorText();
-  mColouredLength = text.size();
-  mColouring = ColouriseScript(text);
-  std::vector<EditStyleRun> runs;
-  runs.reserve(mColouring.ranges.size());
-  for (const StyleRange& range : mColouring.ranges)
-    runs.push_back({range.start, range.end, ScriptStyleColour(range.style)});
-  gWindowSystem->SendMessage(editor->hwnd, EM_SETSTYLERUNS, 0, reinterpret_cast<LParam>(&runs));
+  mColouredLength = EditorText().size();
+  ColouriseText();
   // The Handlers menu lists the handlers found.
   if (auto* handlers = mToolbar ? dynamic_cast<CMenuToolIcon*>(mToolbar->FindToolByCommand(kHandlersToolCommand))
                                 : nullptr) {
     handlers->items.clear();
     handlers->commands.clear();
-    for (std::size_t i = 0; i < mColouring.handlers.size() && i < std::size_t(kMaxHandlerItems); ++i) {
+    for (std::size_t i = 0; i < Colouring().handlers.size() && i < std::size_t(kMaxHandlerItems); ++i) {
       if (i) handlers->items += ';';
-      handlers->items += mColouring.handlers[i].name;
+      handlers->items += Colouring().handlers[i].name;
       handlers->commands.push_back(kGoToHandlerBase + std::int32_t(i) + 1);
     }
   }
 }
 
-void CScriptEditor::GoToHandler(std::size_t n) {
+void CScriptEditor::GoToHandlerItem(std::size_t n) {
   CXEditText* editor = Editor();
-  if (!editor || n < 1 || n > mColouring.handlers.size()) return;
-  const StyleRange line = LineRange(EditorText(), mColouring.handlers[n - 1].line);
+  if (!editor || n < 1 || n > Colouring().handlers.size()) return;
+  const StyleRange line = LineRange(EditorText(), Colouring().handlers[n - 1].line);
   editor->ActivateField();
   editor->SetSelection(std::int32_t(line.start), std::int32_t(line.start));
 }
@@ -352,6 +482,8 @@ void CScriptEditor::CompileAndActivate(bool runOnce) {
   script->mSource = text;
   script->mModified = true;
   mEditorChanged = false;
+  LastScriptError() = ScriptErrorReport();
+  WriteAutosaveCopy(*script);
   script->mCompiler->mNoDocumentAccess = restricted;
   const bool compiled = script->Compile();
   Recolour();
@@ -364,6 +496,8 @@ void CScriptEditor::CompileAndActivate(bool runOnce) {
     }
   } else {
     ShowMessage(runOnce ? "Compiled and run once." : "Compiled and activated.");
+    // The margin's breakpoints count for the code just made, from its Load handler on.
+    ReadBreakpointMarkers();
     script->Load();
     if (!dependants.empty() &&
         DoAlert("Reload dependent scripts?",
@@ -431,6 +565,7 @@ void CScriptEditor::NewScriptCommand() {
 
 CNativeScript* CScriptEditor::AddScriptToList(const std::string& name, const std::string& text, bool active) {
   if (!host) return nullptr;
+  KeepViewState();
   CommitCurrentScript();
   Str255 key;
   StringToPStr(name, key);
@@ -476,6 +611,7 @@ std::vector<CScriptEditor::ScriptMenuItem> CScriptEditor::ScriptMenuItems() cons
   if (!script || !mNav || mNav->selection.First() < 0) return {{"Save All Scripts as XML...", 3}};
   std::vector<ScriptMenuItem> items = {{"Rename Script...", 0}, {"Delete Script...", 1}};
   if (script->IsCode()) items.push_back({"Save Selected Script as .rororudu...", 11});
+  if (script->IsCode()) items.push_back({"Copy Script as Styled HTML...", 4});
   items.push_back({"Save Selected Scripts as XML...", 2});
   items.push_back({"Save All Scripts as XML...", 3});
   return items;
@@ -497,6 +633,7 @@ void CScriptEditor::DoScriptMenuCommand(int code) {
     case 1: return DeleteCurrentScript();
     case 2: return SaveScriptsAsXML(false);
     case 3: return SaveScriptsAsXML(true);
+    case 4: return CopyStyled(true, true);
     case 11: return SaveCurrentScriptAsFile();
     default: return;
   }
@@ -612,6 +749,9 @@ void CScriptEditor::Dawdle() {
 // ---- Commands ----
 
 void CScriptEditor::ItemHit(std::int16_t item) {
+  if (mToolbar && (item == kToolbarSearchItem || item == kToolbarClearItem || item == kToolbarFindNextItem))
+    return SearchFieldHit(mToolbar->searchField, item);
+  if (item >= B_BACK && item <= T_V) return LayoutItemHit(item);
   if (item != E_EDITOR || mShowing) return CForm::ItemHit(item);
   CNativeScript* script = CurrentScript();
   if (!script || !script->IsCode()) return;
@@ -619,15 +759,270 @@ void CScriptEditor::ItemHit(std::int16_t item) {
   // Colouring compiles the whole text: only when the length changed.
   if (EditorText().size() != mColouredLength) Recolour();
   MarkModified();
+  const std::uint32_t typed = std::exchange(mTypedCharacter, 0);
+  if (typed == '\n') {
+    // A new line takes the indentation of the line above.
+    CXEditText* editor = Editor();
+    std::int32_t start = 0, end = 0;
+    editor->GetSelection(start, end);
+    const std::string text = EditorText();
+    const std::size_t lineStart = text.rfind('\n', start > 0 ? static_cast<std::size_t>(start) - 1 : 0);
+    if (start > 0 && lineStart != std::string::npos && static_cast<std::size_t>(start) == lineStart + 1) {
+      const std::size_t previous = lineStart == 0 ? 0 : text.rfind('\n', lineStart - 1);
+      const std::size_t from = previous == std::string::npos ? 0 : previous + 1;
+      const std::string indent = IndentAfter(std::string_view(text).substr(from, lineStart - from));
+      if (!indent.empty()) editor->InsertText(indent);
+    }
+  } else if (typed >= 32) {
+    OfferCompletion();
+  }
+}
+
+bool CScriptEditor::CodeViewKey(std::uint32_t character, int virtualKey) {
+  if (CCompletionPopup::Current()) {
+    const std::int16_t key = character == 0 ? (virtualKey == VK_UP ? 30 : virtualKey == VK_DOWN ? 31 : 0)
+                                            : static_cast<std::int16_t>(character);
+    if (key && CCompletionPopup::Key(key)) return true;
+  }
+  if (character == 0 && virtualKey == VK_DOWN && CurrentUIPort().KeyIsDown(kKeyOption)) {
+    SelectNextParameter();
+    return true;
+  }
+  if (character == 13) mTypedCharacter = '\n';
+  else if (character >= 32 && character != 127) mTypedCharacter = character;
+  return false;
+}
+
+void CScriptEditor::OfferCompletion() {
+  CXEditText* editor = Editor();
+  if (!editor) return;
+  std::int32_t start = 0, caret = 0;
+  editor->GetSelection(start, caret);
+  const std::string text = EditorText();
+  const std::size_t at = std::min(static_cast<std::size_t>(std::max(0, caret)), text.size());
+  const std::size_t lineStart = at == 0 ? 0 : (text.rfind('\n', at - 1) == std::string::npos ? 0 : text.rfind('\n', at - 1) + 1);
+  const std::string line = text.substr(lineStart, at - lineStart);
+  const std::size_t wordStart = WordStart(text, at);
+  if (!line.empty() && line.back() == '(') return CCompletionPopup::Cancel();
+  // The style of the line's first character: comments and constants are not completed.
+  std::int16_t lineStyle = 0;
+  for (const StyleRange& range : Colouring().ranges)
+    if (range.start <= lineStart && lineStart < range.end) lineStyle = range.style;
+  if (!WordWantsCompletion(at - wordStart) || IsCompletionSuppressed(line, lineStyle)) return CCompletionPopup::Cancel();
+  const std::string word = text.substr(wordStart, at - wordStart);
+  const CompletionKind kind = CompletionKindAfter(WordBefore(line, wordStart - lineStart));
+  std::vector<std::string> windows, own;
+  for (const CNativeScript* entry : host ? host->mScripts : std::vector<CNativeScript*>())
+    if (!entry->IsCode()) windows.push_back(PStrToString(entry->mName));
+  for (const HandlerLine& handler : Colouring().handlers) own.push_back(handler.name);
+  if (const CNativeScript* script = CurrentScript(); script && script->mTable)
+    for (std::int32_t i = 1; i <= script->mTable->Count(); ++i)
+      if (CIdentifier* name = script->mTable->IdentifierAt(i); name && !name->mHidden) own.push_back(PStrToString(name->mName));
+  const std::vector<std::string> items = CompletionItems(BuildCompletionList(word, kind, windows, own));
+  if (items.empty()) return CCompletionPopup::Cancel();
+  mCompletionStart = wordStart;
+  // Under the caret's line.
+  Point where{0, 0};
+  if (editor->NativeWindow()) {
+    const LResult place = gWindowSystem->SendMessage(editor->NativeWindow(), EM_POSFROMCHAR, static_cast<WParam>(at), 0);
+    const std::int32_t lineHeight = static_cast<std::int32_t>(
+        gWindowSystem->SendMessage(editor->NativeWindow(), EM_GETLINEHEIGHT, 0, 0));
+    Rect frame;
+    editor->GetFrame(frame);
+    where = editor->LocalToScreen({frame.left + static_cast<std::int16_t>(place & 0xFFFF),
+                                   frame.top + static_cast<std::int16_t>((place >> 16) & 0xFFFF) + lineHeight});
+  }
+  CCompletionPopup::Show(items, where, [this](const std::string& item) { TakeCompletion(item); });
+}
+
+void CScriptEditor::TakeCompletion(const std::string& item) {
+  CXEditText* editor = Editor();
+  if (!editor) return;
+  std::int32_t start = 0, caret = 0;
+  editor->GetSelection(start, caret);
+  const AcceptedCompletion accepted = AcceptCompletionItem(item);
+  const auto wordStart = static_cast<std::int32_t>(std::min<std::size_t>(mCompletionStart, static_cast<std::size_t>(caret)));
+  editor->SetSelection(wordStart, caret);
+  editor->InsertText(accepted.text);
+  Recolour();
+  if (accepted.help) {
+    const std::string name = WordAround(accepted.text, 0);
+    ShowScriptHelp(name);
+  }
+  if (!accepted.caret) return;
+  const auto inside = wordStart + static_cast<std::int32_t>(*accepted.caret);
+  editor->SetSelection(inside, inside);
+  SelectNextParameter();
+}
+
+void CScriptEditor::SelectNextParameter() {
+  CXEditText* editor = Editor();
+  if (!editor) return;
+  std::int32_t start = 0, caret = 0;
+  editor->GetSelection(start, caret);
+  if (const auto parameter = NextParameter(EditorText(), static_cast<std::size_t>(std::max(0, caret))))
+    editor->SetSelection(static_cast<std::int32_t>(parameter->first), static_cast<std::int32_t>(parameter->second));
+}
+
+std::size_t CScriptEditor::ReplaceAll(const std::string& find, const std::string& with) {
+  CXEditText* editor = Editor();
+  const CNativeScript* script = CurrentScript();
+  if (!editor || !script || !script->IsCode() || find.empty()) return 0;
+  const std::string text = editor->GetText();  // as the field holds it
+  std::string replaced;
+  std::size_t count = 0, at = 0;
+  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  for (;;) {
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), find.begin(), find.end(),
+                                   [&](char a, char b) { return lower(a) == lower(b); });
+    const auto index = static_cast<std::size_t>(found - text.begin());
+    replaced.append(text, at, index - at);
+    if (found == text.end()) break;
+    replaced += with;
+    at = index + find.size();
+    ++count;
+  }
+  if (count == 0) return 0;
+  // One change, which Undo takes back whole.
+  editor->SelectAll();
+  editor->InsertText(replaced);
+  return count;
+}
+
+void CScriptEditor::FindAndReplaceCommand() {
+  CScriptReplace::Request request;
+  if (mToolbar && mToolbar->searchField) request.find = mToolbar->searchField->GetText();
+  if (CXEditText* editor = Editor()) {
+    std::int32_t start = 0, end = 0;
+    editor->GetSelection(start, end);
+    if (start < end) request.find = EditorText().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  }
+  if (!AskScriptReplace(request)) return;
+  const std::size_t count = ReplaceAll(request.find, request.with);
+  ShowMessage(count == 0 ? "Not found." : std::to_string(count) + (count == 1 ? " match replaced." : " matches replaced."));
+}
+
+std::string CScriptEditor::StyledCopy(bool html, bool wholeScript, bool divForm) {
+  Recolour();
+  const std::string text = EditorText();
+  std::size_t start = 0, end = text.size();
+  if (!wholeScript) {
+    std::int32_t from = 0, to = 0;
+    if (CXEditText* editor = Editor()) editor->GetSelection(from, to);
+    start = static_cast<std::size_t>(std::max(0, from));
+    end = static_cast<std::size_t>(std::max(from, to));
+  }
+  return html ? StyledHTML(text, Colouring().ranges, start, end, divForm) : StyledRTF(text, Colouring().ranges, start, end);
+}
+
+void CScriptEditor::CopyStyled(bool html, bool wholeScript) {
+  MClipboard* clipboard = EditorClipboard();
+  if (!clipboard) return;
+  // The div form while Ctrl is held (never in a run without windows).
+  const bool divForm = html && !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl);
+  const std::string copy = StyledCopy(html, wholeScript, divForm);
+  if (html) PutClipboardHTML(*clipboard, copy);
+  else PutClipboardRTF(*clipboard, copy);
+}
+
+bool CScriptEditor::ShowCodeViewMenu(Point screen) {
+  const CNativeScript* script = CurrentScript();
+  if (!script || !script->IsCode()) return false;
+  auto* menu = new CContextMenu;
+  menu->AddItems({18, 19, 20});
+  menu->AddItems({kCopyAsHTMLCommand, kCopyAsRTFCommand});
+  const std::int32_t chosen = menu->Show(screen);
+  menu->Dispose();
+  if (chosen == kCopyAsHTMLCommand || chosen == kCopyAsRTFCommand) CopyStyled(chosen == kCopyAsHTMLCommand, false);
+  else if (chosen != 0 && Editor()) Editor()->DoCommand(chosen);
+  return true;
+}
+
+void CScriptEditor::KeepViewState() {
+  CNativeScript* script = CurrentScript();
+  CXEditText* editor = Editor();
+  if (!script || !script->IsCode() || !editor || !editor->NativeWindow()) return;
+  editor->GetSelection(script->mSelectionStart, script->mSelectionEnd);
+  script->mFirstVisibleLine =
+      static_cast<std::int32_t>(gWindowSystem->SendMessage(editor->NativeWindow(), EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
+bool CScriptEditor::ValidateField(std::int16_t item) {
+  if (item == E_EDITOR) KeepViewState();
+  return CForm::ValidateField(item);
+}
+
+std::string CScriptEditor::GetHelpTopic() {
+  if (mLayoutShown) return "custom user interface";
+  std::int32_t start = 0, end = 0;
+  if (CXEditText* editor = Editor()) editor->GetSelection(start, end);
+  if (start < end && static_cast<std::size_t>(end - start) < kHelpTopicBytes)
+    return EditorText().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  return "RORorudu Script Editor";
+}
+
+CCompiler* CScriptEditor::BreakpointCompiler() {
+  CNativeScript* script = CurrentScript();
+  return script && script->IsCode() && script->mCompiled ? script->mCompiler : nullptr;
+}
+
+void CScriptEditor::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  CXEditText* active = CXEditText::ActiveText();
+  const bool inSearch = mToolbar && active && active == mToolbar->searchField;
+  if (character == 13 && inSearch) return SearchFieldHit(mToolbar->searchField, kToolbarFindNextItem);
+  if (character == 27) {
+    CCompletionPopup::Cancel();
+    return EscapeKey(mToolbar ? mToolbar->searchField : nullptr);
+  }
+  CForm::DoKeyDown(character, event);
 }
 
 void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  // A layout's last change is undone (and redone) from the Edit menu.
+  if (mLayoutShown && mLayoutUndo.DoCommand(command)) return;
   if (command > kGoToHandlerBase && command <= kGoToHandlerBase + kMaxHandlerItems)
-    return GoToHandler(std::size_t(command - kGoToHandlerBase));
+    return GoToHandlerItem(std::size_t(command - kGoToHandlerBase));
   switch (command) {
     case kShowRowCommand:
       if (mNav && mNav->SelectedNode()) ShowScript(mNav->SelectedNode()->text);
       return;
+    case kMarginClickCommand:
+      // A breakpoint set or cleared; it counts once the script is compiled.
+      ToggleBreakpoint(a);
+      return;
+    case kFindCommand: return FindCommand(mToolbar ? mToolbar->searchField : nullptr);
+    case kFindSelectedCommand:
+    case kFindSelectedBackCommand: return FindSelectedCommand(mToolbar ? mToolbar->searchField : nullptr);
+    case kReplaceCommand: return FindAndReplaceCommand();
+    case kReferencesCommand:
+    case kFindAllCommand: {
+      std::int32_t start = 0, end = 0;
+      if (Editor()) Editor()->GetSelection(start, end);
+      std::string selected = EditorText().substr(static_cast<std::size_t>(std::max(0, start)),
+                                                 static_cast<std::size_t>(std::max(0, end - start)));
+      if (command == kReferencesCommand) {
+        if (selected.empty() || selected.size() > 254) selected.clear();
+        std::vector<ScriptValue> arguments;
+        arguments.push_back(TextValue(selected));
+        CallToolHandler(kReferencesHandler, std::move(arguments));
+        return;
+      }
+      const std::string searched = mToolbar && mToolbar->searchField ? mToolbar->searchField->GetText() : "";
+      ScriptValue window;
+      window.SetHandle(ScriptWindows().HandleForWindow(*this));
+      std::vector<ScriptValue> arguments;
+      arguments.push_back(TextValue(searched.size() > selected.size() ? searched : selected));
+      arguments.push_back(window.Bits());
+      CallToolHandler(kFindAllHandler, std::move(arguments));
+      return;
+    }
+    case kClearSearchOnClickCommand: return ClearSearch();
+    case kNextParameterCommand: return SelectNextParameter();
+    case kCopyAsHTMLCommand:
+    case kCopyAsRTFCommand: return CopyStyled(command == kCopyAsHTMLCommand, false);
+    case kHelpOnThisCommand:
+      if (ShowScriptHelp(GetHelpTopic())) return;
+      break;
     case kActivateScriptCommand: return CompileAndActivate(false);
     case kRunScriptOnceCommand: return CompileAndActivate(true);
     case kDeactivateScriptCommand: return DeactivateCurrentScript();
@@ -650,8 +1045,14 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
 void CScriptEditor::UpdateMenus() {
   CForm::UpdateMenus();
   EnableMenuCommand(kScriptLogFileCommand);
+  EnableMenuCommand(kHelpOnThisCommand);
+  if (mLayoutShown) mLayoutUndo.UpdateMenus();
   const CNativeScript* script = CurrentScript();
   if (!script || !script->IsCode()) return;
+  for (std::int32_t command : {kFindCommand, kFindSelectedCommand, kReplaceCommand, kCopyAsHTMLCommand, kCopyAsRTFCommand})
+    EnableMenuCommand(command);
+  if (ToolHandler(kFindAllHandler)) EnableMenuCommand(kFindAllCommand);
+  if (ToolHandler(kReferencesHandler)) EnableMenuCommand(kReferencesCommand);
   if (script->mLoaded) EnableMenuCommand(kDeactivateScriptCommand);
   EnableMenuCommand(kActivateScriptCommand);
   EnableMenuCommand(kRunScriptOnceCommand);
@@ -678,6 +1079,15 @@ bool CScriptEditor::ConfirmClose(bool quitting) {
 }
 
 void CScriptEditor::Dispose() {
+  CCompletionPopup::Cancel();
+  // Breakpoints count no more for the scripts of this window.
+  if (host)
+    for (CNativeScript* script : host->mScripts)
+      if (script->mCompiler && script->mCompiler->mBreakpointEditor == BreakpointLink()) {
+        script->mCompiler->mBreakpointEditor = nullptr;
+        script->mCompiler->UpdateDebugHooks();
+      }
+  KeepViewState();
   CommitCurrentScript();
   if (!scriptsReadOnly && EditsDocumentScripts() && modified && host) WriteScriptsToDocument(*host);
   if (mHoldsScriptsMutex) ReleaseNamedMutex(kScriptsMutex);
@@ -692,6 +1102,8 @@ void CScriptEditor::Dispose() {
   mNav = nullptr;
   mStatus = nullptr;
   mToolbar = nullptr;
+  mFormsPane = nullptr;
+  mLayoutUndo.Clear();
   CForm::Dispose();
 }
 
@@ -719,4 +1131,68 @@ bool OpenDocumentScriptEditor() {
     return false;
   }
   return true;
+}
+
+// ---- Reported errors, breakpoints and help ----
+
+void ShowScriptErrorInEditor(CScriptEditor& editor) { editor.RevealReportedError(); }
+
+void CScriptEditor::RevealReportedError() {
+  ScriptErrorReport report = LastScriptError();
+  if (report.scriptName.empty() || !host) return;
+  Str255 name;
+  StringToPStr(report.scriptName, name);
+  CNativeScript* script = host->FindScript(name);
+  if (!script || !ShowScript(report.scriptName)) return;
+  LastScriptError() = ScriptErrorReport();
+  if (!report.text.empty() && report.deactivate && script->mLoaded && script->mTable) {
+    // Unloaded as the debugger asked, without its Unload handler.
+    if (CIdentifier* unload = CNameTable::Lookup(script->mTable, PStrConstant("Unload"), 1)) {
+      script->mTable->Remove(unload);
+      unload->Dispose();
+    }
+    script->Unload();
+  }
+  ShowScriptLine(report.line, 0);
+  if (!report.text.empty()) ShowMessage(report.text.substr(0, 255));
+  UpdateRowMarks();
+}
+
+void ShowEditorBreakpoints(CCompiler* compiler) {
+  CScriptEditor* editor = DocumentScriptEditor();
+  if (editor && compiler && editor->BreakpointCompiler() == compiler) editor->ShowBreakpointMarkers();
+}
+
+bool IsBuiltInFunctionName(const std::string& name) {
+  InitScriptNameTables();
+  Str255 pascal;
+  StringToPStr(name, pascal);
+  CIdentifier* found = CNameTable::Lookup(gScriptIntrinsics, pascal, kWholeChain);
+  return found && found->IdentifierClass() == kValueFunction;
+}
+
+std::string ScriptHelpPage(const std::string& word) {
+  if (word.empty()) return {};
+  std::string page;
+  for (std::int16_t event = 0; event < kEventCount && page.empty(); ++event)
+    if (SameName(EventHandlerName(event), word)) page = "brantovale_scripts_" + word + ".html";
+  if (page.empty() && IsBuiltInFunctionName(word)) page = "brantovale_calculations_" + word + ".html";
+  std::transform(page.begin(), page.end(), page.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return page;
+}
+
+bool ShowScriptHelp(const std::string& word) {
+  const std::string page = ScriptHelpPage(word);
+  if (page.empty()) return false;
+  Str255 manual;
+  StringToPStr("Manual", manual);
+  CFileSpec folder;
+  if (!folder.SpecifyInMagicFolder(kMagicProgramData, manual, kMagicMayBeNew)) return false;
+  const std::filesystem::path path = std::filesystem::path(folder.GetPathString()) / page;
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    LogMessage("[INFO] no manual page %s", page.c_str());
+    return false;
+  }
+  return OpenWithDesktop(path.string());
 }

@@ -168,8 +168,9 @@ bool CScriptEditorDoc::ConfirmClose(bool quitting) {
   ParamText(title, reason, nullptr, nullptr);
   switch (DoAlert("Do you want to save the changes you made in \"^0\" before ^1?",
                   "Your changes will be lost if you don't save them.", 0, nullptr, "Save", "Cancel", "Don't Save", 0)) {
-    case 1: return Save();
-    case 3: return true;
+    // Decided once: the close that follows asks no more.
+    case 1: return closeDecided = Save();
+    case 3: return closeDecided = true;
     default: return false;
   }
 }

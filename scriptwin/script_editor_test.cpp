@@ -6,6 +6,8 @@
 // changes. The window's look is kept as a golden picture.
 #include "scriptwin/script_editor.h"
 
+#include "scriptwin/script_editor_test_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,74 +36,7 @@
 
 namespace {
 
-constexpr std::int32_t kScriptsCommand = 1021, kNewScriptCommand = 1046, kSaveCommand = 5;
-
 const char kGreeter[] = "on Load\n  Alert(\"Hello from the editor\")\nend\n";
-
-class ScriptEditorTest : public SampleAppTest {
- protected:
-  void SetUp() override {
-    SampleAppTest::SetUp();
-    // The script tables over the parser's global table, as the program starts them.
-    DisposeScriptNameTables();
-    if (!gParser) MakeParser();
-    InitScriptNameTables();
-  }
-  void TearDown() override {
-    ResetPrivilegeState();
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
-    SampleAppTest::TearDown();
-  }
-  CScriptEditor& OpenEditor() {
-    EXPECT_TRUE(DispatchAppCommand(kScriptsCommand).ran);
-    CScriptEditor* editor = DocumentScriptEditor();
-    EXPECT_NE(editor, nullptr);
-    return *editor;
-  }
-  // "+" with the naming dialog answered with name.
-  void AddNamed(CScriptEditor& editor, const std::string& name) {
-    RunAnswering<CScriptName>([&](CScriptName& dialog) { dialog.SetTextString(CScriptName::E_FOLDERNAME, name); },
-                              VK_RETURN, [&] {
-                                editor.DoCommand(kSidebarPlusCommand);
-                                return true;
-                              });
-  }
-  // Runs act, answering each naming dialog it shows with the next of names (Return); the
-  // number of dialogs answered.
-  std::size_t AnswerNames(const std::vector<std::string>& names, const std::function<void()>& act) {
-    std::size_t asked = 0;
-    ws.SetTimer(frame, 7, 20, [&](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) {
-      CScriptName* dialog = nullptr;
-      for (CBureaucrat* b = gGopher; b && !dialog; b = b->supervisor) dialog = dynamic_cast<CScriptName*>(b);
-      if (!dialog || asked >= names.size()) return;
-      Rect client;
-      dialog->window->GetFrame(client);
-      dialogHeights.push_back(client.Height());
-      dialog->SetTextString(CScriptName::E_FOLDERNAME, names[asked++]);
-      host.Key(VK_RETURN, VK_RETURN, 0);
-    });
-    act();
-    ws.KillTimer(frame, 7);
-    return asked;
-  }
-  std::vector<std::int32_t> dialogHeights;  // of the dialogs AnswerNames answered
-  static CScriptEditorDoc* FrontScriptDocument() {
-    CScriptEditorDoc* document = nullptr;
-    for (CBureaucrat* b = gGopher; b && !document; b = b->supervisor) document = dynamic_cast<CScriptEditorDoc*>(b);
-    return document;
-  }
-  bool Alerted(const std::string& message) {
-    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
-      if (alert.message == message) return true;
-    return false;
-  }
-  static std::string StoredScriptNames() {
-    std::string names;
-    for (std::int16_t id = 0; Handle data = CurrentDocumentFile->GetResourceData(MakeFourCharCode("scpt"), id); ++id)
-      names += std::string(*data + 1, std::size_t(static_cast<unsigned char>(**data))) + ";";
-    return names;
-  }
-};
 
 TEST_F(ScriptEditorTest, ATypedScriptRunsIsStoredByTheDocumentAndComesBackWithIt) {
   CScriptEditor& editor = OpenEditor();
@@ -214,7 +149,7 @@ TEST_F(ScriptEditorTest, TheListMenuRenamesAndDeletesTheSelectedScript) {
   std::vector<std::string> titles;
   for (const CScriptEditor::ScriptMenuItem& item : editor.ScriptMenuItems()) titles.push_back(item.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Rename Script...", "Delete Script...",
-                                              "Save Selected Script as .rororudu...",
+                                              "Save Selected Script as .rororudu...", "Copy Script as Styled HTML...",
                                               "Save Selected Scripts as XML...", "Save All Scripts as XML..."}));
 
   // A taken name is refused and asked again; its own name in other letters is accepted.

@@ -22,6 +22,7 @@
 #include "platform/testing/run_tool.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "shell/books_document_test_util.h"
 #include "shell/document_users_test_util.h"
 #include "shell/shell_test_util.h"
 #include "storage/file_spec.h"
@@ -120,29 +121,13 @@ const std::vector<std::string> kAccounts = {"BANK1", "ACCREC", "ACCPAY", "1500",
 // The fixture's transactions, written after the names and before the order.
 constexpr int kTransactions = 49;
 
-class BooksStreamTest : public document_test::DocumentTest {
+class BooksStreamTest : public shell_test::BooksDocumentTest {
  protected:
   void SetUp() override {
     if (!fs::exists(shell_test::ProgramPath())) GTEST_SKIP() << "the program is not built";
     if (!HaveTool("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
     DocumentTest::SetUp();
     source = std::string(BV_SOURCE_DIR) + "/shell/testdata/books/";
-  }
-
-  // A new document at path made as the automation's New makes one: the year ending 31
-  // December 2024, the periods of 2025 open (the current one December 2025, number 212),
-  // and the built-in chart.
-  void MakeDocument() {
-    SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
-    CFileSpec spec;
-    spec.SetPath(path.c_str());
-    ASSERT_EQ(CreateDocumentFile(spec, MakeDate(31, 12, 2024), MakeDate(31, 12, 2025)), noErr);
-    // The sequence number the first imported transaction will get.
-    ASSERT_TRUE(Open().opened);
-    Owned<CSelection> transactions(NewSelection(kTransactionTable));
-    firstSequence = std::int32_t(transactions->NextSequenceNumber());
-    transactions.reset();
-    ASSERT_TRUE(CloseDocument(true));
   }
 
   static std::string Ledger(const std::string& account) { return "\"AccountCode = \\\"" + account + "\\\"\""; }
@@ -220,7 +205,6 @@ class BooksStreamTest : public document_test::DocumentTest {
   }
 
   std::string source;
-  std::int32_t firstSequence = 0;
 };
 
 TEST_F(BooksStreamTest, KeepsTheBooksFromOneStreamInEveryReplyForm) {

@@ -376,38 +376,12 @@ void CShellApp::OpenDocument(const std::string& path) {
 
 void CShellApp::ConvertAndOpen(const std::string& oldPath, FourCharCode type) {
   if (DocumentIsOpen()) CloseDocument(true);
-  const std::string newPath = ConvertedDocumentPath(oldPath);
-  bool converted = false;
-  try {
-    converted = ::ConvertOldDocument(oldPath, type, newPath);
-  } catch (const Exception& failure) {
-    LogMessage("[ERROR] %d, %s", int(failure.Code()), failure.Message().c_str());
-  }
-  if (!converted) {
+  const std::string newPath = TransmogrifyDocument(oldPath, type);
+  if (newPath.empty()) {
     openFailure = "File conversion failed";
     return;
   }
-  ArchiveConvertedDocument(oldPath);
   OpenDocument(newPath);
-}
-
-// The old file stays in its folder as "<name> (archived).bvd7", so that it is neither
-// opened nor converted again by mistake.
-void CShellApp::ArchiveConvertedDocument(const std::string& oldPath) {
-  CFileSpec spec;
-  spec.SetPath(oldPath.c_str());
-  Str255 name = {0};
-  spec.GetName(name);
-  StripKnownExtension(name);
-  std::string archived = PStrToString(name) + " (archived).bvd7";
-  if (archived.size() > 255) archived.erase(0, archived.size() - 255);
-  const std::size_t slash = oldPath.rfind('/');
-  const std::string target = (slash == std::string::npos ? std::string() : oldPath.substr(0, slash + 1)) + archived;
-  if (std::rename(oldPath.c_str(), target.c_str()) != 0) {
-    LogMessage("[ERROR] Could not back up old file; old file not removed");
-  } else {
-    LogMessage("archived %s as %s", oldPath.c_str(), target.c_str());
-  }
 }
 
 void CShellApp::ReplyOpened() {

@@ -61,10 +61,10 @@ class CShellApp {
   // the restore command restores), or a script. No result: success shows as a document
   // being open.
   void OpenDocument(const std::string& path);
-  // An older document: converted into a current one beside it, the old file archived, the
-  // new one opened. A failed conversion sets openFailure.
+  // An older document: converted into a current one beside it, the old file backed up into
+  // an archive beside it and deleted, the new one opened. A failed conversion sets
+  // openFailure.
   void ConvertAndOpen(const std::string& oldPath, FourCharCode type);
-  void ArchiveConvertedDocument(const std::string& oldPath);
   // The open command's reply: "Open succeeded", or openFailure (else "Open failed").
   void ReplyOpened();
   // Closes the open document, if any, and empties the server and document log-in texts.

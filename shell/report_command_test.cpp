@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/graphics.h"
+#include "platform/drawing/ink_rows_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_file.h"
 #include "shell/shell_test_util.h"
@@ -104,6 +106,35 @@ TEST_F(DoReportTest, AnswersTheTextOrATemporaryFileInEveryReplyForm) {
   EXPECT_NE(RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("").find("Sales Report"), std::string::npos);
   EXPECT_TRUE(RunOracle({"xmllint", "--noout", WriteOracleInput("doreport.xml", xml)}).has_value());
   fs::remove(pdf);
+}
+
+// Format png: the answer is the picture of the report's page, which shows what the PDF of
+// the same report shows (pdftoppm's rendering at the picture's 144 pixels to the inch has
+// its size and its lines of text, the page's dressing with them, in the same rows).
+TEST_F(DoReportTest, APNGShowsThePageThePDFShows) {
+  ASSERT_TRUE(HaveTool("pdftoppm"));
+  const std::string folder = fs::path(document).parent_path().string();
+  const std::string pdf = folder + "/sales.pdf";
+  std::istringstream answers(Run("", {"doreport report=\"Sales\" format=\"png\" from=\"101\" Greeting=\"Hi\"",
+                                      "doreport report=\"Sales\" format=\"pdf\" output=\"" + pdf +
+                                          "\" from=\"101\" Greeting=\"Hi\""}));
+  std::string png;
+  std::getline(answers, png);
+  ASSERT_TRUE(fs::exists(png)) << png;
+  ASSERT_TRUE(RunOracle({"pdftoppm", "-png", "-r", "144", "-singlefile", pdf, folder + "/oracle"}).has_value());
+  const auto picture = DecodeImage(ReadFile(png));
+  const auto rendered = DecodeImage(ReadFile(folder + "/oracle.png"));
+  ASSERT_TRUE(picture && rendered);
+  EXPECT_EQ(picture->Width(), rendered->Width());
+  EXPECT_EQ(picture->Height(), rendered->Height());
+  const auto ours = InkBands(*picture), theirs = InkBands(*rendered);
+  ASSERT_GE(ours.size(), 3u) << "the heading, the period and the greeting at least";
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (std::size_t n = 0; n < ours.size(); ++n) {
+    EXPECT_NEAR(ours[n].first, theirs[n].first, 6) << "line " << n;
+    EXPECT_NEAR(ours[n].second, theirs[n].second, 6) << "line " << n;
+  }
+  for (const std::string& file : {png, pdf, folder + "/oracle.png"}) fs::remove(file);
 }
 
 TEST_F(DoReportTest, FailuresAnswerTheirTexts) {

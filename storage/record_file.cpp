@@ -142,6 +142,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
 
   currentSlot = 0;
   changeCount = 0;
+  writeCount = 0;
   slotAfterLastKept = false;
   return 0;
 }
@@ -424,6 +425,7 @@ void CLFile::Allocate(std::uint16_t bytesNeeded) {
   state &= ~kIsLoaded;
   state |= kIsNew;
   changeCount += 1;
+  writeCount += 1;
 }
 
 // ---- Writing ----
@@ -549,6 +551,7 @@ void CLFile::WritePacked(const unsigned char* data, std::int16_t mode, bool keep
   state = (state & ~kIsNew) | kIsLoaded;
   InsertKeys(changedKeys);
   if (changedKeys != 0) changeCount += 1;
+  writeCount += 1;
   // A new record stored in the block its slot was given: the slot map says so already
   // (storage fast path).
   if (!(gStorageFastPaths && adding && blockAddress == allocatedBlock)) manager->SetSlotState(slot, blockAddress);
@@ -580,6 +583,7 @@ void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepT
     if (error) Abort(error);
   }
   if (changedKeys != 0) changeCount += 1;
+  writeCount += 1;
 }
 
 // ---- Keys ----
@@ -745,6 +749,7 @@ OSErr CLFile::Delete() {
   }
   state &= ~(kIsLoaded | kIsNew);
   changeCount += 1;
+  writeCount += 1;
   currentSlot = 0;
   return 0;
 }
@@ -846,6 +851,7 @@ void CLFile::ReBuildSlotBlock(std::uint32_t blockNumber) {
     if (InsertKeys(AllKeys())) Write(nullptr, kWriteOrdinary, true, 0, 0);
   }
   changeCount += 1;
+  writeCount += 1;
 }
 
 void CLFile::ReBuildPackedBlock(std::uint32_t blockNumber) {
@@ -866,4 +872,5 @@ void CLFile::ReBuildPackedBlock(std::uint32_t blockNumber) {
     if (InsertKeys(AllKeys())) BV_FAIL("reindexing wanted to write record!");
   }
   changeCount += 1;
+  writeCount += 1;
 }

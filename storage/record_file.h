@@ -155,6 +155,9 @@ class CLFile : public CObject {
   CStorMan* StorageManager() const { return storageManager; }
   bool IsPacked() const { return isPacked; }
   std::int32_t ChangeCount() const { return changeCount; }
+  // Every change stored in the table since it was opened: each allocation, write (whether
+  // or not a key changed), deletion and rebuild; what a document's modified state counts.
+  std::int64_t WriteCount() const { return writeCount; }
 
   // State bits.
   static constexpr std::uint16_t kIsLoaded = 0x1;  // the image holds the current record
@@ -205,6 +208,7 @@ class CLFile : public CObject {
   CStorMan* storageManager = nullptr;  // owned: a CPackMan for a packed table
   std::int16_t tableNumber = 0;
   std::int32_t changeCount = 0;
+  std::int64_t writeCount = 0;
   std::uint16_t state = 0;
   std::int16_t recordLength = 0;
   std::vector<CKey*> keys;  // owned, in key-number order

@@ -318,11 +318,14 @@ TEST_F(RecordFileTest, WriteModesTakeTheirFieldsAndTouchOnlyChangedKeys) {
   EXPECT_FALSE(NeedsReindex);
 }
 
+// The write still counts as a change of the table's records (a document's modified state).
 TEST_F(RecordFileTest, AnUnchangedWriteLeavesKeysAndChangeCountAlone) {
   std::uint32_t address = Add({7, "Same", 0, 0, 0, ""});
   const std::int32_t changes = Things()->ChangeCount();
+  const std::int64_t writes = Things()->WriteCount();
   Rewrite(address, {7, "Same", 0, 0, 0, "only the notes differ"}, kWriteOrdinary);
   EXPECT_EQ(Things()->ChangeCount(), changes);
+  EXPECT_EQ(Things()->WriteCount(), writes + 1);
   EXPECT_FALSE(NeedsReindex);
   EXPECT_EQ(Read(address).notes, "only the notes differ");
 }

@@ -17,6 +17,7 @@ packages=(
   nlohmann-json3-dev jq openssl
   libspeechd-dev libasound2-dev
   libsystemd-dev dbus-daemon libglib2.0-bin
+  unrtf
   "$@"
 )
 missing=()

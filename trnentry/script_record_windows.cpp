@@ -45,12 +45,7 @@ CSelection* ChosenRecords(const RecordWindowKind& kind, const ScriptRecordChoice
 bool CRecordScriptWindows::RunModalRecordWindow(ScriptRecordWindow which, const ScriptRecordChoice& choice,
                                                 const ScriptValue* properties) {
   ClearCustomWindowResult();
-  if (choice.newType.size() == 2) {
-    if (which == ScriptRecordWindow::kTransaction)
-      defaultTransactionType = TwoCharCode(choice.newType[0], choice.newType[1]);
-    else
-      gJobEntryNewKind = choice.newType;
-  }
+  if (choice.newType.size() == 2 && which != ScriptRecordWindow::kTransaction) gJobEntryNewKind = choice.newType;
   const RecordWindowKind kind = KindOf(which);
   CBureaucrat* made = new_by_enum(kind.windowType);
   auto* window = dynamic_cast<CForm*>(made);
@@ -62,6 +57,7 @@ bool CRecordScriptWindows::RunModalRecordWindow(ScriptRecordWindow which, const 
   RecordWindowRequest request;
   request.selection = ChosenRecords(kind, choice);
   request.newRecord = request.selection->Count() == 0;
+  if (which == ScriptRecordWindow::kTransaction) request.newType = choice.newType;
   const bool accepted = RunModalForm(window, kind.form, &request, nullptr);
   if (request.selection) request.selection->Dispose();
   return accepted;

@@ -114,8 +114,9 @@ TEST_F(ScriptRecordWindowsTest, TheWindowOpensOverTheNumberedTransactionOrANewOn
     const char* text;
     std::uint16_t type;
   };
-  defaultTransactionType = kTransCR;
-  for (const Case& c : {Case{"SOX", kTransSO}, Case{"S", kTransSO}, Case{"ZZ", kTransSO}, Case{"PO", kTransPO}}) {
+  // A type no window knows gives the window's own new transaction, a receipt, whatever
+  // type was asked for before.
+  for (const Case& c : {Case{"SOX", kTransSO}, Case{"S", kTransCR}, Case{"PO", kTransPO}, Case{"ZZ", kTransCR}}) {
     shown = "(none)";
     EXPECT_EQ(Run(Text(c.text), shown, type, caller), 0) << c.text;
     EXPECT_EQ(shown, "") << c.text << ": a new transaction";

@@ -59,13 +59,9 @@
 #include "ui/framework/window_factory.h"
 #include "ui/framework/window.h"
 
-std::uint16_t defaultTransactionType = 0;
-
 extern const TsvTable kTransactionFieldLimitsTable;
 
 namespace {
-
-const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
@@ -158,7 +154,9 @@ std::string DefaultContra(std::uint16_t type, const std::string& nameCode) {
 }  // namespace
 
 bool CTrnForm::InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) {
-  typeCode = defaultTransactionType;
+  // The type the opener asked for; Before makes a new transaction of it.
+  const auto* asked = static_cast<const RecordWindowRequest*>(request);
+  typeCode = asked && asked->newType.size() == 2 ? TwoCharCode(asked->newType[0], asked->newType[1]) : 0;
   return CRForm::InitForm(id, request, formOwner);
 }
 
@@ -719,7 +717,6 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (const std::uint16_t type = TypeOfTypeCommand(command); type != 0 && mode == kNewRecord && record->isNew) {
     const auto look = LookOfType(type);
     if (type != typeCode && grid->CommitCell() && look && CheckPrivilege(look->privilege, false) && ChangeType()) {
-      defaultTransactionType = type;
       typeCode = type;
       Before(selection);
     }

@@ -42,11 +42,11 @@ constexpr std::int16_t kTransactionWindowKind = 3;
 // place of the proposed one.
 bool FollowsTypedReference(std::uint16_t type);
 
-// The type a new transaction window starts with (0: the transaction list's or a receipt).
-extern std::uint16_t defaultTransactionType;
-
 class CXEditText;
 
+// The window opens with a RecordWindowRequest (lists/record_window_request.h): a new
+// transaction takes the type of the request's newType ("DI", "CP"), a receipt when it names
+// none.
 class CTrnForm : public CRForm, public MTrnGridHost {
  public:
   enum Item : std::int16_t {

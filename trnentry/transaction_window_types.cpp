@@ -7,6 +7,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "trnentry/transaction_window.h"
+#include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_order_lines.h"
 #include "ui/framework/window_factory.h"
 
@@ -22,11 +23,11 @@ void InstallTransactionWindowType() {
 }
 
 CTrnForm* OpenNewTransactionWindow(std::uint16_t type) {
-  defaultTransactionType = type;
   auto* window = new CTrnForm;
   RecordWindowRequest request;
   request.selection = NewSelection(kTransactionTable);
   request.newRecord = true;
+  request.newType = TypeLetters(type);
   const bool opened = window->InitForm(kTransactionForm, &request, nullptr);
   if (request.selection) request.selection->Dispose();
   return opened ? window : nullptr;

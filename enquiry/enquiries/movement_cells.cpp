@@ -9,6 +9,7 @@
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
+#include "records/record_vocabularies.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 
@@ -77,7 +78,7 @@ std::string AmountWithCurrency(double amount, const std::string& currency) {
 }
 
 std::string ModifyCommandText(const std::string& word, int highlighted, bool readOnly) {
-  std::string text = std::string(readOnly ? "&View " : "&Modify ") + word;
+  std::string text = ModifyCaptionPrefix(!readOnly) + word;
   if (highlighted == 1 || word.empty()) return text;
   if (word.back() == 's') return text + "es";
   if (word.back() == 'y') return text.substr(0, text.size() - 1) + "ies";

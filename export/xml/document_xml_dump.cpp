@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "documents/document_dump_load.h"
 #include "documents/document_signing_key.h"
 #include "documents/global.h"
 #include "export/selection_xml_export.h"
@@ -20,16 +21,23 @@
 #include "foundation/blob_list.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/param_text.h"
+#include "platform/progress.h"
+#include "foundation/pstring.h"
 #include "foundation/resource.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/generic_record.h"
+#include "records/raw_fields.h"
+#include "records/string_space.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/block_file.h"
 #include "storage/file_system.h"
+#include "storage/record_file.h"
 #include "storage/schema.h"
+#include "storage/superblock.h"
 #include "storage/temp_folder.h"
 #include "storage/text_file.h"
 #include "storage/xml_writer.h"
@@ -45,6 +53,20 @@ constexpr std::size_t kOldFormTextCount = 108;
 // Texts of the list held as bytes and written in hexadecimal.
 constexpr std::size_t kPasswordHashItem = 1;
 constexpr std::size_t kGuidItem = 49;
+
+// The older general-data layout kept three texts in narrower slots of the texts area, which
+// the current layout leaves unwritten; the old form's items take them from there.
+struct FormerTextSlot {
+  std::size_t item;
+  std::size_t offset;  // in the texts area
+  std::size_t capacity;
+};
+constexpr FormerTextSlot kFormerTextSlots[] = {{25, 318, 16}, {82, 1080, 16}, {83, 1096, 16}};
+
+// The message of the export's progress ("Exporting data…").
+constexpr std::int16_t kExportingMessage = 10;
+// At most this much of a detail line's description continues in its transaction's space.
+constexpr std::int32_t kDetailContinuationMax = 999;
 
 // Where the dump's bytes go: 0, or the first write error (after which nothing is written).
 using DumpOutput = std::function<OSErr(const std::string& bytes)>;
@@ -105,18 +127,40 @@ class CDocumentDump {
     WriteGeneralDataNumbers(mWriter);
     mWriter.StartElement("strings");
     const std::size_t count = mOptions.oldFormat ? kOldFormTextCount : kDumpTextListTable.rows;
+    const bool legacy = mOptions.oldFormat && gFileSys && gFileSys->schema == &LegacySchema();
     for (std::size_t i = 0; i < count; ++i) {
       const std::string slot = kDumpTextListTable.Cell(i, 0);
-      StringPtr text = const_cast<CGlobal&>(globals).TextSlot(slot);
+      StringPtr text = legacy ? FormerTextSlot(i) : nullptr;
+      if (!text) text = const_cast<CGlobal&>(globals).TextSlot(slot);
       if (i == kPasswordHashItem || i == kGuidItem) {
         const bool hidden = i == kPasswordHashItem && !mOptions.withSecrets;
         mWriter.WriteString("string", hidden ? "" : HexEncodeBytes(text + 1, text[0]).c_str());
       } else {
-        mWriter.WritePString("string", text);
+        WriteText("string", text);
       }
     }
     mWriter.EndElement("strings");
     mWriter.EndElement("gen_data");
+  }
+
+  // A text of the document globals; in the old form as the old document's texts become
+  // UTF-8 (Mac Roman in a 'BVD6' document).
+  void WriteText(const char* name, ConstStr255Param text) {
+    if (!mOptions.oldFormat) return mWriter.WritePString(name, text);
+    const std::string converted = DumpTextAsUTF8(PStrToString(text), mOptions.fromVersion6);
+    mWriter.WriteText(name, converted.data(), std::int32_t(converted.size()));
+  }
+
+  // The old form's text of item i where the older layout kept it, or null. A slot whose
+  // length does not fit it holds nothing.
+  static StringPtr FormerTextSlot(std::size_t i) {
+    for (const auto& former : kFormerTextSlots) {
+      if (former.item != i) continue;
+      StringPtr text = gGlobal->Area(kTextsArea) + former.offset;
+      if (text[0] >= former.capacity) text[0] = 0;
+      return text;
+    }
+    return nullptr;
   }
 
   void WriteCompanyData() {
@@ -124,7 +168,7 @@ class CDocumentDump {
     for (const GlobalTextSlot& slot : GlobalTextSlots()) {
       // A company field has a script variable; the table's ruler row has no capacity.
       if (slot.variable.empty() || slot.capacity < 2) continue;
-      mWriter.WritePString(std::string(slot.name).c_str(), gGlobal->TextSlot(slot.name));
+      WriteText(std::string(slot.name).c_str(), gGlobal->TextSlot(slot.name));
     }
     mWriter.EndElement("company_data");
   }
@@ -144,7 +188,7 @@ class CDocumentDump {
     mWriter.WriteUnsigned("numOpen", block.OpenCount);
     mWriter.StartElement("period_names");
     const int names = std::max(0, std::min<int>(block.PeriodsPerYear, kMaxPeriodsPerYear));
-    for (int i = 0; i < names; ++i) mWriter.WritePString("names_i", block.PeriodNames[std::size_t(i)].data());
+    for (int i = 0; i < names; ++i) WriteText("names_i", block.PeriodNames[std::size_t(i)].data());
     mWriter.EndElement("period_names");
     WriteDates("period_opened", "opened_i", block.OpenedDates);
     WriteDates("period_closed", "closed_i", block.ClosedDates);
@@ -183,11 +227,28 @@ class CDocumentDump {
     mWriter.StartElement("file_data");
     const std::int16_t tables = gFileSys ? gFileSys->tableCount : 0;
     const bool legacy = gFileSys && gFileSys->schema == &LegacySchema();
+    StartTablesProgress(tables, legacy);
     for (std::int16_t t = 0; t < tables && mError == noErr; ++t) {
       if (legacy && IsOldStringTable(t)) continue;
       WriteTable(t, legacy);
     }
+    if (mOwnProgress) EndProgress();
+    mOwnProgress = false;
     mWriter.EndElement("file_data");
+  }
+
+  // The progress of the records, over the dumped tables' record counts, with ^0 naming the
+  // conversion's phase. Inside an enclosing operation's progress the dump shows none.
+  void StartTablesProgress(std::int16_t tables, bool legacy) {
+    if (gProgress) return;
+    std::int32_t total = 0;
+    for (std::int16_t t = 0; t < tables; ++t) {
+      CLFile* file = gFileSys->Table(t);
+      if (file && !(legacy && IsOldStringTable(t))) total += std::int32_t(file->FileHdr()->recordCount);
+    }
+    ParamText0("- Phase 1 of 2");
+    StartProgress(mOptions.oldFormat ? kTransmogrifyingProgressMessage : kExportingMessage, total, 0);
+    mOwnProgress = true;
   }
 
   void WriteTable(std::int16_t table, bool legacy) {
@@ -208,12 +269,19 @@ class CDocumentDump {
       const std::uint32_t ascending = kDirectionAscending;
       selection->VSortByField(1, &sequence, &ascending);
     }
+    CGenericRecord* oldParent = nullptr;
     if (table == kDetailTable) {
       selection->SortByKey(1, kDirectionAscending);
       if (!mOptions.oldFormat) {
         parentSelection = NewSelection(kTransactionTable);
         parent = new CTransaction();
         parent->AttachSelection(parentSelection);
+      } else if (legacy) {
+        // An old line's description runs on in its transaction's string space.
+        oldParent = new CGenericRecord();
+        oldParent->AttachSelection(NewSelection(kTransactionTable));
+        oldParent->ownsSelection = 1;
+        oldParent->stringSelection = NewSelection(kLegacyTransactionStrings);
       }
     }
     mWriter.WriteInt("num_records", selection->Count());
@@ -222,12 +290,14 @@ class CDocumentDump {
       if (record->ReadCurrent() != noErr) continue;
       if (table == kUserTable && IsHiddenUserSetting(*record)) continue;
       mWriter.StartElement("record");
-      WriteFields(*record, parent);
+      WriteFields(*record, parent, oldParent);
       mWriter.EndElement("record");
+      if (mOwnProgress) StepProgress();
       Pass();
     }
     mWriter.EndElement("records");
     mWriter.EndElement("table");
+    if (oldParent) oldParent->Dispose();
     if (parent) parent->Dispose();
     if (parentSelection) parentSelection->Dispose();
     record->Dispose();
@@ -241,11 +311,15 @@ class CDocumentDump {
     return key[0] > 0 && key[1] == '#';
   }
 
-  void WriteFields(CGenericRecord& record, CTransaction* parent) {
+  void WriteFields(CGenericRecord& record, CTransaction* parent, CGenericRecord* oldParent) {
     if (mOptions.oldFormat) {
       DumpFieldOptions options;
       options.fromVersion6 = mOptions.fromVersion6;
       options.withSecrets = mOptions.withSecrets;
+      if (oldParent) {
+        options.continuedField = DetailFields::Description;
+        options.continuation = DetailContinuation(record, *oldParent);
+      }
       WriteDumpRecordFields(mWriter, record, options);
       return;
     }
@@ -257,6 +331,20 @@ class CDocumentDump {
       if (!parent->Selection()->LoadBySequenceNumber(parentSequence, nullptr, parent)) parent = nullptr;
     }
     WriteRecordXMLFields(mWriter, record, parent, false, false, true);
+  }
+
+  // The rest of an old detail line's description: the entry of its line (its Sort) in the
+  // string space of its transaction.
+  static std::string DetailContinuation(CRecord& detail, CGenericRecord& transaction) {
+    const std::uint32_t parentSequence = RawField32(detail, DetailFields::ParentSeq);
+    if (!transaction.Selection()->LoadBySequenceNumber(parentSequence, nullptr, &transaction)) return std::string();
+    transaction.EnsureStringSpace();
+    if (!transaction.stringSpace) return std::string();
+    char text[kDetailContinuationMax + 1] = {0};
+    std::int32_t length = 0;
+    transaction.stringSpace->GetString(kDetailTable, DetailFields::Description, std::int16_t(RawField16(detail, DetailFields::Sort)),
+                                       text, &length, kDetailContinuationMax + 1);
+    return std::string(text, std::size_t(std::max<std::int32_t>(length, 0)));
   }
 
   // The loaded copy only: the record in the document keeps its values.
@@ -271,6 +359,7 @@ class CDocumentDump {
   std::string mPending;
   XMLWriter mWriter;
   OSErr mError = noErr;
+  bool mOwnProgress = false;
 };
 
 OSErr WriteAll(int fd, const std::string& bytes) {

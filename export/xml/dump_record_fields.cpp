@@ -46,15 +46,6 @@ void WriteHexLeaf(XMLWriter& writer, const char* name, const std::string& bytes)
   WriteLeaf(writer, name, HexEncodeBytes(bytes.data(), bytes.size()));
 }
 
-// Texts of the old document as UTF-8: valid text unchanged, else Mac Roman (a 'BVD6'
-// document) or repaired.
-std::string AsUTF8(std::string text, bool fromVersion6) {
-  if (IsValidUTF8(text.data(), text.size())) return text;
-  if (fromVersion6) return MacRomanToUTF8(text.data(), text.size());
-  RepairUTF8(text.data(), text.size());
-  return text;
-}
-
 std::string DateText(std::uint32_t date, bool withTime) {
   const DateFields f = DateToFields(date);
   char text[32];
@@ -101,6 +92,13 @@ std::string ShortText(CRecord& record, std::int16_t field) {
 }
 
 }  // namespace
+
+std::string DumpTextAsUTF8(std::string text, bool fromVersion6) {
+  if (IsValidUTF8(text.data(), text.size())) return text;
+  if (fromVersion6) return MacRomanToUTF8(text.data(), text.size());
+  RepairUTF8(text.data(), text.size());
+  return text;
+}
 
 std::string DumpDoubleText(double value) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -184,12 +182,13 @@ void WriteDumpRecordFields(XMLWriter& writer, CRecord& record, const DumpFieldOp
       }
       case kTextField: {
         std::string text = CRecord::IsLongTextField(field) ? record.GetFieldString(f) : ShortText(record, f);
+        if (f == options.continuedField) text += options.continuation;
         if (oldLogin && f == kLoginEmailField) {
           text += ShortText(record, kLoginEmailRestField);
           if (text.size() > 255) text.resize(255);
         }
         if (text.empty()) break;
-        text = AsUTF8(text, options.fromVersion6);
+        text = DumpTextAsUTF8(text, options.fromVersion6);
         if (TextSurvivesXML(text)) {
           WriteLeaf(writer, name, text);
         } else {

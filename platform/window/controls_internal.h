@@ -24,7 +24,10 @@ struct EditState {
   bool canUndo = false;
   std::size_t limit = 30000;
   int firstLine = 0;
+  bool keepFirstLine = false;  // EM_SETFIRSTVISIBLELINE chose it since the caret moved
   std::vector<EditStyleRun> runs;  // by start, not overlapping
+  int backLine = -1;               // EM_SETLINEBACK
+  ColourRef backColour = 0;
 };
 
 struct ControlListLine {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/drawing/graphics.h"
+#include "platform/window/drawn_texts.h"
 
 namespace {
 
@@ -56,11 +57,24 @@ Point CWindowDC::ToDevice(Point p) const {
   return {p.x - mState.windowOrg.x + mState.viewportOrg.x, p.y - mState.windowOrg.y + mState.viewportOrg.y};
 }
 
-cairo_t* CWindowDC::Begin(DcTarget& target) {
-  if (target.surface == nullptr) return nullptr;
+CRegion CWindowDC::DrawableArea(const DcTarget& target) const {
   CRegion clip = target.visible;
   if (mPaintClip != nullptr) clip.IntersectWith(*mPaintClip);
   if (mState.hasClip) clip.IntersectWith(mState.clip);
+  return clip;
+}
+
+void CWindowDC::CoverTexts(const DcTarget& target, const CRegion& area) const {
+  if (target.texts == nullptr) return;
+  CRegion covered = area;
+  covered.IntersectWith(DrawableArea(target));
+  covered.Offset(target.clientOrigin.x, target.clientOrigin.y);
+  target.texts->Cover(covered);
+}
+
+cairo_t* CWindowDC::Begin(DcTarget& target) {
+  if (target.surface == nullptr) return nullptr;
+  const CRegion clip = DrawableArea(target);
   if (clip.IsEmpty()) return nullptr;
   cairo_t* cr = cairo_create(target.surface->CairoSurface());
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -78,6 +92,11 @@ void CWindowDC::PaintRects(const std::vector<Rect>& rects, ColourRef colour) {
   AddRects(cr, rects);
   cairo_fill(cr);
   cairo_destroy(cr);
+  if (target.texts != nullptr) {
+    CRegion area;
+    for (const Rect& r : rects) area.Add(r);
+    CoverTexts(target, area);
+  }
 }
 
 void CWindowDC::PaintPenRects(const std::vector<Rect>& rects) {
@@ -282,6 +301,7 @@ CRegion CWindowDC::ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip
       cairo_paint(cr);
       cairo_destroy(cr);
       uncovered.Subtract(moved);
+      if (target.texts != nullptr) target.texts->Scroll(area.Offset(o.x, o.y), dx, dy);
     }
   }
   uncovered.Offset(-shift.x, -shift.y);
@@ -342,6 +362,23 @@ void CWindowDC::TextOut(Point p, std::string_view text) {
   SetColour(cr, mState.textColour);
   cairo_move_to(cr, device.x, device.y);
   pango_cairo_show_layout(cr, layout);
+  if (target.texts != nullptr) {
+    // A line drawn with its line end (a multi-line field's "\r") shows as the line alone.
+    std::string_view line = text;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    int width = 0, height = 0;
+    if (line.size() == text.size()) {
+      pango_layout_get_pixel_size(layout, &width, &height);
+    } else {
+      const Point extent = GetTextExtent(line);
+      width = extent.x;
+      height = extent.y;
+    }
+    CRegion shown = DrawableArea(target);
+    shown.Offset(target.clientOrigin.x, target.clientOrigin.y);
+    const Point at{device.x + target.clientOrigin.x, device.y + target.clientOrigin.y};
+    target.texts->Add(line, Rect{at.x, at.y, at.x + width, at.y + height}, shown, mState.textColour);
+  }
   g_object_unref(layout);
   cairo_destroy(cr);
 }
@@ -366,4 +403,5 @@ void CWindowDC::DrawImage(ImageSurface& image, Point p) {
   cairo_set_source_surface(cr, image.CairoSurface(), device.x, device.y);
   cairo_paint(cr);
   cairo_destroy(cr);
+  CoverTexts(target, CRegion(Rect{device.x, device.y, device.x + image.Width(), device.y + image.Height()}));
 }

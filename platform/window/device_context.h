@@ -41,12 +41,16 @@ struct BrushSpec {
   ColourRef colour = 0xFFFFFF;
 };
 
+class CDrawnTexts;
+
 // Where the window's client area is drawn: the top-level image, the client origin in it
-// and the visible part of the client area (client coordinates).
+// and the visible part of the client area (client coordinates); and the record of the
+// texts drawn on the image, when one is kept.
 struct DcTarget {
   ImageSurface* surface = nullptr;
   Point clientOrigin;
   CRegion visible;
+  CDrawnTexts* texts = nullptr;
 };
 
 class CWindowDC {
@@ -132,6 +136,11 @@ class CWindowDC {
   // A cairo context on the target, clipped and with device pixels as units; null when the
   // window has no pixels now. The caller destroys it.
   cairo_t* Begin(DcTarget& target);
+  // Where drawing shows now (client device coordinates): the visible part, the paint clip
+  // and the selected clip.
+  CRegion DrawableArea(const DcTarget& target) const;
+  // Drawing covered area (client device coordinates) of the target's kept texts.
+  void CoverTexts(const DcTarget& target, const CRegion& area) const;
   Point ToDevice(Point logical) const;
   // Paints pixel rectangles (device client coordinates) in the pen's colours.
   void PaintPenRects(const std::vector<Rect>& rects);

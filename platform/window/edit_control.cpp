@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMargin = 2;
+constexpr int kMargin = kEditTextMargin;
 
 bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -83,6 +83,7 @@ class CEdit {
     anchor = std::min(anchor, mE.text.size());
     caret = std::min(caret, mE.text.size());
     mE.anchor = anchor;
+    mE.keepFirstLine = false;
     mE.selStart = std::min(anchor, caret);
     mE.selEnd = std::max(anchor, caret);
     mWs.InvalidateRect(mH, nullptr, false);
@@ -227,11 +228,11 @@ class CEdit {
     dc.FillRect(r, mWs.GetSysColor(ReadOnly() || !enabled ? COLOR_BTNFACE : COLOR_WINDOW));
     const auto lines = Lines();
     const int lineHeight = LineHeight();
-    // Keep the caret's line in view.
+    // Keep the caret's line in view (unless the owner chose the first line since it moved).
     const int visible = std::max(1, (r.Height() - 2 * kMargin) / lineHeight);
     const int caretLine = LineOf(Caret());
-    if (caretLine < mE.firstLine) mE.firstLine = caretLine;
-    if (caretLine >= mE.firstLine + visible) mE.firstLine = caretLine - visible + 1;
+    if (!mE.keepFirstLine && caretLine < mE.firstLine) mE.firstLine = caretLine;
+    if (!mE.keepFirstLine && caretLine >= mE.firstLine + visible) mE.firstLine = caretLine - visible + 1;
     const std::uint32_t align = mWs.GetStyle(mH) & 3;
     for (int i = mE.firstLine; i < static_cast<int>(lines.size()); ++i) {
       const int y = kMargin + (i - mE.firstLine) * lineHeight;
@@ -240,7 +241,8 @@ class CEdit {
       const std::string shown = Shown(start, end);
       const int width = dc.GetTextExtent(shown).x;
       const int shift = align == ES_RIGHT ? r.Width() - 2 * kMargin - width : align == ES_CENTER ? (r.Width() - 2 * kMargin - width) / 2 : 0;
-      DrawLine(dc, start, end, shift, y, mWs.GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+      if (i == mE.backLine) dc.FillRect({r.left, y, r.right, y + lineHeight}, mE.backColour);
+      DrawLine(dc, start, end, shift, y, lineHeight, mWs.GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
       const std::size_t from = std::max(start, mE.selStart), to = std::min(end, mE.selEnd);
       if (from < to && mWs.GetFocus() == mH)
         dc.InvertRect({shift + XOf(start, from), y, shift + XOf(start, to), y + lineHeight});
@@ -252,25 +254,27 @@ class CEdit {
   }
 
   // One line in pieces of one colour each: the style runs, cut at character boundaries.
-  void DrawLine(CWindowDC& dc, std::size_t start, std::size_t end, int shift, int y, ColourRef plain) {
+  void DrawLine(CWindowDC& dc, std::size_t start, std::size_t end, int shift, int y, int lineHeight, ColourRef plain) {
     if (mE.runs.empty() || Password()) {
       dc.SetTextColor(plain);
       dc.TextOut({kMargin + shift, y}, Shown(start, end));
       return;
     }
     for (std::size_t at = start; at < end;) {
-      ColourRef colour = plain;
+      ColourRef colour = plain, back = kNoRunBackground;
       std::size_t next = end;
       // The last run starting at or before the piece, and the one after it.
       auto after = std::upper_bound(mE.runs.begin(), mE.runs.end(), at,
                                     [](std::size_t offset, const EditStyleRun& run) { return offset < run.start; });
       if (after != mE.runs.begin() && std::prev(after)->end > at) {
         colour = std::prev(after)->colour;
+        back = std::prev(after)->back;
         next = std::min(next, std::prev(after)->end);
       }
       if (after != mE.runs.end()) next = std::min(next, after->start);
       while (next < end && Continuation(mE.text[next])) ++next;
       if (next <= at) next = Next(mE.text, at);
+      if (back != kNoRunBackground) dc.FillRect({shift + XOf(start, at), y, shift + XOf(start, next), y + lineHeight}, back);
       dc.SetTextColor(colour);
       dc.TextOut({shift + XOf(start, at), y}, mE.text.substr(at, next - at));
       at = next;
@@ -313,7 +317,13 @@ LResult CEdit::Handle(std::uint32_t m, WParam wp, LParam lp) {
     case WM_LBUTTONUP:
       if (mWs.GetCapture() == mH) mWs.ReleaseCapture();
       return 0;
-    case EM_GETSEL: return MakeLParam(static_cast<int>(mE.selStart), static_cast<int>(mE.selEnd));
+    case EM_GETSEL:
+      // As the system's: whole offsets through the two pointers when given.
+      if (wp && lp) {
+        *reinterpret_cast<std::uint32_t*>(wp) = static_cast<std::uint32_t>(mE.selStart);
+        *reinterpret_cast<std::uint32_t*>(lp) = static_cast<std::uint32_t>(mE.selEnd);
+      }
+      return MakeLParam(static_cast<int>(mE.selStart), static_cast<int>(mE.selEnd));
     case EM_SETSEL: {
       const auto end = static_cast<LParam>(lp) < 0 ? mE.text.size() : static_cast<std::size_t>(lp);
       Select(static_cast<std::size_t>(wp), end);
@@ -339,6 +349,30 @@ LResult CEdit::Handle(std::uint32_t m, WParam wp, LParam lp) {
       mWs.InvalidateRect(mH, nullptr, false);
       return 1;
     case EM_GETLINECOUNT: return static_cast<LResult>(Lines().size());
+    case EM_GETFIRSTVISIBLELINE: return mE.firstLine;
+    case EM_SETFIRSTVISIBLELINE:
+      mE.firstLine = std::clamp(static_cast<int>(wp), 0, static_cast<int>(Lines().size()) - 1);
+      mE.keepFirstLine = true;
+      mWs.InvalidateRect(mH, nullptr, false);
+      return 0;
+    case EM_GETLINEHEIGHT: return LineHeight();
+    case EM_POSFROMCHAR: {
+      const std::size_t offset = std::min(static_cast<std::size_t>(wp), mE.text.size());
+      const int line = LineOf(offset);
+      const auto lines = Lines();
+      return MakeLParam(XOf(lines[static_cast<std::size_t>(line)].first, offset),
+                        kMargin + (line - mE.firstLine) * LineHeight());
+    }
+    case EM_LINEFROMCHAR: return LineOf(std::min(static_cast<std::size_t>(wp), mE.text.size()));
+    case EM_LINEINDEX: {
+      const auto lines = Lines();
+      return wp < lines.size() ? static_cast<LResult>(lines[wp].first) : -1;
+    }
+    case EM_SETLINEBACK:
+      mE.backLine = static_cast<int>(static_cast<std::intptr_t>(wp));
+      mE.backColour = static_cast<ColourRef>(lp);
+      mWs.InvalidateRect(mH, nullptr, false);
+      return 0;
     case EM_SETSTYLERUNS: SetRuns(reinterpret_cast<const std::vector<EditStyleRun>*>(lp)); return 0;
     case WM_COPY: Copy(); return 0;
     case WM_CUT: Char(24); return 0;

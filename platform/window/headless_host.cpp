@@ -36,6 +36,13 @@ bool CHeadlessHost::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::v
     takeDue();
     return true;
   }
+  if (mWaitHook && mScript.empty() && (!deadlineMs || !NotAfter(*deadlineMs, mNow))) {
+    mWaitHook();
+    if (!mScript.empty() && NotAfter(mScript.front().timeMs, mNow)) {
+      takeDue();
+      return true;
+    }
+  }
   if (!deadlineMs) {
     if (mScript.empty()) return false;  // nothing can ever come
     mNow = mScript.front().timeMs;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,9 @@ class CHeadlessHost : public MWindowHost {
   void Wheel(Point screen, int delta, std::uint32_t delayMs = 0);
   void CloseBox(Hwnd top, std::uint32_t delayMs = 0);  // the display's close box
   bool ScriptDone() const { return mScript.empty(); }
+  // Called whenever a loop is about to wait with the script spent, before the clock moves
+  // on: a driver of the program looks at the screen there and scripts what comes next.
+  void SetWaitHook(std::function<void()> hook) { mWaitHook = std::move(hook); }
 
   // The virtual clock, moved by hand.
   void AdvanceClock(std::uint32_t ms) { mNow += ms; }
@@ -77,4 +81,5 @@ class CHeadlessHost : public MWindowHost {
   std::unordered_map<Hwnd, Shown> mShown;
   int mPresents = 0;
   Hcursor mCursorShown = IDC_ARROW;
+  std::function<void()> mWaitHook;
 };

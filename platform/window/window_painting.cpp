@@ -26,15 +26,15 @@ Rect CaptionRect(Point clientOrigin, int clientWidth, int menuBand) {
 }
 
 // The window's title on its caption, cut where the caption ends, never over the frame.
-void PaintCaptionTitle(const std::string& title, ColourRef colour, ImageSurface& image, const Rect& caption,
-                       const CRegion& frame) {
+void PaintCaptionTitle(const std::string& title, ColourRef colour, ImageSurface& image, CDrawnTexts* texts,
+                       const Rect& caption, const CRegion& frame) {
   if (title.empty()) return;
   const Point origin{caption.left, caption.top};
   CWindowDC dc([&] {
     CRegion visible(caption);
     visible.IntersectWith(frame);
     visible.Offset(-origin.x, -origin.y);
-    return DcTarget{&image, origin, visible};
+    return DcTarget{&image, origin, visible, texts};
   });
   dc.SelectClipRect(Rect{0, 0, std::max(0, caption.Width() - kCaptionTextInset), caption.Height()});
   dc.SelectFont(FontSpec{"DejaVu Sans", 9.0, kFontBold});
@@ -99,11 +99,26 @@ DcTarget CWindowSystem::TargetOf(Hwnd hwnd) {
   Window* root = Root(w);
   if (root == nullptr || !root->image) return target;
   target.surface = root->image.get();
+  target.texts = KeptTexts(*root);
   target.clientOrigin = ClientOriginInImage(*w);
   target.visible = VisibleClientArea(*w, (w->style & WS_CLIPCHILDREN) != 0);
   target.visible.Offset(-target.clientOrigin.x, -target.clientOrigin.y);
   MarkDirty(*root);  // drawing follows
   return target;
+}
+
+CDrawnTexts* CWindowSystem::KeptTexts(Window& root) {
+  if (!mKeepTexts) return nullptr;
+  if (!root.texts) root.texts = std::make_unique<CDrawnTexts>();
+  return root.texts.get();
+}
+
+std::vector<DrawnText> CWindowSystem::GetDrawnTexts(Hwnd top) const {
+  const Window* w = Find(top);
+  if (w == nullptr || w->IsChild() || !w->texts) return {};
+  std::vector<DrawnText> texts = w->texts->Texts();
+  for (DrawnText& t : texts) t.rect = t.rect.Offset(w->rect.left, w->rect.top);
+  return texts;
 }
 
 CWindowDC* CWindowSystem::GetDC(Hwnd hwnd) {
@@ -169,9 +184,11 @@ void CWindowSystem::PaintNonClient(Window& w) {
     }
   }
   cairo_destroy(cr);
+  CDrawnTexts* texts = KeptTexts(*root);
+  if (texts != nullptr) texts->Cover(frame);
   if (!thin && (w.style & WS_CAPTION) == WS_CAPTION)
     PaintCaptionTitle(w.title, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), *root->image,
-                      CaptionRect(client, clientRect.Width(), w.menuBand), frame);
+                      texts, CaptionRect(client, clientRect.Width(), w.menuBand), frame);
   if (w.menuBand > 0 && mBandPainter) {
     const Rect band{0, 0, clientRect.Width(), w.menuBand};
     const Point bandOrigin{client.x, client.y - w.menuBand};
@@ -180,7 +197,7 @@ void CWindowSystem::PaintNonClient(Window& w) {
       CRegion visible(band.Offset(bandOrigin.x, bandOrigin.y));
       visible.IntersectWith(frame);
       visible.Offset(-bandOrigin.x, -bandOrigin.y);
-      return DcTarget{image, bandOrigin, visible};
+      return DcTarget{image, bandOrigin, visible, texts};
     });
     mBandPainter(w.hwnd, dc, band);
   }

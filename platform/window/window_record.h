@@ -42,6 +42,8 @@ struct CWindowSystem::Window {
   // Top-level windows: their image, and whether it changed since it was presented.
   std::unique_ptr<ImageSurface> image;
   bool dirty = false;
+  // The texts drawn on the image, while the window system keeps them.
+  std::unique_ptr<CDrawnTexts> texts;
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "platform/window/device_context.h"
+#include "platform/window/drawn_texts.h"
 #include "platform/window/region.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_types.h"
@@ -212,6 +213,12 @@ class CWindowSystem {
   ImageSurface* GetWindowImage(Hwnd top);
   // Sends the changed top-level images to the host.
   void PresentChanges();
+  // From now on the texts drawn on top-level images are kept (platform/window/drawn_texts.h),
+  // for a reader of the screen; off by default.
+  void KeepDrawnTexts(bool keep) { mKeepTexts = keep; }
+  // The texts that show on a top-level window as drawn, oldest first, in screen coordinates
+  // (none while they are not kept).
+  std::vector<DrawnText> GetDrawnTexts(Hwnd top) const;
 
   // The menu bar band: height pixels between the caption and the client area of a
   // top-level window (0 removes it). The client area shrinks (WM_SIZE) and the frame is
@@ -297,6 +304,7 @@ class CWindowSystem {
   // Painting.
   void InvalidateInternal(Window& w, const CRegion& clientRegion, bool erase, bool children);
   DcTarget TargetOf(Hwnd hwnd);
+  CDrawnTexts* KeptTexts(Window& root);  // null while texts are not kept
   CRegion VisibleWindowArea(const Window& w) const;  // image coordinates
   CRegion VisibleClientArea(const Window& w, bool clipChildren) const;  // image coordinates
   Point ClientOriginInImage(const Window& w) const;
@@ -335,4 +343,5 @@ class CWindowSystem {
   Hcursor mPointerShape = IDC_ARROW;
   int mWheelScrollLines = 3;
   BandPainter mBandPainter;
+  bool mKeepTexts = false;
 };

@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
+#include "output/png_pages.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/report_preferences.h"
@@ -19,6 +20,7 @@
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
 #include "storage/special_folders.h"
+#include "storage/temp_folder.h"
 
 namespace {
 
@@ -99,10 +101,9 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
   request.to = ReportRangeValue(to);
   request.destination = ReportOutputKind(format, !output.empty());
   request.fontScale = fontScale;
-  if (request.destination == kReportCallerFile) {
-    LogMessage("[ERROR] png output is not supported by this version");
-    return Refuse(text, "png output is not supported by this version");
-  }
+  // Pictures are drawn from the pages spooled to a temporary file.
+  const bool pictures = request.destination == kReportCallerFile;
+  if (pictures && output.empty()) return Refuse(text, "png output needs an output file");
   if (!output.empty()) {
     std::FILE* file = std::fopen(output.c_str(), "wb");
     if (!file) {
@@ -110,8 +111,8 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
       return Refuse(text, "can't create output file");
     }
     std::fclose(file);
-    // The PDF writer makes its file anew.
-    if (request.destination == kReportPDF) std::remove(output.c_str());
+    // The PDF writer makes its file anew; so do the pictures.
+    if (request.destination == kReportPDF || pictures) std::remove(output.c_str());
     request.outputFile = output;
   }
   if (access(path.c_str(), R_OK) != 0) return Refuse(text, "Report not found");
@@ -119,11 +120,26 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
     LogMessage("[ERROR] period(s) out of range");
     return Refuse(text, "period(s) out of range");
   }
+  if (pictures) {
+    request.destination = kReportXMLSpool;
+    const int spool = CreatePrivateTempFile("pages-", ".xml", request.outputFile);
+    if (spool < 0) return Refuse(text, "can't create output file");
+    close(spool);
+  }
   SetReportNoRemoteFlag(format == "xml-noremote" || noRemote);
   request.rawText = format == "text-bin";
   std::string result;
   if (request.destination == kReportTextInMemory) request.output = &result;
   RunCustomReport(path, &request, names);
+  if (pictures) {
+    std::string why;
+    if (request.result == 0 && WriteSpoolPagesAsPNG(request.outputFile, output, why).empty()) {
+      LogMessage("[ERROR] png output: %s", why.c_str());
+      text = "png output could not be made: " + why;
+    }
+    std::remove(request.outputFile.c_str());
+    if (!text.empty()) return false;
+  }
   if (request.result != 0) {
     text = "Error generating report (" + std::to_string(request.result) + ") ";
     if (!request.message.empty()) text += " " + request.message;

@@ -20,8 +20,9 @@ std::int32_t ReportOutputKind(const std::string& format, bool hasOutput);
 // Runs the report; true on success, text then holding the report's text for output kind
 // 4 and "" otherwise. On failure text is the error: "Report not found" (no such report, a
 // non-menu report (SREP), or a file that vanished), "can't create output file", "period(s)
-// out of range", "png output is not supported by this version", or "Error generating
-// report (code) message" from the runner. A report text holding '/' is a path; any other
+// out of range", "png output needs an output file", "png output could not be made: ...",
+// or "Error generating report (code) message" from the runner. Format png writes the
+// report's pages as pictures (output/png_pages.h): page 1 at the output, the others beside it. A report text holding '/' is a path; any other
 // is a name in the custom, then the standard Reports folder (any known extension).
 // Range: from and to as ReportRangeValue reads them; a from of 0 runs only a custom
 // analysis with a to of 0; a period from must be valid and not after the current period;

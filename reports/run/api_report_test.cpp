@@ -10,7 +10,10 @@
 
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
+#include "output/png_pages.h"
 #include "output/print_options.h"
+#include "platform/drawing/graphics.h"
+#include "platform/drawing/ink_rows_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_preferences.h"
 #include "reports/run/report_run.h"
@@ -112,14 +115,58 @@ TEST_F(APIDoReportTest, FilesOfEachFormatReadBackWithTheirTools) {
   fs::remove_all(folder);
 }
 
-TEST_F(APIDoReportTest, AnOutputThatCannotBeMadeAndAPNGAreRefused) {
+TEST_F(APIDoReportTest, AnOutputThatCannotBeMadeIsRefused) {
   Save(SalesReport(), "Sales.crep");
   EXPECT_FALSE(Run("Sales", "text", "/no/such/folder/out.txt", "202", "202"));
   EXPECT_EQ(text, "can't create output file");
-  const std::string png = MakeScratchFolder() + "/out.png";
-  EXPECT_FALSE(Run("Sales", "png", png, "202", "202"));
-  EXPECT_EQ(text, "png output is not supported by this version");
-  fs::remove_all(fs::path(png).parent_path());
+  EXPECT_FALSE(Run("Sales", "png", "", "202", "202"));
+  EXPECT_EQ(text, "png output needs an output file");
+  EXPECT_FALSE(Run("Sales", "png", "/no/such/folder/out.png", "202", "202"));
+  EXPECT_EQ(text, "can't create output file");
+}
+
+// Format png: a picture per page, page 1 at the output and the others beside it, that show
+// what the PDF of the same run shows: pdftoppm's rendering of the PDF at the pictures' 144
+// pixels to the inch has the same size, the same pages and its ink in the same bands of rows.
+TEST_F(APIDoReportTest, PNGPicturesShowThePagesThePDFShows) {
+  ASSERT_TRUE(HaveTool("pdftoppm"));
+  Save(SalesReport(), "Sales.crep");
+  const std::string folder = MakeScratchFolder();
+  for (const auto& [from, to] : {std::pair{"202", "202"}, std::pair{"112", "201"}}) {
+    SCOPED_TRACE(std::string(from) + ".." + to);
+    const std::string png = folder + "/sales.png", pdf = folder + "/sales.pdf";
+    ASSERT_TRUE(Run("Sales", "pdf", pdf, from, to)) << text;
+    ASSERT_TRUE(Run("Sales", "png", png, from, to)) << text;
+    ASSERT_TRUE(RunOracle({"pdftoppm", "-png", "-r", "144", pdf, folder + "/oracle"}).has_value());
+    int pages = 0;
+    for (int page = 1; fs::exists(PNGPagePath(png, page)); ++page) {
+      ++pages;
+      const auto picture = DecodeImage(ReadFile(PNGPagePath(png, page)));
+      std::string oracleFile;
+      for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("oracle-", 0) == 0 &&
+            std::stoi(entry.path().stem().string().substr(entry.path().stem().string().rfind('-') + 1)) == page)
+          oracleFile = entry.path().string();
+      ASSERT_FALSE(oracleFile.empty()) << "the PDF has no page " << page;
+      const auto rendered = DecodeImage(ReadFile(oracleFile));
+      ASSERT_TRUE(picture && rendered);
+      EXPECT_EQ(picture->Width(), rendered->Width());
+      EXPECT_EQ(picture->Height(), rendered->Height());
+      const auto ours = InkBands(*picture), theirs = InkBands(*rendered);
+      ASSERT_EQ(ours.size(), theirs.size()) << "lines of text on page " << page;
+      ASSERT_FALSE(ours.empty());
+      for (std::size_t n = 0; n < ours.size(); ++n) {
+        EXPECT_NEAR(ours[n].first, theirs[n].first, 6) << "line " << n;
+        EXPECT_NEAR(ours[n].second, theirs[n].second, 6) << "line " << n;
+      }
+    }
+    int oraclePages = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+      oraclePages += entry.path().filename().string().rfind("oracle-", 0) == 0;
+    EXPECT_EQ(pages, oraclePages);
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  }
+  fs::remove_all(folder);
 }
 
 // The installed operation: every parameter of the caller is a report variable.

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::int16_t kScriptingPrivilege = 43;
 constexpr char kPropertiesTableName[] = "gScriptProperties";
 
 ScriptClipboardSource sClipboard = nullptr;

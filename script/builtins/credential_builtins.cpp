@@ -37,7 +37,6 @@ namespace {
 
 constexpr std::size_t kMemoTextMax = 32;
 constexpr std::int32_t kPigModeMax = 1000;
-constexpr std::int16_t kScriptingPrivilege = 43;
 constexpr std::uint32_t kPostedBit = 0x80000000u;
 
 // Shared with the other secrets' callers: the damage names the store, never the secret.

@@ -389,9 +389,9 @@ class StCompiledFrame {
   return StartNestedRun(compiler, first);
 }
 
-// Calls run their handler's compiled code: the fast paths are on, and profiling (which
-// times the general run's steps) does not want the general run.
-inline bool RunsCompiledCode(const CCompiler* compiler) { return gScriptFastPaths && !compiler->mProfiling; }
+// Calls run their handler's compiled code: the fast paths are on, and neither profiling
+// (which times the general run's steps) nor the debugger's hooks want the general run.
+inline bool RunsCompiledCode(const CCompiler* compiler) { return gScriptFastPaths && !compiler->mGeneralRun; }
 
 // A handler its call reaches and can run: its value still a handler's, its code loaded.
 inline bool RunnableHandler(const CHandler& handler) {
@@ -407,6 +407,40 @@ inline bool ReachesSite(const CParser* parser, const HandlerCallSite& site) {
   return SiteHolds(parser, site) && RunnableHandler(*site.handler);
 }
 
+// Where the debugger finds the locals of a run an error ended: a callable answering the
+// run's table (made from a compiled call's frame when it has none), asked only when the
+// debugger shows the error.
+class RunLocals {
+ public:
+  template <class Make>
+  explicit RunLocals(const Make& make)
+      : mContext(&make), mCall([](const void* context) { return (*static_cast<const Make*>(context))(); }) {}
+  CNameTable* Table() const { return mCall(mContext); }
+
+ private:
+  const void* mContext;
+  CNameTable* (*mCall)(const void*);
+};
+
 // What an error that ended a run leaves: result its error value, the compiler's pending
 // error, and the error logged and shown once per outermost call (at the run's step).
-void ReportRunFailure(CCompiler* compiler, const Exception& failure, ScriptValue* result);
+void ReportRunFailure(CCompiler* compiler, const Exception& failure, ScriptValue* result, const RunLocals& locals);
+
+// The frame scope of a call the general run makes (gFrameScopes), cleared on every way out.
+class StFrameScope {
+ public:
+  StFrameScope(CNameTable* locals, std::int32_t callLine) : mFrame(gFrameTop) {
+    gFrameScopes[mFrame] = ScriptFrameScope{locals, callLine};
+  }
+  ~StFrameScope() { gFrameScopes[mFrame] = ScriptFrameScope(); }
+  StFrameScope(const StFrameScope&) = delete;
+  StFrameScope& operator=(const StFrameScope&) = delete;
+
+ private:
+  std::int32_t mFrame;
+};
+
+// A stop the user chose in the debugger raises error 51, which its run logs without the
+// alert: noted as it is raised, taken once by the report.
+void NoteDebuggerStop();
+bool TakeDebuggerStop();

@@ -131,6 +131,7 @@ void CCompiler::NoteCall(ScriptValue* callee) {
 void CCompiler::SetProfiling(bool on) {
   if (mProfiling != on) ++gHandlerGeneration;
   mProfiling = on;
+  mGeneralRun = mProfiling || mDebugHooks;
 }
 
 void CCompiler::SetProgressMessage(ConstStr255Param message) {
@@ -286,7 +287,10 @@ void CCompiler::Compile(std::string text, CNameTable* table, std::string& errorT
   mCallDepth = 0;
   mText = nullptr;
   mError = kScriptNoError;
-  mSource.clear();
+  // The text stays for the debugger (the lines its statements name); the new code has no
+  // breakpoints and no step waits.
+  mStopDepth = 0;
+  UpdateDebugHooks();
 }
 
 void CCompiler::CompileDeclarations() {

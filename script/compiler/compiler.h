@@ -126,8 +126,8 @@ class CCompiler : public CParser {
   // value; the 300th nested run of this compiler fails with error 55.
   void Execute(CHandler* handler, std::int32_t first, CNameTable* locals, ScriptValue* result);
   // Execute's loop over the steps from mPc, timed (each step's time added to its
-  // instruction) or not.
-  template <bool timed>
+  // instruction) or not, with the debugger's hooks or without.
+  template <bool timed, bool debug>
   void RunSteps(CHandler* handler, ScriptValue* result);
   // The general run of one step at mPc (its trees walked, its names searched for from the
   // current table): true when it returned (its value in result); otherwise mPc is at the
@@ -135,8 +135,11 @@ class CCompiler : public CParser {
   bool RunStep(const Instruction& step, ScriptValue* result);
   // A run of steps (from first, with names as the current table) inside the error handling
   // of Execute: the stack limit, and errors logged and shown once per outermost call.
-  template <class Steps>
-  void RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result);
+  // makeLocals: the run's table of locals (made when the run has none), asked only when
+  // the debugger shows an error of the run.
+  template <class Steps, class MakeLocals>
+  void RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result,
+                  const MakeLocals& makeLocals);
   // Records code (when none is recorded) and raises it with "<message> at address <pc>".
   [[noreturn]] void RuntimeError(ScriptErrorCode code);
   // Whether the user asked to stop the script (headless: the installed stop request).
@@ -166,6 +169,27 @@ class CCompiler : public CParser {
   // Turns profiling, the only way to change mProfiling (a new handler generation when it
   // changes: call sites test it once a generation).
   void SetProfiling(bool on);
+  // Calls run the general steps (profiling, or the debugger's hooks): no compiled code.
+  bool mGeneralRun = false;
+
+  // ---- The debugger (script_debugging.h) ----
+  // The script editor whose breakpoints count for this script (null: none count).
+  const void* mBreakpointEditor = nullptr;
+  // A step command's target: the debugger opens at the next statement run at this call
+  // depth or shallower (0: none).
+  std::int32_t mStopDepth = 0;
+  // The general run stops at breakpoints and steps. Decided by UpdateDebugHooks whenever
+  // what it depends on changes, never per step.
+  bool mDebugHooks = false;
+  // The hooks on exactly while breakpoints count and one is set, a step waits, or a
+  // debugger is open (script_debugging.h); a change is a new handler generation.
+  void UpdateDebugHooks();
+  // The text compiled last (LF line ends), which the debugger shows.
+  const std::string& Source() const { return mSource; }
+  // The line of instruction pc (0 outside the code).
+  std::int32_t LineAt(std::int32_t pc) const {
+    return pc >= 0 && pc < static_cast<std::int32_t>(mCode.size()) ? mCode[static_cast<std::size_t>(pc)].line : 0;
+  }
   Str255 mProgressMessage = {0};
   CHandler* mProgressHandler = nullptr;
   CIdentifier* mInterruptDisable = nullptr;   // cached setting script_interrupt_disable

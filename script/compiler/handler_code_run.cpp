@@ -1705,7 +1705,8 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
     // As the callee's own run: its state restored before the error is reported.
     callee->state.compiler->mNesting = callee->state.base;
     sArgumentArraysInUse = callee->state.arrays;
-    ReportRunFailure(callee->state.compiler, *failure, callee->result);
+    ReportRunFailure(callee->state.compiler, *failure, callee->result,
+                     RunLocals([callee] { return callee->state.Table(); }));
   } else {
     call->finished = true;
   }

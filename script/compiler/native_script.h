@@ -80,6 +80,8 @@ class CNativeScript : public CObject {
   bool mTrustedOrigin = false;      // from a package whose signature was verified: elevation is honoured
   std::string mError;               // the last compilation error; empty after a success
   Handle mDefinition = nullptr;     // owned; form entries only
+  // Where the script editor's code view stood when another script was shown.
+  std::int32_t mFirstVisibleLine = 0, mSelectionStart = 0, mSelectionEnd = 0;
   std::int32_t mStamp = 0;
   NativeHelperScript* mHost = nullptr;
 

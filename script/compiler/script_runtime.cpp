@@ -27,6 +27,7 @@
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
+#include "script/compiler/script_debugging.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/fast_paths.h"
 #include "script/foreach_iterator.h"
@@ -39,6 +40,7 @@
 #include "script/value_conversions.h"
 
 ScriptFrame gFrames[kScriptFrameCount];
+ScriptFrameScope gFrameScopes[kScriptFrameCount];
 std::int32_t gFrameTop = -1;
 std::int32_t gReturnedTo = -1;
 bool gErrorReported = false;
@@ -52,6 +54,7 @@ ScriptStopRequest sStopRequest = nullptr;
 
 const ProcessStateReset kResetScriptRunTime([] {
   for (ScriptFrame& frame : gFrames) frame = ScriptFrame();
+  for (ScriptFrameScope& scope : gFrameScopes) scope = ScriptFrameScope();
   gFrameTop = -1;
   gReturnedTo = -1;
   gElevated = gErrorReported = false;
@@ -104,8 +107,13 @@ std::string RunTimeMessage(std::int32_t code, const std::string& text) {
   return buffer;
 }
 
-// The alert of a run-time error; a run without windows logs it instead (the UI port).
-void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::string& message) {
+// The alert of a run-time error; a run without windows logs it instead (the UI port). A
+// debuggable script's alert offers "Debugger" (the stop shown in the debugger, the
+// statement's locals made by locals when asked), "Edit" (the Scripts window on the line)
+// and "Ignore" to a user who may debug scripts; with a debugger already open the error
+// shows there at once.
+void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::string& message,
+                            const RunLocals& locals) {
   char title[400];
   std::snprintf(title, sizeof title, "Run-time error in script %s at line %d",
                 PStrToString(compiler->ScriptName()).c_str(), line);
@@ -115,7 +123,21 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
     compiler->mScriptTable->GetStringValue("meta", meta);
     if (!meta.empty()) text += " \n\nMeta: " + meta.substr(0, 255);
   }
-  DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+  MScriptDebugger* debugger = ScriptDebugger();
+  if (!debugger || !compiler->ScriptName()[0] || !compiler->mDebuggable ||
+      !RecordPrivilegeCheck(kScriptingPrivilege, true)) {
+    DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  LastScriptError() = {PStrToString(compiler->ScriptName()), line, message, false};
+  const int answer = DebuggerOpen() ? 1
+                                    : DoAlert(title, text.c_str(), 0, "RORorudu Debugger", "Debugger", "Edit",
+                                              "Ignore", 0);
+  if (answer == 1) {
+    EnterDebugger(compiler, locals.Table());
+  } else if (answer == 2) {
+    debugger->PostShowScriptError();
+  }
 }
 
 // The variable of the handler's parameter i (from 1), named by the handler's list.
@@ -184,14 +206,15 @@ template <class Arguments>
   compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
     code.Run(compiler, handler, locals.frame, result);
     locals.finished = true;
-  }, result);
+  }, result, [&] { return CHandlerCode::MakeTable(compiler, code, locals.frame); });
 }
 
 }  // namespace
 
 // What an error that ended a run leaves: result its error value, the compiler's pending
-// error, and the error logged and shown once per outermost call (at the run's step).
-void ReportRunFailure(CCompiler* compiler, const Exception& failure, ScriptValue* result) {
+// error, and the error logged and shown once per outermost call (at the run's step); a
+// stop the user chose in the debugger is logged, not shown again.
+void ReportRunFailure(CCompiler* compiler, const Exception& failure, ScriptValue* result, const RunLocals& locals) {
   gElevated = false;
   const auto code = static_cast<ScriptErrorCode>(failure.Code() ? failure.Code() : kErrSyntax);
   result->SetError(code);
@@ -202,7 +225,8 @@ void ReportRunFailure(CCompiler* compiler, const Exception& failure, ScriptValue
   const std::int32_t line =
       pc >= 0 && pc < static_cast<std::int32_t>(compiler->mCode.size()) ? compiler->mCode[static_cast<std::size_t>(pc)].line : 0;
   LogMessage("[ERROR] runtime exception in %s at line %d", PStrToString(compiler->ScriptName()).c_str(), line);
-  ShowScriptRunTimeError(compiler, line, RunTimeMessage(code, failure.Message()));
+  if (code == kErrUserBreak && TakeDebuggerStop()) return;
+  ShowScriptRunTimeError(compiler, line, RunTimeMessage(code, failure.Message()), locals);
 }
 
 BV_STARTUP_CODE void SetScriptStopRequest(ScriptStopRequest request) { sStopRequest = request; }
@@ -242,8 +266,8 @@ bool CCompiler::PollUserStop() {
 
 // The general run of the steps from mPc, each tree walked by the evaluator and each name
 // searched for in the call's table; timed: each step's time is added to its instruction
-// (GetProfile).
-template <bool timed>
+// (GetProfile); debug: the debugger's hook runs before each step (script_debugging.h).
+template <bool timed, bool debug>
 void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
   std::int32_t timedPc = -1;
   std::chrono::steady_clock::time_point timedStart;
@@ -263,6 +287,7 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
     PollStop();
     ReleaseOperands();
     if (mPc < 0 || mPc >= static_cast<std::int32_t>(mCode.size())) RuntimeError(kErrCompilerBug);
+    if constexpr (debug) DebugStep(this);
     if constexpr (timed) {
       endTiming();  // the last step's
       timedPc = mPc;
@@ -321,25 +346,34 @@ bool CCompiler::RunStep(const Instruction& step, ScriptValue* result) {
   return false;
 }
 
-template <class Steps>
-[[gnu::always_inline]] inline void CCompiler::RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result) {
+template <class Steps, class MakeLocals>
+[[gnu::always_inline]] inline void CCompiler::RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps,
+                                                         ScriptValue* result, const MakeLocals& makeLocals) {
   StRun run(this, names);
   try {
     if (!StartRun(this, first)) return;
     steps();
   } catch (const Exception& failure) {
-    ReportRunFailure(this, failure, result);
+    ReportRunFailure(this, failure, result, RunLocals(makeLocals));
   }
 }
 
 void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* locals, ScriptValue* result) {
   RunGuarded(locals, first, [&] {
-    // Timed steps run in the loop's other instance: the untimed one carries no timing.
-    if (mProfiling)
-      RunSteps<true>(handler, result);
+    // Timed steps and the debugger's hooks run in the loop's other instances: the plain
+    // one carries neither.
+    if (mDebugHooks)
+      RunSteps<false, true>(handler, result);
+    else if (mProfiling)
+      RunSteps<true, false>(handler, result);
     else
-      RunSteps<false>(handler, result);
-  }, result);
+      RunSteps<false, false>(handler, result);
+  }, result, [&] { return locals; });
+  // A step that waited past the end of the outermost run waits for no later run.
+  if (mStopDepth != 0 && mCallDepth == 0) {
+    mStopDepth = 0;
+    UpdateDebugHooks();
+  }
 }
 
 namespace {
@@ -378,7 +412,11 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
     CNameTable* table;
     ~Locals() { table->DisposeAll(); }
   } table{locals};
+  // The line the caller stands at, for the debugger's call stack.
+  const CHandler* caller = RunningHandler();
+  const CCompiler* callerCompiler = caller && caller->mCompiler ? caller->mCompiler : compiler;
   StCallFrame frame(handler, compiler);
+  const StFrameScope scope(locals, callerCompiler->LineAt(callerCompiler->mPc));
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);
 }
 

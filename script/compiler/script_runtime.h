@@ -28,6 +28,15 @@ struct ScriptFrame {
 };
 
 extern ScriptFrame gFrames[kScriptFrameCount];
+// What the debugger shows of a call the general run of steps makes, by frame: the call's
+// table of locals and the line its caller stood at. Set and cleared by the general run
+// alone (compiled calls never touch it), so a table here belongs to a call that is still
+// running at that frame; null for a call that runs compiled code.
+struct ScriptFrameScope {
+  CNameTable* locals = nullptr;
+  std::int32_t callLine = 0;
+};
+extern ScriptFrameScope gFrameScopes[kScriptFrameCount];
 extern std::int32_t gFrameTop;          // newest frame; -1 when no handler runs
 // The frame the last call that ended returned to (-1: none since the reset). A frame pushed
 // is above every frame a call returned to since the last end, so the newest frame is this

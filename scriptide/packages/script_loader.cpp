@@ -28,7 +28,6 @@ namespace {
 
 constexpr FourCharCode kScriptFileType = MakeFourCharCode("BVsl");
 constexpr FourCharCode kFolderPackageType = MakeFourCharCode("Spak");
-constexpr std::int16_t kScriptingPrivilege = 43;
 constexpr char kPreloadPrefix[] = "Preload_";
 
 std::int32_t sLoadCounter = 0;

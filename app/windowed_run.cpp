@@ -1,0 +1,90 @@
+#include "app/windowed_run.h"
+
+#include <strings.h>
+
+#include <memory>
+#include <string>
+
+#include "app/application_chores.h"
+#include "app/document_commands.h"
+#include "app/instance_channel.h"
+#include "app/main_frame.h"
+#include "app/quoms_app.h"
+#include "documents/document_open.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/sample_document.h"
+#include "script/compiler/document_scripts.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/parser.h"
+#include "scriptide/packages/script_loader.h"
+#include "server/server_client_state.h"
+#include "storage/file_types.h"
+#include "storage/plugin_folders.h"
+#include "storage/special_folders.h"
+
+namespace {
+
+// The preference that lets several windowed instances run side by side.
+constexpr std::size_t kMultiLaunchPreference = 980;
+
+bool IsDocumentOrLink(const std::string& argument) {
+  if (strncasecmp(argument.c_str(), "brantovale://", 13) == 0) return true;
+  const std::size_t dot = argument.rfind('.');
+  return dot != std::string::npos && FileTypeFromExtension(argument.substr(dot + 1)) == 'BVD8';
+}
+
+// Hands the arguments to a running instance when this one should not start its own
+// windows: with several instances allowed only files other than documents and links go
+// (and only when there are some); otherwise everything does.
+bool HandedToRunningInstance(const LaunchOptions& options, const std::string& socketPath) {
+  if (options.softwareUpdateRun || socketPath.empty()) return false;
+  if (options.multiLaunch || PreferencesOf(*gGlobal).Byte(kMultiLaunchPreference) != 0) {
+    if (options.FileArguments.empty()) return false;
+    for (const std::string& argument : options.FileArguments)
+      if (IsDocumentOrLink(argument)) return false;
+  }
+  return ForwardToRunningInstance(socketPath, options.FileArguments);
+}
+
+}  // namespace
+
+int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
+  LoadProgramPreferences();
+  // The expression language's global names (its operator words among them), as the shell
+  // makes them: reports and searches run from the menus need them.
+  if (!gParser) MakeParser();
+  // The plug-in folders, then the Autoload folder's "Preload_" packages, each in a host of
+  // its own, as the command-line program loads them.
+  SetUpPlugInFolders();
+  InitScriptNameTables();
+  LoadAutoloadScripts();
+  const std::string dataFolder = ProgramDataFolderSpec().GetPathString();
+  const std::string socketPath = InstanceSocketPath(dataFolder);
+  if (HandedToRunningInstance(options, socketPath)) return 0;
+  InstallEndOfSessionSignals();
+  CMainFrame frame(layer);
+  CQuomsApp& app = frame.Application();
+  auto channel = std::make_unique<CInstanceChannel>();
+  if (channel->Listen(socketPath)) app.TakeInstanceChannel(std::move(channel));
+  app.autosaveFolder = dataFolder;
+  // -W: the sample's copy in the data folder opens in the windowed program too.
+  if (options.sampleDocument) {
+    OpenSampleDocument({}, [](const std::string& path) {
+      OpenDocumentOptions open;
+      open.frontEnd = DocumentFrontEnd::kWindowed;
+      return OpenDocument(path.c_str(), open).opened && StartDocumentScripts();
+    });
+    app.UpdateMainWindowTitle();
+  }
+  // Documents named on the command line open on the first rounds of the loop.
+  for (const std::string& argument : StartupArguments({options.FileArguments.begin(), options.FileArguments.end()})) PostOpenDocumentChore(argument);
+  const int status = frame.Run();
+  if (LocalDocumentIsOpen()) CloseDocument(true);
+  return status;
+}
+
+void ApplyLaunchOptions(const LaunchOptions& options) {
+  gServerClient.noManualConnection = options.noManualConnect;
+  gServerClient.fetchPlugins = options.fetchServerPlugins;
+}

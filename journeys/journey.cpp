@@ -1,0 +1,801 @@
+#include "journeys/journey.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "app/composition_root.h"
+#include "app/windowed_run.h"
+#include "documents/document_open.h"
+#include "documents/sample_document.h"
+#include "platform/drawing/graphics.h"
+#include "platform/testing/run_tool.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/menus.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/window_system.h"
+#include "sample/sample_resource.h"
+#include "shell/launch_options.h"
+#include "standard_plugins/standard_plugins_resource.h"
+
+namespace {
+
+// Thrown on the program's thread by a journey that ends before the program does: the
+// program's loops are left and its document closed unsaved.
+struct Abandoned {};
+
+// How long, in real time, a step may take before the journey gives up on the program.
+constexpr std::chrono::seconds kStepTimeLimit{300};
+// Between two clicks that are not one double-click: longer than the double-click time.
+constexpr std::uint32_t kClickSpacingMs = 500;
+constexpr std::uint32_t kInputGapMs = 30;
+
+bool Before(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+
+Point Middle(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The built program beside the journeys' test programs.
+std::string ProgramPath() {
+  std::error_code ignored;
+  const std::filesystem::path test = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  for (std::filesystem::path at = test.parent_path(); at.has_relative_path(); at = at.parent_path())
+    if (std::filesystem::exists(at / "app" / "brantovale")) return (at / "app" / "brantovale").string();
+  return (test.parent_path().parent_path() / "app" / "brantovale").string();
+}
+
+// The environment variables a journey gives values of its own, restored after it.
+constexpr const char* kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+
+std::string FolderOf(const std::string& home, const char* variable) {
+  const std::string name = variable;
+  if (name == "HOME") return home;
+  if (name == "XDG_DATA_HOME") return home + "/.local/share";
+  if (name == "XDG_CONFIG_HOME") return home + "/.config";
+  if (name == "XDG_CACHE_HOME") return home + "/.cache";
+  return home + "/.local/state";
+}
+
+// A key of the keyboard by its name: the virtual key and the character it types.
+struct KeyName {
+  const char* name;
+  int virtualKey;
+  std::uint32_t character;
+};
+constexpr KeyName kKeyNames[] = {
+    {"Return", VK_RETURN, '\r'}, {"Escape", VK_ESCAPE, 27}, {"Tab", VK_TAB, '\t'},   {"BackSpace", VK_BACK, 8},
+    {"space", VK_SPACE, ' '},    {"Delete", VK_DELETE, 0},  {"Up", VK_UP, 0},        {"Down", VK_DOWN, 0},
+    {"Left", VK_LEFT, 0},        {"Right", VK_RIGHT, 0},    {"Home", VK_HOME, 0},    {"End", VK_END, 0},
+    {"PageUp", VK_PRIOR, 0},     {"PageDown", VK_NEXT, 0},  {"Insert", VK_INSERT, 0}};
+
+// The code points of UTF-8 text.
+std::vector<std::uint32_t> CodePoints(std::string_view text) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    std::uint32_t c = length == 1 ? byte : byte & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += length;
+  }
+  return out;
+}
+
+std::vector<std::string> Words(std::string_view text, char separator) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : text) {
+    if (c == separator) {
+      if (!word.empty()) out.push_back(std::exchange(word, {}));
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+// Texts in reading order: lines top to bottom (texts whose heights overlap by half share
+// a line), each line left to right.
+void SortForReading(std::vector<DrawnText>& texts) {
+  std::stable_sort(texts.begin(), texts.end(), [](const DrawnText& a, const DrawnText& b) { return a.rect.top < b.rect.top; });
+  std::vector<DrawnText> out;
+  std::size_t start = 0;
+  while (start < texts.size()) {
+    std::size_t end = start + 1;
+    const Rect first = texts[start].rect;
+    while (end < texts.size() && texts[end].rect.top < first.top + std::max(1, first.Height() / 2)) ++end;
+    std::stable_sort(texts.begin() + start, texts.begin() + end,
+                     [](const DrawnText& a, const DrawnText& b) { return a.rect.left < b.rect.left; });
+    start = end;
+  }
+}
+
+// The one thread every run of the program in this process runs on, one run at a time. It
+// never ends: what the program's libraries keep per thread (the text layout's font map
+// among them) outlives a run, and is still that of the thread when the next run meets it.
+class CProgramThread {
+ public:
+  static CProgramThread& Get() {
+    static CProgramThread* const sThread = new CProgramThread;  // never destroyed
+    return *sThread;
+  }
+  // Runs the job on the thread once the run before it has returned.
+  void Run(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] { return !mJob; });
+    mJob = std::move(job);
+    mChanged.notify_all();
+  }
+  // Waits until the job given last has returned.
+  void WaitIdle() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] { return !mJob; });
+  }
+
+ private:
+  CProgramThread() { std::thread([this] { Loop(); }).detach(); }
+  [[noreturn]] void Loop() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return static_cast<bool>(mJob); });
+        job = mJob;
+      }
+      job();
+      std::lock_guard<std::mutex> lock(mMutex);
+      mJob = nullptr;
+      mChanged.notify_all();
+    }
+  }
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  std::function<void()> mJob;
+};
+
+}  // namespace
+
+// The program's run and the turns it takes with the journey.
+struct CJourney::Run {
+  std::mutex mutex;
+  std::condition_variable turnChanged;
+  bool programTurn = true;
+  bool ended = false;
+  bool abandon = false;
+  bool abandoned = false;
+  int status = -1;
+  std::string failure;
+  CWindowLayer* layer = nullptr;
+  std::uint32_t settleUntil = 0;
+
+  // On the program's thread: its loop is about to wait with nothing scripted.
+  void Waiting() {
+    if (abandon) return Leave();
+    if (Before(layer->Headless()->Milliseconds(), settleUntil)) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    programTurn = false;
+    turnChanged.notify_all();
+    turnChanged.wait(lock, [&] { return programTurn; });
+    lock.unlock();
+    if (abandon) Leave();
+  }
+  // Leaves every loop of the program: the first wait throws; a loop that waits after that
+  // (an alert about the failure, a question of a destructor) is answered with Escape.
+  void Leave() {
+    if (!abandoned && std::uncaught_exceptions() == 0) {
+      abandoned = true;
+      throw Abandoned{};
+    }
+    layer->Headless()->Key(VK_ESCAPE, 27, 100);
+  }
+
+  void Main(std::vector<std::string> arguments) {
+    try {
+      InstallProgramServices();
+      RegisterSampleDocumentResource();
+      RegisterStandardPluginsResource();
+      arguments.insert(arguments.begin(), "brantovale");
+      std::vector<char*> argv;
+      for (std::string& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      LaunchOptions options;
+      std::string error;
+      if (!ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), options, error)) {
+        failure = "the command line: " + error;
+      } else {
+        ApplyLaunchOptions(options);
+        WindowLayerHandle handle = OpenWindowLayer(false);
+        handle->Windows().KeepDrawnTexts(true);
+        layer = handle.get();
+        layer->Headless()->SetWaitHook([this] { Waiting(); });
+        try {
+          status = RunWindowedProgram(*layer, options);
+        } catch (const Abandoned&) {
+          failure = "abandoned";
+          if (LocalDocumentIsOpen()) CloseDocument(false);
+        }
+        layer->Headless()->SetWaitHook(nullptr);
+        layer = nullptr;
+      }
+    } catch (const std::exception& e) {
+      failure = std::string("the program failed: ") + e.what();
+    } catch (...) {
+      failure = "the program failed";
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+    programTurn = false;
+    turnChanged.notify_all();
+  }
+
+  // On the journey's thread: the program runs until it waits idle (or ends).
+  void Turn() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ended) return;
+    programTurn = true;
+    turnChanged.notify_all();
+    if (!turnChanged.wait_for(lock, TestWait(kStepTimeLimit), [&] { return !programTurn; })) {
+      std::fprintf(stderr, "journey: the program did not come back to wait for input within %lld s\n",
+                   static_cast<long long>(TestWait(kStepTimeLimit).count()));
+      std::abort();  // its thread runs on: nothing can be read or ended safely
+    }
+  }
+};
+
+CJourney::CJourney() = default;
+CJourney::~CJourney() = default;
+
+void CJourney::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "journey-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  mHome = pattern;
+  for (const char* variable : kHomeVariables) {
+    std::filesystem::create_directories(FolderOf(mHome, variable));
+    setenv(variable, FolderOf(mHome, variable).c_str(), 1);
+  }
+}
+
+// A journey that ends with the program still running (it failed half way) leaves it as a
+// user would, dropping what is unsaved: menus and dialogs closed with Escape, windows by
+// their close boxes, a question about saving answered "Don't Save". Only a program that
+// still runs after that is made to leave its loops.
+void CJourney::LeaveProgram() {
+  for (int round = 0; round < 30 && Running(); ++round) {
+    const Hwnd front = Front();
+    if (front == 0) break;
+    if (const std::optional<DrawnText> dontSave = Located("Don't Save", "", 0)) {
+      MoveAndClick(Middle(dontSave->rect), 1);
+    } else if (round % 2 == 0) {
+      Host().Key(VK_ESCAPE, 27, kInputGapMs);
+      mScriptEnd = Host().Milliseconds() + 2 * kInputGapMs;
+      Step();
+    } else {
+      Host().CloseBox(front, kInputGapMs);
+      mScriptEnd = Host().Milliseconds() + kInputGapMs;
+      Step();
+    }
+  }
+}
+
+void CJourney::TearDown() {
+  if (Running()) LeaveProgram();
+  if (mRun && !mRun->ended) {
+    std::unique_lock<std::mutex> lock(mRun->mutex);
+    mRun->abandon = true;
+    mRun->programTurn = true;
+    mRun->turnChanged.notify_all();
+    if (!mRun->turnChanged.wait_for(lock, TestWait(kStepTimeLimit), [&] { return mRun->ended; })) {
+      std::fprintf(stderr, "journey: the program did not end when the journey was left\n");
+      std::abort();
+    }
+  }
+  if (mRun) CProgramThread::Get().WaitIdle();
+  mRun.reset();
+  std::error_code ignored;
+  if (!mHome.empty() && !HasFailure()) std::filesystem::remove_all(mHome, ignored);
+}
+
+// ---- Starting and leaving
+
+void CJourney::Start(const std::vector<std::string>& arguments) {
+  ASSERT_FALSE(mRun) << "the program runs already";
+  mRun = std::make_unique<Run>();
+  mRun->settleUntil = kSettleMs;
+  CProgramThread::Get().Run([run = mRun.get(), arguments] { run->Main(arguments); });
+  {
+    std::unique_lock<std::mutex> lock(mRun->mutex);
+    mRun->turnChanged.wait(lock, [&] { return !mRun->programTurn; });
+  }
+  ASSERT_FALSE(mRun->ended) << "the program ended at its start: " << mRun->failure;
+  ASSERT_FALSE(Titles().empty()) << "the frame did not show";
+}
+
+void CJourney::StartOnSample() {
+  ASSERT_NO_FATAL_FAILURE(Start({"-W"}));
+  const std::string frame = SampleDocumentName() + " - Brantovale Zint";
+  ASSERT_TRUE(WaitForWindow(frame)) << "the frame does not show the sample";
+}
+
+void CJourney::StartOnNewDocument(const std::string& name) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(FrontTitle(), "Brantovale Zint") << "a document is open already";
+  ASSERT_NO_FATAL_FAILURE(Choose({"File", "New", "Brantovale Document..."}));
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name your new document", NewDocumentPath(name)));
+  const struct {
+    const char* window;
+    const char* button;
+  } steps[] = {{"Accounts QuickSetup", "Use"}, {"Financial Year", "OK"}, {"Bank Balances", "OK"}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(WaitForWindow(step.window));
+    ASSERT_NO_FATAL_FAILURE(Click(step.button, step.window));
+    ASSERT_TRUE(WaitUntilGone(step.window));
+  }
+  ASSERT_TRUE(WaitForWindow(name + ".brantovale - Brantovale Zint"));
+}
+
+std::string CJourney::NewDocumentPath(const std::string& name) const { return DataFolder() + "/" + name + ".brantovale"; }
+
+std::string CJourney::SamplePath() const { return DataFolder() + "/" + SampleDocumentName(); }
+
+void CJourney::Exit(const std::string& save) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  Choose({"File", "Exit"});
+  if (!save.empty() && Running()) Answer(save);
+  ASSERT_FALSE(Running()) << "the program did not end; on screen:\n" << Screen();
+  CProgramThread::Get().WaitIdle();
+  EXPECT_EQ(mRun->failure, "");
+  EXPECT_EQ(mRun->status, 0) << "the exit status";
+}
+
+bool CJourney::Running() const { return mRun && !mRun->ended; }
+
+// ---- Steps
+
+void CJourney::Step() {
+  if (!Running()) return;
+  // The program settles kSettleMs after the last input scripted (now, when none is).
+  const std::uint32_t now = Host().Milliseconds();
+  mRun->settleUntil = (Host().ScriptDone() || Before(mScriptEnd, now) ? now : mScriptEnd) + kSettleMs;
+  mRun->Turn();
+}
+
+void CJourney::Wait(std::uint32_t ms) {
+  if (!Running()) return;
+  mScriptEnd = Host().Milliseconds() + ms;
+  mRun->settleUntil = mScriptEnd + kSettleMs;
+  mRun->Turn();
+}
+
+// ---- Input
+
+void CJourney::MoveAndClick(Point p, int clicks) {
+  CHeadlessHost& host = Host();
+  const std::uint32_t now = host.Milliseconds();
+  std::uint32_t downAt = now + 2 * kInputGapMs;
+  if (mLastClickMs != 0 && Before(downAt, mLastClickMs + kClickSpacingMs)) downAt = mLastClickMs + kClickSpacingMs;
+  host.MouseMove(p, kInputGapMs);
+  host.MouseDown(p, 1, downAt - now - kInputGapMs);
+  host.MouseUp(p, 1, kInputGapMs);
+  std::uint32_t end = downAt + kInputGapMs;
+  for (int more = 1; more < clicks; ++more) {
+    host.MouseDown(p, 1, kInputGapMs);
+    host.MouseUp(p, 1, kInputGapMs);
+    end += 2 * kInputGapMs;
+  }
+  mLastClickMs = end;
+  mScriptEnd = end;
+  Step();
+}
+
+void CJourney::ClickAt(Point screen, int clicks) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  MoveAndClick(screen, clicks);
+}
+
+void CJourney::ClickText(const std::string& text, const std::string& window, int nth, int clicks) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::optional<DrawnText> found = Located(text, window, nth);
+  ASSERT_TRUE(found) << "\"" << text << "\" is not drawn in " << (window.empty() ? "the front window" : window)
+                     << "; on screen:\n" << Screen();
+  MoveAndClick(Middle(found->rect), clicks);
+}
+
+void CJourney::Click(const std::string& text, const std::string& window, int nth) { ClickText(text, window, nth, 1); }
+
+void CJourney::DoubleClick(const std::string& text, const std::string& window, int nth) {
+  ClickText(text, window, nth, 2);
+}
+
+void CJourney::Drag(const std::string& text, const std::string& onto, const std::string& window) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::optional<DrawnText> from = Located(text, window, 0), to = Located(onto, window, 0);
+  ASSERT_TRUE(from && to) << "\"" << text << "\" or \"" << onto << "\" is not drawn; on screen:\n" << Screen();
+  CHeadlessHost& host = Host();
+  const Point start = Middle(from->rect), end = Middle(to->rect);
+  std::uint32_t gap = 2 * kInputGapMs;
+  // Apart from the last click by more than a double click's time: a press, not a second click.
+  if (mLastClickMs != 0 && Before(host.Milliseconds() + gap, mLastClickMs + kClickSpacingMs))
+    gap = mLastClickMs + kClickSpacingMs - host.Milliseconds();
+  host.MouseMove(start, kInputGapMs);
+  host.MouseDown(start, 1, gap - kInputGapMs);
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step)
+    host.MouseMove({start.x + (end.x - start.x) * step / kSteps, start.y + (end.y - start.y) * step / kSteps},
+                   kInputGapMs);
+  host.MouseUp(end, 1, kInputGapMs);
+  mLastClickMs = host.Milliseconds() + gap + (kSteps + 1) * kInputGapMs;
+  mScriptEnd = mLastClickMs;
+  Step();
+}
+
+void CJourney::Wheel(const std::string& text, int delta, const std::string& window) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::optional<DrawnText> found = Located(text, window, 0);
+  ASSERT_TRUE(found) << "\"" << text << "\" is not drawn; on screen:\n" << Screen();
+  CHeadlessHost& host = Host();
+  host.MouseMove(Middle(found->rect), kInputGapMs);
+  host.Wheel(Middle(found->rect), delta, kInputGapMs);
+  mScriptEnd = host.Milliseconds() + 2 * kInputGapMs;
+  Step();
+}
+
+void CJourney::Answer(const std::string& button) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::string front = FrontTitle();
+  Click(button, front);
+}
+
+void CJourney::AnswerFileDialog(const std::string& title, const std::string& path) {
+  ASSERT_TRUE(WaitForWindow(title));
+  Keys("ctrl+a");
+  Type(path);
+  Keys("Return");
+}
+
+void CJourney::CloseWindow(const std::string& title) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const Hwnd window = Find(title);
+  ASSERT_NE(window, 0u) << "no window \"" << title << "\"; on screen:\n" << Screen();
+  Host().CloseBox(window, kInputGapMs);
+  mScriptEnd = Host().Milliseconds() + kInputGapMs;
+  Step();
+}
+
+void CJourney::Keys(std::string_view keys) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  CHeadlessHost& host = Host();
+  std::uint32_t at = host.Milliseconds();
+  for (const std::string& chord : Words(keys, ' ')) {
+    std::vector<std::string> parts = Words(chord, '+');
+    if (chord.size() > 1 && chord.back() == '+') parts.push_back("+");
+    ASSERT_FALSE(parts.empty()) << chord;
+    const std::string key = parts.back();
+    parts.pop_back();
+    bool ctrl = false, alt = false, shift = false;
+    for (const std::string& modifier : parts) {
+      ctrl |= modifier == "ctrl";
+      alt |= modifier == "alt";
+      shift |= modifier == "shift";
+      ASSERT_TRUE(modifier == "ctrl" || modifier == "alt" || modifier == "shift") << "a modifier: " << modifier;
+    }
+    int virtualKey = 0;
+    std::uint32_t character = 0;
+    if (key.size() == 1) {
+      const char c = key[0];
+      const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      virtualKey = std::isalnum(static_cast<unsigned char>(c)) ? upper : 0;
+      character = static_cast<unsigned char>(shift ? upper : c);
+      if (ctrl) character = std::isalpha(static_cast<unsigned char>(c)) ? (upper & 0x1F) : 0;
+    } else if (key.size() > 1 && key[0] == 'F' && std::isdigit(static_cast<unsigned char>(key[1]))) {
+      virtualKey = VK_F1 + std::atoi(key.c_str() + 1) - 1;
+    } else {
+      for (const KeyName& k : kKeyNames)
+        if (key == k.name) {
+          virtualKey = k.virtualKey;
+          character = k.character;
+        }
+      ASSERT_NE(virtualKey, 0) << "a key: " << key;
+    }
+    const struct {
+      bool held;
+      int virtualKey;
+    } modifiers[] = {{ctrl, VK_CONTROL}, {alt, VK_MENU}, {shift, VK_SHIFT}};
+    for (const auto& m : modifiers)
+      if (m.held) host.KeyDown(m.virtualKey, 0, kInputGapMs);
+    host.KeyDown(virtualKey, character, kInputGapMs);
+    host.KeyUp(virtualKey, kInputGapMs);
+    for (const auto& m : modifiers)
+      if (m.held) host.KeyUp(m.virtualKey, kInputGapMs);
+    at += 2 * kInputGapMs + (ctrl + alt + shift) * 2 * kInputGapMs;
+  }
+  mScriptEnd = at;
+  Step();
+}
+
+void CJourney::Type(std::string_view text) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  CHeadlessHost& host = Host();
+  std::uint32_t at = host.Milliseconds();
+  for (const std::uint32_t c : CodePoints(text)) {
+    const bool upper = c < 0x80 && std::isupper(static_cast<int>(c));
+    const int virtualKey = c == '\n' ? VK_RETURN : c < 0x80 && std::isalnum(static_cast<int>(c)) ? std::toupper(static_cast<int>(c))
+                                     : c == ' '                                           ? VK_SPACE
+                                                                                          : 0;
+    if (upper) host.KeyDown(VK_SHIFT, 0, kInputGapMs);
+    host.KeyDown(virtualKey, c == '\n' ? '\r' : c, kInputGapMs);
+    host.KeyUp(virtualKey, kInputGapMs);
+    if (upper) host.KeyUp(VK_SHIFT, kInputGapMs);
+    at += (upper ? 4 : 2) * kInputGapMs;
+  }
+  mScriptEnd = at;
+  Step();
+}
+
+// ---- Menus
+
+void CJourney::OpenMenus(const std::vector<std::string>& titles, bool chooseLast) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  ASSERT_FALSE(titles.empty());
+  CWindowSystem& ws = Windows();
+  Hwnd frame = 0;
+  for (Hwnd top : ws.GetTopLevelWindows())
+    if (ws.IsWindowVisible(top) && !ws.GetMenuBandRect(top).IsEmpty()) {
+      frame = top;
+      break;
+    }
+  ASSERT_NE(frame, 0u) << "no window with a menu bar; on screen:\n" << Screen();
+  const Rect band = ws.GetMenuBandRect(frame);
+  std::optional<DrawnText> title;
+  for (const DrawnText& t : ws.GetDrawnTexts(frame))
+    if (t.text == titles[0] && band.Contains(Middle(t.rect))) title = t;
+  ASSERT_TRUE(title) << "the menu bar draws no \"" << titles[0] << "\"; on screen:\n" << Screen();
+  MoveAndClick(Middle(title->rect), 1);
+  for (std::size_t i = 1; i < titles.size(); ++i) {
+    // The item in the front menu: the pop-up the last click opened.
+    std::optional<DrawnText> item;
+    for (Hwnd top : ws.GetTopLevelWindows()) {
+      if (!ws.IsWindowVisible(top) || top == frame) continue;
+      for (const DrawnText& t : ws.GetDrawnTexts(top))
+        if (t.text == titles[i]) item = t;
+      break;
+    }
+    if (!item) {
+      const std::string screen = Screen();
+      for (std::size_t open = 0; open < i; ++open) Keys("Escape");  // the menus close again
+      FAIL() << "the menu \"" << titles[i - 1] << "\" draws no \"" << titles[i] << "\"; on screen:\n" << screen;
+    }
+    const bool last = i + 1 == titles.size();
+    if (last && !chooseLast) {
+      mMenuItem = *item;
+      return;
+    }
+    if (item->colour == ws.GetSysColor(COLOR_GRAYTEXT)) {
+      const std::string screen = Screen();
+      for (std::size_t open = 0; open < i; ++open) Keys("Escape");
+      FAIL() << "\"" << titles[i] << "\" is greyed in the menu \"" << titles[i - 1] << "\"; on screen:\n" << screen;
+    }
+    MoveAndClick(Middle(item->rect), 1);
+  }
+}
+
+void CJourney::Choose(const std::vector<std::string>& titles) { OpenMenus(titles, true); }
+
+bool CJourney::MenuItemEnabled(const std::vector<std::string>& titles) {
+  mMenuItem.reset();
+  OpenMenus(titles, false);
+  const std::optional<DrawnText> item = mMenuItem;
+  // Escape closes each open menu, and the bar's highlight after the last.
+  for (std::size_t i = 0; i < titles.size(); ++i) Keys("Escape");
+  if (!item) return false;
+  return item->colour != Windows().GetSysColor(COLOR_GRAYTEXT);
+}
+
+// ---- Reading
+
+CWindowSystem& CJourney::Windows() const { return mRun->layer->Windows(); }
+CHeadlessHost& CJourney::Host() const { return *mRun->layer->Headless(); }
+
+std::vector<Hwnd> CJourney::ShownWindows() const {
+  std::vector<Hwnd> shown;
+  if (!Running()) return shown;
+  CWindowSystem& ws = Windows();
+  for (Hwnd top : ws.GetTopLevelWindows()) {
+    if (!ws.IsWindowVisible(top)) continue;
+    for (Hwnd child : ws.GetChildren(top)) {
+      if (ws.GetClassName(child) != "MDICLIENT") continue;
+      for (Hwnd document : ws.GetChildren(child))
+        if (ws.IsWindowVisible(document)) shown.push_back(document);
+    }
+    shown.push_back(top);
+  }
+  return shown;
+}
+
+std::vector<std::string> CJourney::Titles() const {
+  std::vector<std::string> titles;
+  for (Hwnd window : ShownWindows())
+    if (std::string title = Windows().GetWindowText(window); !title.empty()) titles.push_back(std::move(title));
+  return titles;
+}
+
+std::string CJourney::FrontTitle() const {
+  const std::vector<std::string> titles = Titles();
+  return titles.empty() ? std::string() : titles.front();
+}
+
+Hwnd CJourney::Find(const std::string& title) const {
+  for (Hwnd window : ShownWindows())
+    if (Windows().GetWindowText(window) == title) return window;
+  return 0;
+}
+
+Hwnd CJourney::Front() const {
+  if (!Running()) return 0;
+  CWindowSystem& ws = Windows();
+  for (Hwnd top : ws.GetTopLevelWindows())
+    if (ws.IsWindowVisible(top)) return top;
+  return 0;
+}
+
+Hwnd CJourney::WindowOrFront(const std::string& title) const { return title.empty() ? Front() : Find(title); }
+
+bool CJourney::Shows(const std::string& title) const { return Find(title) != 0; }
+
+bool CJourney::WaitForWindow(const std::string& title, std::uint32_t waitMs) {
+  for (std::uint32_t waited = 0;; waited += kSettleMs) {
+    if (Shows(title)) return true;
+    if (waited >= waitMs || !Running()) break;
+    Wait(kSettleMs);
+  }
+  ADD_FAILURE() << "no window \"" << title << "\"; on screen:\n" << Screen();
+  return false;
+}
+
+bool CJourney::WaitUntilGone(const std::string& title, std::uint32_t waitMs) {
+  for (std::uint32_t waited = 0;; waited += kSettleMs) {
+    if (!Shows(title)) return true;
+    if (waited >= waitMs) break;
+    Wait(kSettleMs);
+  }
+  ADD_FAILURE() << "the window \"" << title << "\" is still there; on screen:\n" << Screen();
+  return false;
+}
+
+std::vector<DrawnText> CJourney::DrawnTexts(const std::string& window) const {
+  const Hwnd hwnd = WindowOrFront(window);
+  if (hwnd == 0) return {};
+  CWindowSystem& ws = Windows();
+  std::vector<DrawnText> texts;
+  for (const DrawnText& t : ws.GetDrawnTexts(ws.GetTopLevel(hwnd))) {
+    const Hwnd at = ws.WindowFromPoint(Middle(t.rect));
+    if (at == hwnd || ws.IsChild(hwnd, at)) texts.push_back(t);
+  }
+  SortForReading(texts);
+  return texts;
+}
+
+std::vector<std::string> CJourney::Texts(const std::string& window) const {
+  std::vector<std::string> out;
+  for (const DrawnText& t : DrawnTexts(window)) out.push_back(t.text);
+  return out;
+}
+
+bool CJourney::ShowsText(const std::string& text, const std::string& window, bool part) const {
+  for (const std::string& t : Texts(window))
+    if (part ? t.find(text) != std::string::npos : t == text) return true;
+  return false;
+}
+
+std::string CJourney::Joined(const std::string& window) const {
+  std::string out;
+  for (const std::string& t : Texts(window)) out += (out.empty() ? "" : " | ") + t;
+  return out;
+}
+
+std::optional<DrawnText> CJourney::Located(const std::string& text, const std::string& window, int nth) const {
+  int seen = 0;
+  for (const DrawnText& t : DrawnTexts(window))
+    if (t.text == text && seen++ == nth) return t;
+  return std::nullopt;
+}
+
+std::string CJourney::StatusLine() const {
+  if (!Running()) return {};
+  CWindowSystem& ws = Windows();
+  for (Hwnd top : ws.GetTopLevelWindows())
+    for (Hwnd child : ws.GetChildren(top))
+      if (ws.GetClassName(child) == "BrantovaleStatus") {
+        const Rect line = ws.GetWindowRect(child);
+        std::string out;
+        for (const DrawnText& t : ws.GetDrawnTexts(top))
+          if (line.Contains(Middle(t.rect))) out += (out.empty() ? "" : " ") + t.text;
+        return out;
+      }
+  return {};
+}
+
+std::string CJourney::Screen() const {
+  if (!Running()) return "(the program has ended" + (mRun && !mRun->failure.empty() ? ": " + mRun->failure : "") + ")\n";
+  std::ostringstream out;
+  CWindowSystem& ws = Windows();
+  for (Hwnd top : ws.GetTopLevelWindows()) {
+    if (!ws.IsWindowVisible(top)) continue;
+    out << "[" << ws.GetWindowText(top) << "]";
+    std::vector<DrawnText> texts = ws.GetDrawnTexts(top);
+    SortForReading(texts);
+    for (const DrawnText& t : texts)
+      if (ws.GetTopLevel(ws.WindowFromPoint(Middle(t.rect))) == top) out << " " << t.text << " |";
+    out << "\n";
+  }
+  return out.str();
+}
+
+void CJourney::KeepScreenshot(const std::string& name) const {
+  const char* folder = std::getenv("BV_JOURNEY_SCREENSHOTS");
+  if (!folder || !Running()) return;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string file = std::string(folder) + "/" + (test ? std::string(test->name()) + "-" : "") + name + ".png";
+  if (std::unique_ptr<ImageSurface> shot = Host().Screenshot()) std::ofstream(file, std::ios::binary) << shot->EncodePNG();
+}
+
+// ---- The books
+
+std::string CJourney::Home() const { return mHome; }
+std::string CJourney::DataFolder() const { return FolderOf(mHome, "XDG_DATA_HOME") + "/Brantovale"; }
+
+std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document) const {
+  std::vector<std::string> all{"open file=\"" + (document.empty() ? SamplePath() : document) + "\""};
+  all.insert(all.end(), commands.begin(), commands.end());
+  return ShellCommands(all);
+}
+
+std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands) const {
+  std::vector<std::string> argv{"env", "-u", "DISPLAY"};
+  for (const char* variable : kHomeVariables) argv.push_back(std::string(variable) + "=" + FolderOf(mHome, variable));
+  argv.insert(argv.end(), {ProgramPath(), "-q"});
+  for (const std::string& command : commands) argv.insert(argv.end(), {"-e", command});
+  const std::optional<std::string> out = RunOracle(argv);
+  if (!out) {
+    ADD_FAILURE() << "the shell failed on " << testing::PrintToString(commands);
+    return {};
+  }
+  // Each answer ends with a bare line end; the lines inside one end with CR LF.
+  std::vector<std::string> answers;
+  std::string answer;
+  for (std::size_t i = 0; i < out->size(); ++i) {
+    const char c = (*out)[i];
+    if (c == '\n' && (i == 0 || (*out)[i - 1] != '\r')) {
+      answers.push_back(std::exchange(answer, {}));
+    } else if (c == '\r' && i + 1 < out->size() && (*out)[i + 1] == '\n') {
+      answer += '\n';
+      ++i;
+    } else {
+      answer += c;
+    }
+  }
+  if (!answer.empty()) answers.push_back(answer);
+  return answers;
+}
+
+void CJourney::ExpectSoundBooks(const std::string& document) const {
+  const std::vector<std::string> answers = Shell({"diagnose", "=GetBalance(\"1\", CurrentPeriod())"}, document);
+  ASSERT_EQ(answers.size(), 2u) << testing::PrintToString(answers);
+  EXPECT_NE(answers[0].find("Blocks OK, "), std::string::npos) << answers[0];
+  EXPECT_NE(answers[0].find("Ledgers OK"), std::string::npos) << answers[0];
+  EXPECT_NE(answers[0].find("Transactions OK"), std::string::npos) << answers[0];
+  EXPECT_EQ(answers[0].find("Repaired"), std::string::npos) << answers[0];
+  EXPECT_NEAR(std::stod(answers[1]), 0, 0.005) << "the trial balance";
+}

@@ -1,0 +1,175 @@
+// CJourney: the fixture of a journey, the acceptance test of a window or a command. It runs
+// the real program in this process (the windowed run of app/windowed_run.h: the
+// application object, the composition root, the menus and windows) on the headless host,
+// in a HOME and XDG folders of the journey's own, and drives it only as a user can: menu
+// commands chosen by their titles where the menu bar and the menus draw them, or by their
+// keys; clicks where an item is drawn; typed keys; alerts answered by their buttons;
+// windows closed by their close boxes. It reads what the user sees (window titles front to
+// back, the texts drawn in a window, the status line) and, after the program has left, the
+// books through the command-line shell of the built program on the saved document.
+//
+// The program runs on a thread of its own (the same one for every journey of the process)
+// and the journey on the test's; the two take turns and never run together. A step hands
+// the program its input and lets the program's own loop (or whichever modal loop is
+// running) go on until it waits with nothing left to do and the virtual clock has moved on
+// kSettleMs; then the journey reads the screen. No real time passes in a wait: timers and
+// double-clicks follow the host's virtual clock. A step whose window never shows fails with
+// what is on the screen. A journey that fails half way leaves the program as a user would
+// (Escape, close boxes, "Don't Save") for the next one.
+//
+// A journey names what it covers in comment lines of its file, which tools/journey_gaps.py
+// reads (a command of app/data/app_commands.tsv by its number and title there; a window's
+// button that saves, posts, prints, imports or exports by the window's title and caption):
+//   // journey: command 5 "&Save Document"
+//   // journey: button "Diagnostics" "Print"
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/drawn_texts.h"
+#include "platform/window/window_types.h"
+
+class CWindowSystem;
+class CHeadlessHost;
+
+class CJourney : public testing::Test {
+ public:
+  // Virtual time the program's loop runs on after the last input before a step is over.
+  static constexpr std::uint32_t kSettleMs = 300;
+
+ protected:
+  CJourney();
+  ~CJourney() override;
+  void SetUp() override;
+  void TearDown() override;
+
+  // ---- Starting and leaving
+
+  // Starts the program with these arguments (as after the program's name on a command
+  // line) and runs it until it is idle; a fatal failure when its frame does not show.
+  void Start(const std::vector<std::string>& arguments = {});
+  // Starts on the program's copy of the sample (-W): the frame's title names it.
+  void StartOnSample();
+  // Starts without a document and makes a new one, name.brantovale in the data folder,
+  // through File > New > Brantovale Document...: the save dialog answered, the set-up
+  // assistant's Accounts QuickSetup, Financial Year and Bank Balances taken as they come.
+  // The frame's title names it.
+  void StartOnNewDocument(const std::string& name);
+  // The path of the document StartOnNewDocument made with that name.
+  std::string NewDocumentPath(const std::string& name) const;
+  // The sample's copy the program made in the journey's data folder.
+  std::string SamplePath() const;
+  // File > Exit; answers a question about saving with the button save names (nothing
+  // when empty). The program's exit status must be 0.
+  void Exit(const std::string& save = "");
+  // Whether the program is still running.
+  bool Running() const;
+
+  // ---- What the user does
+
+  // Chooses a menu command by its titles as drawn, from the menu bar down ({"File", "Save
+  // Document"}; a submenu's title in between): each is clicked where it is drawn.
+  void Choose(const std::vector<std::string>& titles);
+  // Whether the menu item is drawn as choosable (not greyed): the menus are opened by their
+  // titles as Choose opens them, looked at and closed again with Escape.
+  bool MenuItemEnabled(const std::vector<std::string>& titles);
+  // Keys as a keyboard types them: "ctrl+s", "alt+f", "Return", "Escape", "Tab",
+  // "shift+Tab", "Down", "F4", "a"; several separated by spaces ("alt+f Down Return").
+  void Keys(std::string_view keys);
+  // Types text into whatever has the focus, one key per character.
+  void Type(std::string_view text);
+  // Clicks in the middle of where text is drawn in the window of that title (the front
+  // window when empty): a list row by one of its cells, a button by its caption, a tab, a
+  // label. The nth drawing of it in reading order (top to bottom, left to right).
+  void Click(const std::string& text, const std::string& window = "", int nth = 0);
+  void DoubleClick(const std::string& text, const std::string& window = "", int nth = 0);
+  // A click at a place of the screen.
+  void ClickAt(Point screen, int clicks = 1);
+  // Presses the button on where text is drawn in the window (the front window when empty),
+  // carries the pointer in steps to where onto is drawn there and releases it: a drag.
+  void Drag(const std::string& text, const std::string& onto, const std::string& window = "");
+  // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
+  void Wheel(const std::string& text, int delta, const std::string& window = "");
+  // Answers the front window (an alert or a question) with the button of that caption.
+  void Answer(const std::string& button);
+  // Answers the open or save dialog of that title with the path, typed over its name.
+  void AnswerFileDialog(const std::string& title, const std::string& path);
+  // Closes the window of that title by its close box.
+  void CloseWindow(const std::string& title);
+  // Lets the program's clock run on by ms (timers fire) and the program settle.
+  void Wait(std::uint32_t ms);
+
+  // ---- What the user sees
+
+  // The titles of the shown windows front to back: each top-level window after the
+  // document windows inside it.
+  std::vector<std::string> Titles() const;
+  std::string FrontTitle() const;
+  // Whether a window of that title shows; WaitForWindow lets the clock run on (up to
+  // waitMs, in steps) until it does and fails with what is on screen when it does not.
+  bool Shows(const std::string& title) const;
+  bool WaitForWindow(const std::string& title, std::uint32_t waitMs = 5000);
+  bool WaitUntilGone(const std::string& title, std::uint32_t waitMs = 5000);
+  // The texts drawn in the window (the front one when empty) in reading order, and the
+  // same with where they show, in screen coordinates.
+  std::vector<std::string> Texts(const std::string& window = "") const;
+  std::vector<DrawnText> DrawnTexts(const std::string& window = "") const;
+  // Whether text is drawn in the window (the front one when empty), whole or, with part,
+  // inside one drawn text.
+  bool ShowsText(const std::string& text, const std::string& window = "", bool part = false) const;
+  // The texts of the window joined by " | " (for messages and a match of a phrase).
+  std::string Joined(const std::string& window = "") const;
+  // The status line at the foot of the frame.
+  std::string StatusLine() const;
+  // Everything on the screen: each window's title and texts, front to back.
+  std::string Screen() const;
+  // The screen as a PNG in $BV_JOURNEY_SCREENSHOTS/<test name>-<name>.png, when set.
+  void KeepScreenshot(const std::string& name) const;
+
+  // ---- The books, after the program has left
+
+  // The command-line shell of the built program on the document (the sample's copy when
+  // empty), with the journey's HOME: its output for the commands, one answer each (a
+  // command's lines joined, without the line ends).
+  std::vector<std::string> Shell(const std::vector<std::string>& commands, const std::string& document = "") const;
+  // The same without a document opened first (the commands open one, or need none).
+  std::vector<std::string> ShellCommands(const std::vector<std::string>& commands) const;
+  // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
+  void ExpectSoundBooks(const std::string& document = "") const;
+
+  // The journey's HOME and data folder ($XDG_DATA_HOME/Brantovale).
+  std::string Home() const;
+  std::string DataFolder() const;
+
+  // The program's window system and host, for a reading not offered above. Read them only
+  // between steps (the program waits then); never drive the program through them.
+  CWindowSystem& Windows() const;
+  CHeadlessHost& Host() const;
+
+ private:
+  struct Run;
+  // The shown windows front to back, each top-level window after the documents inside it.
+  std::vector<Hwnd> ShownWindows() const;
+  Hwnd Find(const std::string& title) const;  // 0 when it does not show
+  Hwnd Front() const;
+  Hwnd WindowOrFront(const std::string& title) const;
+  std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
+  void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
+  void MoveAndClick(Point p, int clicks);
+  void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
+  void Step();  // the program runs its input until it is idle
+  void LeaveProgram();
+
+  std::unique_ptr<Run> mRun;
+  std::string mHome;
+  std::uint32_t mLastClickMs = 0;     // when the last click ended (0: none yet)
+  std::uint32_t mScriptEnd = 0;       // when the input scripted last happens
+  std::optional<DrawnText> mMenuItem;  // the item MenuItemEnabled looks at
+};
