@@ -10,12 +10,16 @@
 #include "accounting/gst_journal.h"
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
+#include "accounting/shared_locks.h"
 #include "accounting/tax_table.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "foundation/server_hooks.h"
+#include "foundation/server_op_codes.h"
 #include "platform/startup_code.h"
+#include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/log_record.h"
 #include "records/owned_record.h"
@@ -33,6 +37,9 @@ constexpr double kMoneyEpsilon = 0.0001;
 constexpr FourCharCode kFinalisedLogKind = MakeFourCharCode("gstf");
 constexpr std::int16_t kTransactionsChanged = 5;
 constexpr std::int32_t kRefreshGSTWindows = 1000;
+// The named mutex one user of a document holds from the start of the report to the end of
+// its finalisation.
+constexpr char kGSTReportMutex[] = "gst_report";
 
 // Stamp kinds.
 constexpr int kStampCashInvoiceBasis = 0;   // receipts, payments without allocations
@@ -191,6 +198,18 @@ CSelection* NewGSTSourceSelection(Date1904 endDate) {
 }
 
 void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
+  // On a server document the server stamps its own selection; receipts and payments on
+  // the invoice basis only on a server recent enough, else through the selection here.
+  if (selection.IsServerSelection() && (kind != kStampCashInvoiceBasis || ServerAnswersRequest(kServerOpStampTaxCycle))) {
+    ServerParams reply;
+    if (!ReferenceServices().ServerRequestInOrder(kServerOpStampTaxCycle,
+                                                  {{"stamp_sel", std::to_string(selection.ServerIdForRequest())},
+                                                   {"stampPhase", std::to_string(kind)},
+                                                   {"cycle", std::to_string(cycle)}},
+                                                  &reply))
+      LogMessage("[ERROR] the server could not stamp tax cycle %d (kind %d)", int(cycle), kind);
+    return;
+  }
   Owned<CRecord> trans(NewRecordForTable(kTransactionTable));
   trans->AttachSelection(&selection);
   trans->ownsSelection = 0;
@@ -309,6 +328,18 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
 }
 
 EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computedOut, SGSTFinaliseChoice* chosen) {
+  // One user at a time: on a server document the server's mutex, held to the end.
+  if (!AcquireNamedMutex(kGSTReportMutex)) {
+    DoAlert("GST Report in progress",
+            "Another user is running the GST report processing. Only one user at a time can run this report.", 2,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return EGSTOutcome::kInProgress;
+  }
+  struct StReleaseMutex {
+    ~StReleaseMutex() { ReleaseNamedMutex(kGSTReportMutex); }
+  } release;
+  // A server document's cycle is the server's.
+  RefreshSharedVariables("gst");
   const SGSTReturnSettings settings = CurrentGSTReturnSettings();
   Owned<CSelection> source(NewGSTSourceSelection(settings.endDate));
   SGSTReturn computed;

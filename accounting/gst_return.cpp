@@ -11,6 +11,7 @@
 #include "accounting/tax_table_internal.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -124,6 +125,7 @@ class CGSTReturnRun {
 
   SGSTReturn Run() {
     ReadSource();
+    if (mOut.cancelled) return std::move(mOut);
     mOut.combinedTax = CombinedTaxInUse;
     for (int side : {kGSTReceived, kGSTPaid}) {
       SGSTSide& out = mOut.sides[side - 1];
@@ -149,8 +151,14 @@ class CGSTReturnRun {
     Owned<CRecord> walker(NewRecordForTable(kTransactionTable));
     walker->AttachSelection(&mSource);
     walker->ownsSelection = 0;
-    for (std::int32_t i = 0; i < mSource.Count(); ++i)
+    for (std::int32_t i = 0; i < mSource.Count(); ++i) {
+      // The user may stop the run at any transaction (Escape, polled every 10 ticks).
+      if (CurrentUIPort().StopRequested()) {
+        mOut.cancelled = true;
+        return;
+      }
       if (walker->LoadAt(i)) mTrans.push_back(ReadTrans(*walker));
+    }
     std::stable_sort(mTrans.begin(), mTrans.end(), [](const STrans& a, const STrans& b) {
       return a.date != b.date ? a.date < b.date : a.sequence < b.sequence;
     });

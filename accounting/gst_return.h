@@ -108,6 +108,7 @@ struct SGSTReturn {
   std::vector<SGSTJournalLine> journalTotals;  // one per account
   bool anomaly = false;
   double total = 0;  // main.NetTotal()
+  bool cancelled = false;  // the user stopped the run (Escape): the figures are incomplete
 };
 
 // The settings of the open document (cycle, months, end date, bases, labels) as the tax

@@ -16,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
+#include "foundation/server_op_codes.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -34,8 +35,6 @@ constexpr DbTransactionKind kTransOpenNewPeriod = 19;
 constexpr std::int16_t kOpeningProgressMessage = 11;      // "Opening new period…"
 constexpr std::int16_t kProfitAndLossProgressMessage = 14;  // "Calculating Profit & Loss…"
 constexpr std::int16_t kPeriodBlockArea = 2;
-constexpr std::int32_t kServerOpMoveLedgers = 88;
-constexpr std::int32_t kServerOpCloseYear = 89;
 constexpr Date1904 kSecondsPerDay = 86400;
 constexpr std::size_t kYearNameBytes = 9;
 constexpr int kWindowCurrentIndex = kPeriodWindow - 1;
@@ -154,8 +153,13 @@ void MoveBalancesLocally() {
   EndProgress();
 }
 
-void ServerRequestOrLog(std::int32_t op, const ServerParams& params) {
-  if (!ReferenceServices().ServerRequest(op, params, nullptr)) LogMessage("[ERROR] server request %d failed", int(op));
+// A step of opening the period that the server does on its copy: the period block as it
+// now stands goes to the server first (the general data), then the request, waited for
+// under "Opening new period...".
+void ServerStepOrLog(std::int32_t op, const ServerParams& params) {
+  ReferenceServices().WriteGlobalArea(kPeriodBlockArea);
+  if (!ReferenceServices().LongServerRequest(op, params, nullptr, kOpeningProgressMessage))
+    LogMessage("[ERROR] server request %d failed", int(op));
 }
 
 void MoveDateArrays(PeriodBlock& block, Date1904 endDate) {
@@ -211,6 +215,8 @@ std::int32_t CountClosingAccounts() {
 }
 
 }  // namespace
+
+void MovePeriodBalances() { MoveBalancesLocally(); }
 
 NewPeriodChoice ProposeNewPeriod(const CPeriods& periods) {
   NewPeriodChoice choice;
@@ -279,7 +285,7 @@ bool CPeriods::OpenNewPeriod(int mode) {
   block.CurrentPeriod = choice.period;
   if (block.KeepUnlockedCount != 0) ++block.LockedCount;
   if (server) {
-    ServerRequestOrLog(kServerOpMoveLedgers, {});
+    ServerStepOrLog(kServerOpOpenNewPeriod, {});
   } else {
     MoveBalancesLocally();
   }
@@ -288,7 +294,7 @@ bool CPeriods::OpenNewPeriod(int mode) {
     StoreYearName(*this, y, choice.yearName);
     StoreYearName(*this, y + 1, Incremented(choice.yearName));
     if (server) {
-      ServerRequestOrLog(kServerOpCloseYear, {{"period", std::to_string(choice.period)}});
+      ServerStepOrLog(kServerOpOpenNewYear, {{"period", std::to_string(choice.period)}});
     } else {
       ZeroProfitAndLossLedgers(choice.period);
     }

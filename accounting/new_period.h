@@ -36,3 +36,8 @@ NewPeriodChoice ProposeNewPeriod(const CPeriods& periods);
 // to the first ledger of that account, the closed ledgers' balances of the period become
 // 0. Accounts whose PandL names no PL account keep their balances. Local documents.
 void ZeroProfitAndLossLedgers(std::int16_t period);
+
+// Moves every ledger's balances and budgets and every off-ledger record's values one
+// period on (a local document's step of opening a period; a server does it on its copy
+// when asked, op 88).
+void MovePeriodBalances();

@@ -1,6 +1,8 @@
 #include "accounting/order_processing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -20,6 +22,8 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "foundation/server_hooks.h"
+#include "foundation/server_op_codes.h"
 #include "foundation/string_table.h"
 #include "platform/ui_port.h"
 #include "records/account.h"
@@ -542,6 +546,38 @@ bool ProcessSalesOrder(CTransaction& order, const SOrderProcessSettings& setting
   return true;
 }
 
+// One order of a re-plan: its lines ship what the stock still free allows (free: what is
+// left of each stocked product after the earlier orders of the run), and its totals
+// follow.
+void ReplanOrder(CTransaction& order, std::map<std::string, double>& free, Date1904 date) {
+  COrderLines lines(order, SequenceOf(order), true);
+  double gross = 0, tax = 0;
+  for (std::int32_t i = 0; i < lines.Count(); ++i) {
+    CDetail& line = lines.Line(i);
+    const std::string code = TextOf(line, DetailFields::StockCode);
+    if (!code.empty()) {
+      double remaining = Number(line, DetailFields::OrderQty) - Number(line, DetailFields::PrevShipQty);
+      double ship = std::max(remaining, 0.0);
+      OwnedRecord product = FindRecordByText(kProductTable, ProductFields::Code, code);
+      if (product && (RawField32(*product, ProductFields::Flags) & kProductStocked) != 0) {
+        auto stock = free.try_emplace(TextOf(*product, ProductFields::Code), Number(*product, ProductFields::StockOnHand)).first;
+        ship = std::max(0.0, std::min(ship, stock->second));
+        stock->second -= ship;
+      }
+      SetDoubleField(line, DetailFields::StockQty, ship);
+      SetDoubleField(line, DetailFields::BackorderQty, std::max(remaining - ship, 0.0));
+      RecomputeLine(line, kTransSO, date);
+    }
+    gross += Number(line, DetailFields::Gross);
+    tax += Number(line, DetailFields::Tax);
+  }
+  const double freightTax = FreightTax(order, false, date);
+  order.WGross(gross + Number(order, TransactionFields::FreightAmount) + freightTax);
+  SetMoneyField(order, TransactionFields::TaxAmount, tax + freightTax);
+  lines.Write(SequenceOf(order));
+  if (order.Write() != noErr) throw Exception(0, "an order could not be written");
+}
+
 void ReplaceSelection(CSelection& selection, const std::vector<std::int32_t>& sequences) {
   selection.Clear();
   for (std::int32_t sequence : sequences) selection.UnionWith(TransactionSelectionOf(sequence).get());
@@ -558,6 +594,10 @@ bool ProcessOneOrder(CTransaction& order, COrderLines& lines, const SOrderProces
 SOrderRun ProcessOrders(CSelection& orders, const SOrderProcessSettings& settings) {
   SOrderRun run;
   const bool purchase = settings.IsPurchase();
+  if (settings.replan && !purchase) {
+    run.ok = ReplanSalesOrders(orders, settings.date);
+    return run;
+  }
   if (!orders.LockSelection()) {
     DoAlert(purchase ? "The Order could not be processed" : "The Order(s) could not be processed",
             "Another user has exclusive write access", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
@@ -629,6 +669,13 @@ void ReduceShipQtyForProduct(CTransaction& order, COrderLines& lines, const std:
 }
 
 std::int32_t CountPartialOrders(CSelection& orders) {
+  if (orders.IsServerSelection() && ServerAnswersRequest(kServerOpCheckOrders)) {
+    ServerParams reply;
+    if (!ReferenceServices().ServerRequestInOrder(kServerOpCheckOrders,
+                                                  {{"toProcess", std::to_string(orders.ServerIdForRequest())}}, &reply))
+      return 0;
+    return std::int32_t(std::strtol(reply["count"].c_str(), nullptr, 10));
+  }
   std::int32_t count = 0;
   for (std::int32_t i = 0; i < orders.Count(); ++i) {
     orders.SetCursor(i);
@@ -644,4 +691,30 @@ std::int32_t CountPartialOrders(CSelection& orders) {
     }
   }
   return count;
+}
+
+bool ReplanSalesOrders(CSelection& orders, Date1904 date) {
+  if (!orders.LockSelection()) {
+    DoAlert("The Order(s) could not be processed", "Another user has exclusive write access", 2, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  {
+    StSessionTransaction transaction(kProcessOrdersKind);
+    const std::int16_t byReference[] = {TransactionFields::OurRef};
+    const std::uint32_t ascending[] = {kAscending};
+    orders.VSortByField(1, byReference, ascending);
+    OwnedRecord order(NewRecordForTable(kTransactionTable));
+    order->AttachSelection(&orders);
+    std::map<std::string, double> free;
+    for (std::int32_t i = 0; i < orders.Count(); ++i) {
+      orders.SetCursor(i);
+      order->ReadWithLock();
+      ReplanOrder(static_cast<CTransaction&>(*order), free, date);
+      orders.UnlockCurrentRecord();
+    }
+  }
+  orders.UnlockSelection();
+  PostingServices().NotifyTablesChanged(kTransactionTable, kChangeNotice);
+  return true;
 }

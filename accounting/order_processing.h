@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates.h"
+
 class CSelection;
 class CTransaction;
 class COrderLines;
@@ -47,5 +49,14 @@ bool ProcessOneOrder(CTransaction& order, COrderLines& lines, const SOrderProces
 // TaxAmount with it.
 void ReduceShipQtyForProduct(CTransaction& order, COrderLines& lines, const std::string& product, double quantity);
 
-// The number of the selection's orders with a line whose BackorderQty is not zero.
+// The number of the selection's orders with a line whose BackorderQty is not zero; a
+// server recent enough counts its own selection (op 118).
 std::int32_t CountPartialOrders(CSelection& orders);
+
+// Re-plans the sales orders of the selection (held ones too), in OurRef order: each line
+// of a product ships what is left of it (OrderQty less PrevShipQty), cut for a stocked
+// product to the stock still free (its StockOnHand less what earlier orders of the run
+// took), never below 0, the rest on backorder; lines, Gross (with the freight and its tax)
+// and TaxAmount are worked out again and the order written. Nothing is made or posted.
+// A selection another user holds is refused as ProcessOrders refuses it.
+bool ReplanSalesOrders(CSelection& orders, Date1904 date);

@@ -53,6 +53,10 @@ struct SOrderProcessSettings {
   bool untaxedDeposits = false;     // deposit invoices carry tax code "*"
   std::int16_t promptPaymentMode = 0;
 
+  // Re-plan (Shift held when the Process Order window was confirmed): no transaction is
+  // made; each order's ship quantities are worked out again from the stock available.
+  bool replan = false;
+
   bool IsPurchase() const { return orderType == "PO"; }
   const std::string& DepositProduct() const { return IsPurchase() ? purchaseDepositProduct : salesDepositProduct; }
 };

@@ -13,6 +13,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "foundation/server_op_codes.h"
 #include "platform/progress.h"
 #include "records/field_numbers.h"
 #include "records/log_record.h"
@@ -28,7 +29,6 @@ constexpr DbTransactionKind kTransPeriodChange = 19;
 constexpr std::int16_t kPeriodBlockArea = 2;
 constexpr std::int16_t kPurgingProgressMessage = 69;  // "Purging..."
 constexpr FourCharCode kPurgeLogKind = MakeFourCharCode("PURG");
-constexpr std::int32_t kServerOpPurge = 105;
 constexpr std::uint32_t kOverpaymentBit = 0x80000000u;
 constexpr std::uint32_t kHasAttachmentFlag = 0x100000;
 constexpr std::uint32_t kBankingPaymentFlags = 0x40 | 0x80;
@@ -329,7 +329,7 @@ bool PurgePeriods(CPeriods& periods, std::int16_t period, const PurgeOptions& op
     if (gProgress) gProgress->mStoppable = true;
     ServerParams reply;
     const ServerParams request{{"period", std::to_string(period)}, {"timeout", "1"}};
-    while (ReferenceServices().ServerRequest(kServerOpPurge, request, &reply) &&
+    while (ReferenceServices().ServerRequest(kServerOpPeriodMaintenance, request, &reply) &&
            std::atoi(reply["done"].c_str()) == 0 && !(gProgress && gProgress->mStop)) {
       StepProgress();
     }

@@ -1,6 +1,7 @@
 #include "accounting/posting_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,11 @@
 #include "accounting/posted_transactions_chore.h"
 #include "accounting/posting_services.h"
 #include "accounting/progressive_posting.h"
+#include "accounting/reference_numbers.h"
 #include "foundation/app_flags.h"
+#include "foundation/base64.h"
+#include "foundation/log.h"
+#include "foundation/server_op_codes.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -101,6 +106,45 @@ bool ScreenAndConfirm(CSelection& selection, std::int32_t mode, std::int32_t cou
   return DoAlert(question.c_str(), detail.c_str(), 0, nullptr, "Post", "Cancel", nullptr, 0) == 1;
 }
 
+// A "message" reply of this length or more is no message the server can have meant.
+constexpr std::size_t kLongestSliceMessageHex = 512;
+
+std::int32_t ReplyNumber(const ServerParams& reply, const char* name) {
+  const auto found = reply.find(name);
+  return found == reply.end() ? 0 : std::int32_t(std::strtol(found->second.c_str(), nullptr, 10));
+}
+
+// One slice on a server document: the server posts from position on and answers the new
+// position, the counters and the slice's message; the number posted, or -1 when the
+// request failed (the run ends).
+std::int32_t PostSliceOnServer(CSelection& selection, std::int32_t& position, std::uint32_t& held,
+                               std::uint32_t& locked, std::int32_t cancelSequence, PostingMessages& messages) {
+  const std::string initials = PostingServices().PostingUserInitials();
+  const CPeriods* periods = CPeriods::Installed();
+  const OrderedServerParams params = {
+      {"post_sel", std::to_string(selection.ServerIdForRequest())},
+      {"index", std::to_string(position)},
+      {"held", std::to_string(held)},
+      {"inlocked", std::to_string(locked)},
+      {"cancelSeq", std::to_string(cancelSequence)},
+      {"timeout", std::to_string(kPostingSliceMilliseconds)},
+      {"#postedby", HexEncodeBytes(initials.data(), initials.size())},
+      {"#allowLocked", periods && periods->LockExempt() ? "1" : "0"},
+  };
+  ServerParams reply;
+  if (!ReferenceServices().ServerRequestInOrder(kServerOpPostSlice, params, &reply)) return -1;
+  locked = std::uint32_t(ReplyNumber(reply, "inlocked"));
+  held = std::uint32_t(ReplyNumber(reply, "held"));
+  position = ReplyNumber(reply, "index");
+  const std::string& message = reply["message"];
+  if (message.size() >= kLongestSliceMessageHex) {
+    LogMessage("[ERROR] overlength response");
+  } else if (!message.empty()) {
+    messages.push_back({HexToString(message.c_str()), std::int16_t(ReplyNumber(reply, "alert"))});
+  }
+  return ReplyNumber(reply, "numPosted");
+}
+
 void ReportSkipped(PostingMessages& messages, std::int32_t count, std::uint32_t skipped, const char* single,
                    const char* several) {
   if (skipped == 0) return;
@@ -171,11 +215,17 @@ bool PostSelectedTransactions(CSelection& selection, std::int32_t mode, std::int
   PostingMessages messages;
   while (position < count) {
     const std::int32_t before = position;
-    posted += PostTransactions_Progressive(selection, position, held, locked, cancelSequence,
+    // On a server document the server posts each slice on its own copy.
+    const std::int32_t slice =
+        selection.IsServerSelection()
+            ? PostSliceOnServer(selection, position, held, locked, cancelSequence, messages)
+            : PostTransactions_Progressive(selection, position, held, locked, cancelSequence,
                                            kPostingSliceMilliseconds, messages);
-    // A slice that refused everything it reached still moves on; one that cannot move ends
-    // the run.
-    if (position == before) break;
+    if (slice < 0) break;
+    posted += slice;
+    // A slice that refused everything it reached still moves on; one that cannot move (or a
+    // server that answers no further position) ends the run.
+    if (position <= before) break;
     if (progress) {
       gProgress->SetValue(position);
       if (gProgress->mStop) break;

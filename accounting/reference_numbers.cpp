@@ -283,6 +283,11 @@ bool MReferenceServices::ServerRequest(std::int32_t, const ServerParams&, Server
   BV_FAIL("Request made over closed connection");
 }
 
+bool MReferenceServices::ServerRequestInOrder(std::int32_t op, const OrderedServerParams& params,
+                                              ServerParams* reply) {
+  return ServerRequest(op, ServerParams(params.begin(), params.end()), reply);
+}
+
 void SetReferenceServices(MReferenceServices* services) { gServices = services ? services : &gDefaultServices; }
 MReferenceServices& ReferenceServices() { return *gServices; }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "storage/field_codec.h"
 
@@ -37,8 +39,10 @@ struct ReferenceGlobals {
   std::uint16_t agingCycle = 0;
 };
 
-// Names and values of one server request or reply, as they travel.
+// Names and values of one server request or reply, as they travel: by name, or in the
+// order a request sends them.
 using ServerParams = std::map<std::string, std::string>;
+using OrderedServerParams = std::vector<std::pair<std::string, std::string>>;
 
 // What the sequences need of the document and the server connection. The default answers
 // a local document whose globals live in the process; a server or document subsystem
@@ -50,8 +54,18 @@ class MReferenceServices {
   virtual ReferenceGlobals& Globals();
   // A server document is open.
   virtual bool IsServerClient() { return false; }
-  // Sends request op with params and fills reply; false when the request failed.
+  // Sends request op with params (in name order) and fills reply; false when the request
+  // failed.
   virtual bool ServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply);
+  // The same with the parameters in the order given.
+  virtual bool ServerRequestInOrder(std::int32_t op, const OrderedServerParams& params, ServerParams* reply);
+  // A request the server works on for a while: the program waits with a progress window
+  // showing message (string list 136). The default sends it as any other.
+  virtual bool LongServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply,
+                                 std::int16_t progressMessage) {
+    (void)progressMessage;
+    return ServerRequest(op, params, reply);
+  }
   // Writes a global area of a local document (0: all of them).
   virtual void WriteGlobalArea(std::int16_t area) { (void)area; }
 

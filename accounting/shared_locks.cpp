@@ -5,6 +5,7 @@
 #include "accounting/reference_numbers.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "foundation/server_op_codes.h"
 #include "platform/ui_port.h"
 #include "records/record.h"
 #include "records/selection.h"
@@ -13,10 +14,6 @@
 namespace {
 
 // The server requests of single-user mode and named mutexes.
-constexpr std::int32_t kServerOpBeginSingleUser = 70;
-constexpr std::int32_t kServerOpEndSingleUser = 71;
-constexpr std::int32_t kServerOpAcquireNamedMutex = 95;
-constexpr std::int32_t kServerOpReleaseNamedMutex = 96;
 
 // Nesting of single-user operations on a server document.
 int gSingleUserLevel = 0;

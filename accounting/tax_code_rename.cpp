@@ -8,6 +8,7 @@
 #include "accounting/tax_table.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "foundation/server_op_codes.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr DbTransactionKind kSpecialOperationKind = 46;
-constexpr std::int32_t kServerOpChangeTaxCode = 115;
 constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::int16_t kTaxRateTableChanged = 8;
 

@@ -1,5 +1,6 @@
 #include "accounting/wip_journal.h"
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -7,7 +8,10 @@
 #include "accounting/periods.h"
 #include "accounting/recurrence_rules.h"
 #include "accounting/stock_journal.h"
+#include "accounting/reference_numbers.h"
 #include "foundation/exceptions.h"
+#include "foundation/server_hooks.h"
+#include "foundation/server_op_codes.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -46,6 +50,13 @@ std::string WithoutTrailingDash(std::string code) {
 }  // namespace
 
 std::int32_t CreateWIPJournal(std::int16_t period) {
+  // A recent server makes the journal on its own copy.
+  if (ServerAnswersRequest(kServerOpJobWorkInProgress)) {
+    ServerParams reply;
+    if (!ReferenceServices().ServerRequestInOrder(kServerOpJobWorkInProgress, {{"per", std::to_string(period)}}, &reply))
+      return 0;
+    return std::int32_t(std::strtol(reply["seq"].c_str(), nullptr, 10));
+  }
   CPeriods* periods = CPeriods::Installed();
   if (!periods) return 0;
   const Date1904 end = periods->EndDate(period);

@@ -9,5 +9,7 @@
 // Writes the journal of period (dated at its end) and the message that reverses it; the
 // journal's SequenceNumber, 0 when no pending entry had both of its ledgers (nothing is
 // written then). Entries whose expense or WIP ledger does not exist are left out. The
-// journal is written unposted, as a recurring template of its own reversal.
+// journal is written unposted, as a recurring template of its own reversal. On a server
+// document whose server is recent enough the server makes it on its copy (op 119, "per";
+// the reply's "seq").
 std::int32_t CreateWIPJournal(std::int16_t period);

@@ -525,15 +525,12 @@ void Clipboard(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = true;
 }
 
-void StartStocktake(const AppCommandRow&, AppCommandOutcome& outcome) {
+void StartStocktakeCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (DoAlert("Are you sure you want to start a stock take?", "A snapshot of current stock levels will be taken.", 0,
               nullptr, "Start", "Don't Start", nullptr, 0) != 1) {
     return;
   }
-  SnapshotStocktake();
-  gGlobal->SetBoolean(kBooleanStocktakeModeActive, true);
-  gGlobal->SetLong(kLongLastStocktake, std::int32_t(DateTimeNow()));
-  gGlobal->WriteArea(kGeneralBlockArea);
+  StartStocktake();
   outcome.ran = true;
   DispatchAppCommand(12520);
 }
@@ -765,7 +762,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"customer-sales", CustomerSales},
       {"payment-run", PaymentRun},
       {"debtor-receipts", DebtorReceipts},
-      {"start-stocktake", StartStocktake},
+      {"start-stocktake", StartStocktakeCommand},
       {"finish-stocktake", FinishStocktakeCommand},
       {"build-product", BuildProductCommand},
       {"last-report", LastReport},

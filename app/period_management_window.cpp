@@ -7,6 +7,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/shared_locks.h"
 #include "accounting/tax_table.h"
+#include "documents/document_services.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -418,7 +419,8 @@ void CPeriodMaintForm::New() {
     return;
   }
   CPeriods& periods = Periods();
-  if (!periods.OpenNewPeriod(0)) return;
+  // The recurring transactions the new period makes due are created with it.
+  if (!OpenNextPeriodOfDocument(periods, 0)) return;
   if (mMap) mMap->selected = periods.Current();
   AfterChange();
   NotifyTablesChanged({kTransactionTable, kAccountTable, kLedgerTable});

@@ -1,16 +1,20 @@
 #include "app/stocktake_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "banking/banking_support.h"
 #include "banking/entry_period_popup.h"
 #include "documents/document_hooks.h"
+#include "documents/general_data.h"
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "foundation/server_hooks.h"
+#include "foundation/server_op_codes.h"
 #include "recwin/record_fields.h"
 #include "records/change_notices.h"
 #include "records/owned_record.h"
@@ -18,6 +22,10 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/search_expression.h"
+#include "server/keep_alive.h"
+#include "server/server_operation.h"
+#include "server/user_settings.h"
+#include "server/worker_request.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/framework_layer.h"
@@ -38,6 +46,12 @@ constexpr std::int32_t kDateAndTimeStyle = -3;
 constexpr std::int32_t kNoticeStocktake = 1000;
 constexpr DbTransactionKind kStocktakeProcessing = 53;
 constexpr std::int32_t kQuantityFormat = 11;
+// A server document's stocktake: the progress messages "Taking stock snapshot..." and
+// "Committing stocktake figures...", and how often the main thread looks at the request.
+constexpr std::int16_t kSnapshotProgressMessage = 64;
+constexpr std::int16_t kCommitProgressMessage = 65;
+constexpr int kStartPollMilliseconds = 50;
+constexpr int kFinishPollMilliseconds = 25;
 
 // The inventory-state message: "A journal entry will be made to ... Number of items to ...".
 std::string AdjustmentMessage(const SInventoryAdjustment& adjustment) {
@@ -54,7 +68,64 @@ std::string AdjustmentMessage(const SInventoryAdjustment& adjustment) {
 // The account as the field holds it: "5900" stands for its ledger "5900-".
 std::string AccountText(CForm& form) { return form.GetTextString(E_ADJAC, kAccountFieldMax); }
 
+// A reply value read as a number; 0 when the server left it out.
+std::int32_t ReplyNumber(const ServerOperation& reply, const char* name) {
+  for (std::size_t i = 0; i < reply.ResponseNames().size(); ++i)
+    if (reply.ResponseNames()[i] == name) return std::int32_t(std::strtol(reply.ResponseValues()[i].c_str(), nullptr, 10));
+  return 0;
+}
+
+// The journals of the counted items made by the server, in batches from where the last
+// ended (op 107 "finish"); the item lines journalled.
+std::int32_t FinishStocktakeOnServer(const SStocktakeCommit& commit, CSelection& counted) {
+  std::int32_t lines = 0;
+  const std::int32_t count = counted.Count();
+  for (std::int32_t index = 0; index < count;) {
+    ServerOperation finish(kServerOpStocktake);
+    finish.AddParamString("what", "finish");
+    finish.AddParamInt64("fin_sel", counted.ServerIdForRequest());
+    finish.AddParamHexText("acct", commit.adjustmentAccount);
+    finish.AddParamInt64("date", std::int64_t(commit.date));
+    finish.AddParamInt("period", commit.period);
+    finish.AddParamInt("startindex", index);
+    RunServerRequestOnWorker(finish, kCommitProgressMessage, kFinishPollMilliseconds);
+    lines += ReplyNumber(finish, "jnlines");
+    const std::int32_t next = ReplyNumber(finish, "endindex");
+    if (next <= index) break;  // a server that moves no further ends the commit
+    index = next;
+  }
+  return lines;
+}
+
 }  // namespace
+
+void StartStocktake() {
+  {
+    StSessionTransaction transaction(kStocktakeProcessing);
+    const bool server = DocumentHooks().IsServerClient();
+    if (server) {
+      ServerOperation start(kServerOpStocktake);
+      start.AddParamString("what", "start");
+      RunServerRequestOnWorker(start, kSnapshotProgressMessage, kStartPollMilliseconds);
+    } else {
+      SnapshotStocktake();
+    }
+    gGlobal->SetBoolean(kBooleanStocktakeModeActive, true);
+    PublishStocktakeState(1);
+    if (server) {
+      // The start time goes into the server's general data, the user's settings kept.
+      SaveUserGlobalsToServer();
+      LoadGeneralData(*gGlobal, nullptr);
+      gGlobal->SetLong(kLongLastStocktake, std::int32_t(DateTimeNow()));
+      SaveGeneralData(nullptr);
+      LoadUserGlobalsFromServer();
+    } else {
+      gGlobal->SetLong(kLongLastStocktake, std::int32_t(DateTimeNow()));
+      gGlobal->WriteArea(kGeneralBlockArea);
+    }
+  }
+  NotifyTablesChanged({kProductTable, kNoticeStocktake});
+}
 
 std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items) {
   Owned<CSelection> counted(items ? static_cast<CSelection*>(items->Clone()) : NewSelection(kProductTable));
@@ -64,15 +135,19 @@ std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items) 
   std::int32_t lines = 0;
   {  // the whole commit in one database transaction
     StSessionTransaction transaction(kStocktakeProcessing);
-    for (std::int32_t index = 0; index < counted->Count();) {
-      const std::int32_t before = index;
-      lines += CreateStocktakeJournals(commit, *counted, index);
-      if (index <= before) break;  // no progress: never loop without end
+    if (!commit.inventoryMode && DocumentHooks().IsServerClient() && ServerAnswersRequest(kServerOpStocktake, "finish")) {
+      lines = FinishStocktakeOnServer(commit, *counted);
+    } else {
+      for (std::int32_t index = 0; index < counted->Count();) {
+        const std::int32_t before = index;
+        lines += CreateStocktakeJournals(commit, *counted, index);
+        if (index <= before) break;  // no progress: never loop without end
+      }
     }
     if (!items) {
       // The whole stocktake is done: it ends, and stock records left with nothing go.
       gGlobal->SetBoolean(kBooleanStocktakeModeActive, false);
-      if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kGeneralBlockArea);
+      if (!DocumentHooks().IsReadOnly()) PublishStocktakeState(0);
       Owned<CSelection> empty(NewSelection(kInventoryTable));
       empty->SelectAll();
       if (RunSearchExpression(kEmptyStockRecords, empty.get(), false, true, nullptr, true) && empty->Count() > 0)

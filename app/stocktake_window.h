@@ -19,9 +19,14 @@ class CSelection;
 
 constexpr std::int16_t kStocktakeForm = 14243;
 
+// Starts a stocktake (in one database transaction of kind 53): the snapshot of every
+// stocked item's levels (on a server document taken by the server, op 107 "start"), the
+// stocktake marked in progress for every user, and its start time kept.
+void StartStocktake();
 // Commits the counts of the items (null: every counted item, which also ends the stocktake)
-// with the journals' date, period and account. The number of item lines journalled; with
-// none the user is told "No journals created". In inventory mode (commit.inventoryMode) the
+// with the journals' date, period and account (on a server document the server makes the
+// journals in batches, op 107 "finish"). The number of item lines journalled; with none
+// the user is told "No journals created". In inventory mode (commit.inventoryMode) the
 // items are taken as given and into or out of inventory, and nothing is said.
 std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items);
 // The inventory state adjustment of the items: FinishStocktake in inventory mode.

@@ -317,7 +317,9 @@ class CSalesOrderProcessForm : public COrderProcessForm {
     settings.includePreviouslyShipped = gRemembered.includePreviouslyShipped;
     settings.salesDepositProduct = GetTextString(E_ACCT, kProductMax);
     settings.orderNumbers = ReferenceServices().Globals().ordersSynchronised;
-    mRequest->options->printAfterProcessing = IsSet(C_PRINT);
+    // Shift held as the window is confirmed re-plans the orders' shipments instead.
+    settings.replan = CurrentUIPort().KeyIsDown(kKeyShift);
+    mRequest->options->printAfterProcessing = IsSet(C_PRINT) && !settings.replan;
     Accepted();
   }
 

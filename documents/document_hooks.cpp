@@ -91,7 +91,6 @@ namespace {
 MDocumentHooks sNeutralHooks;
 MDocumentHooks* sHooks = &sNeutralHooks;
 const ProcessStateReset kResetDocumentHooks([] { sHooks = &sNeutralHooks; });
-ServerRequestRoutine sServerRequest = nullptr;
 
 }  // namespace
 
@@ -99,9 +98,7 @@ MDocumentHooks& DocumentHooks() { return *sHooks; }
 
 BV_STARTUP_CODE void SetDocumentHooks(MDocumentHooks* hooks) { sHooks = hooks ? hooks : &sNeutralHooks; }
 
-void SetServerRequestRoutine(ServerRequestRoutine routine) { sServerRequest = routine; }
-
 bool DocumentServerRequest(std::int32_t op, const std::map<std::string, std::string>& params,
                            std::map<std::string, std::string>* reply) {
-  return sServerRequest && sServerRequest(op, params, reply);
+  return SendServerRequest(op, ServerRequestParams(params.begin(), params.end()), reply);
 }

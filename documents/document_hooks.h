@@ -83,11 +83,8 @@ MDocumentHooks& DocumentHooks();
 void SetDocumentHooks(MDocumentHooks* hooks);
 
 // One request of a server document by op code, with its parameters by name (sent in name
-// order) and its reply's values by name; false when it could not be sent. Installed by the
-// server client at start-up; without one every request fails.
-using ServerRequestRoutine = bool (*)(std::int32_t op, const std::map<std::string, std::string>& params,
-                                      std::map<std::string, std::string>* reply);
-void SetServerRequestRoutine(ServerRequestRoutine routine);
+// order) and its reply's values by name; false when it could not be sent
+// (foundation/server_hooks.h's SendServerRequest).
 bool DocumentServerRequest(std::int32_t op, const std::map<std::string, std::string>& params,
                            std::map<std::string, std::string>* reply);
 

@@ -1,7 +1,9 @@
 #include "documents/document_reference_services.h"
 
 #include "documents/document_hooks.h"
+#include "documents/general_data.h"
 #include "documents/global.h"
+#include "foundation/server_hooks.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ ReferenceGlobals& CDocumentReferenceServices::Globals() {
 void CDocumentReferenceServices::WriteGlobalArea(std::int16_t area) {
   Flush();
   gGlobal->WriteArea(area);
+  // A server document's globals are the server's: they go back as its general data.
+  if (IsServerClient()) SaveGeneralData(nullptr);
 }
 
 void CDocumentReferenceServices::Flush() {
@@ -73,4 +77,14 @@ bool CDocumentReferenceServices::IsServerClient() { return DocumentHooks().IsSer
 
 bool CDocumentReferenceServices::ServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply) {
   return DocumentServerRequest(op, params, reply);
+}
+
+bool CDocumentReferenceServices::LongServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply,
+                                                   std::int16_t progressMessage) {
+  return SendLongServerRequest(op, ServerRequestParams(params.begin(), params.end()), reply, progressMessage);
+}
+
+bool CDocumentReferenceServices::ServerRequestInOrder(std::int32_t op, const OrderedServerParams& params,
+                                                      ServerParams* reply) {
+  return SendServerRequest(op, params, reply);
 }

@@ -13,10 +13,15 @@ class CDocumentReferenceServices : public MReferenceServices {
  public:
   ReferenceGlobals& Globals() override;
   // A server document is open: the document hooks' answer; its requests go through the
-  // server client's request routine (document_hooks.h).
+  // server client's request routine (foundation/server_hooks.h).
   bool IsServerClient() override;
   bool ServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply) override;
-  // Journals the area (0: the whole general block) after carrying the copy's changes.
+  bool ServerRequestInOrder(std::int32_t op, const OrderedServerParams& params, ServerParams* reply) override;
+  // Sent from the server client's worker thread while the progress window moves.
+  bool LongServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply,
+                         std::int16_t progressMessage) override;
+  // Journals the area (0: the whole general block) after carrying the copy's changes; on
+  // a server document the general data go back to the server (op 62).
   void WriteGlobalArea(std::int16_t area) override;
   // Carries the copy's changes into the globals (before they are saved).
   void Flush();

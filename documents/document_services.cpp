@@ -18,7 +18,10 @@
 #include "documents/new_document.h"
 #include "documents/privileges.h"
 #include "documents/upgrade_on_open.h"
+#include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "foundation/server_hooks.h"
+#include "foundation/server_op_codes.h"
 #include "records/colour_labels.h"
 #include "records/login.h"
 #include "records/product.h"
@@ -41,15 +44,26 @@ CDocumentPostingServices sPostingServices;
 // The shared locks of the open local document (opened at first use, closed at close).
 CSharedLockFile sLockFile;
 
-// Opens the next period of the document, then creates the recurring transactions that
-// fell due and says how many there were.
-void OpenNewPeriodOfDocument(CPeriods& periods, int mode) {
-  if (!periods.OpenNewPeriod(mode)) return;
-  MDocumentHooks& hooks = DocumentHooks();
-  hooks.ReportRecurringCreated(hooks.CreateRecurringTrans());
-}
+// "Creating recurring transactions...".
+constexpr std::int16_t kRecurringProgressMessage = 75;
+
+// The routine the document's own code opens its next period with.
+void OpenNewPeriodOfDocument(CPeriods& periods, int mode) { OpenNextPeriodOfDocument(periods, mode); }
 
 }  // namespace
+
+bool OpenNextPeriodOfDocument(CPeriods& periods, int mode) {
+  if (!periods.OpenNewPeriod(mode)) return false;
+  MDocumentHooks& hooks = DocumentHooks();
+  if (hooks.IsServerClient()) {
+    ServerReplyValues reply;
+    if (!SendLongServerRequest(kServerOpPeriodOpeningStep, {}, &reply, kRecurringProgressMessage))
+      LogMessage("[ERROR] the server did not create the recurring transactions");
+    return true;
+  }
+  hooks.ReportRecurringCreated(hooks.CreateRecurringTrans());
+  return true;
+}
 
 void InstallDocumentServices() {
   sReferenceServices.Reset();

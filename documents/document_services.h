@@ -13,6 +13,13 @@ void FlushDocumentServices();
 // Removes them; the layers below answer as with no document open.
 void RemoveDocumentServices();
 
+class CPeriods;
+// Opens the document's next period (mode as CPeriods::OpenNewPeriod), then creates the
+// recurring transactions that fell due and says how many there were; on a server document
+// the server creates them (op 100) and nothing is said. False when the period was not
+// opened (the user cancelled, or no more periods can be open).
+bool OpenNextPeriodOfDocument(CPeriods& periods, int mode);
+
 class CDocumentRecordServices;
 // The record services an open document installs (the colour labels of the document's
 // globals; null: those alone). The list views install theirs, which add the code lookup

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/picture_data.h"
 #include "documents/picture_folder.h"
+#include "documents/server_pictures.h"
 #include "foundation/log.h"
 
 namespace {
@@ -21,6 +23,9 @@ PictureFolderKind FolderKind(std::string_view kind) {
 // (".tiff") still fits a 255-byte file name, where a cut of the whole name would lose it.
 constexpr std::size_t kMaxPictureBase = kMaxPictureFileName - 5;
 std::string Base(std::string_view code) { return EscapePictureName(code).substr(0, kMaxPictureBase); }
+
+// A server document keeps its pictures on the server (server_pictures.h).
+bool OnServer() { return DocumentHooks().IsServerClient(); }
 
 }  // namespace
 
@@ -41,22 +46,27 @@ std::string EscapePictureName(std::string_view name) {
 }
 
 bool FindPictureFile(std::string_view code, CFileSpec& spec) {
-  return FindPictureFileOf(PictureFolderKind::kProducts, Base(code), spec);
+  return !OnServer() && FindPictureFileOf(PictureFolderKind::kProducts, Base(code), spec);
 }
 
 bool FindUserPictureFile(std::string_view key, CFileSpec& spec) {
-  return FindPictureFileOf(PictureFolderKind::kUser, Base(key), spec);
+  return !OnServer() && FindPictureFileOf(PictureFolderKind::kUser, Base(key), spec);
 }
 
-void DeletePictureFiles(std::string_view code) { DeletePictureFilesOf(PictureFolderKind::kProducts, Base(code)); }
+void DeletePictureFiles(std::string_view code) { DeletePictureFilesOfKind(code, kProductPictureKind); }
 
-void DeleteUserPictureFiles(std::string_view key) { DeletePictureFilesOf(PictureFolderKind::kUser, Base(key)); }
+void DeleteUserPictureFiles(std::string_view key) { DeletePictureFilesOfKind(key, kUserPictureKind); }
 
 void DeletePictureFilesOfKind(std::string_view code, std::string_view kind) {
+  if (OnServer()) {
+    RemoveServerPicture(PictureOwnerOfKind(code, kind));
+    return;
+  }
   DeletePictureFilesOf(FolderKind(kind), Base(code));
 }
 
 bool StorePictureData(std::string_view code, std::string_view data, std::string_view kind) {
+  if (OnServer()) return PutServerPicture(PictureOwnerOfKind(code, kind), data.size() <= 5 ? std::string_view() : data);
   if (data.size() <= 5) {
     DeletePictureFilesOfKind(code, kind);
     return true;
@@ -72,6 +82,7 @@ bool StorePictureData(std::string_view code, std::string_view data, std::string_
 }
 
 bool LoadPictureFile(std::string_view code, const CFileSpec& source, std::string_view kind) {
+  if (OnServer()) return ImportProductImageFile(code, source, kind);
   if (source.IsEmpty()) {
     DeletePictureFilesOfKind(code, kind);
     return true;
@@ -87,10 +98,12 @@ bool ImportProductPictureFile(std::string_view code, const CFileSpec& source) {
 }
 
 bool GetProductImage(std::string_view code, std::string& data) {
+  if (OnServer()) return GetServerPicture(ProductPictureOwner(code), data);
   return ReadPictureFileOf(PictureFolderKind::kProducts, Base(code), data);
 }
 
 bool GetUserImage(std::string_view key, std::string& data) {
+  if (OnServer()) return GetServerPicture(UserPictureOwner(key), data);
   return ReadPictureFileOf(PictureFolderKind::kUser, Base(key), data);
 }
 

@@ -6,8 +6,9 @@
 //
 // A store checks the new picture whole before anything changes: a refused picture (an
 // extension that is not imported, damaged data, a file that cannot be read) leaves the
-// old one in place. Pictures are stored as they come (no re-encoding). Main thread; a
-// local document open.
+// old one in place. Pictures are stored as they come (no re-encoding). On a server document
+// the pictures live on the server: the finds answer none, and the stores, reads and
+// deletes go there (server_pictures.h). Main thread; a document open.
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
 #include "documents/transaction_attachments.h"
 
 #include "accounting/shared_locks.h"
+#include "documents/document_hooks.h"
 #include "documents/picture_folder.h"
+#include "documents/server_pictures.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -12,17 +14,25 @@ namespace {
 
 std::string Base(std::int32_t sequence) { return std::to_string(sequence); }
 
+// A server document keeps its attachments on the server (server_pictures.h).
+bool OnServer() { return DocumentHooks().IsServerClient(); }
+
 }  // namespace
 
 bool TransactionImageFileName(std::int32_t sequence, CFileSpec& spec) {
-  return FindPictureFileOf(PictureFolderKind::kTransactions, Base(sequence), spec);
+  return !OnServer() && FindPictureFileOf(PictureFolderKind::kTransactions, Base(sequence), spec);
 }
 
 void DeleteTransactionImages(std::int32_t sequence) {
+  if (OnServer()) {
+    RemoveServerPicture(TransactionPictureOwner(sequence));
+    return;
+  }
   DeletePictureFilesOf(PictureFolderKind::kTransactions, Base(sequence));
 }
 
 bool LoadTransactionPictureFile(std::int32_t sequence, const CFileSpec& source) {
+  if (OnServer()) return ImportTransactionImageFile(sequence, source);
   if (source.IsEmpty()) {
     DeleteTransactionImages(sequence);
     return true;
@@ -34,6 +44,7 @@ bool LoadTransactionPictureFile(std::int32_t sequence, const CFileSpec& source) 
 }
 
 bool GetTransactionImage(std::int32_t sequence, std::string& data) {
+  if (OnServer()) return GetServerPicture(TransactionPictureOwner(sequence), data);
   return ReadPictureFileOf(PictureFolderKind::kTransactions, Base(sequence), data);
 }
 

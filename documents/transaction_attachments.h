@@ -3,7 +3,9 @@
 // document's pictures folder (picture_folder.h), looked for as jpg, pdf, png, jpeg, bmp,
 // psd, tiff, tif, gif. Attachments are stored byte for byte, never re-encoded; a refused
 // file leaves the old attachment in place. The transaction's Flags bit fTrans_HasScan
-// says whether it has one. Main thread; a local document open.
+// says whether it has one. On a server document the attachments live on the server:
+// TransactionImageFileName answers none, and the stores, reads and deletes go there
+// (server_pictures.h). Main thread; a document open.
 #pragma once
 
 #include <cstdint>

@@ -8,5 +8,5 @@
 // Milliseconds the server connection waits before each request (set by "open" and
 // "reconnect" with nice=, reset by "import", set by _PigMode); 0 when off.
 extern std::int32_t RequestDelay;
-// The link to the server is slow: Val then evaluates locally.
+// The link to the server is slow: Val asked to then evaluates on the server.
 extern bool SlowNetworkFlag;

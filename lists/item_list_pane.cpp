@@ -38,7 +38,10 @@ bool CProdListPane::CountsMayBeEntered() {
   return gGlobal->Boolean(kBooleanStocktakeModeActive) && CheckPrivilege(kStocktakePrivilege, true);
 }
 
+std::string CProdListPane::GetColumnExpressions() { return CRecordList::GetColumnExpressions() + "\tFlags"; }
+
 std::string CProdListPane::GetText(std::int32_t row, std::int16_t column) {
+  if (std::string cached; CachedCell(row, column, cached)) return cached;
   if (column >= 0 && column < static_cast<std::int16_t>(columns.columns.size()) && LoadRow(row)) {
     const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
     const std::uint32_t flags = RawField32(*Record(), ProductFields::Flags);

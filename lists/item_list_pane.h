@@ -23,6 +23,9 @@ class CProdListPane : public CRecordList {
   std::string countLocation;
 
   std::string GetText(std::int32_t row, std::int16_t column) override;
+  // The record list's expressions and the item's "Flags", which tell a row of the
+  // server's row cache whether the item is stocked or counted.
+  std::string GetColumnExpressions() override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void BecomeTarget() override;

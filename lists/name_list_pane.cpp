@@ -35,6 +35,7 @@ void OverpaymentKey(CRecord& name, void* value) {
 }  // namespace
 
 std::string CNameListPane::GetText(std::int32_t row, std::int16_t column) {
+  if (std::string cached; CachedCell(row, column, cached)) return cached;
   if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row))
     return CRecordList::GetText(row, column);
   const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];

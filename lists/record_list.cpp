@@ -1,5 +1,7 @@
 #include "lists/record_list.h"
 
+#include <cstdint>
+
 #include "documents/privileges.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -8,14 +10,25 @@
 #include "lists/find_window.h"
 #include "lists/rec_list.h"
 #include "records/change_notices.h"
+#include "records/colour_labels.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "platform/window/window_system.h"
+#include "server/select_cache.h"
+#include "server/server_operation.h"
+#include "server/tab_fields.h"
 #include "storage/schema.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
+
+namespace {
+
+// The row cache of a record list: 270 rows, fetched a page around the row asked for.
+constexpr std::int32_t kRowCacheRows = 270;
+
+}  // namespace
 
 CRecordList::CRecordList() = default;
 CRecordList::~CRecordList() = default;
@@ -25,6 +38,11 @@ void CRecordList::SetupRecordList(CView* enclosure, CRecList* owner, CForm* form
   frameOwner = owner;
   mRecord = record;
   mCalculator = std::make_unique<CColumnCalculator>(record);
+  mCachedMode = record && record->Selection() && record->Selection()->IsServerSelection() && ServerSupportsSelectionCache();
+  if (mCachedMode) {
+    mRowCache = std::make_unique<SelectCache>(kRowCacheRows);
+    mRowCache->maskMode = true;
+  }
   const std::int32_t rows = record && record->Selection() ? record->Selection()->Count() : 0;
   Setup(enclosure, owner, form, place, std::move(table), rows, item);
 }
@@ -32,6 +50,8 @@ void CRecordList::SetupRecordList(CView* enclosure, CRecList* owner, CForm* form
 void CRecordList::ReloadRows() {
   mLoadedRow = -1;
   mFaultReported = false;
+  InvalidateCachedRows(0, INT32_MAX);
+  mCacheLoadFailure = false;
   selection.SetRows(0);
   RowCountChanged(mRecord && mRecord->Selection() ? mRecord->Selection()->Count() : 0);
 }
@@ -39,11 +59,14 @@ void CRecordList::ReloadRows() {
 void CRecordList::SetColumns(ColumnTable table) {
   columns = std::move(table);
   mCalculator->ForgetColumns();
+  InvalidateCachedRows(0, INT32_MAX);
   Refresh();
 }
 
 bool CRecordList::LoadRow(std::int32_t row) {
   if (!mRecord) return false;
+  // Drawn rows come from the row cache: no record is read for them.
+  if (mCachedMode && mDrawing) return true;
   if (row == mLoadedRow) return true;
   if (!mRecord->LoadAt(row)) {
     mLoadedRow = -1;
@@ -61,7 +84,38 @@ void CRecordList::ReadFault() {
   DoCommand(kRefreshCommand);
 }
 
+void CRecordList::InvalidateCachedRows(std::int32_t first, std::int32_t last) {
+  if (!mRowCache) return;
+  mRowCache->ClearRows(first, last);
+  if (first == 0 && last == INT32_MAX) mColumnExpressionText.clear();
+}
+
+bool CRecordList::GetCachedRowText(std::int32_t row, std::string& text) {
+  if (mColumnExpressionText.empty()) mColumnExpressionText = GetColumnExpressions() + "\n";
+  // While the server works on a long request the cache answers from what it holds.
+  mRowCache->noFetch = gServerRequestInProgress.load() || gServerWorkerBusy.load();
+  if (mRowCache->GetRow(mRecord ? mRecord->Selection() : nullptr, row, text, mColumnExpressionText)) return true;
+  text.clear();
+  for (char c : mColumnExpressionText)
+    if (c == '\t') text += "-\t";
+  text += "-\n";
+  mCacheLoadFailure = true;
+  return true;
+}
+
+std::string CRecordList::FormatCell(std::int16_t, const std::string& raw) { return raw; }
+
+bool CRecordList::CachedCell(std::int32_t row, std::int16_t column, std::string& text) {
+  if (!mCachedMode || column < 0 || column >= static_cast<std::int16_t>(columns.columns.size())) return false;
+  std::string rowText;
+  GetCachedRowText(row, rowText);
+  const std::string raw = GetTabField(rowText, column);
+  text = raw == "-" && mCacheLoadFailure ? raw : FormatCell(column, raw);
+  return true;
+}
+
 std::string CRecordList::GetText(std::int32_t row, std::int16_t column) {
+  if (std::string cached; CachedCell(row, column, cached)) return cached;
   if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row)) return {};
   const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
   if (c.IsCalculated()) return mCalculator->CellText(column, c);
@@ -81,6 +135,15 @@ std::string CRecordList::VirtualColumnText(std::int16_t field) {
 bool CRecordList::SortByVirtualColumn(CSelection&, std::int16_t, std::uint32_t) { return false; }
 
 std::int16_t CRecordList::RowColour(std::int32_t row) {
+  if (mCachedMode) {
+    // The colour is the last element of the row's text: a colour label of the table (or
+    // its digit).
+    std::string rowText;
+    GetCachedRowText(row, rowText);
+    Str255 label = {0};
+    GetTabFieldPString(rowText, int(columns.columns.size()), label);
+    return mRecord ? FindColourIndex(label, mRecord->TableNumber()) : 0;
+  }
   if (!mRecord || TableColourField(mRecord->TableNumber()) <= 0 || !LoadRow(row)) return 0;
   const std::int16_t colour = static_cast<std::int16_t>(mRecord->GetColour());
   return colour >= 0 && colour <= 7 ? colour : 0;
@@ -98,7 +161,9 @@ void CRecordList::Draw(const Rect& r) {
   if (mCalculator) mCalculator->StartDrawing();
   // Rows are read again for each drawing pass: another window may have changed them.
   mLoadedRow = -1;
+  mDrawing = true;
   CListPane::Draw(r);
+  mDrawing = false;
 }
 
 CFileList* CRecordList::OwnerListWindow() const {

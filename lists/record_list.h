@@ -3,11 +3,20 @@
 // each row under the time budget of cell_text.h. Only rows that are drawn (or printed, or
 // copied) are read: a list of any size opens and scrolls reading a page of records. The
 // row's text colour is the record's Colour. A row that cannot be read is reported once
-// ("[ERROR] CRecordList::ReadFault") and command 90100 goes up to the window. Main thread.
+// ("[ERROR] CRecordList::ReadFault") and command 90100 goes up to the window.
+//
+// Cached mode (a server document whose server keeps a row cache, decided at set-up): the
+// pane draws no record. Its cells come as tab-separated row texts from a SelectCache of
+// 270 rows in mask mode, which asks the server to evaluate the column expressions
+// (GetColumnExpressions, built once per column set) for pages of missing rows; the row's
+// colour is its text's last element. A row the cache cannot give (the server is busy)
+// shows "-" in every cell. Re-sorts, reloads and new columns forget the cached rows.
+// Main thread.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "lists/cell_text.h"
 #include "lists/list_pane.h"
@@ -15,6 +24,7 @@
 
 class CRecord;
 class CSelection;
+class SelectCache;
 class CRecList;
 class CFileList;
 
@@ -64,6 +74,19 @@ class CRecordList : public CListPane {
   virtual std::string GetColumnExpressions();
   // Virtual columns (negative fields) of a table's list; "" here.
   virtual std::string VirtualColumnText(std::int16_t field);
+  // ---- Cached mode ----
+  bool CachedMode() const { return mCachedMode; }
+  // Forgets the cached rows first to last (0 to INT32_MAX: all, and the expressions are
+  // built again for the next page).
+  void InvalidateCachedRows(std::int32_t first, std::int32_t last);
+  // The row's text from the cache (one "-" cell each when it cannot be had, and the cache
+  // load failure noted); always true.
+  bool GetCachedRowText(std::int32_t row, std::string& text);
+  // A cell text that came from the cache, as the column shows it; the text as it came
+  // here.
+  virtual std::string FormatCell(std::int16_t column, const std::string& raw);
+  // The cache could not give a row since the last reload.
+  bool CacheLoadFailed() const { return mCacheLoadFailure; }
   // Sorts the selection by a virtual column; false when the table's list has no sort of its
   // own for it (the frame then sorts by the selection's first key).
   virtual bool SortByVirtualColumn(CSelection& selection, std::int16_t field, std::uint32_t direction);
@@ -82,8 +105,18 @@ class CRecordList : public CListPane {
   void ReadFault();
 
   CRecord* mRecord = nullptr;  // owned by the frame's owner
+  bool mCachedMode = false;
+  bool mDrawing = false;
+  std::unique_ptr<SelectCache> mRowCache;
+  std::string mColumnExpressionText;  // empty: to be built
+  bool mCacheLoadFailure = false;
   std::unique_ptr<CColumnCalculator> mCalculator;
   std::int32_t mLoadedRow = -1;
   bool mFaultReported = false;
   CTypeAhead mTyping;
+
+ protected:
+  // In cached mode: the cell's text from the cache, as the column shows it; false in
+  // other modes (the caller reads the record).
+  bool CachedCell(std::int32_t row, std::int16_t column, std::string& text);
 };

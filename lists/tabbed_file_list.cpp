@@ -18,6 +18,7 @@
 #include "lists/transaction_list.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
+#include "server/server_client_state.h"
 #include "storage/file_system.h"
 #include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
@@ -179,7 +180,7 @@ void SetListWindowMaker(std::int16_t table, ListWindowMaker maker) {
 
 bool OpenListWindow(std::int32_t command) {
   const ListWindowKind* kind = FindListWindowKind(command);
-  if (!kind || !gFileSys) return false;
+  if (!kind || !IsDocumentOpen()) return false;  // a local document or a server document
   if (CTabbedFileList* open = OpenedListWindow(command)) {
     if (open->window) gDesktop->SelectWindow(open->window);
     return true;

@@ -39,6 +39,7 @@
 #include "lists/selection_sum_window.h"
 #include "lists/transaction_export_window.h"
 #include "lists/transaction_list_pane.h"
+#include "platform/progress.h"
 #include "platform/tsv_table.h"
 #include "reports/run/report_run.h"
 #include "platform/window/window_system.h"
@@ -50,6 +51,8 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "server/select_cache.h"
+#include "server/tab_fields.h"
 #include "script/global_value_source.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -531,6 +534,43 @@ void CTransList::AcceptQuotes(CSelection& quotes) {
     DoAlert(held.c_str(), "", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
+namespace {
+
+// "Summing...".
+constexpr std::int16_t kSummingProgressMessage = 16;
+constexpr std::int32_t kSumSliceMilliseconds = 100;
+
+std::string TransactionFieldName(std::int16_t field) {
+  ConstStr255Param name = SchemaTable(kTransactionTable)->fields[field].name;
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+// The sums of two fields over the selection, worked out by the server in slices of at most
+// 100 ms each from where the last ended, under a progress window the user may stop; false
+// when stopped or when the server gave no sum.
+bool SumOnServer(CSelection& selection, std::int16_t first, std::int16_t second, double& firstSum, double& secondSum) {
+  const std::string request = "+" + TransactionFieldName(first) + "\t" + TransactionFieldName(second) + "\n";
+  const std::int32_t count = selection.Count();
+  StartProgress(kSummingProgressMessage, count, 0);
+  if (gProgress) gProgress->mStoppable = true;
+  bool summed = true;
+  for (std::int32_t from = 0; from < count && summed;) {
+    std::string sums;
+    const std::int32_t done = selection.SumExpression(request.c_str(), from, count - 1, kSumSliceMilliseconds, &sums, nullptr);
+    summed = done > 0;
+    if (!summed) break;
+    firstSum += GetTabFieldDouble(sums, 0);
+    secondSum += GetTabFieldDouble(sums, 1);
+    from += done;
+    if (gProgress) gProgress->SetValue(from);
+    summed = !(gProgress && gProgress->mStop);
+  }
+  EndProgress();
+  return summed;
+}
+
+}  // namespace
+
 void CTransList::SumSelection() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return;
   const bool orders = currentTabCommand == kSalesOrdersView || currentTabCommand == kPurchaseOrdersView;
@@ -539,15 +579,26 @@ void CTransList::SumSelection() {
   OwnedRecord t(NewRecordForTable(kTransactionTable));
   t->AttachSelection(copy);
   double total = 0, paid = 0, shipped = 0;
-  for (std::int32_t i = 0; i < copy->Count(); ++i) {
-    if (!t->LoadAt(i)) continue;
-    auto& trans = static_cast<CTransaction&>(*t);
-    if (orders) {
-      total += trans.GetNumber(kOrderTotalField);
-      shipped += trans.GetNumber(kOrderShippedField);
-    } else {
-      total += trans.GetNumber(kGrossField);
-      paid += trans.GetNumber(kAmtPaidField);
+  if (copy->IsServerSelection() && ServerSupportsSelectionCache()) {
+    // The server adds the figures up: one request per slice instead of a read per record.
+    const bool summed = orders ? SumOnServer(*copy, kOrderTotalField, kOrderShippedField, total, shipped)
+                               : SumOnServer(*copy, kGrossField, kAmtPaidField, total, paid);
+    if (!summed) {
+      t.reset();
+      copy->Dispose();
+      return;
+    }
+  } else {
+    for (std::int32_t i = 0; i < copy->Count(); ++i) {
+      if (!t->LoadAt(i)) continue;
+      auto& trans = static_cast<CTransaction&>(*t);
+      if (orders) {
+        total += trans.GetNumber(kOrderTotalField);
+        shipped += trans.GetNumber(kOrderShippedField);
+      } else {
+        total += trans.GetNumber(kGrossField);
+        paid += trans.GetNumber(kAmtPaidField);
+      }
     }
   }
   SelectionSum sum;

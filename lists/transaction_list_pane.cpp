@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
 #include "foundation/dates.h"
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/cell_text.h"
 #include "lists/code_record.h"
@@ -27,6 +29,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "records/transaction_type_names.h"
+#include "server/tab_fields.h"
 #include "ui/framework/context_menu.h"
 
 namespace {
@@ -72,7 +75,48 @@ std::string StatusCellText(const std::string& status, std::int16_t width, double
   return posted ? "P" : "U";
 }
 
+std::string CTransListPane::GetColumnExpressions() {
+  return CRecordList::GetColumnExpressions() +
+         "\tCurrency\tPrinted or TestFlags(Flags, #20)\tFlag\tType\tRecurring\tEmailed";
+}
+
+std::string CTransListPane::FormatCell(std::int16_t column, const std::string& raw) {
+  const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
+  if (c.IsCalculated() || !Record()) return raw;
+  switch (c.field) {
+    case kPeriodField: {
+      Str255 name;
+      CPeriods* periods = CPeriods::Installed();
+      return periods ? FromP(periods->GetPeriodName(static_cast<std::int16_t>(std::atoi(raw.c_str())), name)) : raw;
+    }
+    case kTypeField: {
+      if (raw.size() < 2) return raw;
+      Str255 name;
+      TransactionTypeName(TwoCharCode(raw[0], raw[1]), name, c.width);
+      return FromP(name);
+    }
+    case kGrossField: {
+      Str255 text;
+      StringToPStr(raw, text);
+      return Money(*Record(), CNumFormatter::ParseNumber(0, text));
+    }
+    case kStatusField:
+      return StatusCellText(raw, c.width, frameOwner ? frameOwner->screenScale : 1.0);
+    default:
+      return raw;
+  }
+}
+
 std::string CTransListPane::GetText(std::int32_t row, std::int16_t column) {
+  if (CachedMode()) {
+    // The row's currency (the first hidden element) formats its money.
+    std::string rowText;
+    GetCachedRowText(row, rowText);
+    if (Record()) SetTextField(*Record(), kCurrencyField, GetTabField(rowText, int(columns.columns.size()) + 1));
+    std::string cached;
+    CachedCell(row, column, cached);
+    return cached;
+  }
   if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row))
     return CRecordList::GetText(row, column);
   const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
@@ -103,7 +147,7 @@ std::string CTransListPane::GetText(std::int32_t row, std::int16_t column) {
 }
 
 void CTransListPane::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {
-  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row)) {
+  if (CachedMode() || column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row)) {
     CRecordList::DrawCell(row, column, cell);
     return;
   }

@@ -36,9 +36,17 @@ class CTransListPane : public CRecordList {
   bool promptPaymentOutstanding = false;
 
   std::string GetText(std::int32_t row, std::int16_t column) override;
+  // The record list's expressions, then the six a row of the server's row cache carries for
+  // the pane: "Currency", "Printed or TestFlags(Flags, #20)", "Flag", "Type", "Recurring"
+  // and "Emailed".
+  std::string GetColumnExpressions() override;
+  // A cached cell as from the record: the period's name, the type's name, money in the
+  // row's currency, the status word.
+  std::string FormatCell(std::int16_t column, const std::string& raw) override;
   // Payments and receipts of a three-letter type in italics; icons for printed, e-mailed,
   // recurring and flagged transactions; the warning picture of a name without a bank
-  // account; an expired prompt-payment offer struck through.
+  // account; an expired prompt-payment offer struck through. (Rows from the server's row
+  // cache are drawn as text.)
   void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;
   std::string VirtualColumnText(std::int16_t field) override;
   // A transaction list sorts by none of its virtual columns.

@@ -50,6 +50,9 @@ class UIPort {
   virtual bool KeyIsDown(int key) = 0;
   // Asks for a password; false for Cancel (the answer is then left empty).
   virtual bool AskPassword(const PasswordRequest& request, PasswordAnswer& answer) = 0;
+  // A long operation without a progress window of its own asks whether the user wants it
+  // stopped (Escape); never in a run without windows.
+  virtual bool StopRequested() { return false; }
 };
 
 constexpr int kKeyShift = 1;

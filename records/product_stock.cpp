@@ -1,8 +1,11 @@
 // The stock figures of CProduct: stock and stocktake counts by location and serial or
 // batch number (the Inventory table), the stock of a batch left after sales orders, the
 // effective stock on hand with unposted lines counted, and the order-aware figures of the
-// item window. Server documents answer these with the same local searches.
+// item window. On a server document recent enough the server works out the effective and
+// order-aware figures on its copy (op 109); the other figures come from the same searches
+// through the server's selections.
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +14,9 @@
 #include "foundation/object.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "foundation/server_hooks.h"
+#include "foundation/server_op_codes.h"
+#include "foundation/base64.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/product.h"
@@ -21,6 +27,14 @@
 #include "records/selection.h"
 
 namespace {
+
+// The stock figures of the product code from the server (op 109 "prod" and the further
+// parameters); false when the request could not be made.
+bool ServerStockFigures(const std::string& code, ServerRequestParams more, ServerReplyValues& reply) {
+  more.insert(more.begin(), {"prod", HexEncodeBytes(code.data(), code.size())});
+  return SendServerRequest(kServerOpStockFigures, more, &reply);
+}
+double ReplyQuantity(ServerReplyValues& reply, const char* name) { return std::strtod(reply[name].c_str(), nullptr); }
 
 // Quantities within this of zero are nil in the order-aware figures.
 constexpr double kNilQuantity = 0.0001;
@@ -271,6 +285,12 @@ double CProduct::EffectiveStockOnHand(CProduct* product) {
     DropUnpostedLines();
     return 0;
   }
+  if (ServerAnswersRequest(kServerOpStockFigures)) {
+    Str255 code = {0};
+    product->ShortFieldText(ProductFields::Code, code);
+    ServerReplyValues reply;
+    if (ServerStockFigures(PStrToString(code), {}, reply)) return ReplyQuantity(reply, "effSOH");
+  }
   const std::uint32_t flags = product->Flags();
   double stock = 0;
   if ((flags & kProductCountedStock) != 0)
@@ -310,6 +330,20 @@ double CProduct::OrderAwareStock(double* committedOut, double* onOrderOut, doubl
   Str255 codeText = {0};
   ShortFieldText(ProductFields::Code, codeText);
   const std::string code = PStrToString(codeText);
+  // The server leaves the lines that count in its own copy of the selection.
+  if (lines && lines->IsServerSelection() && ServerAnswersRequest(kServerOpStockFigures, "history")) {
+    ServerReplyValues reply;
+    if (ServerStockFigures(code, {{"id", std::to_string(lines->ServerIdForRequest())},
+                                  {"historic", historic ? "1" : "0"},
+                                  {"incl_unposted", includeUnposted ? "1" : "0"}},
+                           reply)) {
+      lines->AdoptServerCount(std::int32_t(std::strtol(reply["num_selected"].c_str(), nullptr, 10)));
+      if (committedOut) *committedOut = ReplyQuantity(reply, "effSOHcommitted");
+      if (onOrderOut) *onOrderOut = ReplyQuantity(reply, "effSOHcommittedonorder");
+      if (transfersOut) *transfersOut = ReplyQuantity(reply, "onxfer");
+      return ReplyQuantity(reply, "effSOH");
+    }
+  }
   if (historic) {
     Owned<CSelection> posted(NewSelection(kTransactionTable));
     if (SearchText(posted.get(), kSearchNew, TransactionFields::Type, "CR") == noErr &&

@@ -247,6 +247,13 @@ class CSelection : public CObject {
   // A copy of the set of selected slots, owned by the caller (none for a pseudo selection).
   virtual CSet* CopyRecordSet() = 0;
   virtual std::uint32_t ServerId();
+  // The server id for a request that hands the selection to the server's own work (posting,
+  // stamping, counting): a proxy first sends the searches it holds back, so that the
+  // server's selection is what this one says it is.
+  virtual std::uint32_t ServerIdForRequest() { return ServerId(); }
+  // The server's own work changed the selection's members to count records: a proxy
+  // takes the count, and forgets its cursor and the records it held.
+  virtual void AdoptServerCount(std::int32_t count) { (void)count; }
   // The selection's own set of selected slots (not a copy).
   virtual CSet* RecordSet() = 0;
 

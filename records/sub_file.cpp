@@ -87,6 +87,9 @@ OSErr CSubFile::ReadSubRecords(std::int32_t parent) {
   if (!selection) return kNoSubSelectionErr;
   parentSeq = parent;
   OSErr error = selection->Search(kSearchNew, LinkField(), kRelationEqual, parent);
+  // A walk starts at the first record: a server's selection has the search carried out
+  // and its count known only then.
+  if (error == noErr) selection->GoToFirst();
   while (error == noErr && !selection->EndSelection()) {
     CSubRecord* record = MakeSubRecord();
     error = record->ReadCurrent();
@@ -102,7 +105,9 @@ OSErr CSubFile::ReadSubRecords(std::int32_t parent) {
 }
 
 OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
-  if (gServerVersionAtLeast && gServerVersionAtLeast("8.1b12")) {
+  // A server's selection sends the whole list in one request when the server takes it;
+  // a local selection (the local engine of any thread) writes record by record.
+  if (selection && selection->IsServerSelection() && gServerVersionAtLeast && gServerVersionAtLeast("8.1b12")) {
     selection->SendSubRecords(this, std::uint32_t(parent));
     return noErr;
   }

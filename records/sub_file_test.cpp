@@ -219,19 +219,23 @@ TEST_F(SubFileTest, RefusedLockFailsTheWriteAndChangesNothing) {
 
 TEST_F(SubFileTest, ANewServerTakesTheWholeListInOneRequest) {
   struct Case {
+    bool serverSelection;
     bool newServer;
     std::int32_t sent;
     std::size_t stored;
   };
-  for (const Case& c : {Case{false, -1, 2}, Case{true, 2, 0}}) {
+  // A local selection writes record by record whatever the server: a worker thread's
+  // local engine on a server document must not hand its list to a server it cannot reach.
+  for (const Case& c : {Case{true, false, -1, 2}, Case{true, true, 2, 0}, Case{false, true, -1, 2}}) {
     static bool newServer;
     newServer = c.newServer;
     gServerVersionAtLeast = [](const char* version) { return newServer && std::string(version) == "8.1b12"; };
+    selection->asServer = c.serverSelection;
     list->DisposeItems();
     AppendItem("a");
     AppendItem("b");
     selection->sentCount = -1;
-    const std::uint32_t parent = c.newServer ? 11 : 10;
+    const std::uint32_t parent = c.sent > 0 ? 11 : c.serverSelection ? 10 : 12;
     EXPECT_EQ(list->WriteSubRecords(std::int32_t(parent)), noErr);
     EXPECT_EQ(selection->sentCount, c.sent);
     EXPECT_EQ(Linked(kChildren, parent).size(), c.stored);

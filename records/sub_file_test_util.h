@@ -113,8 +113,9 @@ class SubRecordTest : public testing::Test {
   std::unique_ptr<StLocalRecordFiles> files;
 };
 
-// A local selection that a test can make refuse its lock or act as a server of 8.1b12 or
-// later (which takes a whole sub-record list in one request).
+// A local selection that a test can make refuse its lock or act as a server's selection
+// (asServer), which on a server of 8.1b12 or later takes a whole sub-record list in one
+// request.
 class ScriptedSelection : public CFilesystemSelection {
  public:
   explicit ScriptedSelection(CLFile* file) : CFilesystemSelection(file) {}
@@ -129,7 +130,9 @@ class ScriptedSelection : public CFilesystemSelection {
     sentCount = list->Count();
     sentParent = parent;
   }
+  bool IsServerSelection() const override { return asServer; }
   bool grantLock = true;
+  bool asServer = false;
   std::int32_t searches = 0;  // field searches asked of it
   std::int32_t sentCount = -1;
   std::uint32_t sentParent = 0;

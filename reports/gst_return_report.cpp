@@ -336,6 +336,10 @@ bool ReprintInto(CReport& report, std::uint32_t flags, const SGSTReprintParams& 
   Owned<CSelection> source(NewGSTReprintSourceSelection(params.endDate));
   const SGSTReturnSettings settings = GSTReprintSettings(params, cycle, *source);
   SGSTReturn computed = ComputeGSTReturn(*source, settings);
+  if (computed.cancelled) {
+    report.errorCode = kReportCancelled;
+    return false;
+  }
   CGSTPrinter printer(report, computed, flags);
   printer.Print();
   AddIntoGrandTab(grand, computed.main);
@@ -392,7 +396,11 @@ bool GSTReport(CReport& report, const SGSTPrintOptions& options, CSelection& sou
     return false;
   }
   computed = ComputeGSTReturn(source, settings);
-  PrintGSTReturn(report, computed, options.flags);
+  if (computed.cancelled) {
+    report.errorCode = kReportCancelled;
+  } else {
+    PrintGSTReturn(report, computed, options.flags);
+  }
   const bool completed = report.errorCode != kReportCancelled;
   report.CloseReport(completed);
   source.UnlockSelection();

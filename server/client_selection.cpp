@@ -154,8 +154,11 @@ void CClientSelection::Dispose() {
     return;
   }
   mQueue.clear();
-  InvalidateClientSelections(tableNumber);
-  if (mConstricted) Constrict(false);
+  // At the close nothing more is asked of the server for this proxy: all go in one release.
+  if (!ClientSelectionsClosing()) {
+    InvalidateClientSelections(tableNumber);
+    if (mConstricted) Constrict(false);
+  }
   ReleaseClientSelection(this);
 }
 
@@ -1237,6 +1240,13 @@ void CClientSelection::ClearReadAhead() {
 
 void CClientSelection::DropReadAheadCache() {
   for (auto& entry : mReadAhead) entry.reset();
+}
+
+void CClientSelection::AdoptServerCount(std::int32_t serverCount) {
+  count = serverCount;
+  ResetCursor();
+  ClearReadAhead();
+  mLoaded = false;
 }
 
 void CClientSelection::DropKeyCaches() {

@@ -130,6 +130,11 @@ class CClientSelection : public CSelection {
                              std::string* output, CSet* mask) override;
   CSet* CopyRecordSet() override;
   std::uint32_t ServerId() override { return mServerId; }
+  std::uint32_t ServerIdForRequest() override {
+    ClearOpQueue(true);
+    return mServerId;
+  }
+  void AdoptServerCount(std::int32_t serverCount) override;
   CSet* RecordSet() override { return nullptr; }
 
   // ---- The proxy's own ----

@@ -33,6 +33,9 @@ Pools& ThePools() {
 }
 
 bool sReallyDestroy = false;
+// The document is closing: proxies given back go to their pools as they are, to be
+// released with the others in one request.
+bool sClosing = false;
 std::thread::id sProxyThread;
 SelectionFactory sLocalFactory = nullptr;
 std::vector<void (*)(std::int16_t)>& Invalidators() {
@@ -146,6 +149,11 @@ void PreallocateClientSelections(const std::vector<std::int16_t>& tables) {
 }
 
 void ReleaseClientSelection(CClientSelection* selection) {
+  if (sClosing && !selection->IsRetired()) {
+    ForgetInUse(selection);
+    ThePools().free[selection->TableNumber()].push_back(selection);
+    return;
+  }
   if (ProxiesWanted() && !selection->IsRetired()) {
     Pools& pools = ThePools();
     ForgetInUse(selection);
@@ -215,7 +223,12 @@ void ReleaseAllClientSelections() {
     }
   }
   pools = Pools{};
+  sClosing = false;
 }
+
+void StartClosingClientSelections() { sClosing = OnClientSelectionThread(); }
+
+bool ClientSelectionsClosing() { return sClosing; }
 
 void InvalidateClientSelections(std::int16_t table) {
   if (!OnClientSelectionThread()) return;

@@ -25,6 +25,10 @@ void PreallocateClientSelections(const std::vector<std::int16_t>& tables);
 const std::vector<std::int16_t>& PreallocatedTables();
 // Pools the proxy (cleared by op 4 when it was used) or destroys it (op 2).
 void ReleaseClientSelection(CClientSelection* selection);
+// The document is closing: proxies given back from now on go to their pools unchanged
+// (no clear, unlock or release of their own), for the release of them all.
+void StartClosingClientSelections();
+bool ClientSelectionsClosing();
 // Closes every pooled proxy in one request (op 92; none when the connection is already
 // gone) and forgets the pools; reports proxies still in use and retires them, so that each
 // is destroyed when given back.

@@ -89,7 +89,7 @@ TEST_F(ConnectWindowsTest, TheWindowsChooseTheDocumentWhichIsRememberedAsALink) 
   script.port = peer->Port();
   script.storeInVault = true;
   OpenServerDocument("");
-  EXPECT_EQ(peer->Ops(), (std::vector<std::string>{"L:0", "L:2", "L:2", "D:0", "D:59", "D:91"}));
+  EXPECT_TRUE(wire_test::OpensAsAServerDocument(peer->Ops())) << ::testing::PrintToString(peer->Ops());
   EXPECT_EQ(script.shownDocuments, "Books.brantovale\nanna/Notes.brantovale\n");
   EXPECT_EQ(script.shownServerUser, "anna");
   EXPECT_EQ(HexToString(peer->documentPeer->Requests()[0].Get("password").c_str()), HashPasswordMD5Hex("PW"));

@@ -85,8 +85,10 @@ void SelectCache::FetchRows(CSelection* selection, std::int32_t first, std::int3
     request = "?" + expression + provider->RangeText(first, last) + "\t";
   } else {
     request = expression;
-    first = std::min(first, count - 1);
-    last = std::min(last, count - 1);
+    // Rows outside the selection are none to fetch: a page near either end stops there (a
+    // server asked for a row before the first would answer nothing for the whole page).
+    first = std::max(std::min(first, count - 1), 0);
+    last = std::max(std::min(last, count - 1), 0);
   }
   // Mask mode: one member per row from first on that is still to fetch.
   CSet* mask = nullptr;

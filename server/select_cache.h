@@ -31,7 +31,8 @@ class SelectCache {
   // The row's text, fetching a page around it once when it is missing; false when it is
   // still missing (or the fetch was refused).
   bool GetRow(CSelection* selection, std::int32_t row, std::string& text, const std::string& expression);
-  // Asks the server for the rows first to last (counting down when last < first).
+  // Asks the server for the rows first to last (counting down when last < first), cut to
+  // the selection's rows.
   void FetchRows(CSelection* selection, std::int32_t first, std::int32_t last, const std::string& expression);
   // Empties the entries of the rows first to last.
   void ClearRows(std::int32_t first, std::int32_t last);

@@ -19,6 +19,8 @@
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
 #include "records/selection.h"
+#include "records/sub_file.h"
+#include "records/sub_record.h"
 #include "selection/local_selection.h"
 #include "server/loopback_peer_test_util.h"
 #include "server/server_document_peer_test_util.h"
@@ -50,6 +52,13 @@ class SelectionPeer {
   std::uint32_t Opened() const { return mNextId - 1; }
   // The user whose locks hold every record lock and selection lock request refused.
   std::string lockedBy;
+  // The selection held under a server id; null when there is none. The caller holds the
+  // document as the peer does (its own thread, or the cache handed to it).
+  CSelection* HeldSelection(std::uint32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = mHeld.find(id);
+    return found == mHeld.end() ? nullptr : found->second.selection;
+  }
 
   // The reply to a selection request; false when the request is not one.
   bool Answer(const PeerRequest& r, std::string& reply) {
@@ -452,16 +461,18 @@ class SelectionPeer {
         return Line("set", text);
       }
       case 110: {
-        const std::uint32_t parent = std::uint32_t(Int(r, "parentSeq"));
-        CFilesystemSelection* lines = CFilesystemSelection::OpenOnTable(std::int16_t(Int(r, "fileNum")));
-        // The parent's lines are replaced by the ones sent.
-        const std::int16_t link = lines->Table()->linkField;
-        lines->SearchField(kSearchNew, link, kRelationEqual, &parent, nullptr);
-        if (lines->Count() > 0) lines->DeleteSelection();
+        // The parent's lines become the ones sent, written as a local document writes a
+        // list of sub-records (its stored records reused in order).
+        const std::int16_t table = std::int16_t(Int(r, "fileNum"));
+        CFilesystemSelection* lines = CFilesystemSelection::OpenOnTable(table);
+        CSubFile list;
+        list.Init(lines, table);
         for (int i = 1; i <= Int(r, "numRecs"); ++i) {
           const std::vector<unsigned char> record = Decoded(lines, r.Get("record_" + std::to_string(i)));
-          lines->AddNewRecord(record.data());
+          list.Append(list.MakeSubRecordHolding(record.data(), std::size_t(lines->RecordLength() - kRecordHeaderBytes)));
         }
+        list.WriteSubRecords(Int(r, "parentSeq"));
+        list.DisposeItems();
         lines->Dispose();
         return "";
       }

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "accounting/periods.h"
+#include "accounting/tax_table.h"
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "documents/document_services.h"
@@ -21,10 +23,15 @@
 #include "server/connect_to_server.h"
 #include "server/document_files.h"
 #include "server/server_client_state.h"
+#include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "server/user_settings.h"
+#include "server/worker_request.h"
 
 namespace {
+
+// The main thread looks at a long request this often.
+constexpr int kWorkerPollMilliseconds = 100;
 
 void CopyReply(const ServerOperation& request, std::map<std::string, std::string>& reply);
 
@@ -48,14 +55,19 @@ void CopyReply(const ServerOperation& request, std::map<std::string, std::string
   for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) reply.emplace(names[i], values[i]);
 }
 
-// The document layer's requests (single-user mode, mutexes, reference numbers, ...).
-bool SendDocumentRequest(std::int32_t op, const std::map<std::string, std::string>& params,
-                         std::map<std::string, std::string>* reply) {
+// The requests of the layers below (single-user mode, mutexes, reference numbers,
+// posting, stock, pictures, ...), their parameters in the order given.
+bool SendDocumentRequest(std::int32_t op, const ServerRequestParams& params, ServerReplyValues* reply,
+                         std::int16_t workerProgress) {
   if (!gServerConnection) return false;
   ServerOperation request(op);
   for (const auto& [name, value] : params) request.AddParamString(name.c_str(), value);
   try {
-    request.DoRequest();
+    if (workerProgress != 0) {
+      RunServerRequestOnWorker(request, workerProgress, kWorkerPollMilliseconds);
+    } else {
+      request.DoRequest();
+    }
   } catch (const Exception& failure) {
     LogMessage("[ERROR] server request %d failed: %s", int(op), failure.Message().c_str());
     return false;
@@ -67,9 +79,12 @@ bool SendDocumentRequest(std::int32_t op, const std::map<std::string, std::strin
 // What a failed open or a close leaves: no session, no connection, the globals at their
 // defaults.
 void ForgetServerDocument() {
+  // The tax table holds a selection of its codes: it goes before the selections, given
+  // back for their release in one request.
+  StartClosingClientSelections();
+  DisposePeriodsAndTaxTab();
   ReleaseAllClientSelections();
   RemoveDocumentServices();
-  DisposePeriodsAndTaxTab();
   ResetLoginState();
   CloseServerClientConnection();
   ResetServerClientState();
@@ -77,11 +92,20 @@ void ForgetServerDocument() {
   UpdateServerClientMode();
 }
 
+// The server of the open document answers op in the variant. Pictures go only to a server
+// whose version is not 5.x; one that named no version counts as 5.2.4.
+bool ServerDocumentAnswers(std::int32_t op, const char* variant) {
+  if (!IsServerClient()) return false;
+  if (op == kServerOpStorePicture) return !gServerClient.serverVersion.empty() && gServerClient.serverVersion[0] != '5';
+  return ServerAcceptsRequest(op, variant, gServerClient.serverVersion);
+}
+
 }  // namespace
 
 void InstallServerClient() {
   SetGeneralDataServer(&sGeneralData);
   SetServerRequestRoutine(&SendDocumentRequest);
+  SetServerAnswersRoutine(&ServerDocumentAnswers);
   gServerVersionAtLeast = &ServerVersionAtLeast;
   InstallClientSelections();
 }
@@ -95,6 +119,10 @@ void OpenServerDocument(const std::string& link) {
     LoadUserGlobalsFromServer();
     CreatePeriodsAndTaxTab();
     PreallocateClientSelections(PreallocatedTables());
+    // The year names and the tax codes are records of the server's, read as a local
+    // document's are at its open.
+    if (gPeriods) gPeriods->LoadYearNames();
+    if (gTaxTab) gTaxTab->Load();
     // The document's resources (its scripts, layouts and settings) come from the server
     // and are read where a local document's are.
     if (CXDataFile* resources = FetchServerResourceFile()) SetCurrentDocumentFile(resources);

@@ -5,6 +5,7 @@
 // and can be told to refuse, drop the link at a request, stall, or add sideband entries.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -25,6 +26,23 @@ namespace wire_test {
 inline std::string Hex(const std::string& text) { return HexEncodeBytes(text.data(), text.size()); }
 
 inline std::string Line(const std::string& name, const std::string& value) { return name + "\t" + value + "\n"; }
+
+// What the open of a server document asks of both peers first, in order: the log-in on
+// the listening port, the open (answered "still working" once), the document log-in on the
+// document's port, its general data and the selections opened in advance for all tables
+// in one request. Then it reads its year names and tax codes through them (selection
+// requests only, how many depends on what the pooled selections did before).
+inline bool OpensAsAServerDocument(std::vector<std::string> ops) {
+  const std::vector<std::string> first = {"L:0", "L:2", "L:2", "D:0", "D:59", "D:91"};
+  if (ops.size() < first.size() || !std::equal(first.begin(), first.end(), ops.begin())) return false;
+  bool readYearNames = false;
+  for (std::size_t i = first.size(); i < ops.size(); ++i) {
+    const int op = std::atoi(ops[i].c_str() + 2);
+    if (ops[i].rfind("D:", 0) != 0 || op < 1 || op > 58) return false;
+    readYearNames = readYearNames || op == 54;
+  }
+  return readYearNames;
+}
 
 class ServerDocumentPeer {
  public:
@@ -63,8 +81,9 @@ class ServerDocumentPeer {
   std::vector<std::string> otherDocuments;
   // Why the document log-in refuses a user or password it does not accept.
   std::string refusal = "Incorrect user name or password";
-  // Users' settings as the server keeps them: what op 76 stored, by the user it named
-  // (decoded), as reply lines; op 75 answers them with "ok" 1, or "ok" 0 for a user with none.
+  // Users' settings as the server keeps them: what ops 76 and 82 stored, by the user they
+  // named (decoded), as reply lines; op 75 answers them with "ok" 1, or "ok" 0 for a user
+  // with none.
   std::map<std::string, std::string> userSettings;
   // The backup the server makes (ops 113/114, or 64 before 8.1.8b27): its answer "ok", and
   // "#oversize"; the backup's bytes are files[74], reported at backupPath.
@@ -96,10 +115,19 @@ class ServerDocumentPeer {
     return ops;
   }
 
+  // Another user holds the named mutex: the server refuses it to this client.
+  void HoldMutex(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mMutexes.insert(name);
+  }
+
   std::unique_ptr<LoopbackPeer> documentPeer;
   std::unique_ptr<LoopbackPeer> listeningPeer;
   // Answers the requests of server selections (selection_peer_test_util.h); none: refused.
   std::function<bool(const PeerRequest&, std::string&)> selections;
+  // Asked first about every request of the document peer: true with its reply answers it
+  // (a server that does the document's work itself); false leaves it to the answers here.
+  std::function<bool(const PeerRequest&, std::string&)> work;
 
  private:
   bool Accepted(const PeerRequest& r) const {
@@ -136,6 +164,8 @@ class ServerDocumentPeer {
       extra.swap(mNextExtra);
     }
     // Ahead of the answer: the first entry of a name is the one read.
+    std::string reply;
+    if (work && work(r, reply)) return extra + reply;
     return extra + Answer(r);
   }
 
@@ -185,6 +215,21 @@ class ServerDocumentPeer {
         userSettings[HexToString(r.Get("user").c_str())] = lines;
         return "";
       }
+      case 82: {
+        // The user's settings blob alone, in place of the one stored (a user with none
+        // stored gets the blob alone).
+        std::lock_guard<std::mutex> lock(mMutex);
+        std::string& stored = userSettings[HexToString(r.Get("user").c_str())];
+        std::string kept;
+        for (std::size_t at = 0; at < stored.size();) {
+          const std::size_t end = stored.find('\n', at);
+          const std::string line = stored.substr(at, end - at + 1);
+          if (line.rfind("blob_data\t", 0) != 0) kept += line;
+          at = end == std::string::npos ? stored.size() : end + 1;
+        }
+        stored = kept + Line("blob_data", r.Get("blob_data"));
+        return "";
+      }
       case 72:
         // A second user the server knows: "bob" with the password "pw2", initials "bb".
         if (HexToString(r.Get("user").c_str()) != "bob" ||
@@ -219,9 +264,25 @@ class ServerDocumentPeer {
       default: {
         std::string reply;
         if (selections && selections(r, reply)) return reply;
+        if (IsSelectionRequest(op)) return EmptyTableReply(r);
         return Line("err", "1");
       }
     }
+  }
+
+  // A request of the selection proxy (subsystem 5's ops).
+  static bool IsSelectionRequest(int op) { return (op >= 1 && op <= 58) || op == 91 || op == 92 || op == 101 || op == 104 || op == 110; }
+  // Without selections of its own the server holds a document whose tables are empty:
+  // every selection selects nothing, and none is kept open (its id is 0), so there is
+  // nothing to release at the close.
+  static std::string EmptyTableReply(const PeerRequest& r) {
+    std::string reply = Line("num_selected", "0") + Line("sort_dir", "999") + Line("index", "-99") +
+                        Line("result", "0") + Line("ok", "0") + Line("num_matches", "0") + Line("actCount", "0") +
+                        Line("text", "") + Line("set", "empty") + Line("server_id", "0");
+    if (r.Get("op_code") == "91") {
+      for (int k = 0; k < std::atoi(r.Get("count").c_str()); ++k) reply += Line("server_id_" + std::to_string(k), "0");
+    }
+    return reply;
   }
 
   std::string BackupReply() {

@@ -30,11 +30,9 @@ using wire_test::ServerDocumentPeer;
 TEST_F(ServerDocumentTest, LinkLogsInOpensTheDocumentAndClosesIt) {
   auto peer = Peer();
   OpenServerDocument(Link(*peer));
-  // Log-in on the listening port, the open (answered "still working" once), the document
-  // log-in on the document's port, its general data, then the selections opened in advance
-  // for all tables in one request.
-  EXPECT_EQ(peer->Ops(), (std::vector<std::string>{"L:0", "L:2", "L:2", "D:0", "D:59", "D:91"}));
-  EXPECT_EQ(peer->documentPeer->Requests().back().Get("count"), "32");
+  // The open's requests; the selections opened in advance are those of all tables.
+  EXPECT_TRUE(wire_test::OpensAsAServerDocument(peer->Ops())) << ::testing::PrintToString(peer->Ops());
+  EXPECT_EQ(peer->documentPeer->Requests()[2].Get("count"), "32");
   const auto listening = peer->listeningPeer->Requests();
   const auto document = peer->documentPeer->Requests();
   EXPECT_EQ(listening[0].Get("#vh_connection"), "0");
@@ -137,20 +135,22 @@ TEST_F(ServerDocumentTest, DroppedLinkReconnectsWithToken) {
   OpenServerDocument(Link(*peer));
   // The document peer drops the link at the next request; the client reconnects (op 77
   // with its token and the instance tag) and sends the request again.
-  peer->documentPeer->dropAtRequest = 4;
+  const std::size_t opened = peer->documentPeer->Requests().size();
+  peer->documentPeer->dropAtRequest = int(opened) + 1;
   EXPECT_TRUE(AcquireNamedMutex("gst_report"));
   const auto requests = peer->documentPeer->Requests();
-  ASSERT_EQ(requests.size(), 6u);
-  EXPECT_EQ(requests[4].Get("op_code"), "77");
-  EXPECT_EQ(requests[4].Get("clientToken"), "4242");
-  EXPECT_EQ(HexToString(requests[4].Get("guid").c_str()), "inst-7");
-  EXPECT_EQ(requests[5].Get("op_code"), "95");
+  ASSERT_EQ(requests.size(), opened + 3);
+  EXPECT_EQ(requests[opened + 1].Get("op_code"), "77");
+  EXPECT_EQ(requests[opened + 1].Get("clientToken"), "4242");
+  EXPECT_EQ(HexToString(requests[opened + 1].Get("guid").c_str()), "inst-7");
+  EXPECT_EQ(requests[opened + 2].Get("op_code"), "95");
   EXPECT_TRUE(IsServerClient());
 }
 
 TEST_F(ServerDocumentTest, SingleUserAndMutexesGoToTheServer) {
   auto peer = Peer();
   OpenServerDocument(Link(*peer));
+  const std::size_t opened = peer->Ops().size();
   EXPECT_TRUE(AcquireNamedMutex("edit_scripts"));
   EXPECT_FALSE(AcquireNamedMutex("edit_scripts"));  // held: the server refuses a second holder
   ReleaseNamedMutex("edit_scripts");
@@ -164,7 +164,7 @@ TEST_F(ServerDocumentTest, SingleUserAndMutexesGoToTheServer) {
   EndSingleUserOperation();
   EndSingleUserOperation();  // nothing left: sends nothing
   std::vector<std::string> ops = peer->Ops();
-  ops.erase(ops.begin(), ops.begin() + 6);
+  ops.erase(ops.begin(), ops.begin() + std::ptrdiff_t(opened));
   EXPECT_EQ(ops, (std::vector<std::string>{"D:95", "D:95", "D:96", "D:95", "D:70", "D:71"}));
 }
 
@@ -222,7 +222,7 @@ TEST_F(ServerDocumentTest, LostLinkClosesTheDocument) {
   auto peer = Peer();
   OpenServerDocument(Link(*peer));
   gServerConnection->SetReconnectAllowed(false);
-  peer->documentPeer->dropAtRequest = 4;
+  peer->documentPeer->dropAtRequest = int(peer->documentPeer->Requests().size()) + 1;
   std::uint32_t now = 1000;
   SetKeepAliveClock([&now] { return now; });
   ServerKeepAlive(1);

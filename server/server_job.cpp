@@ -45,10 +45,12 @@ void AddServerDateParameters(ServerOperation& request) {
   request.AddParamInt("#datesep", DateSeparator);
 }
 
-ServerJobEnd AwaitServerJob(ServerOperation& request, std::int16_t progressMessage, bool cancelButton,
-                            ServerJobOutput& output) {
+ServerJobEnd AwaitServerJobReply(ServerOperation& request, std::int16_t progressMessage, bool cancelButton,
+                                 const std::function<bool(const ServerOperation& done)>& finished) {
   StartIndeterminateProgress(progressMessage);
   ProgressOpen progressOpen;
+  // A wait inside another operation's progress leaves that operation's bar alone.
+  const bool ownWindow = gProgress && gProgress->mNesting == 1;
   if (cancelButton && gProgress) gProgress->mStoppable = true;
   request.DoRequest();
   for (int cycle = 1;; ++cycle) {
@@ -59,18 +61,25 @@ ServerJobEnd AwaitServerJob(ServerOperation& request, std::int16_t progressMessa
       poll.DoRequest();
       if (poll.GetResponseLong("done") != 0) {
         if (cancelled || CancelPressed()) return ServerJobEnd::kCancelled;
-        if (poll.GetResponseLong("ok") != 1) {
-          LogMessage("[ERROR] failed: falling back to running report clientside...");
-          return ServerJobEnd::kFailed;
-        }
-        poll.GetResponse("spooled_file", output.serverPath);
-        output.size = poll.GetResponseInt64("spooled_size");
-        return ServerJobEnd::kDone;
+        return finished(poll) ? ServerJobEnd::kDone : ServerJobEnd::kFailed;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kCyclePauseMs));
-    StepProgress();
+    if (ownWindow) StepProgress();
   }
+}
+
+ServerJobEnd AwaitServerJob(ServerOperation& request, std::int16_t progressMessage, bool cancelButton,
+                            ServerJobOutput& output) {
+  return AwaitServerJobReply(request, progressMessage, cancelButton, [&output](const ServerOperation& done) {
+    if (done.GetResponseLong("ok") != 1) {
+      LogMessage("[ERROR] failed: falling back to running report clientside...");
+      return false;
+    }
+    done.GetResponse("spooled_file", output.serverPath);
+    output.size = done.GetResponseInt64("spooled_size");
+    return true;
+  });
 }
 
 bool FetchServerJobOutput(const ServerJobOutput& output, const std::string& path, std::int16_t progressMessage) {

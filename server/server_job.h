@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,13 @@ struct ServerJobOutput {
 };
 
 // Sends the request and waits for its job. progressMessage is shown while the server
-// works; cancelButton offers Cancel on the progress window. The progress window is closed
-// again when the wait ends.
+// works (a window already open only nests one level deeper, and its bar moves only when
+// the wait opened it); cancelButton offers Cancel on the progress window. The progress
+// window is closed again when the wait ends. A job that ended (not cancelled) hands its
+// last reply to finished, which answers whether the job ended well.
+ServerJobEnd AwaitServerJobReply(ServerOperation& request, std::int16_t progressMessage, bool cancelButton,
+                                 const std::function<bool(const ServerOperation& done)>& finished);
+// The same for a report or form: a job that ended well names its output.
 ServerJobEnd AwaitServerJob(ServerOperation& request, std::int16_t progressMessage, bool cancelButton,
                             ServerJobOutput& output);
 

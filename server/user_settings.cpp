@@ -119,6 +119,64 @@ std::string UserSettingsBlobText() {
   return text;
 }
 
+bool ApplyUserSettingsBlob(const std::string& blobText) {
+  CXDataFile* file = SettingsResourceFile();
+  if (!file) return false;
+  if (blobText.empty()) return true;
+  const std::string bytes = HexToString(blobText.c_str());
+  if (bytes.compare(0, 4, "MooM") != 0) {
+    LogMessage("[ERROR] the server sent user settings resources that are not a resource list");
+    return false;
+  }
+  Handle blob = NewHandle(bytes.size());
+  std::memcpy(*blob, bytes.data(), bytes.size());
+  const OSErr error = file->resourceMap->ReadFrom(blob);
+  DisposeHandle(blob);
+  if (error != noErr) {
+    LogMessage("[ERROR] the server sent user settings resources that could not be read (%d)", int(error));
+    return false;
+  }
+  return true;
+}
+
+std::string FetchUserSettingsBlob(const std::string& user) {
+  ServerOperation request(kServerOpReadUserSettings);
+  request.AddParamHexText("user", user);
+  request.DoRequest();
+  std::string blobText;
+  if (request.HasResponse("ok") && request.GetResponseLong("ok") == 1 && request.HasResponse("blob_data"))
+    request.GetResponse("blob_data", blobText);
+  return blobText;
+}
+
+bool StoreUserSettingsBlob(const std::string& user, const std::string& blobText) {
+  if (ServerVersionAtLeast(MinimumServerVersion(kServerOpWriteUserSettingsBlob, "paste_settings").c_str())) {
+    ServerOperation store(kServerOpWriteUserSettingsBlob);
+    store.AddParamHexText("user", user);
+    store.AddParamString("blob_data", blobText);
+    store.DoRequest();
+    return true;
+  }
+  // An older server stores a user's settings whole: the user's other settings go back as
+  // they are, with the blob in place of theirs.
+  ServerOperation read(kServerOpReadUserSettings);
+  read.AddParamHexText("user", user);
+  read.DoRequest();
+  if (!read.HasResponse("ok") || read.GetResponseLong("ok") != 1) return false;
+  ServerOperation store(kServerOpWriteUserSettings);
+  store.AddParamHexText("user", user);
+  for (int area : kSectionAreas) {
+    const std::string& name = GlobalAreaLayoutOf(area).itemName;
+    std::string section;
+    if (!read.HasResponse(name)) return false;
+    read.GetResponse(name, section);
+    store.AddParamString(name.c_str(), section);
+  }
+  store.AddParamString("blob_data", blobText);
+  store.DoRequest();
+  return true;
+}
+
 bool LoadUserGlobalsFromServer() {
   CXDataFile* file = SettingsResourceFile();
   if (!file) return false;
@@ -130,21 +188,7 @@ bool LoadUserGlobalsFromServer() {
   if (!DecodeSections(request, loaded)) return false;
   std::string blobText;
   if (request.HasResponse("blob_data")) request.GetResponse("blob_data", blobText);
-  if (!blobText.empty()) {
-    const std::string bytes = HexToString(blobText.c_str());
-    if (bytes.compare(0, 4, "MooM") != 0) {
-      LogMessage("[ERROR] the server sent user settings resources that are not a resource list");
-      return false;
-    }
-    Handle blob = NewHandle(bytes.size());
-    std::memcpy(*blob, bytes.data(), bytes.size());
-    const OSErr error = file->resourceMap->ReadFrom(blob);
-    DisposeHandle(blob);
-    if (error != noErr) {
-      LogMessage("[ERROR] the server sent user settings resources that could not be read (%d)", int(error));
-      return false;
-    }
-  }
+  if (!ApplyUserSettingsBlob(blobText)) return false;
   // The sections travel in the server's byte order: the live globals are turned to it for
   // the copy and back.
   if (gServerClient.byteSwap) SwapGeneralDataBytes(*gGlobal);

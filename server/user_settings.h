@@ -13,6 +13,7 @@
 // | 75 | user (hex)                                                                  | ok, the six sections, |
 // |    |                                                                             | blob_data            |
 // | 76 | user (hex), gen_data.l, .s, .d, .b, .c, .t (hex, whole), blob_data (hex)    | nothing              |
+// | 82 | user (hex), blob_data (hex)                                                 | nothing              |
 //
 // "blob_data" is the settings form of a resource list ("MooM" tagged 'BVD8') holding the
 // nine types. Main thread.
@@ -39,6 +40,17 @@ void ApplyUserSettings(const unsigned char* loaded, CGlobal& live);
 // The settings resources of the document's resource file as the "blob_data" text; empty
 // when there is no resource file.
 std::string UserSettingsBlobText();
+
+// The settings resources of the blob text in place of the resource file's own (the other
+// resources stay); false (logged, nothing changed) for a text that is no resource list, or
+// without the resource file. An empty text changes nothing.
+bool ApplyUserSettingsBlob(const std::string& blobText);
+// The user's settings blob text on the server (op 75); empty when the server keeps none.
+std::string FetchUserSettingsBlob(const std::string& user);
+// The blob becomes the user's settings resources on the server: op 82 (a server of
+// 8.0.6b13 or later), else op 76 with the user's other settings as op 75 gave them; false
+// when an older server knows no settings of the user.
+bool StoreUserSettingsBlob(const std::string& user, const std::string& blobText);
 
 // As a client of a server document whose resource file came: op 75, and when the reply's
 // "ok" is not 0 the sections' user-setting fields replace the live globals' and the

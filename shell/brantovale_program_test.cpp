@@ -2265,11 +2265,12 @@ TEST_F(ServerProgramTest, ExpressionsOnAServerDocumentReadTheServersRecords) {
   // The records came through selections the server opened, and all were closed at the end.
   EXPECT_GT(selections.Opened(), 0u);
   EXPECT_EQ(selections.Open(), 0);
-  // Opened with the selections made in advance in one request, read by searches and
-  // record reads, closed with every pooled selection in one request.
+  // Opened with the selections made in advance in one request (the tax table then read
+  // through them), read by searches and record reads, closed with every pooled selection
+  // in one request.
   std::string ops;
   for (const auto& request : peer->documentPeer->Requests()) ops += " " + request.Get("op_code");
-  EXPECT_NE(ops.find(" 59 91 7 "), std::string::npos) << ops;
+  EXPECT_NE(ops.find(" 59 91 "), std::string::npos) << ops;
   EXPECT_NE(ops.find(" 52 52 52"), std::string::npos) << ops;
   EXPECT_NE(ops.find(" 43 34 "), std::string::npos) << "locked and written through the server: " << ops;
   EXPECT_EQ(ops.substr(ops.size() - 3), " 92") << ops;

@@ -1,6 +1,6 @@
 // The picture commands of the command stream: "getimage" answers a product's, a key's or a
 // transaction's picture as a temporary file, "putimage" stores a JPEG, PNG or PDF file as
-// one, "putplugins" uploads the custom plug-ins to a server and "optimg" shrinks the JPEG
+// one (on a server document both go to the server), "putplugins" uploads the custom plug-ins to a server and "optimg" shrinks the JPEG
 // and PDF files of a folder. Pictures are checked whole before they are stored; a refused
 // one leaves the old picture in place.
 #include <cstdint>
@@ -10,9 +10,9 @@
 #include "documents/image_optimiser.h"
 #include "documents/picture_data.h"
 #include "documents/record_pictures.h"
+#include "documents/server_pictures.h"
 #include "documents/transaction_attachments.h"
 #include "foundation/object.h"
-#include "server/client_connection.h"
 #include "server/document_files.h"
 #include "server/server_client_state.h"
 #include "shell/command_line_app.h"
@@ -55,7 +55,23 @@ bool CShellApp::CommandGetImage(const AssociativeList& parameters) {
   const PictureRecord record = RecordOf(parameters);
   if (parameters.Lookup("pathonly") == "true") {
     // Paths are the server's; a local document's pictures have none to give.
-    Reply(false, gServerConnection ? "Not implemented" : "pathonly is Vaulthaven only", "");
+    if (!IsServerClient()) {
+      Reply(false, "pathonly is Vaulthaven only", "");
+      return true;
+    }
+    std::string path;
+    if (!record.product.empty()) {
+      path = GetProductImagePath(record.product);
+    } else if (!record.key.empty()) {
+      path = GetUserImagePath(record.key);
+    } else if (!record.transaction.empty()) {
+      path = GetTransactionImagePath(SequenceOf(record.transaction));
+    }
+    if (path.empty()) {
+      Reply(false, "no image", "");
+    } else {
+      ReplyWithFile(path);
+    }
     return true;
   }
   std::string data;
@@ -97,10 +113,6 @@ bool CShellApp::CommandPutImage(const AssociativeList& parameters) {
   const std::string data = ReadFileToString(input);
   if (data.size() <= 4 || ExchangedPictureType(data) == 0 || !IsWholePicture(data)) {
     Reply(false, "bad image", "");
-    return true;
-  }
-  if (gServerConnection) {
-    Reply(false, "Not implemented", "");
     return true;
   }
   const PictureRecord record = RecordOf(parameters);

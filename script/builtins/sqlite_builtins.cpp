@@ -3,14 +3,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/base64.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "foundation/server_hooks.h"
+#include "foundation/server_op_codes.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_handles.h"
 #include "script/builtins/script_sandbox.h"
@@ -78,19 +82,42 @@ sqlite3* OpenConfined(const std::string& name, int flags, int& code) {
   return connection;
 }
 
-// One open handle: its own connection, or a shared database reached through the shared
-// record it owns (each opening of a shared name has a connection of its own).
+std::string Hex(const std::string& text) { return HexEncodeBytes(text.data(), text.size()); }
+
+// The shared databases of a server document live on its server (request 117), when the
+// server is recent enough for the step ("open", "exec" or "close").
+bool SharedOnServer(const char* step) { return ServerAnswersRequest(kServerOpSQL, step); }
+
+// One request 117 of a step; false when it could not be sent.
+bool SqlRequest(const char* step, ServerRequestParams params, ServerReplyValues& reply) {
+  params.insert(params.begin(), {"sqlop", step});
+  return SendServerRequest(kServerOpSQL, params, &reply);
+}
+
+std::int64_t ReplyInt64(const ServerReplyValues& reply, const char* name) {
+  const auto found = reply.find(name);
+  return found == reply.end() ? 0 : std::strtoll(found->second.c_str(), nullptr, 10);
+}
+
+// One open handle: its own connection, a shared database reached through the shared
+// record it owns (each opening of a shared name has a connection of its own), or a shared
+// database of the server by the server's handle.
 class CSqliteConnection : public MScriptHandleObject {
  public:
   explicit CSqliteConnection(sqlite3* connection) : mConnection(connection) {}
   ~CSqliteConnection() override {
     if (mConnection) sqlite3_close_v2(mConnection);
+    if (mServerHandle != 0 && SharedOnServer("close")) {
+      ServerReplyValues reply;
+      SqlRequest("close", {{"hdl", std::to_string(mServerHandle)}}, reply);
+    }
   }
   CSqliteConnection(const CSqliteConnection&) = delete;
   CSqliteConnection& operator=(const CSqliteConnection&) = delete;
 
   sqlite3* mConnection = nullptr;
   std::unique_ptr<CSqliteConnection> mShared;
+  std::int64_t mServerHandle = 0;  // the server's handle of a shared database; 0 none
   std::string mColumnSeparator = "\t";
   std::string mRowSeparator = "\n";
 };
@@ -179,6 +206,16 @@ void ExecuteBound(CParser*, ParameterArray* args, CSqliteConnection& connection,
 // and the message.
 int ExecuteShared(CSqliteConnection* record, const std::string& query, const std::vector<std::string>& binds,
                   std::string& output) {
+  if (record && record->mServerHandle != 0) {
+    if (!SharedOnServer("exec")) return -1;
+    ServerRequestParams params = {{"hdl", std::to_string(record->mServerHandle)}, {"query", Hex(query)}};
+    if (!binds.empty()) params.emplace_back("#bind", std::to_string(binds.size()));
+    for (std::size_t i = 0; i < binds.size(); ++i) params.emplace_back("#_" + std::to_string(i), Hex(binds[i]));
+    ServerReplyValues reply;
+    if (!SqlRequest("exec", std::move(params), reply)) return -1;
+    output = HexToString(reply["output"].c_str());
+    return std::int32_t(ReplyInt64(reply, "res"));
+  }
   if (!record || !record->mConnection) return -1;
   if (StartsWith(query, ".")) return ReadSeparatorCommand(query, record->mColumnSeparator, record->mRowSeparator) ? 0 : -1;
   if (binds.empty()) {
@@ -224,6 +261,17 @@ std::vector<std::string> BindTexts(ParameterArray* args) {
 // Opens the shared database of name (prefix included) as a shared record; null after a
 // logged failure.
 std::unique_ptr<CSqliteConnection> OpenShared(const std::string& name, const SharedPrefix& prefix) {
+  if (SharedOnServer("open")) {
+    ServerReplyValues reply;
+    const std::int64_t handle = SqlRequest("open", {{"filename", Hex(name)}}, reply) ? ReplyInt64(reply, "hdl") : 0;
+    if (handle == 0) {
+      LogMessage("[ERROR] the server could not open %s", name.c_str());
+      return nullptr;
+    }
+    auto shared = std::make_unique<CSqliteConnection>(nullptr);
+    shared->mServerHandle = handle;
+    return shared;
+  }
   std::string rest = name.substr(std::string(prefix.text).size());
   if (rest.size() > kSharedNameMax) rest.resize(kSharedNameMax);
   int code = SQLITE_OK;

@@ -4,7 +4,9 @@
 // answers the rows as one text, Sqlite3_Close closes it. Connections are held in the sqlite
 // family of the handle registries (script_handles.h), so a script's unload closes what it
 // left open. A shared name opens a connection of its own each time (sharing is of the
-// file), owned by the script's handle.
+// file), owned by the script's handle. A shared database of a server document lives on the
+// server: request 117 opens it ("open", the server's handle), runs SQL on it ("exec", the
+// bind values as texts) and closes it ("close"), and the server keeps the separators.
 //
 // Rows come back as text: each column's text (NULL adds nothing) followed by the column
 // separator, the last column by the row separator (a tab and a line feed until the dot

@@ -32,6 +32,8 @@ bool CFrameworkUIPort::ProgressUpdate(int, const std::string&) {
 
 void CFrameworkUIPort::ProgressEnd() { StopBusyCursor(); }
 
+bool CFrameworkUIPort::StopRequested() { return UserWantsAbort(); }
+
 bool CFrameworkUIPort::KeyIsDown(int key) {
   if (!gWindowSystem) return HeadlessUIPort::KeyIsDown(key);
   switch (key) {

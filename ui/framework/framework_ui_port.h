@@ -18,4 +18,6 @@ class CFrameworkUIPort : public HeadlessUIPort {
   bool ProgressUpdate(int percent, const std::string& text) override;
   void ProgressEnd() override;
   bool KeyIsDown(int key) override;
+  // Escape pressed (UserWantsAbort).
+  bool StopRequested() override;
 };
