@@ -48,14 +48,15 @@ function(bv_folder_library name)
   endforeach()
 endfunction()
 
-# bv_test_program_link(target): a test or fuzz program links without debug information unless
-# BV_TEST_DEBUG_INFO asks for it: each of the several hundred test programs would otherwise
-# carry its own copy of the libraries' debug information, some hundred megabytes apiece, which
-# fills a build machine's disk. Test failures name their file and line without it; the
-# sanitizer builds keep theirs for their reports.
+# bv_test_program_link(target): a test, fuzz, bench or build-tool program links without debug
+# information unless BV_TEST_DEBUG_INFO asks for it: each of the several hundred such programs
+# would otherwise carry its own copy of the libraries' debug information, some hundred
+# megabytes apiece, which fills a build machine's disk. They also drop the sections nothing
+# calls and are not position-independent (a tenth smaller each). Test failures name their
+# file and line without it; the sanitizer builds keep theirs for their reports.
 function(bv_test_program_link target)
   if(NOT BV_TEST_DEBUG_INFO AND NOT BV_SANITIZE)
-    target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+    target_link_options(${target} PRIVATE "LINKER:--strip-debug" "LINKER:--gc-sections" -no-pie)
   endif()
 endfunction()
 
