@@ -1,7 +1,7 @@
 // Journeys of alerts: an alert's text breaks at blanks and the box grows to hold it, so no
 // word of it is cut at the box's edge; the About box's credits fit their field likewise.
 //
-// journey: command "Post Transactions..."
+// journey: command 2009 "Po&st Transactions..."
 #include "journeys/journey.h"
 
 class AlertsJourney : public CJourney {

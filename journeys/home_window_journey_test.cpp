@@ -3,9 +3,9 @@
 // Close Document and after an open; and Today's Messages as a document opens with
 // reminders due.
 //
-// journey: command "Brantovale Document..."
-// journey: command "Close Document"
-// journey: command "Navigator"
+// journey: command 2 "&Brantovale Document..."
+// journey: command 1003 "Close &Document"
+// journey: command 13600 "&Navigator"
 #include "journeys/journey.h"
 
 class HomeWindowJourney : public CJourney {

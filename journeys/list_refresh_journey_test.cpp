@@ -2,8 +2,8 @@
 // its window shows its new name in the Accounts list at once, and transactions entered
 // today are listed in the Transactions list's Entered Today view.
 //
-// journey: command "&Accounts"
-// journey: command "&Transactions"
+// journey: command 12503 "&Accounts"
+// journey: command 2007 "&Transactions"
 #include "journeys/journey.h"
 
 namespace {

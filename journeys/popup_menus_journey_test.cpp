@@ -2,8 +2,8 @@
 // document starts with, offered by the Transactions list's filter menu, and the bank
 // account popups, which show balances only to a user who may see them.
 //
-// journey: command "Transfer Funds..."
-// journey: command "Users and Security..."
+// journey: command 2019 "&Transfer Funds..."
+// journey: command 1005 "Users and Security..."
 #include "journeys/journey.h"
 
 class PopupMenusJourney : public CJourney {

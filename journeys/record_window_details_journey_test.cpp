@@ -4,9 +4,9 @@
 // who is logged in; Tab in the Name window goes through its Details fields row by row; and
 // its Balances tab shows cents.
 //
-// journey: command "&Validation Lists"
-// journey: command "Users and Security..."
-// journey: command "&Names"
+// journey: command 12590 "&Validation Lists"
+// journey: command 1005 "Users and Security..."
+// journey: command 12514 "&Names"
 #include <string>
 #include <vector>
 

@@ -2,8 +2,7 @@
 // Documents folder), prints without its zero accounts in its 10-point font; the GST return
 // to PDF likewise; a report by e-mail is addressed in the Mail Attachment window.
 //
-// journey: button "Settings for \"Trial Balance\"" "Print One"
-// journey: button "Settings for “GST Return”" "Print"
+// journey: button "Settings for “^0”" "Print One"
 #include "journeys/journey.h"
 
 #include <filesystem>

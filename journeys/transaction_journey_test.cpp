@@ -1,7 +1,5 @@
 // Journeys of transaction entry: a purchase invoice keeps its typed numbers where its labels
 // say and prints to the PDF the save dialog names, which the program says it wrote.
-//
-// journey: button "New Purchase Invoice" "OK"
 #include "journeys/journey.h"
 
 #include <filesystem>

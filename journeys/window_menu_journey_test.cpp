@@ -1,7 +1,7 @@
 // Journeys of the Window menu: it names each open window by the title the window shows,
 // also after a save, which retitles the Transactions list.
 //
-// journey: command "Save Document"
+// journey: command 5 "&Save Document"
 #include "journeys/journey.h"
 
 class WindowMenuJourney : public CJourney {};
