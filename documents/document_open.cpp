@@ -224,6 +224,8 @@ void SetUpNewDatabase() {
   gGlobal->SetShort(kShortEditionLevel, kLocalEditionLevel);
   gPeriods->SaveYearNames();
   gTaxTab->Save();
+  // The standard filters belong to the new document as made, not to its first session.
+  MakeStandardFilters();
   NewSessionReference();
   OSErr error = gFileSys->blockFile->FlushCache();
   if (error != noErr) {
@@ -347,7 +349,6 @@ DocumentOpenOutcome NewDocument(const char* path, const OpenDocumentOptions& opt
     SetCurrentDocumentFile(gFileSys->blockFile);
     SetUpNewDatabase();
     ReopenNewDocument();
-    MakeStandardFilters();
     outcome.opened = true;
     return outcome;
   } catch (const Exception& exception) {

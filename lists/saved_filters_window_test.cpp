@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -45,7 +46,7 @@ constexpr char kExpression[] = "DBalance > 0 and CustomerType >= 1";
 // A Filter record as stored: File, TabSet, Tab, Name, FilterFunction.
 using Stored = std::tuple<std::int16_t, std::int16_t, std::int16_t, std::string, std::string>;
 
-std::vector<Stored> StoredFilters() {
+std::vector<Stored> AllStoredFilters() {
   std::vector<Stored> filters;
   OwnedRecord record = list_test::SampleListTest::AllOf(kFilterTable);
   for (std::int32_t i = 0; i < record->Selection()->Count(); ++i) {
@@ -57,6 +58,22 @@ std::vector<Stored> StoredFilters() {
   }
   std::sort(filters.begin(), filters.end());
   return filters;
+}
+
+// The filters the sample holds before a test: the standard filters of every document.
+std::vector<Stored> gStandard;
+
+// The filters a test stored: those besides the sample's own.
+std::vector<Stored> StoredFilters() {
+  std::vector<Stored> all = AllStoredFilters(), added;
+  std::set_difference(all.begin(), all.end(), gStandard.begin(), gStandard.end(), std::back_inserter(added));
+  return added;
+}
+
+// How many of the sample's own filters are for the table.
+std::size_t StandardFiltersOf(std::int16_t table) {
+  return static_cast<std::size_t>(
+      std::count_if(gStandard.begin(), gStandard.end(), [&](const Stored& f) { return std::get<0>(f) == table; }));
 }
 
 // The slots of a selection's records.
@@ -74,6 +91,7 @@ class SavedFiltersTest : public list_test::SampleWindowTest {
     if (HasFatalFailure()) return;
     TheHeadlessUIPort().Reset();
     if (!gNameTable) MakeParser();  // the built-in functions the expressions are checked against
+    gStandard = AllStoredFilters();
   }
 
   CTabbedFileList* Open(std::int32_t command) {
@@ -196,7 +214,7 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
   CEditSavedFilters* editor = EditFilters(*names);
   ASSERT_NE(editor, nullptr) << "Edit Filters... opened no editor";
   EXPECT_EQ(CWindow::GetTitle(editor->window), "Filter Functions");
-  EXPECT_EQ(editor->Selection()->Count(), 0);
+  EXPECT_EQ(editor->Selection()->Count(), static_cast<std::int32_t>(StandardFiltersOf(kNameTable)));
   // Its toolbar has the tools and search field, but no popup of filters over the filters.
   ASSERT_NE(editor->toolbar, nullptr);
   EXPECT_NE(editor->toolbar->searchField, nullptr);
@@ -215,7 +233,7 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
     EXPECT_EQ(scope.LineCount(), 2) << "the Names list has views but no groups";
     EXPECT_EQ(form.GetPopupItem(D::M_FILTER), 2) << "a new filter is for the current view";
     EXPECT_FALSE(form.GetPane(D::E_RESULT)->IsVisible());
-    form.SetTextString(D::E_HEADING, "Owing customers");
+    form.SetTextString(D::E_HEADING, "In debt");
     form.SetTextString(D::E_CALCULATION, kExpression);
     ws.RunUntilIdle();
     ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
@@ -223,13 +241,14 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
     ExpectGolden(*picture, "saved_filter_calculation", "lists");
     form.SetPopupItem(D::M_FILTER, 1);
   }));
-  EXPECT_EQ(StoredFilters(), (std::vector<Stored>{{kNameTable, -1, -1, "Owing customers", kExpression}}));
-  EXPECT_EQ(editor->Selection()->Count(), 1) << "the new filter is listed";
+  EXPECT_EQ(StoredFilters(), (std::vector<Stored>{{kNameTable, -1, -1, "In debt", kExpression}}));
+  EXPECT_EQ(editor->Selection()->Count(), static_cast<std::int32_t>(StandardFiltersOf(kNameTable)) + 1)
+      << "the new filter is listed";
   EXPECT_EQ(editor->frameOwner->list->selection.Count(), 1) << "and highlighted";
 
   // The Names popup offers it; choosing it shows what the expression selects.
   const std::vector<std::string> items = PopupItems(*names);
-  const auto at = std::find(items.begin(), items.end(), "Owing customers");
+  const auto at = std::find(items.begin(), items.end(), "In debt");
   ASSERT_NE(at, items.end()) << names->toolbar->filterMenu->items;
   names->DoCommand(kFilterItemCommand + static_cast<std::int32_t>(at - items.begin() + 1));
   OwnedRecord oracle = list_test::SampleListTest::AllOf(kNameTable);
@@ -239,7 +258,7 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
   EXPECT_EQ(Slots(*names->Selection()), Slots(*oracle->Selection()));
 
   // Change: the expression and the name; the list keeps the filter under its new name.
-  Highlight(*editor, "Owing customers");
+  Highlight(*editor, "In debt");
   ASSERT_TRUE(Edit(*editor, kModifyRecordsCommand, [&](D& form) {
     EXPECT_EQ(form.GetTextString(D::E_CALCULATION), kExpression);
     EXPECT_EQ(form.GetPopupItem(D::M_FILTER), 1);
@@ -247,7 +266,8 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
     form.SetTextString(D::E_CALCULATION, "CustomerType >= 1");
   }));
   EXPECT_EQ(StoredFilters(), (std::vector<Stored>{{kNameTable, -1, -1, "Customers", "CustomerType >= 1"}}));
-  EXPECT_EQ(PopupItems(*names)[2], "Customers") << names->toolbar->filterMenu->items;
+  const std::vector<std::string> renamed = PopupItems(*names);
+  EXPECT_NE(std::find(renamed.begin(), renamed.end(), "Customers"), renamed.end()) << names->toolbar->filterMenu->items;
   EXPECT_EQ(names->filterName, "Customers") << "the list's chosen filter follows its new name";
   EXPECT_EQ(LoadFilter(kNameTable, names->TabSet(), names->Tab()), "Customers");
   oracle->Selection()->SelectAll();
@@ -260,7 +280,7 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
   editor->DoCommand(kDeleteRecordsCommand);
   ws.RunUntilIdle();
   EXPECT_TRUE(StoredFilters().empty());
-  EXPECT_EQ(PopupItems(*names).size(), 6u) << names->toolbar->filterMenu->items;
+  EXPECT_EQ(PopupItems(*names).size(), 6u + StandardFiltersOf(kNameTable)) << names->toolbar->filterMenu->items;
   EXPECT_EQ(names->Selection()->Count(), names->countBeforeFilter) << "the deleted filter no longer narrows";
   EXPECT_EQ(names->filterName, "");
   EXPECT_EQ(LoadFilter(kNameTable, names->TabSet(), names->Tab()), "");
@@ -310,8 +330,10 @@ TEST_F(SavedFiltersTest, AStoredFilterRunsWithoutSideEffects) {
   }
   CTabbedFileList* names = Open(kShowNames);
   ASSERT_NE(names, nullptr);
-  ASSERT_EQ(PopupItems(*names)[2], "Writer");
-  names->DoCommand(kFilterItemCommand + 3);
+  const std::vector<std::string> items = PopupItems(*names);
+  const auto writer = std::find(items.begin(), items.end(), "Writer");
+  ASSERT_NE(writer, items.end()) << names->toolbar->filterMenu->items;
+  names->DoCommand(kFilterItemCommand + static_cast<std::int32_t>(writer - items.begin() + 1));
   EXPECT_FALSE(std::filesystem::exists(path)) << "the filter wrote a file";
   names->Close(false);
 }
@@ -331,8 +353,12 @@ TEST_F(SavedFiltersTest, ScopesStoreTheViewAndACopyLeavesTheFirstFilter) {
     form.SetPopupItem(D::M_FILTER, 3);
   }));
   EXPECT_EQ(StoredFilters(), (std::vector<Stored>{{kTransactionTable, tabSet, -1, "Group", "Gross > 100"}}));
-  EXPECT_EQ(FilterNames(kTransactionTable, tabSet, static_cast<std::int16_t>(tab + 1)), (std::vector<std::string>{"Group"}));
-  EXPECT_TRUE(FilterNames(kTransactionTable, static_cast<std::int16_t>(tabSet + 1), tab).empty());
+  const auto offers = [](std::int16_t set, std::int16_t view, const char* name) {
+    const std::vector<std::string> names = FilterNames(kTransactionTable, set, view);
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  EXPECT_TRUE(offers(tabSet, static_cast<std::int16_t>(tab + 1), "Group")) << "another view of the group";
+  EXPECT_FALSE(offers(static_cast<std::int16_t>(tabSet + 1), tab, "Group")) << "a view of another group";
 
   // A copy of it for the current view only: a second filter, the first unchanged.
   Highlight(*editor, "Group");

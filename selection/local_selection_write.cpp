@@ -211,6 +211,7 @@ OSErr CFilesystemSelection::DeleteRecord() {
   }
   cursor = resolvedPosition = kNoCursor;
   MarkSynchronised();
+  if (deleted) NoteFileChange(tableNumber);  // a deletion changes the table as a write does
   return deleted ? noErr : kRecordMissingErr;
 }
 
@@ -235,6 +236,7 @@ OSErr CFilesystemSelection::DeleteSelection() {
   cursor = kNoCursor;
   ForgetResolution();
   MarkSynchronised();
+  NoteFileChange(tableNumber);
   return result;
 }
 
