@@ -30,6 +30,7 @@
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "script/builtins/replace_field.h"
+#include "script/parser.h"
 #include "storage/shared_lock_file.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
@@ -46,6 +47,7 @@ class ReplaceWindowTest : public recwin_test::RecordWindowTest {
  protected:
   void SetUp() override {
     RecordWindowTest::SetUp();
+    if (!gNameTable) MakeParser();  // the built-ins of the expressions, as the windowed program makes them at start
     LastReplace() = {};
   }
   void TearDown() override {
