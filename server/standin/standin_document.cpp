@@ -15,6 +15,7 @@
 #include "accounting/order_processing.h"
 #include "accounting/stocktake_journals.h"
 #include "accounting/wip_journal.h"
+#include "controls/filter_menus.h"
 #include "accounting/periods.h"
 #include "accounting/posting_services.h"
 #include "accounting/progressive_posting.h"
@@ -211,6 +212,11 @@ bool CStandInDocument::Answer(const PeerRequest& r, std::string& reply) {
     case kServerOpFetchPicture:
     case kServerOpStorePicture:
       reply = Picture(r, op);
+      return true;
+    case kServerOpPopupMenuTexts:
+      // The filter menu of a list's view, made from the copy's filters.
+      reply = Line("menu_filt", Hex(MakeFilterMenuText(std::int16_t(Int(r, "filenum")), std::int16_t(Int(r, "tabset")),
+                                                       std::int16_t(Int(r, "tab")))));
       return true;
     default:
       return mSelections.Answer(r, reply);
