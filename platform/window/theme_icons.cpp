@@ -8,15 +8,15 @@
 #include "platform/tsv_table.h"
 #include "platform/window/window_host.h"
 
-extern const TsvTable kIconNamesTable;
+extern const TsvTable kThemeIconNamesTable;
 extern const TsvTable kDestinationIconsTable;
 
 std::optional<ThemeIconName> IconThemeName(int icon) {
-  const std::size_t number = kIconNamesTable.Column("icon"), name = kIconNamesTable.Column("name"),
-                    size = kIconNamesTable.Column("size");
-  for (std::size_t row = 0; row < kIconNamesTable.rows; ++row)
-    if (std::atoi(kIconNamesTable.Cell(row, number)) == icon)
-      return ThemeIconName{kIconNamesTable.Cell(row, name), std::atoi(kIconNamesTable.Cell(row, size))};
+  const std::size_t number = kThemeIconNamesTable.Column("icon"), name = kThemeIconNamesTable.Column("name"),
+                    size = kThemeIconNamesTable.Column("size");
+  for (std::size_t row = 0; row < kThemeIconNamesTable.rows; ++row)
+    if (std::atoi(kThemeIconNamesTable.Cell(row, number)) == icon)
+      return ThemeIconName{kThemeIconNamesTable.Cell(row, name), std::atoi(kThemeIconNamesTable.Cell(row, size))};
   return std::nullopt;
 }
 

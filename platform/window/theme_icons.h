@@ -1,4 +1,4 @@
-// The program's icons by freedesktop icon names (tables/icon_names.tsv: icon number, name
+// The program's icons by freedesktop icon names (tables/theme_icon_names.tsv: icon number, name
 // and size; tables/destination_icons.tsv: the output destinations' lines), drawn from the
 // icon theme of the host the window layer runs on: the user's theme through GTK on the
 // desktop, the theme's files on the headless host when it is given one. LoadIconImage
