@@ -12,7 +12,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # information does not fit on a CI disk.
 ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
 
-.PHONY: setup build run test test-asan test-asan-shuffled bench fuzz test-long clean
+.PHONY: setup build run test test-asan test-asan-shuffled bench fuzz test-long clean install package
 
 setup:
 	@bash tools/setup.sh
@@ -28,6 +28,17 @@ build: setup $(BUILD)/build.ninja
 # The windowed program on the sample when a display is there, the command-line shell otherwise.
 run: build
 	./$(BUILD)/app/brantovale -W
+
+# The program and its desktop files into PREFIX (DESTDIR honoured), and the Debian package
+# (build/package/brantovale_<version>_amd64.deb): only the program is built for them.
+PREFIX ?= /usr/local
+install: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target brantovale
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target brantovale
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long

@@ -19,6 +19,7 @@ packages=(
   libspeechd-dev libasound2-dev
   libsystemd-dev dbus-daemon libglib2.0-bin
   unrtf
+  librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db adwaita-icon-theme dpkg-dev
   "$@"
 )
 missing=()

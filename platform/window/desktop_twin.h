@@ -1,7 +1,8 @@
 // Test support for display tests: a headless window layer that draws what the desktop host
 // shows on the test display, so that its pictures can be compared with the screen's: the
 // display's monitors, and no frame or caption of the layer's on the windows the window
-// manager decorates. Header-only.
+// manager decorates, and the icons of the theme GTK draws them from (Adwaita on the test
+// display). Header-only.
 #pragma once
 
 #include <memory>
@@ -22,5 +23,6 @@ inline std::vector<MonitorInfo> TestDisplayMonitors() {
 inline std::unique_ptr<CWindowLayer> OpenDesktopTwinLayer() {
   std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(TestDisplayMonitors());
   layer->Headless()->SetDesktopFrames(true);
+  layer->Headless()->SetIconTheme("Adwaita");
   return layer;
 }

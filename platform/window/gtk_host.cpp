@@ -12,6 +12,7 @@
 #include "platform/window/drag_drop.h"
 #include "platform/window/key_symbols.h"
 #include "platform/window/resources.h"
+#include "platform/window/theme_icons.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>  // Xlib last: its macros (None, Status) would break the headers above
@@ -872,6 +873,28 @@ void CGtkHost::ShowCursor(Hcursor shape) {
 }
 
 void CGtkHost::Beep() { gdk_display_beep(gdk_display_get_default()); }
+
+std::unique_ptr<ImageSurface> CGtkHost::ThemeIcon(std::string_view name, int size) {
+  if (size < 1 || size > kMaxThemeIconSize) return nullptr;
+  // The user's theme as the desktop's settings name it (Adwaita, GTK's own, when unset).
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  if (!theme) return nullptr;
+  const std::string wanted(name);
+  GtkIconInfo* info = gtk_icon_theme_lookup_icon(theme, wanted.c_str(), size, GTK_ICON_LOOKUP_FORCE_SIZE);
+  if (!info) return nullptr;
+  GdkPixbuf* pixbuf = gtk_icon_info_load_icon(info, nullptr);
+  g_object_unref(info);
+  if (!pixbuf) return nullptr;
+  auto icon = std::make_unique<ImageSurface>(size, size);
+  cairo_t* cr = cairo_create(icon->CairoSurface());
+  const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+  gdk_cairo_set_source_pixbuf(cr, pixbuf, (size - width) / 2, (size - height) / 2);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(icon->CairoSurface());
+  g_object_unref(pixbuf);
+  return icon;
+}
 
 int CGtkHost::WindowScale(Hwnd top) {
   if (Shown* s = Find(top); s && s->window) return gtk_widget_get_scale_factor(s->window);

@@ -67,6 +67,8 @@ class CGtkHost : public MWindowHost, public MClipboard {
   // The scale of the window's monitor (GDK's, GDK_SCALE where it is set).
   int WindowScale(Hwnd top) override;
   void Beep() override;
+  // The icon from the user's icon theme (GtkIconTheme), drawn at size pixels.
+  std::unique_ptr<ImageSurface> ThemeIcon(std::string_view name, int size) override;
 
   // MClipboard.
   bool SetText(std::string_view text) override;

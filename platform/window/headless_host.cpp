@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/drawing/graphics.h"
+#include "platform/window/icon_theme_files.h"
+#include "platform/window/theme_icons.h"
 
 namespace {
 
@@ -24,6 +29,34 @@ CHeadlessHost::CHeadlessHost(std::vector<MonitorInfo> monitors)
     : mMonitors(monitors.empty() ? DefaultMonitors() : std::move(monitors)) {}
 
 CHeadlessHost::~CHeadlessHost() = default;
+
+void CHeadlessHost::SetIconTheme(const std::string& theme, std::vector<std::string> baseFolders) {
+  mThemeIcons.clear();
+  mIconTheme.reset();
+  if (theme.empty()) return;
+  if (baseFolders.empty()) baseFolders = CIconThemeFiles::DefaultBaseFolders();
+  mIconTheme = std::make_unique<CIconThemeFiles>(theme, std::move(baseFolders));
+}
+
+std::unique_ptr<ImageSurface> CHeadlessHost::ThemeIcon(std::string_view name, int size) {
+  if (!mIconTheme || size < 1 || size > kMaxThemeIconSize) return nullptr;
+  const auto key = std::make_pair(std::string(name), size);
+  auto it = mThemeIcons.find(key);
+  if (it == mThemeIcons.end()) {
+    std::vector<std::uint32_t> pixels;
+    if (const std::string path = mIconTheme->Find(name, size); !path.empty()) {
+      std::ifstream file(path, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << file.rdbuf();
+      if (std::unique_ptr<ImageSurface> icon = FitIconImage(DecodeImage(bytes.str()), size)) pixels = icon->Pixels();
+    }
+    it = mThemeIcons.emplace(key, std::move(pixels)).first;
+  }
+  if (it->second.empty()) return nullptr;
+  auto icon = std::make_unique<ImageSurface>(size, size);
+  icon->SetPixels(it->second);
+  return icon;
+}
 
 bool CHeadlessHost::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::vector<HostEvent>& out) {
   const auto takeDue = [&] {

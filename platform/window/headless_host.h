@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/window/window_host.h"
 
+class CIconThemeFiles;
 class ImageSurface;
 
 class CHeadlessHost : public MWindowHost {
@@ -42,6 +45,13 @@ class CHeadlessHost : public MWindowHost {
   // host (a twin whose pictures are compared with the desktop's).
   void SetDesktopFrames(bool on) { mDesktopFrames = on; }
   bool DrawsFrame(std::uint32_t style, std::uint32_t) override { return mDesktopFrames && DesktopDecorates(style); }
+
+  // Icons from the files of this icon theme ("Adwaita"; icon_theme_files.h) under these
+  // base folders (none given: the standard ones), as the desktop host draws them from the
+  // user's theme; an empty name (as at start) shows the program's own drawings alone, so
+  // that pictures of windows stay the same whatever themes a machine has.
+  void SetIconTheme(const std::string& theme, std::vector<std::string> baseFolders = {});
+  std::unique_ptr<ImageSurface> ThemeIcon(std::string_view name, int size) override;
 
   // The script: each event happens delayMs after the one scheduled before it (or after
   // now, when the script is empty). A loop that waits reaches it; one that has nothing
@@ -92,4 +102,7 @@ class CHeadlessHost : public MWindowHost {
   Hcursor mCursorShown = IDC_ARROW;
   std::function<void()> mWaitHook;
   bool mDesktopFrames = false;
+  std::unique_ptr<CIconThemeFiles> mIconTheme;
+  // Icons read from the theme, by name and size: their pixels, none for an icon it lacks.
+  std::map<std::pair<std::string, int>, std::vector<std::uint32_t>> mThemeIcons;
 };

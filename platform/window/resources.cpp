@@ -2,6 +2,7 @@
 
 #include "platform/drawing/graphics.h"
 #include "platform/embedded_resources.h"
+#include "platform/window/theme_icons.h"
 
 std::string_view WindowResource(std::string_view type, int id) {
   HRSRC found = FindEmbeddedResource(type, id);
@@ -57,7 +58,11 @@ std::vector<std::string> LoadStringList(int id) {
   return strings;
 }
 
-std::unique_ptr<ImageSurface> LoadIconImage(int id) { return DecodeImage(WindowResource("ICON", id)); }
+std::unique_ptr<ImageSurface> LoadIconImage(int id) {
+  if (const std::optional<ThemeIconName> named = IconThemeName(id))
+    if (std::unique_ptr<ImageSurface> themed = LoadThemeIcon(named->name, named->size)) return themed;
+  return DecodeImage(WindowResource("ICON", id));
+}
 
 std::optional<CursorImage> LoadCursorImage(int id) {
   const std::string_view bytes = WindowResource("CURS", id);

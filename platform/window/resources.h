@@ -58,7 +58,8 @@ class CResourceReader {
 // The strings of a 'STR#' list; none when the list is missing or damaged.
 std::vector<std::string> LoadStringList(int id);
 
-// The picture of an 'ICON'; null when missing or not a picture.
+// The picture of icon number id: the icon theme's of its name (theme_icons.h) when the
+// table names it and the theme has it, else the 'ICON'; null when missing or not a picture.
 std::unique_ptr<ImageSurface> LoadIconImage(int id);
 
 // A cursor: its picture and the hot spot inside it.

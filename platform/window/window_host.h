@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -118,4 +119,7 @@ class MWindowHost {
   virtual void TopLevelActivated(Hwnd) {}
   // The display's bell.
   virtual void Beep() {}
+  // The icon of exactly this freedesktop name from the host's icon theme, size pixels
+  // square; null when the theme lacks it (theme_icons.h walks the fallback names).
+  virtual std::unique_ptr<ImageSurface> ThemeIcon(std::string_view /*name*/, int /*size*/) { return nullptr; }
 };

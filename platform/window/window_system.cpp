@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/window/system_metrics.h"
+#include "platform/window/theme_icons.h"
 #include "platform/window/window_record.h"
 
 namespace {
@@ -25,9 +26,14 @@ constexpr std::uint32_t kMinimumTimerMs = 10;
 
 }  // namespace
 
-CWindowSystem::CWindowSystem(MWindowHost& host) : mHost(host) { RegisterMdiClientClass(); }
+CWindowSystem::CWindowSystem(MWindowHost& host) : mHost(host) {
+  RegisterMdiClientClass();
+  SetThemeIconHost(&host);
+}
 
-CWindowSystem::~CWindowSystem() = default;
+CWindowSystem::~CWindowSystem() {
+  if (ThemeIconHost() == &mHost) SetThemeIconHost(nullptr);
+}
 
 CWindowSystem::Window* CWindowSystem::Find(Hwnd hwnd) {
   auto it = mWindows.find(hwnd);
