@@ -14,6 +14,7 @@
 #include "app/application_chores.h"
 #include "app/application_preferences_window.h"
 #include "app/automation_host.h"
+#include "app/list_pane_types.h"
 #include "app/power_events.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
@@ -551,6 +552,8 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // The factory makes the list panes of its table whose classes the program holds.
+  InstallListPaneTypes();
   // The Users and Security window opens the user window through the window factory.
   InstallUserWindowType();
   // Its "Signing…" button opens the Signing window.

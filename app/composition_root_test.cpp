@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cxxabi.h>
+#include <map>
+#include <set>
+#include <typeinfo>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -28,6 +32,9 @@
 #include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
+#include "trnentry/script_record_windows.h"
+#include "ui/framework/bureaucrat.h"
+#include "ui/framework/window_factory.h"
 #include "records/log_record.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -324,6 +331,32 @@ TEST(CompositionRoot, TheUsersWindowOpensTheSigningWindow) {
   InstallSigningWindowOpener(nullptr);
   InstallProgramServices();
   EXPECT_EQ(InstalledSigningWindowOpener(), &RunSigningWindow);
+}
+
+// The window factory of the installed program (with the script windows a windowed run adds)
+// makes each type of its table as the class the table names (a list pane or a record window,
+// never another's; the column list as the scripts' kind of it); only the types whose class
+// the program does not hold answer null.
+TEST(CompositionRoot, TheWindowFactoryMakesEveryTypeAsItsClass) {
+  InstallProgramServices();
+  InstallRecordScriptWindows();
+  const std::set<std::int16_t> notHeld = {12, 15, 18, 25, 26, 37, 42, 43, 44, 45, 46, 47, 48};
+  const std::map<std::int16_t, std::string> derived = {{41, "CScriptListPane"}};
+  for (std::int16_t type = 0; type <= 48; ++type) {
+    const std::string named = WindowTypeClass(type);
+    if (named.empty()) continue;
+    CBureaucrat* made = new_by_enum(type);
+    if (notHeld.count(type)) {
+      EXPECT_EQ(made, nullptr) << type;
+      continue;
+    }
+    ASSERT_NE(made, nullptr) << type << " " << named;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*made).name(), nullptr, nullptr, &status);
+    EXPECT_EQ(demangled ? std::string(demangled) : std::string(), derived.count(type) ? derived.at(type) : named) << type;
+    std::free(demangled);
+    made->Dispose();
+  }
 }
 
 // The shell's export command on the document the program made, through the operation the

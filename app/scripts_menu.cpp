@@ -5,12 +5,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/document_commands.h"
 #include "documents/privileges.h"
+#include "foundation/pstring.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/external_process.h"
 #include "platform/window/menus.h"
 #include "reports/run/report_run.h"
+#include "script/builtins/document_builtins.h"
+#include "script/compiler/native_helper_script.h"
 #include "script/compiler/standalone_script.h"
+#include "scriptide/packages/code_signature.h"
+#include "scriptide/packages/package_file.h"
+#include "scriptide/packages/script_loader.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
@@ -25,11 +33,13 @@ constexpr std::int16_t kCommandMenu = 21;
 constexpr std::int32_t kLastScriptCommand = 3259;
 
 const CFileSys* sBuiltFor = nullptr;
+std::size_t sScriptCommandsShown = 0;  // the script commands of the last build
 int sOwnItems = -1;  // the Command menu's own items, counted at the first build
 std::vector<std::int32_t> sCommands;
 std::vector<std::pair<std::int32_t, std::string>> sTitles;
 const ProcessStateReset kReset([] {
   sBuiltFor = nullptr;
+  sScriptCommandsShown = 0;
   sOwnItems = -1;
   sCommands.clear();
   sTitles.clear();
@@ -58,8 +68,9 @@ std::string ReadWhole(const std::string& path) {
 }  // namespace
 
 const std::vector<std::int32_t>& UpdateScriptsMenu() {
-  if (!gBartender || gFileSys == sBuiltFor) return sCommands;
+  if (!gBartender || (gFileSys == sBuiltFor && ScriptMenuCommands().size() == sScriptCommandsShown)) return sCommands;
   sBuiltFor = gFileSys;
+  sScriptCommandsShown = ScriptMenuCommands().size();
   sCommands.clear();
   sTitles.clear();
   if (sOwnItems < 0) sOwnItems = gMenus ? gMenus->GetMenuItemCount(gBartender->MenuOf(kCommandMenu)) : 0;
@@ -72,6 +83,13 @@ const std::vector<std::int32_t>& UpdateScriptsMenu() {
     if (item.separator) continue;
     sCommands.push_back(item.command);
     sTitles.emplace_back(item.command, item.title);
+  }
+  // The commands scripts installed, after a separator of their own.
+  for (const ScriptMenuCommand& installed : ScriptMenuCommands()) {
+    if (&installed == &ScriptMenuCommands().front()) gBartender->InsertMenuCommand(kCommandMenu, 9999, 0, "(-");
+    gBartender->InsertMenuCommand(kCommandMenu, 9999, installed.command, installed.text);
+    sCommands.push_back(installed.command);
+    sTitles.emplace_back(installed.command, installed.text);
   }
   return sCommands;
 }
@@ -88,6 +106,16 @@ bool RunScriptsMenuCommand(std::int32_t command) {
 }
 
 bool RunPlugInFile(const std::string& name, bool custom) {
+  // A command a script installed runs its handler, in the script that installed it.
+  if (NativeHelperScript* host = HeadHost()) {
+    for (const ScriptMenuCommand& installed : ScriptMenuCommands()) {
+      if (installed.text != name) continue;
+      Str255 key;
+      StringToPStr(installed.handler, key);
+      host->InvokeHandler(key, {});
+      return true;
+    }
+  }
   std::string path = FindIn(PlugInFolderSpec(custom ? PlugInFolder::CustomScripts : PlugInFolder::StandardScripts), name);
   // Both folders' files share the menu's numbers: the other folder is looked in too.
   if (path.empty())
@@ -105,6 +133,23 @@ bool RunPlugInFile(const std::string& name, bool custom) {
     return RunStandaloneScript(spec.GetNameString(), ReadWhole(path), arguments);
   }
   if (type == MakeFourCharCode("CREP")) return RunReportFile(path, nullptr, nullptr);
-  LogMessage("[ERROR] plug-in file \"%s\" is of a kind the program does not run", name.c_str());
-  return false;
+  if (type == kBlobFileType || type == kPackageFileType) {
+    // A package runs once: its scripts load (their Load handlers run) in a host of their
+    // own on the chain, which goes again afterwards.
+    if (!CheckPrivilege(kScriptingPrivilege, false)) return false;
+    auto* host = new NativeHelperScript;
+    host->mDomain = kLaunchLoadDomain;
+    host->mName = spec.GetNameString();
+    AppendHost(host);
+    const TrustedSigners trusted = TrustedSignerList();
+    const bool loaded = LoadExternalScriptOrPackage(host, path, false, false, &trusted, nullptr);
+    host->UnloadScripts();
+    UnlinkHost(host);
+    delete host;
+    return loaded;
+  }
+  // A deployment file is opened as File > Open opens it (install into the document or an
+  // editor); any other file by the desktop's application for it.
+  if (type == MakeFourCharCode("BVxx")) return OpenDocumentCommand(path);
+  return OpenWithDesktop(path);
 }

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "accounting/periods.h"
 #include "controls/popup.h"
 #include "documents/periods_and_tax.h"
+#include "foundation/builtin_strings.h"
+#include "foundation/pstring.h"
+#include "platform/drawing/graphics.h"
 #include "platform/tsv_table.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
 #include "platform/window/owner_draw.h"
+#include "platform/window/resources.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
@@ -88,6 +94,33 @@ void DrawPeriodBadge(CPopup& popup, CWindowDC& dc, std::int32_t x, std::int32_t 
   dc.SetTextColor(0);
 }
 
+bool DrawDestinationIcon(CWindowDC& dc, std::int32_t x, std::int32_t y, int index, bool disabled) {
+  static constexpr const char* kNames[] = {"out_screen", "out_print", "out_mail", "out_html", "out_text",
+                                           "out_excel",  "out_word",  "out_clip", "out_pdf"};
+  if (index < 0 || index >= static_cast<int>(std::size(kNames))) return false;
+  Str255 name;
+  StringToPStr(std::string(kNames[index]) + (UIScaleFactor() >= 2 ? "2" : ""), name);
+  const std::string resource = IconNameFor(name);
+  // Only a numbered icon of the program's own resources is drawn.
+  if (resource.rfind("ICON", 0) != 0 || resource.size() == 4 ||
+      resource.find_first_not_of("0123456789", 4) != std::string::npos)
+    return false;
+  const std::unique_ptr<ImageSurface> icon = LoadIconImage(std::atoi(resource.c_str() + 4));
+  if (!icon) return false;
+  const std::int32_t side = Up(16);
+  ImageSurface fitted(side, side);
+  {
+    Graphics g(fitted);
+    if (disabled) g.FillRectangle(Brush{0xFFFFFFFF}, 0, 0, side, side);
+    ImageDrawOptions options;
+    options.opacity = disabled ? 0.5 : 1.0;
+    options.smooth = true;
+    g.DrawImage(*icon, 0, 0, side, side, options);
+  }
+  dc.DrawImage(fitted, {x + 6, y});
+  return true;
+}
+
 void DrawPopupLine(CPopup& popup, const DrawItemStruct& draw) {
   if (!draw.dc) return;
   CWindowDC& dc = *draw.dc;
@@ -117,6 +150,7 @@ void DrawPopupLine(CPopup& popup, const DrawItemStruct& draw) {
     dc.SetTextColor(kDisabledTextColour);
     dc.TextOut({r.left + indent, textTop}, text.substr(1));
     dc.SetTextColor(0);
+    if (popup.icons) DrawDestinationIcon(dc, r.left, r.top, index, true);
     return;
   }
   const bool selected = (draw.itemState & ODS_SELECTED) != 0;
@@ -129,6 +163,7 @@ void DrawPopupLine(CPopup& popup, const DrawItemStruct& draw) {
   if (popup.colourSwatches && index > 1)
     DrawColourSwatch(dc, r.left + Up(16), r.top + Up(7), static_cast<std::int16_t>(index - 2));
   if (popup.contentKind == 6 && index >= 0 && index < popup.LineCount()) DrawPeriodBadge(popup, dc, r.left, r.top, index + 1);
+  if (popup.icons && index >= 0 && index < popup.LineCount()) DrawDestinationIcon(dc, r.left, r.top + 1, index, false);
 }
 
 void DrawOwnerButton(CXButton& button, const DrawItemStruct& draw) {

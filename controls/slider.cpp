@@ -15,7 +15,7 @@ constexpr std::int16_t kDefaultSliderMaximum = 7;
 void CSlider::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item) {
   FormItemSpec fixed = spec;
   fixed.bounds.bottom = fixed.bounds.top + kSliderHeight;
-  InitControl(parent, form, fixed, item, "msctls_trackbar32", "", 0);
+  InitControl(parent, form, fixed, item, "msctls_trackbar32", "", TBS_TOP | TBS_AUTOTICKS);
   ForwardFormKeys();
   SetMaximum(kDefaultSliderMaximum);
 }

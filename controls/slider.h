@@ -1,6 +1,7 @@
 // Sliders of FORM windows (item kind 15, and buttons titled "@SLID") on the layer's
 // trackbar: 32 pixels high whatever the item's height, its value the position in the
-// range 1 to its maximum (7 unless set); moving it hits the control, so the form hears it.
+// range 1 to its maximum (7 unless set), a tick above the channel at each; moving it hits
+// the control, so the form hears it.
 #pragma once
 
 #include <cstdint>

@@ -437,7 +437,7 @@ void CJourney::DoubleClick(const std::string& text, const std::string& window, i
   ClickText(text, window, nth, 2);
 }
 
-void CJourney::ClickField(const std::string& window, int nth) {
+void CJourney::ClickField(const std::string& window, int nth, int dx) {
   ASSERT_TRUE(Running()) << "the program is not running";
   CWindowSystem& ws = Windows();
   std::vector<Rect> fields;
@@ -455,7 +455,9 @@ void CJourney::ClickField(const std::string& window, int nth) {
   ASSERT_LT(std::size_t(nth), fields.size()) << "no text field " << nth << " in "
                                              << (window.empty() ? "the front window" : window) << "; on screen:\n"
                                              << Screen();
-  MoveAndClick(Middle(fields[std::size_t(nth)]), 1);
+  const Rect& field = fields[std::size_t(nth)];
+  const Point middle = Middle(field);
+  MoveAndClick(dx == 0 ? middle : Point{dx > 0 ? field.right + dx : field.left + dx, middle.y}, 1);
 }
 
 void CJourney::Drag(const std::string& text, const std::string& onto, const std::string& window) {

@@ -95,7 +95,9 @@ class CJourney : public testing::Test {
   void DoubleClick(const std::string& text, const std::string& window = "", int nth = 0);
   // Clicks in the middle of the nth text field (an edit control, empty or not) of the
   // window (the front one when empty), in reading order: a field that draws no text yet.
-  void ClickField(const std::string& window = "", int nth = 0);
+  // With dx, at its middle height dx pixels right of its right edge (dx > 0) or -dx left of
+  // its left edge: what stands beside a field (the filter icon inside a search box).
+  void ClickField(const std::string& window = "", int nth = 0, int dx = 0);
   // A click at a place of the screen.
   void ClickAt(Point screen, int clicks = 1);
   // Presses the button on where text is drawn in the window (the front window when empty),

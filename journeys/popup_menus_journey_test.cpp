@@ -9,9 +9,8 @@
 class PopupMenusJourney : public CJourney {
  protected:
   static constexpr const char* kTransactions = "Transactions for New Books";
-  // The filter menu: its icon stands at the left of the list's search field, after the
-  // record count.
-  void OpenFilterMenu(const std::string& count) { ClickBeside(count, 20, kTransactions); }
+  // The filter menu: its icon stands inside the list's search box, left of the field.
+  void OpenFilterMenu() { ClickField(kTransactions, 0, -12); }
 };
 
 TEST_F(PopupMenusJourney, ANewDocumentHasTheStandardFiltersAndTheTransactionsFilterMenuOffersThem) {
@@ -19,7 +18,7 @@ TEST_F(PopupMenusJourney, ANewDocumentHasTheStandardFiltersAndTheTransactionsFil
   ASSERT_NO_FATAL_FAILURE(NewDocument(Home() + "/New Books.brantovale"));
   Choose({"Show", "Transactions"});
   ASSERT_TRUE(WaitForWindow(kTransactions)) << Screen();
-  OpenFilterMenu("0 records;");
+  OpenFilterMenu();
   for (const char* filter : {"No Filter", "This Period", "Last 2 Periods", "This Financial Year", "Entered Today",
                              "Entered This Week", "Edit Filters..."})
     EXPECT_TRUE(ShowsText(filter)) << filter << "\n" << Screen();

@@ -82,6 +82,9 @@ struct ScrollInfo {
   int min = 0, max = 100, page = 0, pos = 0;
   int trackPos = 0;
 };
+// A slider with TBS_AUTOTICKS draws a tick at each position of its range, above its
+// channel with TBS_TOP and below it otherwise.
+constexpr std::uint32_t TBS_AUTOTICKS = 0x1, TBS_TOP = 0x4;
 constexpr std::uint32_t TBM_GETPOS = 0x400, TBM_GETRANGEMIN = 0x401, TBM_GETRANGEMAX = 0x402,
                         TBM_SETPOS = 0x405, TBM_SETRANGE = 0x406, TBM_SETPAGESIZE = 0x415;
 

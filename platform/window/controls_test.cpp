@@ -301,6 +301,38 @@ TEST_F(ControlsTest, ScrollBarsReportAndSlidersMove) {
 
 // Past 32767 the message's word no longer holds the thumb's place; the bar's track
 // position does, while the drag lasts, and a program's SBM_SETSCROLLINFO leaves it alone.
+// Ticks: one for each position of the range, along the top edge with TBS_TOP (the
+// bottom otherwise), none without TBS_AUTOTICKS.
+TEST_F(ControlsTest, SlidersDrawATickForEachPosition) {
+  // The ticks in the rows y0 .. y1 of a slider 200 wide at (10, y): runs of dark columns.
+  const auto ticks = [&](int y0, int y1) {
+    Run();
+    ImageSurface& image = *ws.GetWindowImage(parent);
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 10; x < 210; ++x) {
+      bool dark = false;
+      for (int y = y0; y < y1; ++y) dark = dark || (image.Pixel(x, y) & 0xFF) < 0x40;
+      runs += dark && !inRun;
+      inRun = dark;
+    }
+    return runs;
+  };
+  const struct {
+    std::uint32_t style;
+    int top, bottom;  // ticks at the top edge, at the bottom edge
+  } cases[] = {{TBS_AUTOTICKS | TBS_TOP, 7, 0}, {TBS_AUTOTICKS, 0, 7}, {0, 0, 0}};
+  int y = 10;
+  for (const auto& c : cases) {
+    const Hwnd slider = Control("msctls_trackbar32", "", c.style, {10, y, 210, y + 28}, 20 + y);
+    Send(slider, TBM_SETRANGE, 1, MakeLParam(1, 7));
+    Send(slider, TBM_SETPOS, 1, 1);
+    EXPECT_EQ(ticks(y + 1, y + 4), c.top) << c.style;
+    EXPECT_EQ(ticks(y + 24, y + 27), c.bottom) << c.style;
+    y += 40;
+  }
+}
+
 TEST_F(ControlsTest, ScrollBarKeepsTheWholeTrackPositionWhileDragged) {
   const Hwnd bar = Control("SCROLLBAR", "", SBS_VERT, {500, 0, 517, 200}, 13);
   ScrollInfo info{0, 39999, 100, 0};

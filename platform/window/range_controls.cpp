@@ -42,6 +42,19 @@ Geometry Measure(CWindowSystem& ws, Hwnd h, const ScrollInfo& info, bool slider)
   return g;
 }
 
+// A slider's ticks: one at the thumb's middle for each position, three pixels long, at
+// the top or the bottom edge, over the thumb too; at most one every other pixel.
+void PaintTicks(CWindowSystem& ws, CWindowDC& dc, const Rect& r, const ScrollInfo& info, const Geometry& g, bool top) {
+  const int range = std::max(1, Clamp(info, info.max, true) - info.min);
+  const int track = g.length - g.thumbSize;
+  const int step = std::max(1, 2 * range / std::max(1, track));
+  const int y = top ? r.top + 1 : r.bottom - 4;
+  for (int v = info.min; v <= info.max; v += step) {
+    const int x = r.left + g.thumbSize / 2 + track * (v - info.min) / range;
+    dc.FillRect({x, y, x + 1, y + 3}, ws.GetSysColor(COLOR_WINDOWTEXT));
+  }
+}
+
 void Report(CWindowSystem& ws, Hwnd h, int code, int pos) {
   const Hwnd parent = ws.GetParent(h);
   if (!parent) return;
@@ -194,6 +207,7 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
         const Rect thumb = span(g.thumb, g.thumb + g.thumbSize);
         dc.FillRect(thumb, ws.GetSysColor(COLOR_BTNFACE));
         DrawEdge3D(ws, dc, thumb, true);
+        if (slider && (ws.GetStyle(h) & TBS_AUTOTICKS)) PaintTicks(ws, dc, r, info, g, (ws.GetStyle(h) & TBS_TOP) != 0);
       });
       return 0;
     case WM_LBUTTONDOWN: {

@@ -1,0 +1,36 @@
+#include "app/list_pane_types.h"
+
+#include "banking/bank_reconciliation_window.h"
+#include "enquiry/windows/payments_history_list.h"
+#include "enquiry/windows/sales_movements_list.h"
+#include "lists/item_list_pane.h"
+#include "lists/message_list_pane.h"
+#include "lists/name_list_pane.h"
+#include "lists/record_list.h"
+#include "lists/transaction_list_pane.h"
+#include "recwin/job_lists.h"
+#include "recwin/tax_rates_window.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+template <class Pane>
+CBureaucrat* Make() {
+  return new Pane;
+}
+
+}  // namespace
+
+void InstallListPaneTypes() {
+  RegisterWindowType(13, Make<CHistoryList>);
+  RegisterWindowType(14, Make<CRecordList>);
+  RegisterWindowType(16, Make<CProdListPane>);
+  RegisterWindowType(17, Make<CMessageListPane>);
+  RegisterWindowType(20, Make<CTransListPane>);
+  RegisterWindowType(21, Make<CSalesMovementsList>);
+  RegisterWindowType(22, Make<CNameListPane>);
+  RegisterWindowType(23, Make<CJobEntryListPane>);
+  RegisterWindowType(32, Make<CTaxRecList>);
+  RegisterWindowType(33, Make<CReconListPane5>);
+  RegisterWindowType(34, Make<CStatementFacsimile>);
+}
