@@ -38,3 +38,23 @@ TEST_F(EnquiriesJourney, APreferenceRefusedOpensTheTabWhereItIsSet) {
   ExpectSoundBooks();
 
 }
+
+// Ctrl+E over the Accounts list enquires into the account it highlights; the Movements tab
+// lists each line with its transaction's date, reference and description.
+TEST_F(EnquiriesJourney, AccountEnquiryShowsTheHighlightedAccountAndItsMovements) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Accounts"});
+  ASSERT_TRUE(WaitForWindow("Accounts"));
+  Click("Power");
+  Keys("ctrl+e");
+  ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  EXPECT_TRUE(ShowsText("6200")) << "the highlighted account is not asked for: " << Screen();
+  EXPECT_TRUE(ShowsText("Power")) << Screen();
+  Click("Movements", "Account Enquiry");
+  // One line in the period: its date, reference, account (no "-" without a department),
+  // description and amount.
+  for (const char* cell : {"01/20/25", "CP012", "6200", "Power for the month", "216.00"})
+    EXPECT_TRUE(ShowsText(cell)) << cell << ": " << Screen();
+  EXPECT_FALSE(ShowsText("6200-")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}

@@ -15,11 +15,13 @@
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/period_popups.h"
+#include "enquiry/windows/sales_movements_list.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
+#include "lists/file_list.h"
 #include "lists/find_window.h"
 #include "lists/list_print.h"
 #include "documents/privileges.h"
@@ -89,8 +91,9 @@ bool ProfitAndLoss(std::uint16_t type) {
          type == TwoCharCode('S', 'A');
 }
 
-// The movements list: its Print prints the account movements report of the window.
-class CMovementsListPane : public CRecordList {
+// The movements list: the detail lines with their transactions' fields; its Print prints
+// the account movements report of the window.
+class CMovementsListPane : public CSalesMovementsList {
  public:
   explicit CMovementsListPane(CEnquiry& enquiry) : mEnquiry(enquiry) {}
   void Print(bool, bool) override { mEnquiry.PrintMovements(); }
@@ -581,7 +584,30 @@ void RequestAccountEnquirySet(Owned<CSelection> accountsOrLedgers) { sRequestedS
 
 CEnquiry* OpenedAccountEnquiry() { return sOpen; }
 
+namespace {
+
+// With nothing asked for, the accounts (or ledgers) the list window in front highlights:
+// one account's code, or the records.
+void RequestFromFrontAccountList() {
+  if (!sRequestedCode.empty() || sRequestedSet || !gDesktop) return;
+  CWindow* active = gDesktop->GetActiveWindowObject();
+  auto* list = active ? dynamic_cast<CFileList*>(active->supervisor) : nullptr;
+  if (!list || (list->Kind().table != kAccountTable && list->Kind().table != kLedgerTable)) return;
+  Owned<CSelection> highlighted(list->HighlightedClone());
+  if (!highlighted || highlighted->Count() == 0) return;
+  if (highlighted->Count() > 1) return RequestAccountEnquirySet(std::move(highlighted));
+  const std::int16_t table = list->Kind().table;
+  OwnedRecord record = NewRecordOnSelection(table);
+  record->Selection()->UseSelection(highlighted.release(), true);
+  if (!record->LoadAt(0)) return;
+  RequestAccountEnquiryCode(table == kAccountTable ? record->GetFieldString(AccountFields::Code)
+                                                   : record->GetFieldString(LedgerFields::Concat));
+}
+
+}  // namespace
+
 CEnquiry* OpenAccountEnquiry(bool forceNew) {
+  RequestFromFrontAccountList();
   return static_cast<CEnquiry*>(OpenEnquiryWindow(
       sOpen, []() -> CEnquiryBase* { return new CEnquiry; }, kAccountEnquiryForm, forceNew));
 }
