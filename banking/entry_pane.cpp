@@ -48,7 +48,7 @@ std::string CEntryPane::GetText(std::int32_t row, std::int32_t column) {
     case kInvoice: return line.ourRef;
     case kOrder: return line.theirRef;
     case kCode: return line.nameCode;
-    case kDescription: return {};
+    case kDescription: return line.description;
     case kDate: return ShortDateText(line.transDate);
     case kGross: return Money(line.money.gross);
     case kDiscounted: return line.money.promptDate ? Money(line.money.promptAmount) : std::string();

@@ -58,3 +58,25 @@ TEST_F(EnquiriesJourney, AccountEnquiryShowsTheHighlightedAccountAndItsMovements
   EXPECT_FALSE(ShowsText("6200-")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
+
+// A receipt from a debtor lists the debtor's open invoices on its Payment on Invoice tab,
+// each with its own description (not the name's code).
+TEST_F(EnquiriesJourney, PaymentOnInvoiceListsEachInvoicesDescription) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Keys("shift+alt+2");
+  Type("ALPINE");
+  Keys("Tab");
+  Click("Payment on Invoice");
+  ASSERT_TRUE(ShowsText("INV1031")) << Screen();
+  // Both invoices were made with the description "Widgets for Alpine"; the code shows only
+  // in the Customer field.
+  int descriptions = 0, codes = 0;
+  for (const DrawnText& drawn : DrawnTexts()) {
+    descriptions += drawn.text == "Widgets for Alpine";
+    codes += drawn.text == "ALPINE";
+  }
+  EXPECT_EQ(descriptions, 2) << Screen();
+  EXPECT_EQ(codes, 1) << Screen();
+  Click("Cancel");
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
