@@ -80,3 +80,16 @@ TEST_F(EnquiriesJourney, PaymentOnInvoiceListsEachInvoicesDescription) {
   Click("Cancel");
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }
+
+// Enquiries > Stock Enquiry over the Items list enquires into the item it highlights.
+TEST_F(EnquiriesJourney, StockEnquiryOpensOnTheHighlightedItem) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Items"});
+  ASSERT_TRUE(WaitForWindow("Items")) << Screen();
+  Click("Widget 150 mm");
+  Choose({"Enquiries", "Stock Enquiry"});
+  ASSERT_TRUE(WaitForWindow("Stock Enquiry")) << Screen();
+  EXPECT_TRUE(ShowsText("W150")) << "the highlighted item is not asked for: " << Screen();
+  EXPECT_TRUE(ShowsText("271")) << "its stock on hand: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}

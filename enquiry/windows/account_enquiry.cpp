@@ -21,7 +21,6 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
-#include "lists/file_list.h"
 #include "lists/find_window.h"
 #include "lists/list_print.h"
 #include "documents/privileges.h"
@@ -584,30 +583,17 @@ void RequestAccountEnquirySet(Owned<CSelection> accountsOrLedgers) { sRequestedS
 
 CEnquiry* OpenedAccountEnquiry() { return sOpen; }
 
-namespace {
-
-// With nothing asked for, the accounts (or ledgers) the list window in front highlights:
-// one account's code, or the records.
-void RequestFromFrontAccountList() {
-  if (!sRequestedCode.empty() || sRequestedSet || !gDesktop) return;
-  CWindow* active = gDesktop->GetActiveWindowObject();
-  auto* list = active ? dynamic_cast<CFileList*>(active->supervisor) : nullptr;
-  if (!list || (list->Kind().table != kAccountTable && list->Kind().table != kLedgerTable)) return;
-  Owned<CSelection> highlighted(list->HighlightedClone());
-  if (!highlighted || highlighted->Count() == 0) return;
-  if (highlighted->Count() > 1) return RequestAccountEnquirySet(std::move(highlighted));
-  const std::int16_t table = list->Kind().table;
-  OwnedRecord record = NewRecordOnSelection(table);
-  record->Selection()->UseSelection(highlighted.release(), true);
-  if (!record->LoadAt(0)) return;
-  RequestAccountEnquiryCode(table == kAccountTable ? record->GetFieldString(AccountFields::Code)
-                                                   : record->GetFieldString(LedgerFields::Concat));
-}
-
-}  // namespace
-
 CEnquiry* OpenAccountEnquiry(bool forceNew) {
-  RequestFromFrontAccountList();
+  // With nothing asked for, the accounts (or ledgers) the list in front highlights.
+  std::int16_t table = 0;
+  if (sRequestedCode.empty() && !sRequestedSet) {
+    if (Owned<CSelection> highlighted = FrontListHighlighted({kAccountTable, kLedgerTable}, table)) {
+      if (highlighted->Count() > 1) RequestAccountEnquirySet(std::move(highlighted));
+      else RequestAccountEnquiryCode(OneHighlightedText(*highlighted, table, table == kAccountTable
+                                                                              ? std::int16_t(AccountFields::Code)
+                                                                              : std::int16_t(LedgerFields::Concat)));
+    }
+  }
   return static_cast<CEnquiry*>(OpenEnquiryWindow(
       sOpen, []() -> CEnquiryBase* { return new CEnquiry; }, kAccountEnquiryForm, forceNew));
 }
