@@ -14,6 +14,7 @@
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "controls/progress_window.h"
+#include "controls/static_text.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "foundation/app_flags.h"
@@ -63,11 +64,28 @@ void RemoveSettings(std::initializer_list<FourCharCode> types) {
   for (FourCharCode type : types) CurrentDocumentFile->resourceMap->RemoveAllOfType(type);
 }
 
+// The mark of the support lock's entry (T_AUTH): a dot that answers a click.
+class CAuthMark : public CXStaticText {
+ public:
+  bool DoClick(Point, const CMachineEvent&) override {
+    if (auto* form = dynamic_cast<CForm*>(supervisor)) form->ItemHit(itemNumber);
+    return true;
+  }
+};
+
 }  // namespace
 
 bool DiagnosticsHaveLocalFile() { return gFileSys != nullptr && !IsConnectedToServer(); }
 
 CPane* CDiagnosticsWindow::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item == T_AUTH) {
+    FormItemSpec dot = spec;
+    dot.text = "·";
+    auto* mark = new CAuthMark;
+    mark->InitFromItem(window, *this, dot, item);
+    mark->wantsClicks = true;
+    return mark;
+  }
   if (item != L_FSBAR && item != L_IXBAR && item != L_ACCBAR && item != L_TRNBAR) return CForm::InstallListPane(spec, item);
   auto* bar = new CProgressPane;
   bar->InitBar(window, this, spec.bounds);
@@ -282,7 +300,13 @@ void CDiagnosticsWindow::Log(std::string_view line) {
 
 void CDiagnosticsWindow::FlushReport() {
   if (mPending.empty()) return;
-  if (auto* report = dynamic_cast<CXEditText*>(GetPane(L_ERRS))) report->SetText(report->GetText() + mPending);
+  if (auto* report = dynamic_cast<CXEditText*>(GetPane(L_ERRS))) {
+    const std::string text = report->GetText() + mPending;
+    report->SetText(text);
+    // The caret at the end keeps the last line in view, so the report follows the checks.
+    const auto end = static_cast<std::int32_t>(text.size());
+    report->SetSelection(end, end);
+  }
   mPending.clear();
 }
 

@@ -323,7 +323,7 @@ void CXPreferences::Setup(void* parameter) {
   }
   const std::int16_t starting = parameter ? *static_cast<std::int16_t*>(parameter) : 0;
   if (starting > 0) {
-    mTab = std::min<std::int16_t>(starting, kDocumentPreferencesTabs);
+    mTab = mRequestedTab = std::min<std::int16_t>(starting, kDocumentPreferencesTabs);
     mFixedTab = true;
   } else {
     mTab = StartingDocumentPreferencesTab(mCopy->Char(kCharLastPrefsTab));
@@ -450,12 +450,13 @@ void CXPreferences::ShowTab() {
 
 void CXPreferences::SwitchTab() {
   const std::int16_t chosen = GetControlValue(M_WHAT);
-  if (mFixedTab && chosen != mTab) {
+  const bool allowed = !mFixedTab || chosen == mRequestedTab || (mRefusalTab != 0 && chosen == mRefusalTab);
+  if (!allowed && chosen != mTab) {
     SetControlValue(M_WHAT, mTab);
     DoAlert("I can only give you access to the preference panel you requested at this time.", "", 2, nullptr,
             kDefaultButtons, nullptr, nullptr, 0);
   }
-  if (!mFixedTab) mTab = std::int16_t(std::clamp<int>(chosen, 1, kDocumentPreferencesTabs));
+  if (allowed) mTab = std::int16_t(std::clamp<int>(chosen, 1, kDocumentPreferencesTabs));
   ShowTab();
 }
 
@@ -680,8 +681,9 @@ void CXPreferences::After() {
   // Refusals come first: nothing is stored while the window stays open.
   if (IsSet(C_JOBSMASTER) && GetTextString(E_DFLTWIP).empty()) {
     valid = false;
-    if (!mFixedTab && mTab != 8) {
-      // The field asked for is on the Jobs tab: show it.
+    // The field asked for is on the Jobs tab: show it, even in a window opened for one tab.
+    mRefusalTab = 8;
+    if (mTab != 8) {
       mTab = 8;
       SetControlValue(M_WHAT, mTab);
       ShowTab();

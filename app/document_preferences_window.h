@@ -91,6 +91,9 @@ class CXPreferences : public CForm {
   CLabelsList* mPayMethods = nullptr;
   std::int16_t mTab = 0;
   bool mFixedTab = false;
+  // With a fixed tab, the tab a refused OK opened for the setting it needs (0: none); the
+  // user may go there and back.
+  std::int16_t mRefusalTab = 0, mRequestedTab = 0;
   std::int16_t mColourTable = -1;  // the popup entry whose colour names are on show
   char mLetter = 'N';
   std::uint32_t mSidebarColour = 0;

@@ -47,8 +47,10 @@ std::string CEntryPane::GetText(std::int32_t row, std::int32_t column) {
   switch (column) {
     case kInvoice: return line.ourRef;
     case kOrder: return line.theirRef;
-    case kCode: return line.nameCode;
-    case kDescription: return {};
+    // Set 215 hides the Code column (width 0): its text would show over the Description.
+    case kCode: return std::size_t(column) < columns.size() && columns[std::size_t(column)].width <= 0 ? std::string()
+                                                                                                     : line.nameCode;
+    case kDescription: return line.description;
     case kDate: return ShortDateText(line.transDate);
     case kGross: return Money(line.money.gross);
     case kDiscounted: return line.money.promptDate ? Money(line.money.promptAmount) : std::string();

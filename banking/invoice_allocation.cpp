@@ -298,6 +298,7 @@ AllocationRow InvoiceRow(CRecord& invoice, std::uint32_t sequence) {
   row.ourRef = TextOf(invoice, TransactionFields::OurRef);
   row.theirRef = TextOf(invoice, TransactionFields::TheirRef);
   row.nameCode = TextOf(invoice, TransactionFields::NameCode);
+  row.description = TextOf(invoice, TransactionFields::Description);
   row.transDate = RawField32(invoice, TransactionFields::TransDate);
   row.money.gross = invoice.GetNumber(TransactionFields::Gross);
   row.money.amtPaid = invoice.GetNumber(TransactionFields::AmtPaid);

@@ -23,6 +23,7 @@ struct AllocationRow {
   std::string ourRef;
   std::string theirRef;
   std::string nameCode;  // a branch's own code under a head office
+  std::string description;  // the invoice's
   Date1904 transDate = 0;
   DistributionRow money;  // payAmount and discountTaken are the row's allocation
   bool writeOff = false;  // the rest of the invoice is written off

@@ -797,16 +797,19 @@ void CJourney::KeepScreenshot(const std::string& name) const {
 std::string CJourney::Home() const { return mHome; }
 std::string CJourney::DataFolder() const { return FolderOf(mHome, "XDG_DATA_HOME") + "/Brantovale"; }
 
-std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document) const {
+std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document,
+                                         const std::vector<std::string>& options) const {
   std::vector<std::string> all{"open file=\"" + (document.empty() ? SamplePath() : document) + "\""};
   all.insert(all.end(), commands.begin(), commands.end());
-  return ShellCommands(all);
+  return ShellCommands(all, options);
 }
 
-std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands) const {
+std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands,
+                                                 const std::vector<std::string>& options) const {
   std::vector<std::string> argv{"env", "-u", "DISPLAY"};
   for (const char* variable : kHomeVariables) argv.push_back(std::string(variable) + "=" + FolderOf(mHome, variable));
   argv.insert(argv.end(), {ProgramPath(), "-q"});
+  argv.insert(argv.end(), options.begin(), options.end());
   for (const std::string& command : commands) argv.insert(argv.end(), {"-e", command});
   const std::optional<std::string> out = RunOracle(argv);
   if (!out) {

@@ -150,9 +150,12 @@ class CJourney : public testing::Test {
   // The command-line shell of the built program on the document (the sample's copy when
   // empty), with the journey's HOME: its output for the commands, one answer each (a
   // command's lines joined, without the line ends).
-  std::vector<std::string> Shell(const std::vector<std::string>& commands, const std::string& document = "") const;
+  // options go on the command line before the commands ("-D").
+  std::vector<std::string> Shell(const std::vector<std::string>& commands, const std::string& document = "",
+                                 const std::vector<std::string>& options = {}) const;
   // The same without a document opened first (the commands open one, or need none).
-  std::vector<std::string> ShellCommands(const std::vector<std::string>& commands) const;
+  std::vector<std::string> ShellCommands(const std::vector<std::string>& commands,
+                                         const std::vector<std::string>& options = {}) const;
   // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
   void ExpectSoundBooks(const std::string& document = "") const;
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "admin/tech_support_lock.h"
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "documents/document_open.h"
@@ -33,6 +34,7 @@
 #include "script/compiler/standalone_script.h"
 #include "script/parser.h"
 #include "scriptide/packages/script_loader.h"
+#include "records/record_services.h"
 #include "server/keep_alive.h"
 #include "server/server_client_state.h"
 #include "server/server_document.h"
@@ -112,6 +114,9 @@ void CShellApp::IApplication() {
   // -d and -D keep scripts off the network and out of files outside their sandbox; -D
   // still lets SandboxedPOST through.
   SetNoRemoteMode(options.DebugFlag, options.DebugFlag2);
+  // On a support machine (the technical-support lock passes) -D also lets scripts change
+  // the fields posting keeps, so support staff can reproduce a damaged document.
+  if (options.DebugFlag2 && RequireTechSupportAuth()) SetSupportDebugMode(true);
   InspectSystem();
   StartNumFormatter();
   std::srand(static_cast<unsigned>(getpid()) + static_cast<unsigned>(std::clock()));

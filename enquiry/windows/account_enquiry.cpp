@@ -15,6 +15,7 @@
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/period_popups.h"
+#include "enquiry/windows/sales_movements_list.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/process_state.h"
@@ -89,8 +90,9 @@ bool ProfitAndLoss(std::uint16_t type) {
          type == TwoCharCode('S', 'A');
 }
 
-// The movements list: its Print prints the account movements report of the window.
-class CMovementsListPane : public CRecordList {
+// The movements list: the detail lines with their transactions' fields; its Print prints
+// the account movements report of the window.
+class CMovementsListPane : public CSalesMovementsList {
  public:
   explicit CMovementsListPane(CEnquiry& enquiry) : mEnquiry(enquiry) {}
   void Print(bool, bool) override { mEnquiry.PrintMovements(); }
@@ -582,6 +584,16 @@ void RequestAccountEnquirySet(Owned<CSelection> accountsOrLedgers) { sRequestedS
 CEnquiry* OpenedAccountEnquiry() { return sOpen; }
 
 CEnquiry* OpenAccountEnquiry(bool forceNew) {
+  // With nothing asked for, the accounts (or ledgers) the list in front highlights.
+  std::int16_t table = 0;
+  if (sRequestedCode.empty() && !sRequestedSet) {
+    if (Owned<CSelection> highlighted = FrontListHighlighted({kAccountTable, kLedgerTable}, table)) {
+      if (highlighted->Count() > 1) RequestAccountEnquirySet(std::move(highlighted));
+      else RequestAccountEnquiryCode(OneHighlightedText(*highlighted, table, table == kAccountTable
+                                                                              ? std::int16_t(AccountFields::Code)
+                                                                              : std::int16_t(LedgerFields::Concat)));
+    }
+  }
   return static_cast<CEnquiry*>(OpenEnquiryWindow(
       sOpen, []() -> CEnquiryBase* { return new CEnquiry; }, kAccountEnquiryForm, forceNew));
 }

@@ -1,6 +1,11 @@
 #include "enquiry/windows/enquiry_base.h"
 
+#include <algorithm>
+
 #include "controls/edit_text.h"
+#include "lists/file_list.h"
+#include "records/owned_record.h"
+#include "records/selection.h"
 #include "controls/tab_pane.h"
 #include "controls/toolbar.h"
 #include "foundation/process_state.h"
@@ -119,4 +124,21 @@ CEnquiryBase* OpenEnquiryWindow(CEnquiryBase* open, CEnquiryBase* (*make)(), std
   if (!form->InitForm(formId, nullptr, nullptr)) return nullptr;
   form->ShowRequested();
   return form;
+}
+
+Owned<CSelection> FrontListHighlighted(std::initializer_list<std::int16_t> tables, std::int16_t& table) {
+  CWindow* active = gDesktop ? gDesktop->GetActiveWindowObject() : nullptr;
+  auto* list = active ? dynamic_cast<CFileList*>(active->supervisor) : nullptr;
+  if (!list || std::find(tables.begin(), tables.end(), list->Kind().table) == tables.end()) return nullptr;
+  Owned<CSelection> highlighted(list->HighlightedClone());
+  if (!highlighted || highlighted->Count() == 0) return nullptr;
+  table = list->Kind().table;
+  return highlighted;
+}
+
+std::string OneHighlightedText(CSelection& highlighted, std::int16_t table, std::int16_t field) {
+  if (highlighted.Count() != 1) return {};
+  OwnedRecord record = NewRecordOnSelection(table);
+  record->Selection()->UseSelection(dynamic_cast<CSelection*>(highlighted.Clone()), true);
+  return record->LoadAt(0) ? record->GetFieldString(field) : std::string();
 }

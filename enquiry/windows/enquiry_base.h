@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "foundation/object.h"
 #include "ui/framework/form.h"
 
+class CSelection;
 class CToolbar;
 
 class CTabPane;
@@ -74,3 +77,10 @@ class CEnquiryBase : public CForm {
 // Brings the open window of a kind forward with the code its opener left, or makes a new one
 // with `make` and opens it on its FORM; none without a document or when the FORM fails.
 CEnquiryBase* OpenEnquiryWindow(CEnquiryBase* open, CEnquiryBase* (*make)(), std::int16_t formId, bool forceNew);
+
+// What the list window in front highlights when it lists one of the tables (null otherwise,
+// or with nothing highlighted), and which table that is; an enquiry opened over a list
+// shows what the list highlights.
+Owned<CSelection> FrontListHighlighted(std::initializer_list<std::int16_t> tables, std::int16_t& table);
+// The text of field of the one record of highlighted ("" unless exactly one).
+std::string OneHighlightedText(CSelection& highlighted, std::int16_t table, std::int16_t field);

@@ -18,6 +18,8 @@ namespace {
 constexpr std::int16_t kQuantityFormat = 11;
 
 bool AmountColumn(std::int16_t field) { return field == -1 || field == -126; }
+// A column of the line's transaction's field (-n: Transaction field n).
+bool TransactionFieldColumn(std::int16_t field) { return field < -1 && field > -126; }
 
 }  // namespace
 
@@ -46,12 +48,19 @@ CRecord* CSalesMovementsList::Parent(CRecord& line) {
 std::string CSalesMovementsList::GetText(std::int32_t row, std::int16_t column) {
   if (column < 0 || std::size_t(column) >= columns.columns.size()) return CRecordList::GetText(row, column);
   const std::int16_t field = columns.columns[std::size_t(column)].field;
+  if (field == DetailFields::Account) return AccountCellText(CRecordList::GetText(row, column));
   const bool quantity = ordersMode && field == DetailFields::StockQty;
-  if (!quantity && !AmountColumn(field)) return CRecordList::GetText(row, column);
+  const bool transactionField = TransactionFieldColumn(field);
+  if (!quantity && !transactionField && !AmountColumn(field)) return CRecordList::GetText(row, column);
   if (!LoadRow(row) || !Record()) return {};
   CRecord& line = *Record();
   CRecord* parent = Parent(line);
   if (!parent) return {};
+  if (transactionField) {
+    Str255 text = {0};
+    parent->GetFieldText(std::int16_t(-field), text);
+    return PStrToString(text);
+  }
   if (quantity) {
     const double left = OrdersModeQuantity(
         parent->GetFieldString(TransactionFields::Type), line.GetNumber(DetailFields::StockQty),

@@ -1,5 +1,7 @@
-// CSalesMovementsList: the detail-line list of the item enquiry's Movements and Orders tabs.
-// Beside the record list's own cells it shows, in the amount column, the line's net as its
+// CSalesMovementsList: the detail-line list of the item enquiry's Movements and Orders tabs,
+// and the base of the account enquiry's. Beside the record list's own cells it shows the
+// account without the "-" of a line without department, a column -n as the field n of the
+// line's transaction (its reference, its name), in the amount column the line's net as its
 // transaction's type reckons it, after the transaction's currency code when it has one; and
 // on the Orders tab, in the quantity column, what an open order line still brings
 // (movement_cells.h). A server's row cache is also asked for the hidden columns these

@@ -275,6 +275,11 @@ void RequestStockEnquiryCode(const std::string& code) { sRequestedCode = code; }
 CEnquiryStock* OpenedStockEnquiry() { return sOpen; }
 
 CEnquiryStock* OpenStockEnquiry(bool forceNew) {
+  // With nothing asked for, the item the Items list in front highlights.
+  std::int16_t table = 0;
+  if (sRequestedCode.empty())
+    if (Owned<CSelection> highlighted = FrontListHighlighted({kProductTable}, table))
+      sRequestedCode = OneHighlightedText(*highlighted, table, ProductFields::Code);
   return static_cast<CEnquiryStock*>(OpenEnquiryWindow(
       sOpen, []() -> CEnquiryBase* { return new CEnquiryStock; }, kStockEnquiryForm, forceNew));
 }

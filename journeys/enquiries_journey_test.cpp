@@ -1,0 +1,95 @@
+// Journeys of the Enquiries menu: the account enquiry of the account the Accounts list
+// highlights, its Movements tab, and the stock enquiry; and the preferences a report's
+// settings open.
+//
+// journey: command 12500 "&Account Enquiry"
+// journey: command 12532 "&Stock Enquiry"
+#include "journeys/journey.h"
+
+class EnquiriesJourney : public CJourney {};
+
+// The GST Return's Prefs... opens the document preferences at their GST tab alone; when OK
+// is refused for a setting of another tab, the window opens that tab, where it can be set.
+TEST_F(EnquiriesJourney, APreferenceRefusedOpensTheTabWhereItIsSet) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(Choose({"Reports", "GST Return"}));
+  ASSERT_TRUE(WaitForWindow("Settings for “GST Return”"));
+  Click("Prefs…");
+  const std::string prefs = "Preferences for Document \"Duvi Widgets Zint\"";
+  ASSERT_TRUE(WaitForWindow(prefs));
+  // The sample keeps job costing on without its work-in-progress account.
+  Click("OK", prefs);
+  ASSERT_TRUE(Shows(prefs)) << "OK was not refused";
+  EXPECT_TRUE(ShowsText("A default work-in-progress control account is requi", "", true)) << Screen();
+  ASSERT_TRUE(ShowsText("Default Work-in-Progress Account:", prefs)) << "the Jobs tab is not shown:\n" << Screen();
+  ClickField(prefs, 1);  // after Default markup
+  Type("1350");
+  Click("OK", prefs);
+  ASSERT_TRUE(WaitUntilGone(prefs)) << Screen();
+  EXPECT_FALSE(ShowsText("I can only give you access to the preference panel you requested at this time.", "", true));
+  // Opened again, the setting holds and OK closes at once.
+  ASSERT_TRUE(WaitForWindow("Settings for “GST Return”"));
+  Click("Prefs…");
+  ASSERT_TRUE(WaitForWindow(prefs));
+  Click("OK", prefs);
+  ASSERT_TRUE(WaitUntilGone(prefs)) << Screen();
+  Keys("Escape");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+
+}
+
+// Ctrl+E over the Accounts list enquires into the account it highlights; the Movements tab
+// lists each line with its transaction's date, reference and description.
+TEST_F(EnquiriesJourney, AccountEnquiryShowsTheHighlightedAccountAndItsMovements) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Accounts"});
+  ASSERT_TRUE(WaitForWindow("Accounts"));
+  Click("Power");
+  Keys("ctrl+e");
+  ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  EXPECT_TRUE(ShowsText("6200")) << "the highlighted account is not asked for: " << Screen();
+  EXPECT_TRUE(ShowsText("Power")) << Screen();
+  Click("Movements", "Account Enquiry");
+  // One line in the period: its date, reference, account (no "-" without a department),
+  // description and amount.
+  for (const char* cell : {"01/20/25", "CP012", "6200", "Power for the month", "216.00"})
+    EXPECT_TRUE(ShowsText(cell)) << cell << ": " << Screen();
+  EXPECT_FALSE(ShowsText("6200-")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// A receipt from a debtor lists the debtor's open invoices on its Payment on Invoice tab,
+// each with its own description (not the name's code).
+TEST_F(EnquiriesJourney, PaymentOnInvoiceListsEachInvoicesDescription) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Keys("shift+alt+2");
+  Type("ALPINE");
+  Keys("Tab");
+  Click("Payment on Invoice");
+  ASSERT_TRUE(ShowsText("INV1031")) << Screen();
+  // Both invoices were made with the description "Widgets for Alpine"; the code shows only
+  // in the Customer field.
+  int descriptions = 0, codes = 0;
+  for (const DrawnText& drawn : DrawnTexts()) {
+    descriptions += drawn.text == "Widgets for Alpine";
+    codes += drawn.text == "ALPINE";
+  }
+  EXPECT_EQ(descriptions, 2) << Screen();
+  EXPECT_EQ(codes, 1) << Screen();
+  Click("Cancel");
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// Enquiries > Stock Enquiry over the Items list enquires into the item it highlights.
+TEST_F(EnquiriesJourney, StockEnquiryOpensOnTheHighlightedItem) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Items"});
+  ASSERT_TRUE(WaitForWindow("Items")) << Screen();
+  Click("Widget 150 mm");
+  Choose({"Enquiries", "Stock Enquiry"});
+  ASSERT_TRUE(WaitForWindow("Stock Enquiry")) << Screen();
+  EXPECT_TRUE(ShowsText("W150")) << "the highlighted item is not asked for: " << Screen();
+  EXPECT_TRUE(ShowsText("271")) << "its stock on hand: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
