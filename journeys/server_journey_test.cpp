@@ -5,6 +5,7 @@
 // journey: command 3023 "S&um Selection"
 // journey: command 12501 "&Open/Close Period..."
 // journey: command 2040 "&Start Stocktake..."
+// journey: command 2032 "&Work-In-Progress Journal..."
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -162,4 +163,29 @@ TEST_F(ServerJourney, AStocktakeOfAServerDocumentIsStartedOnTheServer) {
   std::vector<std::string> steps;
   for (const wire_test::PeerRequest& request : server->RequestsOf(107)) steps.push_back(request.Get("what"));
   EXPECT_EQ(steps, (std::vector<std::string>{"start"}));
+}
+
+// Command > Work-In-Progress Journal... and Do It on a server document: the server makes
+// the journal and its reversal (op 119), the journal shows for review and is kept with OK;
+// the server's copy then holds them, the sample none, and its books are sound.
+TEST_F(ServerJourney, AWorkInProgressJournalOfAServerDocumentIsMadeOnTheServer) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheServersSample());
+  Choose({"Command", "Work-In-Progress Journal..."});
+  ASSERT_TRUE(WaitForWindow("Job WIP Journal")) << Screen();
+  Click("Do It", "Job WIP Journal");
+  ASSERT_TRUE(WaitForWindow("Journal JN000001")) << Screen();
+  EXPECT_TRUE(ShowsText("Work in progress", "Journal JN000001")) << Joined("Journal JN000001");
+  Click("OK", "Journal JN000001");
+  ASSERT_TRUE(WaitUntilGone("Job WIP Journal")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(server->RequestsOf(119).size(), 1u) << testing::PrintToString(Ops());
+  ASSERT_TRUE(server->Quit()) << "the stand-in saves its copy";
+  const std::string copy = Home() + "/server/Books.brantovale";
+  const std::string journals = "=Find(\"Transaction.OurRef\", \"Description = \\\"Work in progress\\\"\", 10, \",\")";
+  const std::vector<std::string> sample = Shell({journals});
+  const std::vector<std::string> served = Shell({journals}, copy);
+  ASSERT_EQ(served.size(), 1u) << testing::PrintToString(served);
+  EXPECT_EQ(served[0].rfind("JN000001", 0), 0u) << served[0];
+  EXPECT_TRUE(sample.empty() || sample[0].empty()) << testing::PrintToString(sample);
+  ExpectSoundBooks(copy);
 }
