@@ -73,6 +73,20 @@ class ServerJourney : public CJourney {
     return shown;
   }
 
+  // Command > Stocktake > Start Stocktake..., answered Start; the texts of the Items list's
+  // Stocktake view that opens, from its column headings on.
+  std::vector<std::string> StartAStocktake() {
+    Choose({"Command", "Stocktake", "Start Stocktake..."});
+    if (!ShowsText("Are you sure you want to start a stock take?", "", true)) return {};
+    Answer("Start");
+    if (!WaitForWindow("Items")) return {};
+    Click("Stocktake", "Items");
+    const std::vector<std::string> texts = Texts("Items");
+    const auto from = std::find(texts.begin(), texts.end(), "Code");
+    EXPECT_NE(from, texts.end()) << testing::PrintToString(texts);
+    return {from, texts.end()};
+  }
+
   // The program on the sample once, so that its copy of the sample is there to serve; then
   // the program on the server's copy of it.
   void StartOnTheServersSample() {
@@ -152,17 +166,22 @@ TEST_F(ServerJourney, ANewPeriodOfAServerDocumentIsOpenedOnTheServer) {
 }
 
 // Command > Stocktake > Start Stocktake... on a server document: the server takes the
-// snapshot (op 107 "start") and the Items list opens for the counts.
+// snapshot (op 107 "start"), the Items list opens for the counts, and its Stocktake view,
+// whose columns the server works out for the row cache, shows what it shows after the same
+// start on the sample itself.
 TEST_F(ServerJourney, AStocktakeOfAServerDocumentIsStartedOnTheServer) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheServersSample());
-  Choose({"Command", "Stocktake", "Start Stocktake..."});
-  ASSERT_TRUE(ShowsText("Are you sure you want to start a stock take?", "", true)) << Screen();
-  Answer("Start");
-  ASSERT_TRUE(WaitForWindow("Items")) << Screen();
+  const std::vector<std::string> served = StartAStocktake();
   ASSERT_NO_FATAL_FAILURE(Exit());
   std::vector<std::string> steps;
   for (const wire_test::PeerRequest& request : server->RequestsOf(107)) steps.push_back(request.Get("what"));
   EXPECT_EQ(steps, (std::vector<std::string>{"start"}));
+
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::vector<std::string> local = StartAStocktake();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ASSERT_FALSE(local.empty());
+  EXPECT_EQ(served, local);
 }
 
 // Command > Work-In-Progress Journal... and Do It on a server document: the server makes
