@@ -583,6 +583,25 @@ void ReplaceSelection(CSelection& selection, const std::vector<std::int32_t>& se
   for (std::int32_t sequence : sequences) selection.UnionWith(TransactionSelectionOf(sequence).get());
 }
 
+// Locks the orders for a run; false (said to the user) when another user holds them.
+bool LockOrdersForRun(CSelection& orders, bool purchase) {
+  if (orders.LockSelection()) return true;
+  DoAlert(purchase ? "The Order could not be processed" : "The Order(s) could not be processed",
+          "Another user has exclusive write access", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return false;
+}
+
+// The orders sorted by reference, the order in which a run takes them, with a record on
+// them.
+OwnedRecord OrdersByReference(CSelection& orders) {
+  const std::int16_t byReference[] = {TransactionFields::OurRef};
+  const std::uint32_t ascending[] = {kAscending};
+  orders.VSortByField(1, byReference, ascending);
+  OwnedRecord order(NewRecordForTable(kTransactionTable));
+  order->AttachSelection(&orders);
+  return order;
+}
+
 }  // namespace
 
 bool ProcessOneOrder(CTransaction& order, COrderLines& lines, const SOrderProcessSettings& settings,
@@ -598,20 +617,12 @@ SOrderRun ProcessOrders(CSelection& orders, const SOrderProcessSettings& setting
     run.ok = ReplanSalesOrders(orders, settings.date);
     return run;
   }
-  if (!orders.LockSelection()) {
-    DoAlert(purchase ? "The Order could not be processed" : "The Order(s) could not be processed",
-            "Another user has exclusive write access", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return run;
-  }
+  if (!LockOrdersForRun(orders, purchase)) return run;
   bool failed = false;
   const bool single = purchase || orders.Count() == 1;
   {
     StSessionTransaction transaction(kProcessOrdersKind);
-    const std::int16_t byReference[] = {TransactionFields::OurRef};
-    const std::uint32_t ascending[] = {kAscending};
-    orders.VSortByField(1, byReference, ascending);
-    OwnedRecord order(NewRecordForTable(kTransactionTable));
-    order->AttachSelection(&orders);
+    OwnedRecord order = OrdersByReference(orders);
     const std::int32_t count = purchase ? std::min<std::int32_t>(orders.Count(), 1) : orders.Count();
     for (std::int32_t i = 0; i < count; ++i) {
       orders.SetCursor(i);
@@ -694,18 +705,10 @@ std::int32_t CountPartialOrders(CSelection& orders) {
 }
 
 bool ReplanSalesOrders(CSelection& orders, Date1904 date) {
-  if (!orders.LockSelection()) {
-    DoAlert("The Order(s) could not be processed", "Another user has exclusive write access", 2, nullptr,
-            kDefaultButtons, nullptr, nullptr, 0);
-    return false;
-  }
+  if (!LockOrdersForRun(orders, false)) return false;
   {
     StSessionTransaction transaction(kProcessOrdersKind);
-    const std::int16_t byReference[] = {TransactionFields::OurRef};
-    const std::uint32_t ascending[] = {kAscending};
-    orders.VSortByField(1, byReference, ascending);
-    OwnedRecord order(NewRecordForTable(kTransactionTable));
-    order->AttachSelection(&orders);
+    OwnedRecord order = OrdersByReference(orders);
     std::map<std::string, double> free;
     for (std::int32_t i = 0; i < orders.Count(); ++i) {
       orders.SetCursor(i);

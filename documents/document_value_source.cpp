@@ -10,6 +10,7 @@
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
 #include "documents/record_pictures.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "foundation/spelling.h"
@@ -27,13 +28,21 @@ constexpr std::pair<std::string_view, std::string_view> kTextAliases[] = {
 
 bool Open() { return gFileSys != nullptr || ServerClientMode; }
 
+std::string sServerDocumentName;
+const ProcessStateReset kResetServerDocumentName([] { sServerDocumentName.clear(); });
+
 }  // namespace
 
 bool CDocumentValueSource::IsDocumentOpen() { return Open(); }
 
 std::string CDocumentValueSource::DocumentPath() { return Open() ? DocumentFileSpec.GetPathString() : std::string(); }
 
-std::string CDocumentValueSource::DocumentName() { return Open() ? DocumentFileSpec.GetNameString() : std::string(); }
+void SetServerDocumentName(std::string name) { sServerDocumentName = std::move(name); }
+
+std::string CDocumentValueSource::DocumentName() {
+  if (ServerClientMode && gFileSys == nullptr) return sServerDocumentName;
+  return Open() ? DocumentFileSpec.GetNameString() : std::string();
+}
 
 std::string CDocumentValueSource::DocumentText(std::string_view name) {
   for (const auto& [script, slot] : kTextAliases)

@@ -3,12 +3,20 @@
 // Installed at open and removed at close by the document services (document_services.h).
 #pragma once
 
+#include <string>
+
 #include "script/global_value_source.h"
+
+// The name a server document goes by (its name on the server without the extension), which
+// DocumentName gives while it is open; set by the server client at the open, cleared at
+// the close.
+void SetServerDocumentName(std::string name);
 
 class CDocumentValueSource : public CGlobalValueSource {
  public:
   bool IsDocumentOpen() override;
   std::string DocumentPath() override;
+  // The file's name without its extension; a server document's name on its server.
   std::string DocumentName() override;
   // Company fields and general texts by their script names (Company_Name, RegNum,
   // BaseCurrency, DocUUID ...); empty for a name the globals do not hold.

@@ -311,7 +311,11 @@ void CJourney::TearDown() {
 // ---- Starting and leaving
 
 void CJourney::Start(const std::vector<std::string>& arguments) {
-  ASSERT_FALSE(mRun) << "the program runs already";
+  ASSERT_FALSE(Running()) << "the program runs already";
+  // A journey may start the program again once it has left (the same HOME and documents).
+  if (mRun) CProgramThread::Get().WaitIdle();
+  mLastClickMs = 0;
+  mScriptEnd = 0;
   mRun = std::make_unique<Run>();
   mRun->settleUntil = kSettleMs;
   CProgramThread::Get().Run([run = mRun.get(), arguments] { run->Main(arguments); });

@@ -53,7 +53,8 @@ class CJourney : public testing::Test {
   // ---- Starting and leaving
 
   // Starts the program with these arguments (as after the program's name on a command
-  // line) and runs it until it is idle; a fatal failure when its frame does not show.
+  // line) and runs it until it is idle; a fatal failure when its frame does not show. After
+  // Exit it may start again, in the same HOME.
   void Start(const std::vector<std::string>& arguments = {});
   // Starts on the program's copy of the sample (-W): the frame's title names it.
   void StartOnSample();

@@ -4,11 +4,25 @@
 #include <string>
 
 #include "foundation/byte_order.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "script/name_table.h"
 #include "script/script_value.h"
 #include "storage/schema.h"
+
+namespace {
+
+RecordMoreNamesAdder sMoreNames = nullptr;
+const ProcessStateReset kResetMoreNames([] { sMoreNames = nullptr; });
+
+}  // namespace
+
+void SetRecordMoreNamesAdder(RecordMoreNamesAdder adder) { sMoreNames = adder; }
+
+void AddRecordMoreNames(CNameTable* names, CRecord* record) {
+  if (sMoreNames) sMoreNames(names, record);
+}
 
 CRecordFieldIdent::CRecordFieldIdent(CRecord* record, std::int16_t field) : mRecord(record), mField(field) {
   mValue.kind = kValueField;

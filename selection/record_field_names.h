@@ -43,6 +43,15 @@ using RecordFieldMaker = std::function<CRecordFieldIdent*(CRecord* record, std::
 void AddRecordFields(CNameTable* names, CRecord* record, bool skipHidden, const char* prefix = nullptr,
                      const RecordFieldMaker& make = nullptr);
 
+// The language's names of a record beyond its stored fields (its table's virtual fields and
+// record methods, the stock figures of an item by location say), which the script library
+// adds when it is installed; a sum over a selection reads them as a script or a list's
+// calculated column does.
+using RecordMoreNamesAdder = void (*)(CNameTable* names, CRecord* record);
+void SetRecordMoreNamesAdder(RecordMoreNamesAdder adder);  // null: none
+// Adds them to names when an adder is installed.
+void AddRecordMoreNames(CNameTable* names, CRecord* record);
+
 // A name table owned for a scope: disposed with every identifier in it.
 struct NameTableDisposer {
   void operator()(CNameTable* names) const;

@@ -182,6 +182,7 @@ std::int32_t CFilesystemSelection::SumExpression(const char* text, std::int32_t 
   }
   OwnedNames names(new CNameTable(parentNames.get(), "fields"));
   AddRecordFields(names.get(), record.get(), false);
+  AddRecordMoreNames(names.get(), record.get());
 
   bool errorLogged = false;
   auto logError = [&](const SumItem& item) {

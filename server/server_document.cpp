@@ -1,5 +1,6 @@
 #include "server/server_document.h"
 
+#include <filesystem>
 #include <map>
 
 #include "accounting/periods.h"
@@ -7,6 +8,7 @@
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "documents/document_services.h"
+#include "documents/document_value_source.h"
 #include "documents/general_data.h"
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
@@ -14,8 +16,10 @@
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "records/sub_file.h"
+#include "storage/file_types.h"
 #include "storage/plugin_folders.h"
 #include "storage/working_copy.h"
 #include "server/client_connection.h"
@@ -88,6 +92,7 @@ void ForgetServerDocument() {
   ResetLoginState();
   CloseServerClientConnection();
   ResetServerClientState();
+  SetServerDocumentName({});
   gGlobal->SetDefaults();
   UpdateServerClientMode();
 }
@@ -98,6 +103,14 @@ bool ServerDocumentAnswers(std::int32_t op, const char* variant) {
   if (!IsServerClient()) return false;
   if (op == kServerOpStorePicture) return !gServerClient.serverVersion.empty() && gServerClient.serverVersion[0] != '5';
   return ServerAcceptsRequest(op, variant, gServerClient.serverVersion);
+}
+
+// The name a document on the server goes by: its file's, without the extension.
+std::string ServerDocumentName(const std::string& document) {
+  Str255 name = {};
+  StringToPStr(std::filesystem::path(document).filename().string(), name);
+  StripKnownExtension(name);
+  return PStrToString(name);
 }
 
 }  // namespace
@@ -113,6 +126,7 @@ void InstallServerClient() {
 void OpenServerDocument(const std::string& link) {
   try {
     ConnectToServer(link.c_str(), false);
+    SetServerDocumentName(ServerDocumentName(gServerClient.current.document));
     InstallDocumentServices();
     const OSErr error = LoadGeneralData(*gGlobal, nullptr);
     if (error != noErr) throw Exception(error, "The server sent general data that do not fit the document");

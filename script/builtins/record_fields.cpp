@@ -31,6 +31,7 @@
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
+#include "selection/record_field_names.h"
 #include "storage/field_codec.h"
 #include "storage/schema.h"
 
@@ -461,4 +462,5 @@ CNameTable* NewNameTableForRecord(CRecord* record, CNameTable* parent) {
 BV_STARTUP_CODE void InstallRecordFields() {
   SetLoopFieldReader(&ReadRecordField, &ChooseLoopFieldReading);
   SetObjectFunctionFactory(&MakeLoopMethod);
+  SetRecordMoreNamesAdder(&AddVirtualFieldsAndMethods);
 }

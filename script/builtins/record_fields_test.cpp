@@ -12,6 +12,7 @@
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/table_lookup.h"
 #include "script/foreach_iterator.h"
 #include "script/loop_field_reading.h"
@@ -223,24 +224,37 @@ TEST_F(RecordFieldsTest, ANamesContactsAreReachedThroughItsRecordMethod) {
   scope->DisposeAll();
 }
 
-TEST_F(RecordFieldsTest, AnItemsStockIsReachedThroughItsRecordMethods) {
+// An item "W" of 9 in stock, 2 of batches B1 and B2 each at the location North (3 of each
+// counted there), in books whose items keep their stock by location.
+class ItemStockTest : public RecordFieldsTest {
+ protected:
+  void SetUp() override {
+    RecordFieldsTest::SetUp();
+    SetProductServices(&locations);
+    Owned<CRecord> item = Attached(NewRecordForTable, kProductTable);
+    SetText(*item, ProductFields::Code, "W");
+    SetDoubleField(*item, ProductFields::StockOnHand, 9);
+    ASSERT_EQ(item->Write(), noErr);
+    for (const char* batch : {"B1", "B2"}) {
+      Owned<CRecord> row = Attached(NewRecordForTable, kInventoryTable);
+      SetField32(*row, InventoryFields::ProductSeq, item->Selection()->CurrentSequenceNumber());
+      SetText(*row, InventoryFields::Location, "North");
+      SetText(*row, InventoryFields::Identifier, batch);
+      SetDoubleField(*row, InventoryFields::Qty, 2);
+      SetDoubleField(*row, InventoryFields::StockTakeNewQty, 3);
+      ASSERT_EQ(row->Write(), noErr);
+    }
+  }
+  void TearDown() override {
+    SetProductServices(nullptr);
+    RecordFieldsTest::TearDown();
+  }
   struct : MProductServices {
     bool StockLocationsInUse() override { return true; }
   } locations;
-  SetProductServices(&locations);
-  Owned<CRecord> item = Attached(NewRecordForTable, kProductTable);
-  SetText(*item, ProductFields::Code, "W");
-  SetDoubleField(*item, ProductFields::StockOnHand, 9);
-  ASSERT_EQ(item->Write(), noErr);
-  for (const char* batch : {"B1", "B2"}) {
-    Owned<CRecord> row = Attached(NewRecordForTable, kInventoryTable);
-    SetField32(*row, InventoryFields::ProductSeq, item->Selection()->CurrentSequenceNumber());
-    SetText(*row, InventoryFields::Location, "North");
-    SetText(*row, InventoryFields::Identifier, batch);
-    SetDoubleField(*row, InventoryFields::Qty, 2);
-    SetDoubleField(*row, InventoryFields::StockTakeNewQty, 3);
-    ASSERT_EQ(row->Write(), noErr);
-  }
+};
+
+TEST_F(ItemStockTest, AnItemsStockIsReachedThroughItsRecordMethods) {
   CNameTable* scope = new CNameTable(gNameTable, "scope");
   CForLoopSelectionIdent* loop = Loop(kProductTable, scope, "p");
   CNameTable* fields = NewNameTableForRecord(loop->GetRecord(), scope);
@@ -259,7 +273,18 @@ TEST_F(RecordFieldsTest, AnItemsStockIsReachedThroughItsRecordMethods) {
   }
   fields->DisposeAll();
   scope->DisposeAll();
-  SetProductServices(nullptr);
+}
+
+// The values a list's columns take from a selection in one call (a server's row cache asks
+// for them so) know the record methods too.
+TEST_F(ItemStockTest, ASelectionsSumsReadTheRecordMethods) {
+  Owned<CSelection> items(NewSelection(kProductTable));
+  items->SelectAll();
+  std::string listed;
+  ASSERT_EQ(items->SumExpression("#Code\tSOHForLocation(\"North\")\tStocktakeNewQtyForLocation(\"North\")", 0, 0, 0,
+                                 &listed, nullptr),
+            1);
+  EXPECT_EQ(listed, "W\t4\t6\n");
 }
 
 TEST_F(RecordFieldsTest, AMethodWhoseLoopIsGoneFailsWithError65) {

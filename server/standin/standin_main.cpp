@@ -37,6 +37,7 @@
 #include "app/composition_root.h"
 #include "documents/document_open.h"
 #include "foundation/app_flags.h"
+#include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
 #include "server/selection_peer_test_util.h"
 #include "server/server_document_peer_test_util.h"
@@ -186,6 +187,9 @@ int main(int argc, char** argv) {
   HeadlessFlag = true;
   InstallProgramServices();
   MakeParser();
+  // The built-in functions of the expressions a client sends (list columns, sums, Val), as
+  // a server knows them.
+  InitScriptNameTables();
   const DocumentOpenOutcome opened = OpenDocument(arguments.document.c_str(), OpenDocumentOptions());
   if (!opened.opened) {
     std::printf("failed: %d %s\n", int(opened.code), opened.message.c_str());
