@@ -19,6 +19,7 @@ packages=(
   libspeechd-dev libasound2-dev
   libsystemd-dev dbus-daemon libglib2.0-bin
   unrtf
+  printer-driver-cups-pdf
   "$@"
 )
 missing=()
