@@ -134,11 +134,13 @@ void ReadPrintSettings(CBlobList& map, FormLayout& layout) {
 }
 
 void WritePrintSettings(CBlobList& map, const FormLayout& layout) {
+  // The margins are the page's, kept with or without a print record (the reader takes them
+  // on their own): a label sheet's grid depends on them.
+  CResource* margins = NewResource(&map, kMargins, 0);
+  for (std::int16_t margin : layout.margins) margins->PutShort(margin);
   if (layout.printRecord.empty()) return;
   PutLayoutResourceBytes(map, kPrintRecord, 0, layout.printRecord);
   WriteLayoutString(*NewResource(&map, kPrinterName, 0), layout.printerName);
-  CResource* margins = NewResource(&map, kMargins, 0);
-  for (std::int16_t margin : layout.margins) margins->PutShort(margin);
   NewResource(&map, kLandscape, 0)->PutShort(layout.landscape);
   NewResource(&map, kScale, 0)->PutShort(layout.scale);
 }

@@ -230,6 +230,8 @@ TEST(FormLayoutFileTest, ThePageIsRewrittenAloneOverTheFile) {
     if (!printRecord) layout.printRecord.clear();
     ASSERT_NO_FATAL_FAILURE(WriteFile(path, layout));
     FormLayout read = ReadFile(path);
+    // The whole layout written keeps its margins too, with or without a print record.
+    EXPECT_EQ(read.margins, layout.margins) << path;
     {
       read.margins = {20, 22, 24, 26};
       read.hSpacing = 6;

@@ -6,6 +6,7 @@
 #include "export/record_exports.h"
 #include "foundation/object.h"
 #include "lists/export_to_file.h"
+#include "lists/print_labels_window.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
 #include "records/selection.h"
@@ -47,6 +48,9 @@ void CAssetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kDisposeAssetCommand:
       EvaluateForReply(kDisposeAssetExpression);
       return;
+    case kPrintLabelsCommand:
+      PrintHighlightedLabels(*this);
+      return;
     case kExportListCommand:
       ExportHighlighted(*this, "Assets", &ExportAssets);
       return;
@@ -61,10 +65,11 @@ void CAssetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
 void CAssetList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("Asset", false);
-  // Print is the labels' here (their window is not in this program: the command stays off).
+  // Print is the labels' here.
   if (gBartender) gBartender->SetCmdText(kPrintLabelsCommand, "Print Asset Labels...");
   const std::int32_t highlighted = frameOwner ? frameOwner->list->selection.Count() : 0;
   if (highlighted > 0) {
+    EnableMenuCommand(kPrintLabelsCommand);
     EnableMenuCommand(kExportListCommand);
     EnableMenuCommand(kSumCommand);
   }

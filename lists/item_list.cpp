@@ -11,6 +11,7 @@
 #include "lists/export_to_file.h"
 #include "lists/item_reorder.h"
 #include "lists/list_layout.h"
+#include "lists/print_labels_window.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"
 #include "platform/window/window_system.h"
@@ -133,6 +134,9 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
         return;
       }
       break;
+    case kPrintInvoicesCommand:
+      PrintHighlightedLabels(*this);
+      return;
     case kExportListCommand:
       ExportHighlighted(gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
       return;
@@ -211,9 +215,10 @@ void CProductList::UpdateMenus() {
   if (!frameOwner) return;
   const std::int32_t highlighted = frameOwner->list->selection.Count();
   SetListButtonTitles("Item", highlighted != 1);
-  // Print is the labels' here (their window is not in this program: the command stays off).
+  // Print is the labels' here.
   if (gBartender) gBartender->SetCmdText(kPrintInvoicesCommand, "Print Product Labels...");
   if (highlighted > 0) EnableMenuCommand(kExportListCommand);
+  if (highlighted > 0) EnableMenuCommand(kPrintInvoicesCommand);
   if (highlighted > 0 && DocumentWritable()) EnableMenuCommand(kReorderProductsCommand);
   // Commit Selection while a stocktake is in progress, in the Stocktake view.
   if (highlighted > 0 && DocumentWritable() && currentTabCommand == kStocktakeView &&

@@ -521,7 +521,10 @@ bool RunPrintTransactionForms(TransactionFormOptions& options, CSelection& highl
   options.highlighted = highlighted.Count();
   options.listed = listed ? listed->Count() : 0;
   if (!RunModalForm(new CPrintInvoices, kPrintInvoicesForm, &options, nullptr)) return false;
-  CSelection& transactions = options.highlightedOnly || !listed ? highlighted : *listed;
+  return PrintChosenForms(options, options.highlightedOnly || !listed ? highlighted : *listed);
+}
+
+bool PrintChosenForms(TransactionFormOptions& options, CSelection& transactions) {
   if (options.destination == kTransactionFormsToEmail && !IsPlain(options, options.chosen)) {
     // Each name can have its own message: the names list shows the transactions' names.
     options.mail = CurrentMailValues();

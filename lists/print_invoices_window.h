@@ -58,6 +58,7 @@ struct TransactionFormOptions {
   std::string output;  // the PDF to write; empty: "<documents>/<title>.pdf"
   std::int32_t highlighted = 0, listed = 0;  // the counts the window shows
   std::string title;  // the window's title; empty: the one of the type
+  std::int16_t remembered = 0;  // the id the chosen layout is remembered under; 0: the type's
   // E-mail: addressed in the Mail Attachment window, one batch to the recipients or, with
   // separate e-mails, each transaction's form to its name at the chosen contact.
   SpoolMail mail;
@@ -110,6 +111,10 @@ std::vector<std::string> FormLayoutsOfKinds(const std::vector<FourCharCode>& kin
 // transactions, such as a job form, prints through its kind's printer); the selection is kept by
 // the caller. False with error saying why ("" when the user was told already).
 bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transactions, std::string& error);
+// After the window: the e-mail addressed (for a layout, in the Mail Attachment window), then
+// the print over the records; the user is told why nothing printed. False when cancelled
+// or nothing printed.
+bool PrintChosenForms(TransactionFormOptions& options, CSelection& records);
 // The window for the highlighted transactions (listed: the whole list, printed when the
 // user turns "Print Highlighted Records Only" off; may be null), then the print. Both
 // selections stay the caller's. False when cancelled or nothing printed (the user told why).

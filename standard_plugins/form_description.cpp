@@ -126,6 +126,14 @@ bool ReadFormDescription(const json& in, FormLayout& layout, std::string& error)
                       std::int16_t(m.at(3).get<int>())};
   }
   layout.chequeStationery = in.value("cheque", false) ? 1 : 0;
+  // A sheet of labels: the gaps between labels, their order and the start-label question.
+  if (in.contains("labels")) {
+    const json& labels = in.at("labels");
+    layout.hSpacing = std::int16_t(labels.value("across gap", 0));
+    layout.vSpacing = std::int16_t(labels.value("down gap", 0));
+    layout.printOrder = std::int16_t(labels.value("down first", false) ? 1 : 0);
+    layout.askStartLabel = labels.value("ask start label", false) ? 1 : 0;
+  }
   layout.comment = in.value("comment", "");
   layout.fonts = {in.value("font", "Liberation Sans")};
   layout.sections.resize(1);

@@ -1,6 +1,8 @@
 // A form layout described as JSON, the form half of the standard plug-ins maker:
 //   {"file": name, "type": "INVC" | "STMT" | ..., "width", "height", "margins": [l, t, r, b],
-//    "cheque": true (a remittance on cheque stationery), "comment": text, "items": [item]}
+//    "cheque": true (a remittance on cheque stationery), "labels": {"across gap", "down gap",
+//    "down first", "ask start label"} (a sheet of width x height labels), "comment": text,
+//    "items": [item]}
 // An item is {"kind": "text" | "field" | "rect" | "line" | "list" | "picture", "rect": [l, t, r, b],
 // "size", "style" (1 bold), "align" ("L", "C", "R"), "border" (false: none), "visible"
 // (a condition)} and by kind: text "text" (may embed <<expressions>>); field "expression",

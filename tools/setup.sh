@@ -20,6 +20,7 @@ packages=(
   libsystemd-dev dbus-daemon libglib2.0-bin
   unrtf
   librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db adwaita-icon-theme dpkg-dev
+  printer-driver-cups-pdf
   "$@"
 )
 missing=()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "foundation/app_flags.h"
 #include "platform/window/system_metrics.h"
@@ -61,6 +62,11 @@ void CLayoutPane::Draw(const Rect&) {
     }
     SetForeColour(kEdge, 1.0f);
     FrameRect(label);
+    // Each label shows its number, the order it prints in.
+    const std::string number = std::to_string(n);
+    SetForeColour(n == record.chosen ? kPaper : kEdge, 1.0f);
+    const std::int32_t middle = (label.top + label.bottom) / 2;
+    DrawText(number.c_str(), std::int16_t(number.size()), {label.left, middle - 7, label.right, middle + 7}, 'C');
   }
 }
 
