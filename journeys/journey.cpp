@@ -423,8 +423,19 @@ void CJourney::Drag(const std::string& text, const std::string& onto, const std:
   ASSERT_TRUE(Running()) << "the program is not running";
   const std::optional<DrawnText> from = Located(text, window, 0), to = Located(onto, window, 0);
   ASSERT_TRUE(from && to) << "\"" << text << "\" or \"" << onto << "\" is not drawn; on screen:\n" << Screen();
+  DragBetween(Middle(from->rect), Middle(to->rect));
+}
+
+void CJourney::DragBy(const std::string& text, Point by, const std::string& window) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::optional<DrawnText> from = Located(text, window, 0);
+  ASSERT_TRUE(from) << "\"" << text << "\" is not drawn; on screen:\n" << Screen();
+  const Point start = Middle(from->rect);
+  DragBetween(start, {start.x + by.x, start.y + by.y});
+}
+
+void CJourney::DragBetween(Point start, Point end) {
   CHeadlessHost& host = Host();
-  const Point start = Middle(from->rect), end = Middle(to->rect);
   std::uint32_t gap = 2 * kInputGapMs;
   // Apart from the last click by more than a double click's time: a press, not a second click.
   if (mLastClickMs != 0 && Before(host.Milliseconds() + gap, mLastClickMs + kClickSpacingMs))

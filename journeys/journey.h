@@ -95,6 +95,8 @@ class CJourney : public testing::Test {
   // Presses the button on where text is drawn in the window (the front window when empty),
   // carries the pointer in steps to where onto is drawn there and releases it: a drag.
   void Drag(const std::string& text, const std::string& onto, const std::string& window = "");
+  // The same, the pointer carried from the text by the offset (a divider, a thumb).
+  void DragBy(const std::string& text, Point by, const std::string& window = "");
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
   // Answers the front window (an alert or a question) with the button of that caption.
@@ -163,6 +165,7 @@ class CJourney : public testing::Test {
   std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
   void MoveAndClick(Point p, int clicks);
+  void DragBetween(Point start, Point end);  // screen points
   void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
   void Step();  // the program runs its input until it is idle
   void LeaveProgram();
