@@ -185,7 +185,7 @@ SCorrectionOutcome RunDirect(std::int16_t command, CSelection& chosen) {
     return outcome;
   }
   if (command == kCancelCommand) {
-    const SCancelResult result = CancelPostedTransaction(chosen, nullptr);
+    const SCancelResult result = CancelPostedTransactionAsking(chosen);
     outcome.made = result.reversal;
     outcome.refusal = result.refusal;
     return outcome;

@@ -37,6 +37,7 @@
 #include "banking/order_process_window.h"
 #include "banking/receipt_details_window.h"
 #include "banking/bank_transfer_window.h"
+#include "banking/cancel_confirmation_window.h"
 #include "banking/receipts_window.h"
 #include "banking/transaction_info_window.h"
 #include "banking/write_off_window.h"
@@ -452,6 +453,8 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallBankTransferWindow();
   // Write Off... asks for the credit notes' details in the Write Off Invoices window.
   InstallWriteOffWindow();
+  // Cancel Transaction... asks for the reversal's period, date and description first.
+  InstallCancelConfirmationWindow();
   // A correction command that the highlighted records do not settle offers its candidates
   // in the Select window.
   InstallSelectRecordWindow();

@@ -620,7 +620,7 @@ void CBankRec5::CancelHighlightedTransaction() {
   if (rows.empty()) return;
   Owned<CSelection> one = TransactionSelectionOf(mMarking->Text(rows.front()).transaction);
   if (!one) return;
-  if (!CancelPostedTransaction(*one, nullptr)) return;
+  if (!CancelPostedTransactionAsking(*one)) return;
   mMarking->Refresh();
   mCandidates->highlighted.clear();
   AnnounceTableChanged(kTransactionTable);
