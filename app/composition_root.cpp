@@ -38,6 +38,7 @@
 #include "banking/receipt_details_window.h"
 #include "banking/bank_transfer_window.h"
 #include "banking/cancel_confirmation_window.h"
+#include "banking/refund_forms.h"
 #include "banking/receipts_window.h"
 #include "banking/transaction_info_window.h"
 #include "banking/write_off_window.h"
@@ -455,6 +456,8 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallWriteOffWindow();
   // Cancel Transaction... asks for the reversal's period, date and description first.
   InstallCancelConfirmationWindow();
+  // Send Refund to Debtor and Receive Refund from Creditor open Return Cheque and Reimbursement.
+  InstallRefundForms();
   // A correction command that the highlighted records do not settle offers its candidates
   // in the Select window.
   InstallSelectRecordWindow();

@@ -774,9 +774,19 @@ std::vector<std::string> CJourney::Shell(const std::vector<std::string>& command
 }
 
 std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands) const {
+  return RunShell({"-q"}, commands);
+}
+
+std::vector<std::string> CJourney::ShellOnSample(const std::vector<std::string>& commands) const {
+  return RunShell({"-W", "-q"}, commands);
+}
+
+std::vector<std::string> CJourney::RunShell(const std::vector<std::string>& options,
+                                            const std::vector<std::string>& commands) const {
   std::vector<std::string> argv{"env", "-u", "DISPLAY"};
   for (const char* variable : kHomeVariables) argv.push_back(std::string(variable) + "=" + FolderOf(mHome, variable));
-  argv.insert(argv.end(), {ProgramPath(), "-q"});
+  argv.push_back(ProgramPath());
+  argv.insert(argv.end(), options.begin(), options.end());
   for (const std::string& command : commands) argv.insert(argv.end(), {"-e", command});
   const std::optional<std::string> out = RunOracle(argv);
   if (!out) {

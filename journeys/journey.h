@@ -143,6 +143,9 @@ class CJourney : public testing::Test {
   std::vector<std::string> Shell(const std::vector<std::string>& commands, const std::string& document = "") const;
   // The same without a document opened first (the commands open one, or need none).
   std::vector<std::string> ShellCommands(const std::vector<std::string>& commands) const;
+  // The shell's commands on the sample's copy before the program starts on it (-W: the copy
+  // made as StartOnSample makes it), for books a journey needs that the sample lacks.
+  std::vector<std::string> ShellOnSample(const std::vector<std::string>& commands) const;
   // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
   void ExpectSoundBooks(const std::string& document = "") const;
 
@@ -166,6 +169,7 @@ class CJourney : public testing::Test {
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
   void MoveAndClick(Point p, int clicks);
   void DragBetween(Point start, Point end);  // screen points
+  std::vector<std::string> RunShell(const std::vector<std::string>& options, const std::vector<std::string>& commands) const;
   void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
   void Step();  // the program runs its input until it is idle
   void LeaveProgram();
