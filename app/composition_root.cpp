@@ -99,6 +99,7 @@
 #include "selection/selection_operation.h"
 #include "records/selection.h"
 #include "app/link_commands.h"
+#include "app/new_period_window.h"
 #include "app/statement_window.h"
 #include "app/stocktake_window.h"
 #include "lists/message_list_pane.h"
@@ -458,6 +459,8 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallCancelConfirmationWindow();
   // Send Refund to Debtor and Receive Refund from Creditor open Return Cheque and Reimbursement.
   InstallRefundForms();
+  // Opening a period asks for its last day (and a new year's name) in the New Period window.
+  InstallNewPeriodWindow();
   // A correction command that the highlighted records do not settle offers its candidates
   // in the Select window.
   InstallSelectRecordWindow();
