@@ -16,9 +16,11 @@
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
+#include "platform/startup_code.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "records/detail.h"
@@ -398,7 +400,12 @@ std::string GetFlaggedDetailAcc(CSelection& details, std::uint16_t mask) {
   BV_FAIL("noDetFlag");
 }
 
-SCancelResult CancelPostedTransaction(CSelection& selection, const CancelDetails* details) {
+namespace {
+
+CancelConfirmation sConfirm = nullptr;
+const ProcessStateReset kResetConfirm([] { sConfirm = nullptr; });
+
+SCancelResult Cancel(CSelection& selection, const CancelDetails* details, bool ask) {
   if (!RecordPrivilegeCheck(kAdjustmentsPrivilege, false)) return {0, "privilege violation"};
   if (!LockCancelSet(selection)) {
     return {0, LockedRecordsRefusal("cancellation")};
@@ -413,7 +420,11 @@ SCancelResult CancelPostedTransaction(CSelection& selection, const CancelDetails
     selection.UnlockCurrentRecord();
     return refusal;
   }
-  const CancelDetails chosen = details ? *details : DefaultDetails(trans);
+  CancelDetails chosen = details ? *details : DefaultDetails(trans);
+  if (ask && sConfirm && !sConfirm(trans, chosen)) {
+    selection.UnlockCurrentRecord();
+    return {};
+  }
   const std::int32_t sequence = std::int32_t(selection.CurrentSequenceNumber());
   const std::string nameCode = TextOf(trans, TransactionFields::NameCode);
   CCancellation cancellation(trans, sequence, chosen);
@@ -434,3 +445,13 @@ SCancelResult CancelPostedTransaction(CSelection& selection, const CancelDetails
   services.NotifyTablesChanged(kTransactionTable, kChangeNotice);
   return result;
 }
+
+}  // namespace
+
+SCancelResult CancelPostedTransaction(CSelection& selection, const CancelDetails* details) {
+  return Cancel(selection, details, false);
+}
+
+SCancelResult CancelPostedTransactionAsking(CSelection& selection) { return Cancel(selection, nullptr, true); }
+
+BV_STARTUP_CODE void SetCancelConfirmation(CancelConfirmation confirm) { sConfirm = confirm; }

@@ -18,6 +18,7 @@
 #include "foundation/dates.h"
 
 class CSelection;
+class CTransaction;
 
 // The Adjustments privilege ('G').
 constexpr std::int16_t kAdjustmentsPrivilege = 71;
@@ -47,6 +48,16 @@ struct SCancelResult {
 // invoice" (receipt, cheque, banking) as the description. The selection's lock is released
 // on return.
 SCancelResult CancelPostedTransaction(CSelection& selection, const CancelDetails* details);
+
+// The Cancel Transaction window the program installs: shown the transaction to cancel (read)
+// with the details offered (its defaults), it may change them; false when the user declines.
+using CancelConfirmation = bool (*)(CTransaction& trans, CancelDetails& details);
+void SetCancelConfirmation(CancelConfirmation confirm);
+
+// CancelPostedTransaction with its details confirmed first (when a confirmation is installed;
+// else the defaults): refusals come before the question; declined, nothing is written and the
+// result has neither reversal nor refusal.
+SCancelResult CancelPostedTransactionAsking(CSelection& selection);
 
 // Write-locks selection, the allocation records its transactions wrote and the invoices
 // they pay; false (every lock released) when a lock is refused.

@@ -38,7 +38,11 @@ constexpr char kContraSecondPrompt[] =
 constexpr int kNoContraInvoicesMessage = 154;
 
 SelectWindowRoutine sSelectWindow = nullptr;
-const ProcessStateReset kResetSelectWindow([] { sSelectWindow = nullptr; });
+RefundWindowRoutine sRefundWindow = nullptr;
+const ProcessStateReset kResetSelectWindow([] {
+  sSelectWindow = nullptr;
+  sRefundWindow = nullptr;
+});
 
 bool RunSelect(SelectRequest& request) { return sSelectWindow ? sSelectWindow(request) : RunSelectStep(request); }
 
@@ -185,13 +189,26 @@ SCorrectionOutcome RunDirect(std::int16_t command, CSelection& chosen) {
     return outcome;
   }
   if (command == kCancelCommand) {
-    const SCancelResult result = CancelPostedTransaction(chosen, nullptr);
+    const SCancelResult result = CancelPostedTransactionAsking(chosen);
     outcome.made = result.reversal;
     outcome.refusal = result.refusal;
     return outcome;
   }
-  const SRefundResult result = command == kRefundDebtorCommand ? RefundToDebtor(chosen, nullptr)
-                                                                : RefundFromCreditor(chosen, nullptr);
+  const bool debtor = command == kRefundDebtorCommand;
+  // One window a name, in turn; a refusal ends the run.
+  for (std::int32_t k = 0; sRefundWindow && k < chosen.Count(); ++k) {
+    chosen.SetCursor(k);
+    SRefundResult shown;
+    if (!sRefundWindow(debtor, chosen, shown)) {
+      if (k == 0) break;  // no windows: the defaults below
+      return outcome;
+    }
+    if (shown.refund != 0) outcome.made = shown.refund;
+    outcome.refusal = shown.refusal;
+    if (!shown || k + 1 == chosen.Count()) return outcome;
+  }
+  chosen.GoToFirst();
+  const SRefundResult result = debtor ? RefundToDebtor(chosen, nullptr) : RefundFromCreditor(chosen, nullptr);
   outcome.made = result.refund;
   outcome.refusal = result.refusal;
   return outcome;
@@ -216,6 +233,8 @@ const SCorrectionCommand* FindCorrectionCommand(std::int16_t command) {
   }
   return nullptr;
 }
+
+BV_STARTUP_CODE void SetRefundWindowRoutine(RefundWindowRoutine routine) { sRefundWindow = routine; }
 
 BV_STARTUP_CODE void SetSelectWindowRoutine(SelectWindowRoutine routine) { sSelectWindow = routine; }
 

@@ -20,6 +20,8 @@
 
 #include "foundation/object.h"
 
+struct SRefundResult;
+
 class CSelection;
 
 // One row of the command table.
@@ -60,6 +62,12 @@ void SetSelectWindowRoutine(SelectWindowRoutine routine);  // null: RunSelectSte
 // names with a posted credit note (and, for debtors, an overpayment); transactions the user
 // may not see are left out.
 Owned<CSelection> CorrectionCandidates(std::int16_t command);
+
+// The Return Cheque and Reimbursement windows the program installs, opened on the current
+// name of names: true when shown (result: the refund made, its refusal, or nothing when
+// cancelled); false without windows, and the refund takes its defaults.
+using RefundWindowRoutine = bool (*)(bool debtor, CSelection& names, SRefundResult& result);
+void SetRefundWindowRoutine(RefundWindowRoutine routine);
 
 // The outcome of a command.
 struct SCorrectionOutcome {

@@ -15,8 +15,10 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/server_op_codes.h"
+#include "platform/startup_code.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -86,21 +88,8 @@ std::string DateText(Date1904 date) {
   return PStrToString(FormatShortDate(date, text));
 }
 
-// The New Period question: the proposal is shown and accepted or cancelled. The form
-// that lets the user type another end date or year name comes with the window framework;
-// until then the port's question carries it (headless: accepted).
-bool ConfirmNewPeriod(const CPeriods& periods, const NewPeriodChoice& choice) {
-  const std::int16_t current = periods.Current();
-  const std::string name = PeriodName(periods, choice.period);
-  const std::string year = choice.period % 100 == 1
-                               ? std::string("a new financial year.")
-                               : "the financial year " + YearName(periods, current / 100) + ".";
-  std::string text = "You are about to open period " + name + " for " + year + " Please enter the date of the last day in " +
-                     name + ", then click OK to open the period.\nLast Day in Period " + name + ": " +
-                     DateText(choice.endDate);
-  if (!choice.yearName.empty()) text += "\nName of new financial year: " + choice.yearName;
-  return CurrentUIPort().Question(text, {"OK", "Cancel"}, 1) == 1;
-}
+NewPeriodConfirmation sConfirm = nullptr;
+const ProcessStateReset kResetConfirm([] { sConfirm = nullptr; });
 
 void Beep3() {
   if (HeadlessFlag) return;
@@ -217,6 +206,28 @@ std::int32_t CountClosingAccounts() {
 }  // namespace
 
 void MovePeriodBalances() { MoveBalancesLocally(); }
+std::string NewPeriodName(const CPeriods& periods, const NewPeriodChoice& choice) {
+  return choice.period > 0 ? PeriodName(periods, choice.period) : "-";
+}
+
+std::string NewPeriodQuestion(const CPeriods& periods, const NewPeriodChoice& choice) {
+  const std::string name = NewPeriodName(periods, choice);
+  const std::string year = choice.period % 100 == 1
+                               ? std::string("a new financial year.")
+                               : "the financial year " + YearName(periods, periods.Current() / 100) + ".";
+  return "You are about to open period " + name + " for " + year + " Please enter the date of the last day in " + name +
+         ", then click OK to open the period.";
+}
+
+// The New Period question without the window: the proposal accepted or cancelled.
+bool AskNewPeriodQuestion(const CPeriods& periods, const NewPeriodChoice& choice) {
+  const std::string name = NewPeriodName(periods, choice);
+  std::string text = NewPeriodQuestion(periods, choice) + "\nLast Day in Period " + name + ": " + DateText(choice.endDate);
+  if (!choice.yearName.empty()) text += "\nName of new financial year: " + choice.yearName;
+  return CurrentUIPort().Question(text, {"OK", "Cancel"}, 1) == 1;
+}
+
+BV_STARTUP_CODE void SetNewPeriodConfirmation(NewPeriodConfirmation confirm) { sConfirm = confirm; }
 
 NewPeriodChoice ProposeNewPeriod(const CPeriods& periods) {
   NewPeriodChoice choice;
@@ -272,12 +283,12 @@ bool CPeriods::OpenNewPeriod(int mode) {
   const std::int16_t current = Current();
   while (YearNameCount() <= current / 100) StoreYearName(*this, YearNameCount(), YearName(*this, YearNameCount()));
 
-  const NewPeriodChoice choice = ProposeNewPeriod(*this);
+  NewPeriodChoice choice = ProposeNewPeriod(*this);
   const int n = choice.period % 100;
   const int y = choice.period / 100;
   if (n == 1 && mode != kNewPeriodSilent) Beep3();
   const bool ask = mode == kNewPeriodAsk || (mode == kNewPeriodAskAtYearEnd && n == 1);
-  if (ask && !ConfirmNewPeriod(*this, choice)) return false;
+  if (ask && !(sConfirm ? sConfirm(*this, choice) : AskNewPeriodQuestion(*this, choice))) return false;
 
   const bool server = ReferenceServices().IsServerClient();
   StSessionTransaction transaction(kTransOpenNewPeriod);

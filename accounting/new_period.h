@@ -31,6 +31,19 @@ struct NewPeriodChoice {
 // year's name incremented.
 NewPeriodChoice ProposeNewPeriod(const CPeriods& periods);
 
+// The New Period question's words: the new period's name and the sentence asking for its
+// last day ("You are about to open period Feb for the financial year 2024/25. Please enter
+// the date of the last day in Feb, then click OK to open the period.").
+std::string NewPeriodName(const CPeriods& periods, const NewPeriodChoice& choice);
+std::string NewPeriodQuestion(const CPeriods& periods, const NewPeriodChoice& choice);
+
+// The New Period window the program installs: shown the proposal, it may change the end date
+// and the year's name; false when cancelled. Without one the question of the user interface
+// port asks OK or Cancel of the proposal (AskNewPeriodQuestion; headless: accepted).
+using NewPeriodConfirmation = bool (*)(const CPeriods& periods, NewPeriodChoice& choice);
+void SetNewPeriodConfirmation(NewPeriodConfirmation confirm);
+bool AskNewPeriodQuestion(const CPeriods& periods, const NewPeriodChoice& choice);
+
 // Closes the period's balances of the accounts of Type CS, EX, IN and SA into the ledger
 // of their P&L account (an account of System PL named in their PandL): the whole net goes
 // to the first ledger of that account, the closed ledgers' balances of the period become

@@ -38,6 +38,8 @@
 #include "banking/order_process_window.h"
 #include "banking/receipt_details_window.h"
 #include "banking/bank_transfer_window.h"
+#include "banking/cancel_confirmation_window.h"
+#include "banking/refund_forms.h"
 #include "banking/receipts_window.h"
 #include "banking/transaction_info_window.h"
 #include "banking/write_off_window.h"
@@ -98,6 +100,7 @@
 #include "selection/selection_operation.h"
 #include "records/selection.h"
 #include "app/link_commands.h"
+#include "app/new_period_window.h"
 #include "app/statement_window.h"
 #include "app/stocktake_window.h"
 #include "lists/message_list_pane.h"
@@ -454,6 +457,12 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallBankTransferWindow();
   // Write Off... asks for the credit notes' details in the Write Off Invoices window.
   InstallWriteOffWindow();
+  // Cancel Transaction... asks for the reversal's period, date and description first.
+  InstallCancelConfirmationWindow();
+  // Send Refund to Debtor and Receive Refund from Creditor open Return Cheque and Reimbursement.
+  InstallRefundForms();
+  // Opening a period asks for its last day (and a new year's name) in the New Period window.
+  InstallNewPeriodWindow();
   // A correction command that the highlighted records do not settle offers its candidates
   // in the Select window.
   InstallSelectRecordWindow();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "accounting/allocation_records.h"
 #include "accounting/cancel_transaction.h"
@@ -45,7 +47,7 @@ enum : std::int16_t {
 enum : std::int16_t { E_NEW_OPENING = 1 };
 enum : std::int16_t {
   T_OPEN = 7, T_PROCESS = 8, T_CALC = 9, T_CLOSE = 10, T_DIFF = 11, T_BANK = 12, T_DATE = 13, L_RECON = 14,
-  L_LIST = 16, B_OK = 18, B_SUMMARY = 20, B_SAVE = 21, B_STARTOVER = 22, B_RECON = 23, B_ARROW = 24, T_ARROW = 25,
+  B_DIVIDER = 15, L_LIST = 16, B_OK = 18, B_SUMMARY = 20, B_SAVE = 21, B_STARTOVER = 22, B_RECON = 23, B_ARROW = 24, T_ARROW = 25,
   T_RECON = 26
 };
 
@@ -61,7 +63,11 @@ constexpr std::int32_t kToolbarLeast = 55;
 constexpr std::int16_t kTypeColumnWidth = 48;
 constexpr std::int32_t kLeastStatement = 1, kMostStatement = 32767;
 constexpr double kMostAmount = 99999999999.99;
-constexpr std::int16_t kSpaceChar = ' ', kReturnChar = 13, kEnterChar = 3;
+constexpr std::int16_t kSpaceChar = ' ', kReturnChar = 13, kEnterChar = 3, kUpChar = 30, kDownChar = 31;
+// The FORM's kind of list items: the divider button is made a pane of the window's own.
+constexpr std::int16_t kListItemKind = 11;
+// Neither list gets shorter than this when the divider moves.
+constexpr std::int32_t kLeastListHeight = 101;
 constexpr std::int16_t kChangeOpeningPrivilege = 114;
 // The column set of BankRecs lists: Account, Statement, Date, Closing.
 constexpr std::int16_t kOldReconciliationColumns = 523;
@@ -70,6 +76,22 @@ std::string TypeText(std::uint16_t code) {
   Str255 name = {0};
   TransactionTypeName(code, name, kTypeColumnWidth);
   return PStrToString(name);
+}
+
+// The rows a list shows whole.
+std::int32_t VisibleRows(const CEditList& list) {
+  return std::max<std::int32_t>(1, list.frame.Height() / std::max<std::int32_t>(list.rowHeight, 1));
+}
+
+// The list's first shown row moved by amount (down when positive), within its rows.
+bool ScrollRows(CEditList& list, std::int32_t amount) {
+  const std::int32_t last = std::max<std::int32_t>(0, list.rowCount - VisibleRows(list));
+  const std::int32_t first = std::clamp(list.firstVisibleRow + amount, 0, last);
+  if (first != list.firstVisibleRow) {
+    list.firstVisibleRow = first;
+    list.Refresh();
+  }
+  return true;
 }
 
 bool ControlHeld() { return gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0; }
@@ -274,12 +296,41 @@ void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& eve
     if (focusRow + 1 < rowCount) ++focusRow;
     return;
   }
+  if ((character == kDownChar || character == kUpChar) && rowCount > 0) {
+    focusRow = std::clamp(focusRow + (character == kDownChar ? 1 : -1), 0, rowCount - 1);
+    currentCell = {0, focusRow};
+    RevealCurrentCell();
+    InvalidateRect(frame);
+    return;
+  }
   // Nothing here is edited: Return and Enter press the window's default button (Finish).
   if ((character == kReturnChar || character == kEnterChar) && form) {
     form->HitDefaultButton();
     return;
   }
   CEditCList::DoKeyDown(character, event);
+}
+
+bool CReconListPane5::ScrollWheel(bool, std::int32_t amount) { return ScrollRows(*this, amount); }
+void CReconListPane5::PageUp() { ScrollRows(*this, -VisibleRows(*this)); }
+void CReconListPane5::PageDown() { ScrollRows(*this, VisibleRows(*this)); }
+bool CStatementFacsimile::ScrollWheel(bool, std::int32_t amount) { return ScrollRows(*this, amount); }
+
+void CListDivider::Draw(const Rect&) {
+  static const std::string kGrip = "\u22EF";
+  DrawText(kGrip.data(), std::int16_t(kGrip.size()), frame, 'C');
+}
+
+bool CListDivider::DoClick(Point, const CMachineEvent&) {
+  mPressed = true;
+  mPressedAt = gLatestMouse.y;
+  return true;
+}
+
+void CListDivider::DoMouseUp(const CMachineEvent& event) {
+  if (!mPressed) return;
+  mPressed = false;
+  if (moved && event.where.y != mPressedAt) moved(event.where.y - mPressedAt);
 }
 
 bool CStatementFacsimile::DoClick(Point point, const CMachineEvent& event) {
@@ -328,7 +379,30 @@ CPane* CBankRec5::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     mFacsimile->clear = [this] { ClearStatementRow(); };
     return mFacsimile;
   }
+  if (item == B_DIVIDER) {
+    mDivider = new CListDivider;
+    mDivider->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()),
+                       spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
+    mDivider->wantsClicks = true;
+    mDivider->moved = [this](std::int32_t distance) { MoveDivider(distance); };
+    return mDivider;
+  }
   return CForm::InstallListPane(spec, item);
+}
+
+void CBankRec5::ItemHook(FormItemSpec& spec) {
+  if (spec.itemID == "B_DIVIDER") spec.kind = kListItemKind;
+}
+
+void CBankRec5::MoveDivider(std::int32_t distance) {
+  if (!mFacsimile || !mCandidates || !mDivider) return;
+  if (mFacsimile->frame.Height() + distance < kLeastListHeight || mCandidates->frame.Height() - distance < kLeastListHeight)
+    return;
+  mFacsimile->ChangeSize({0, 0, 0, distance}, true);
+  mDivider->ChangeSize({0, distance, 0, distance}, true);
+  mCandidates->ChangeSize({0, distance, 0, 0}, true);
+  ShowStatement();
+  ScrollRows(*mCandidates, 0);
 }
 
 void CBankRec5::Setup(void* parameter) {
@@ -458,10 +532,10 @@ void CBankRec5::ItemHit(std::int16_t item) {
   if (!mMarking) return;
   switch (item) {
     case B_SAVE:
+      // The window closes unless saving fails (After then keeps it open).
       mFinishingLater = true;
-      Accept();
-      mFinishingLater = false;
-      break;
+      AcceptAndClose();
+      return;
     case B_SUMMARY:
       PrintSummary();
       break;
@@ -546,7 +620,7 @@ void CBankRec5::CancelHighlightedTransaction() {
   if (rows.empty()) return;
   Owned<CSelection> one = TransactionSelectionOf(mMarking->Text(rows.front()).transaction);
   if (!one) return;
-  if (!CancelPostedTransaction(*one, nullptr)) return;
+  if (!CancelPostedTransactionAsking(*one)) return;
   mMarking->Refresh();
   mCandidates->highlighted.clear();
   AnnounceTableChanged(kTransactionTable);
@@ -649,8 +723,9 @@ void CBankRec5::UpdateMenus() {
 
 void CBankRec5::After() {
   if (!mMarking || mOld) return CForm::After();
+  const bool later = std::exchange(mFinishingLater, false);
   try {
-    if (mFinishingLater) {
+    if (later) {
       mMarking->FinishLater();
       if (mOutcome) mOutcome->savedForLater = true;
     } else {

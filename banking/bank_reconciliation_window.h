@@ -70,7 +70,8 @@ class CBankRecChangeOWindow : public CForm {
 // preference is on; Ctrl+1 and Ctrl+0 turn those two preferences over (before the menu bar's
 // keys take them).
 // With the Select tool (reconcileMode off) a click highlights a row instead, Ctrl with it adds
-// or removes the row.
+// or removes the row. The arrow keys move the focus row and keep it in view; the wheel and
+// Page Up/Down scroll the rows.
 class CReconListPane5 : public CEditCList {
  public:
   std::function<void(std::int32_t row, bool group)> toggled;
@@ -82,6 +83,9 @@ class CReconListPane5 : public CEditCList {
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   bool TakesKeyFirst(std::uint32_t virtualKey) override;
+  bool ScrollWheel(bool byLines, std::int32_t amount) override;
+  void PageUp() override;
+  void PageDown() override;
   // Ticks or unticks the row's line (as a click does); group: with the lines of the same
   // analysis, when the user agrees.
   void ToggleMark(std::int32_t row, bool group = false);
@@ -96,6 +100,21 @@ class CStatementFacsimile : public CEditCList {
   bool IsCellEditable(CellRef) override { return false; }
   bool DoClick(Point point, const CMachineEvent& event) override;
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  bool ScrollWheel(bool byLines, std::int32_t amount) override;
+};
+
+// The divider between the two lists: a press on it and a release above or below move the
+// boundary by as much (moved gets the distance, down positive).
+class CListDivider : public CPane {
+ public:
+  std::function<void(std::int32_t distance)> moved;
+  void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void DoMouseUp(const CMachineEvent& event) override;
+
+ private:
+  bool mPressed = false;
+  std::int32_t mPressedAt = 0;  // the window's y of the press
 };
 
 struct ReconciliationOutcome {
@@ -111,6 +130,7 @@ struct ReconciliationRun {
 class CBankRec5 : public CForm {
  public:
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  void ItemHook(FormItemSpec& spec) override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
@@ -132,6 +152,9 @@ class CBankRec5 : public CForm {
   void ShowCandidates();
   void ShowStatement();
   void ShowMarks();
+  // The boundary between the lists moved down by distance (up when negative), as far as both
+  // lists stay taller than 100 pixels.
+  void MoveDivider(std::int32_t distance);
   void Marked(std::int32_t row, bool group);
   // Before a held transaction's line is ticked: asks to take it off hold; false when not.
   bool CheckHold(std::size_t candidate);
@@ -154,6 +177,7 @@ class CBankRec5 : public CForm {
   CToolbar* mToolbar = nullptr;
   CReconListPane5* mCandidates = nullptr;
   CStatementFacsimile* mFacsimile = nullptr;
+  CListDivider* mDivider = nullptr;
   ReconciliationOutcome* mOutcome = nullptr;
   bool mFinishingLater = false;
   bool mOld = false;  // a finalised reconciliation viewed: nothing is ticked or written

@@ -248,7 +248,7 @@ bool CReceiveConfSimple::Before(void* parameter) {
     }
     LimitFieldRange(*this, S_REC_AMOUNT, kLeastClearing, kMostClearing);
     SetFloat(S_REC_AMOUNT, mRequest->amount);
-    SetTextString(S_DST_CURRENCY, mRequest->currency.empty() ? Currencies().homeCode : mRequest->currency);
+    SetTextString(S_DST_CURRENCY, mRequest->amountCurrency.empty() ? Currencies().homeCode : mRequest->amountCurrency);
     if (payment) SetTextString(S_DESTAMT, "Amount Paid:");
   }
   LimitField(*this, S_WRITEOFF, std::int32_t(kAccountFieldMax), 0);
@@ -325,6 +325,7 @@ bool AskPaymentAccountsInWindow(PaymentAccountsRequest& request) {
   asked.asks = request.asks;
   asked.currency = request.currency;
   asked.amount = request.amount;
+  asked.amountCurrency = request.amountCurrency;
   if (!RunSimpleConfirmation(asked)) return false;
   const bool payment = (request.asks & PaymentAccountsRequest::kPayment) != 0;
   request.writeOffAccount = gGlobal->Text(CReceiveConfSimple::WriteOffSlot(payment));

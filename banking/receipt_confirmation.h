@@ -54,6 +54,7 @@ struct SimpleConfirmation {
   // proposed; after OK the account chosen and the amount typed.
   std::string currency;
   double amount = 0;
+  std::string amountCurrency;  // the amount's ("" the home currency)
   std::string clearingAccount;
 };
 

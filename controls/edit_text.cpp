@@ -661,7 +661,9 @@ void CXEditText::KeyDown(std::uint32_t character, int virtualKey) {
     return;
   }
   if (character == 27) {
-    ToWindow(character);
+    // Escape closes the field's completions or calendar first; the window's Cancel after.
+    if (CompleterOf(this)) DisposeAutoComplete();
+    else ToWindow(character);
     return;
   }
   if (character == '-' && TakeAccountByHyphen()) return;

@@ -468,8 +468,19 @@ void CJourney::Drag(const std::string& text, const std::string& onto, const std:
   ASSERT_TRUE(Running()) << "the program is not running";
   const std::optional<DrawnText> from = Located(text, window, 0), to = Located(onto, window, 0);
   ASSERT_TRUE(from && to) << "\"" << text << "\" or \"" << onto << "\" is not drawn; on screen:\n" << Screen();
+  DragBetween(Middle(from->rect), Middle(to->rect));
+}
+
+void CJourney::DragBy(const std::string& text, Point by, const std::string& window) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::optional<DrawnText> from = Located(text, window, 0);
+  ASSERT_TRUE(from) << "\"" << text << "\" is not drawn; on screen:\n" << Screen();
+  const Point start = Middle(from->rect);
+  DragBetween(start, {start.x + by.x, start.y + by.y});
+}
+
+void CJourney::DragBetween(Point start, Point end) {
   CHeadlessHost& host = Host();
-  const Point start = Middle(from->rect), end = Middle(to->rect);
   std::uint32_t gap = 2 * kInputGapMs;
   // Apart from the last click by more than a double click's time: a press, not a second click.
   if (mLastClickMs != 0 && Before(host.Milliseconds() + gap, mLastClickMs + kClickSpacingMs))
@@ -810,9 +821,20 @@ std::vector<std::string> CJourney::Shell(const std::vector<std::string>& command
 
 std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands,
                                                  const std::vector<std::string>& options) const {
+  std::vector<std::string> all{"-q"};
+  all.insert(all.end(), options.begin(), options.end());
+  return RunShell(all, commands);
+}
+
+std::vector<std::string> CJourney::ShellOnSample(const std::vector<std::string>& commands) const {
+  return RunShell({"-W", "-q"}, commands);
+}
+
+std::vector<std::string> CJourney::RunShell(const std::vector<std::string>& options,
+                                            const std::vector<std::string>& commands) const {
   std::vector<std::string> argv{"env", "-u", "DISPLAY"};
   for (const char* variable : kHomeVariables) argv.push_back(std::string(variable) + "=" + FolderOf(mHome, variable));
-  argv.insert(argv.end(), {ProgramPath(), "-q"});
+  argv.push_back(ProgramPath());
   argv.insert(argv.end(), options.begin(), options.end());
   for (const std::string& command : commands) argv.insert(argv.end(), {"-e", command});
   const std::optional<std::string> out = RunOracle(argv);

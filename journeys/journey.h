@@ -108,6 +108,8 @@ class CJourney : public testing::Test {
   // at its middle height: what has no text of its own beside a text (an empty field after
   // "Password:", an icon after a count, the check box before a list row).
   void ClickBeside(const std::string& text, int dx, const std::string& window = "", int nth = 0);
+  // The same, the pointer carried from the text by the offset (a divider, a thumb).
+  void DragBy(const std::string& text, Point by, const std::string& window = "");
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
   // Answers the front window (an alert or a question) with the button of that caption.
@@ -157,6 +159,9 @@ class CJourney : public testing::Test {
   // The same without a document opened first (the commands open one, or need none).
   std::vector<std::string> ShellCommands(const std::vector<std::string>& commands,
                                          const std::vector<std::string>& options = {}) const;
+  // The shell's commands on the sample's copy before the program starts on it (-W: the copy
+  // made as StartOnSample makes it), for books a journey needs that the sample lacks.
+  std::vector<std::string> ShellOnSample(const std::vector<std::string>& commands) const;
   // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
   void ExpectSoundBooks(const std::string& document = "") const;
 
@@ -179,6 +184,8 @@ class CJourney : public testing::Test {
   std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
   void MoveAndClick(Point p, int clicks);
+  void DragBetween(Point start, Point end);  // screen points
+  std::vector<std::string> RunShell(const std::vector<std::string>& options, const std::vector<std::string>& commands) const;
   void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
   void Step();  // the program runs its input until it is idle
   void LeaveProgram();

@@ -3,6 +3,7 @@
 
 #include "accounting/allocation_posting.h"
 #include "accounting/currency.h"
+#include "accounting/funds_transfer.h"
 #include "accounting/overpayment_notes.h"
 #include "controls/tab_control.h"
 #include "documents/privileges.h"
@@ -181,16 +182,27 @@ bool CTrnForm::AskWriteOffAccounts(const std::vector<SAllocationEntry>& entries,
     if (entry.writeOff) request.asks |= PaymentAccountsRequest::kWriteOffs;
     if (entry.discount) request.asks |= PaymentAccountsRequest::kDiscounts;
   }
-  if (request.asks == 0) return true;
-  if (!receipt) request.asks |= PaymentAccountsRequest::kPayment;
+  if (request.asks == 0 && !viaClearing) return true;
+  if (!receipt && request.asks != 0) request.asks |= PaymentAccountsRequest::kPayment;
+  if (viaClearing) {
+    request.asks |= PaymentAccountsRequest::kClearing;
+    request.currency = clearingCurrency;
+    request.amount = clearingAmount;
+    request.amountCurrency = clearingBankCurrency;
+  }
   if (!AskPaymentAccounts(request)) return false;
   paymentWriteOffAccount = request.writeOffAccount;
   paymentDiscountAccount = request.discountAccount;
+  if (viaClearing) {
+    clearingAccount = request.clearingAccount;
+    clearingAmount = request.amount;
+    if (clearingAccount.empty()) return false;
+  }
   return true;
 }
 
 bool CTrnForm::CheckPaymentCurrency() {
-  // A payment between a bank and a name of different currencies must be in the name's.
+  viaClearing = false;
   CTransaction& trans = Transaction();
   const bool receipt = typeCode == kTransCR;
   const auto currencyOf = [](const std::string& account) {
@@ -203,11 +215,46 @@ bool CTrnForm::CheckPaymentCurrency() {
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, GetTextString(kName).substr(0, 11));
   const std::string nameCurrency =
       name ? currencyOf(TextOf(*name, receipt ? NameFields::RecAccount : NameFields::PayAccount)) : bankCurrency;
-  if (bankCurrency == nameCurrency || TextOf(trans, TransactionFields::Currency) == nameCurrency) return true;
-  LogMessage("[ERROR] wrong currency (CTrnForm::After): the name's invoices are in \"%s\"", nameCurrency.c_str());
-  DoAlert("The transaction could not be saved", "wrong currency", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-  SelectItem(kBank);
-  return false;
+  if (bankCurrency == nameCurrency) return true;
+  // The bank's money goes to (comes from) a clearing account of the name's currency; the
+  // amount it takes is proposed at the period's rates.
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const auto rateOf = [period](const std::string& currency) {
+    Str255 code = {0};
+    StringToPStr(currency, code);
+    const double rate = GetCurrencyRateForPeriod(code, period);
+    return rate > 0 ? rate : 1.0;
+  };
+  viaClearing = true;
+  clearingCurrency = nameCurrency;
+  clearingBankCurrency = bankCurrency;
+  clearingAmount = std::round(ItemNumber(kGross) * rateOf(bankCurrency) / rateOf(nameCurrency) * 100) / 100;
+  return true;
+}
+
+void CTrnForm::TransferThroughClearing(std::int32_t sequence) {
+  CTransaction& trans = Transaction();
+  const double gross = trans.GetNumber(TransactionFields::Gross);
+  const bool receipt = typeCode == kTransCR;
+  FundsTransfer transfer;
+  transfer.from = receipt ? clearingAccount : clearingBank;
+  transfer.to = receipt ? clearingBank : clearingAccount;
+  transfer.amount = receipt ? gross : clearingAmount;
+  transfer.received = receipt ? clearingAmount : gross;
+  transfer.date = RawField32(trans, TransactionFields::TransDate);
+  transfer.period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  transfer.reference = TextOf(trans, TransactionFields::OurRef);
+  transfer.analysis = TextOf(trans, TransactionFields::Analysis);
+  transfer.description = "Cleared invoice payment";
+  const std::uint32_t made = FundsTransferPayment(transfer);
+  if (made == 0) throw Exception(0, "the transfer through the clearing account failed");
+  CSelection* selection = trans.Selection();
+  if (selection && selection->CurrentSequenceNumber() != std::uint32_t(sequence)) return;
+  trans.ReadWithLock();
+  SetField32(trans, TransactionFields::CurrencyTransferSeq, made);
+  const bool written = trans.Write() == noErr;
+  if (selection) selection->UnlockCurrentRecord();
+  if (!written) throw Exception(0, "the payment could not be written");
 }
 
 void CTrnForm::PostInvoicePayment(std::int32_t sequence) {

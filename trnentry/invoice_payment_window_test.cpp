@@ -355,24 +355,30 @@ TEST_F(InvoicePaymentTest, AWriteOffAsksItsAccountBeforeTheReceiptOrPaymentIsSav
   SetPaymentAccountsQuestion(nullptr);
 }
 
-// A payment from the home bank to WIDGETUS, whose invoices are in US dollars, would pay them
-// in the wrong currency: the save is refused and nothing is written.
-TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyThanTheNamesIsRefused) {
+// A payment from the home bank to WIDGETUS, whose invoices are in US dollars, goes through a
+// dollar clearing account: the save asks for it; Cancel writes nothing and keeps the payment
+// open, OK writes the payment and the transfer from the bank into the clearing account.
+TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyGoesThroughAClearingAccount) {
+  InstallPaymentAccountsWindow();
   CTrnForm* w = NewPaymentOfFirstInvoice("WIDGETUS");
   ASSERT_NE(w, nullptr);
   CEntryPane& grid = Invoices(*w);
   Type(*w, Item::kGross, grid.columns[CEntryPane::kPay].footer);
   const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS");
-  TheHeadlessUIPort().Reset();
-  Hit(*w, Item::kOK);
-  ws.RunUntilIdle();
-  bool told = false;
-  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) told = told || alert.detail == "wrong currency";
-  EXPECT_TRUE(told) << testing::PrintToString(AlertTexts());
-  EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS"), before);
-  ASSERT_NE(w->window, nullptr) << "the payment stays open";
-  w->modified = false;
-  w->CancelAndClose();
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "OK" : "Cancel");
+    bool asked = false;
+    WhenFormOpens(kSimpleConfirmationForm, 7, [&](CForm& form) {
+      asked = true;
+      accept ? form.HitDefaultButton() : form.CancelAndClose();
+    });
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS"), before + (accept ? 1 : 0));
+    EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::Description, "Cleared invoice payment"), accept ? 1 : 0);
+    if (!accept) ASSERT_NE(w->window, nullptr) << "the payment stays open";
+  }
   ExpectHealthy();
 }
 

@@ -16,6 +16,7 @@ struct PaymentAccountsRequest {
   // proposed; answered with the account chosen and the amount typed.
   std::string currency;
   double amount = 0;
+  std::string amountCurrency;  // the amount's ("" the home currency)
   // The answers.
   std::string writeOffAccount, discountAccount, clearingAccount;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/line_mirror.h"
@@ -1159,6 +1160,17 @@ bool CTrnForm::SaveTransaction() {
       if (typeCode == kTransJN) AddJournalBalancingLine(lines);
     });
     StSessionTransaction transaction(record->isNew ? kAddTransaction : kModifyTransaction);
+    // A payment in another currency is written on its clearing account; the bank is kept aside.
+    if (payingInvoices && viaClearing) {
+      clearingBank = Text(trans, TransactionFields::Contra);
+      SetTextField(trans, TransactionFields::Contra, clearingAccount.substr(0, 7));
+      // In the name's currency at the period's rate, as the clearing account keeps it.
+      Str255 code = {0};
+      StringToPStr(clearingCurrency, code);
+      SetTextField(trans, TransactionFields::Currency, clearingCurrency);
+      SetDoubleField(trans, TransactionFields::ExchangeRate,
+                     GetCurrencyRateForPeriod(code, std::int16_t(RawField16(trans, TransactionFields::Period))));
+    }
     if (record->isNew && LookOfType(typeCode)) AssignReference();
     if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
     const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
@@ -1169,6 +1181,7 @@ bool CTrnForm::SaveTransaction() {
     // A transaction that no longer recurs loses its schedule.
     if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));
     if (payingInvoices) PostInvoicePayment(sequence);
+    if (payingInvoices && viaClearing) TransferThroughClearing(sequence);
     saved = true;
   } catch (const Exception& failure) {
     LogMessage("[ERROR] transaction not saved: %s", failure.what());

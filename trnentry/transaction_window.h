@@ -371,12 +371,23 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // and discounts ask their accounts (AskPaymentAccounts; cancelling refuses); the
   // description takes the references paid when empty.
   bool CheckInvoicePayment();
-  // A payment between a bank and a name of different currencies must be in the name's
-  // currency ("wrong currency" refuses it before anything is written).
+  // A payment between a bank and a name of different currencies goes through a clearing
+  // account in the name's currency: the payment is written on the clearing account and a
+  // funds transfer moves the money between it and the bank (the amount in the bank's
+  // currency proposed at the period's rates). Always true; the clearing fields are set.
   bool CheckPaymentCurrency();
   // The write-off and discount accounts asked when an invoice paid is written off or
-  // discounted (false: the user cancelled).
+  // discounted, and the clearing account and amount of a payment in another currency, in
+  // one question (false: the user cancelled).
   bool AskWriteOffAccounts(const std::vector<SAllocationEntry>& entries, bool receipt);
+  // The clearing of the save under way: whether it goes through one, the account chosen, the
+  // amount in the bank's currency, the name's currency, and the true bank account kept aside.
+  bool viaClearing = false;
+  std::string clearingAccount, clearingCurrency, clearingBank, clearingBankCurrency;
+  double clearingAmount = 0;
+  // After the allocation posting: the transfer between the bank and the clearing account,
+  // its SequenceNumber kept in the payment's CurrencyTransferSeq; a refusal throws.
+  void TransferThroughClearing(std::int32_t sequence);
   double excessNoteAmount = 0;  // the excess recorded as a note pair by the save under way
   // The accounts of the write-offs and discounts of the save under way.
   std::string paymentWriteOffAccount, paymentDiscountAccount;
