@@ -11,6 +11,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "output/font_names.h"
+#include "output/printer_chooser.h"
 #include "output/printers.h"
 #include "output/spool_file.h"
 #include "platform/external_process.h"
@@ -108,8 +109,7 @@ std::array<std::int32_t, 4> CReport::ScaledMargins() const {
 
 void CReport::GetPageRects(Rect& paper, Rect& page) {
   if (!fixedPage) {
-    GetPrinterPageRects(printRecord.printerName.empty() ? DefaultPrinterName() : printRecord.printerName, paper,
-                        page);
+    GetPrintRecordPageRects(printRecord, paper, page);
     paper = Scaled(paper, printScale > 0 ? printScale : 100);
     page = Scaled(page, printScale > 0 ? printScale : 100);
     return;
