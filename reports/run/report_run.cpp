@@ -343,6 +343,18 @@ bool RunInMemoryOnServer(const CReportDocument& document, CReport& device, std::
 
 // The run of a custom report (CREP, SREP) once the device is made; from and to are the
 // run's range, which the request may change.
+// The report's own printer, paper and margins for a device that prints on a real page
+// (fixed pages, of headless runs and callers that size the page, keep theirs); a stored
+// printer that has gone is replaced by the default.
+void UseReportPageSetup(const CReportDocument& document, CReport& device) {
+  if (device.fixedPage) return;
+  ReportPageSetup setup = ReportPageSetupOf(document);
+  CheckPrintersAvailable(setup.record);
+  device.printRecord = setup.record;
+  device.margins = setup.margins;
+  device.printScale = setup.scale;
+}
+
 void RunCustom(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
                std::int16_t& from, std::int16_t& to) {
   CReportDocument document;
@@ -363,6 +375,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   }
   run.name = TitleName(FileNameOf(path));
   run.path = path;
+  UseReportPageSetup(document, device);
   RunReportInMemory(document, device, request, names, from, to, run);
 }
 
@@ -600,6 +613,7 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
                      ReportRequest* request, CNameTable* names, CRGTerp& failed) {
   CReport device;
   device.Setup(CutTitle(TitleName(FileNameOf(linkPath))).c_str(), nullptr, nullptr);
+  UseReportPageSetup(document, device);
   if (request) device.mFontScale = request->fontScale;
   device.fontRegistry = document.fontList;
   SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
