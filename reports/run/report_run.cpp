@@ -87,6 +87,8 @@ constexpr char kBadRangeLog[] = "[ERROR] bad date/period range for report";
 std::int16_t gLastFrom = 0;
 std::int16_t gLastTo = 0;
 std::string gCurrentReportName = "ReadMe";
+// The report "Do Last Report Again..." runs: its file and the name the menu shows.
+std::string gLastReportPath, gLastReportName;
 bool gNoRemote = false;
 // Installed at start-up by the composition root; a service, not run state.
 AnalysisDocumentRunner gAnalysisRunner = nullptr;
@@ -98,6 +100,8 @@ std::unique_ptr<NativeHelperScript> gReportScripts;
 const ProcessStateReset kResetReportRun([] {
   gLastFrom = gLastTo = 0;
   gCurrentReportName = "ReadMe";
+  gLastReportPath.clear();
+  gLastReportName.clear();
   gNoRemote = false;
   gReportScripts.reset();
 });
@@ -341,8 +345,6 @@ bool RunInMemoryOnServer(const CReportDocument& document, CReport& device, std::
   return ran;
 }
 
-// The run of a custom report (CREP, SREP) once the device is made; from and to are the
-// run's range, which the request may change.
 // The report's own printer, paper and margins for a device that prints on a real page
 // (fixed pages, of headless runs and callers that size the page, keep theirs); a stored
 // printer that has gone is replaced by the default.
@@ -355,6 +357,8 @@ void UseReportPageSetup(const CReportDocument& document, CReport& device) {
   device.printScale = setup.scale;
 }
 
+// The run of a custom report (CREP, SREP) once the device is made; from and to are the
+// run's range, which the request may change.
 void RunCustom(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
                std::int16_t& from, std::int16_t& to) {
   CReportDocument document;
@@ -797,6 +801,8 @@ bool CheckPostingsDuringRun(std::int64_t start, bool quiet) {
 }
 
 const std::string& CurrentReportName() { return gCurrentReportName; }
+const std::string& LastReportPath() { return gLastReportPath; }
+const std::string& LastReportName() { return gLastReportName; }
 bool ReportNoRemoteFlag() { return gNoRemote; }
 void SetReportNoRemoteFlag(bool on) { gNoRemote = on; }
 
@@ -817,6 +823,12 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   if (NamesHold(names, "noremote")) gNoRemote = true;
   const FourCharCode type = FileTypeOfPath(path);
   const std::string name = FileNameOf(path);
+  // A report run by the user (not a command-line run, nor one of the hidden "~" reports)
+  // is the one "Do Last Report Again..." runs next.
+  if (!HeadlessFlag && !name.empty() && name[0] != '~') {
+    gLastReportPath = path;
+    gLastReportName = TitleName(name);
+  }
   CReport device;
   const std::string title = request && !request->title.empty() ? request->title : TitleName(name);
   device.Setup(CutTitle(title).c_str(), nullptr, nullptr);
