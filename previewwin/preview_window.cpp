@@ -10,6 +10,7 @@
 #include "controls/toolbar.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/num_formatter.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -68,9 +69,11 @@ void ReleaseSpool(CPreviewRec& rec) {
   rec.spool.reset();
 }
 
+// The time a preview was made, in the document's own date order with the time (as the log
+// and the reports' footers print it).
 std::string Now() {
   Str255 text = {0};
-  FmtDtoP_Fixed(-6, DateTimeNow(), text);
+  StartNumFormatter().FormatDate(-3, DateTimeNow(), text);
   return PStrToString(text);
 }
 
