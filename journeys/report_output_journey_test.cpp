@@ -1,9 +1,49 @@
-// Journeys of a report's page and output: the designer's Page Setup.
+// Journeys of a report's page and output: the designer's Page Setup, the Reports menu
+// after a report is saved, Do Last Report Again and the Index to Reports' Open.
 //
 // journey: command 8 "Pa&ge Setup..."
+// journey: command 12999 "Do Last Report Again..."
+// journey: command 12600 "&Index to Reports"
 #include "journeys/journey.h"
 
-class ReportOutputJourney : public CJourney {};
+#include <ctime>
+#include <filesystem>
+#include <regex>
+
+class ReportOutputJourney : public CJourney {
+ protected:
+  // The custom reports folder beside the sample document, where the menus find reports.
+  // The title of the shown window that begins so ("" none).
+  std::string TitleStarting(const std::string& start) const {
+    for (const std::string& title : Titles())
+      if (title.rfind(start, 0) == 0) return title;
+    return {};
+  }
+
+  std::string CustomReports() const { return DataFolder() + "/Brantovale Custom Plug-Ins/Reports"; }
+
+  // File > New > Report, one cell "Sales" in COL1 beside part 001, saved as <name>.crep in
+  // the custom reports folder; the designer is left open on it.
+  void MakeReport(const std::string& name) {
+    Choose({"File", "New", "Report"});
+    ASSERT_TRUE(WaitForWindow("Untitled Report"));
+    std::optional<DrawnText> column, part;
+    for (const DrawnText& t : DrawnTexts("Untitled Report")) {
+      if (t.text == "COL1") column = t;
+      if (t.text == "001") part = t;
+    }
+    ASSERT_TRUE(column && part) << Joined("Untitled Report");
+    ClickAt({(column->rect.left + column->rect.right) / 2, (part->rect.top + part->rect.bottom) / 2}, 2);
+    ASSERT_TRUE(WaitForWindow("Cell"));
+    Type("Sales");
+    Click("OK", "Cell");
+    ASSERT_TRUE(WaitUntilGone("Cell"));
+    Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", CustomReports() + "/" + name + ".crep"));
+    ASSERT_TRUE(WaitForWindow(name + ".crep")) << Screen();
+    ASSERT_TRUE(std::filesystem::exists(CustomReports() + "/" + name + ".crep"));
+  }
+};
 
 // File > Page Setup... in the designer opens the printer chooser. Without a print server
 // it says so plainly and offers the Brantovale PDF printer; a paper and landscape chosen
@@ -33,5 +73,61 @@ TEST_F(ReportOutputJourney, PageSetupChoosesThePaperAndOrientation) {
   EXPECT_TRUE(ShowsText("Printable area: 279 × 216 mm", "Page Setup")) << Joined("Page Setup");
   Click("Cancel", "Page Setup");
   ASSERT_TRUE(WaitUntilGone("Page Setup"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// A report saved from the designer into the custom reports folder is in the Reports menu at
+// once, without a restart, and so is one put into the folder from outside. Do Last Report
+// Again is off until a report has run; then it takes the report's name and Ctrl+Shift+G
+// runs that report again.
+TEST_F(ReportOutputJourney, TheReportsMenuFollowsTheFolderAndRunsTheLastReportAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  EXPECT_FALSE(MenuItemEnabled({"Reports", "Do Last Report Again..."}));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  EXPECT_TRUE(MenuItemEnabled({"Reports", "Sales Summary"})) << "the saved report is not in the Reports menu";
+
+  std::filesystem::copy_file(CustomReports() + "/Sales Summary.crep", CustomReports() + "/Copied Sales.crep");
+  EXPECT_TRUE(MenuItemEnabled({"Reports", "Copied Sales"})) << "a report added to the folder is not listed";
+
+  Choose({"Reports", "Sales Summary"});
+  const std::string settings = "Settings for \"Sales Summary\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  // The preview's title is whole, its time in the document's own order (month first, as the
+  // log's stamps and the books print dates), not cut to a letter of "AM".
+  const std::string preview = TitleStarting("Sales Summary @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const std::time_t now = std::time(nullptr);
+  const std::tm* today = std::localtime(&now);
+  const std::string date = "0?" + std::to_string(today->tm_mon + 1) + "/0?" + std::to_string(today->tm_mday) + "/" +
+                           std::to_string(today->tm_year % 100);
+  EXPECT_TRUE(std::regex_match(preview, std::regex("Sales Summary @ " + date + R"( \d{1,2}:\d\d:\d\d [AP]M)")))
+      << preview;
+  CloseWindow(preview);
+  ASSERT_TRUE(TitleStarting("Sales Summary @ ").empty());
+  Keys("ctrl+shift+g");
+  ASSERT_TRUE(WaitForWindow(settings)) << "Do Last Report Again did not run the report: " << Screen();
+  Click("Cancel", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// The Index to Reports opens a custom report in the designer: Open is off until a report
+// is highlighted and on for a custom one; the index stays open beside the designer.
+TEST_F(ReportOutputJourney, TheIndexToReportsOpensACustomReportInTheDesigner) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  CloseWindow("Sales Summary.crep");
+  ASSERT_TRUE(WaitUntilGone("Sales Summary.crep"));
+
+  Choose({"Reports", "Index to Reports"});
+  ASSERT_TRUE(WaitForWindow("Index to Reports")) << Screen();
+  Click("Sales Summary.crep", "Index to Reports");
+  EXPECT_TRUE(ShowsText("Brantovale custom report", "Index to Reports")) << Joined("Index to Reports");
+  Click("Open", "Index to Reports");
+  ASSERT_TRUE(WaitForWindow("Sales Summary.crep")) << "Open did not open the designer: " << Screen();
+  EXPECT_TRUE(ShowsText("Sales", "Sales Summary.crep")) << Joined("Sales Summary.crep");
+  EXPECT_TRUE(Shows("Index to Reports"));
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }
