@@ -131,3 +131,38 @@ TEST_F(ReportOutputJourney, TheIndexToReportsOpensACustomReportInTheDesigner) {
   EXPECT_TRUE(Shows("Index to Reports"));
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }
+
+// Find in the preview (Ctrl+F into the toolbar's search field) goes to the hit and leaves
+// the toolbar and the page bar drawn; Window > Zoom Window then fills the frame with the
+// preview, its page still shown and its toolbar still at work.
+TEST_F(ReportOutputJourney, ThePreviewKeepsItsToolbarAfterFindAndZoom) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  Choose({"Reports", "Sales Summary"});
+  const std::string settings = "Settings for \"Sales Summary\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  const std::string preview = TitleStarting("Sales Summary @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const auto expectToolbar = [&](const char* when) {
+    for (const char* text : {"Page 1 of 1", "Print", "PDF", "Email", "Zoom In", "Refresh"})
+      EXPECT_TRUE(ShowsText(text, preview)) << when << ": " << text << " is gone: " << Joined(preview);
+  };
+  expectToolbar("before Find");
+  Keys("ctrl+f");
+  Type("Summary");
+  Keys("Return");
+  expectToolbar("after Find");
+  const Rect before = WindowRect(preview);
+  Choose({"Window", "Zoom Window"});
+  expectToolbar("after Zoom Window");
+  // The zoomed preview fills the program's frame and no more: its page bar, scroll bars and
+  // the page's right edge stay where the user can reach them.
+  const Rect zoomed = WindowRect(preview);
+  const Rect frame = WindowRect(TitleStarting("Duvi Widgets Zint"));
+  EXPECT_GT(zoomed.Width(), before.Width());
+  EXPECT_LE(zoomed.right, frame.right) << "the preview grew past the frame";
+  EXPECT_LE(zoomed.bottom, frame.bottom) << "the preview grew past the frame";
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
