@@ -5,6 +5,7 @@
 // journey: command 12999 "Do Last Report Again..."
 // journey: command 12600 "&Index to Reports"
 #include "journeys/journey.h"
+#include "platform/testing/run_tool.h"
 
 #include <ctime>
 #include <filesystem>
@@ -22,9 +23,9 @@ class ReportOutputJourney : public CJourney {
 
   std::string CustomReports() const { return DataFolder() + "/Brantovale Custom Plug-Ins/Reports"; }
 
-  // File > New > Report, one cell "Sales" in COL1 beside part 001, saved as <name>.crep in
-  // the custom reports folder; the designer is left open on it.
-  void MakeReport(const std::string& name) {
+  // File > New > Report, one cell of that value in COL1 beside part 001, saved as
+  // <name>.crep in the custom reports folder; the designer is left open on it.
+  void MakeReport(const std::string& name, const std::string& value = "Sales") {
     Choose({"File", "New", "Report"});
     ASSERT_TRUE(WaitForWindow("Untitled Report"));
     std::optional<DrawnText> column, part;
@@ -35,7 +36,7 @@ class ReportOutputJourney : public CJourney {
     ASSERT_TRUE(column && part) << Joined("Untitled Report");
     ClickAt({(column->rect.left + column->rect.right) / 2, (part->rect.top + part->rect.bottom) / 2}, 2);
     ASSERT_TRUE(WaitForWindow("Cell"));
-    Type("Sales");
+    Type(value);
     Click("OK", "Cell");
     ASSERT_TRUE(WaitUntilGone("Cell"));
     Keys("ctrl+s");
@@ -165,4 +166,29 @@ TEST_F(ReportOutputJourney, ThePreviewKeepsItsToolbarAfterFindAndZoom) {
   EXPECT_LE(zoomed.right, frame.right) << "the preview grew past the frame";
   EXPECT_LE(zoomed.bottom, frame.bottom) << "the preview grew past the frame";
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// A report made in the designer whose cell is the bank's balance, run from the Reports menu
+// to the preview and from there to a PDF: pdftotext reads the figure the shell's GetBalance
+// gives for the account.
+TEST_F(ReportOutputJourney, AReportMadeInTheDesignerPrintsTheBalanceToPdf) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bank Balance", "GetBalance(\"AccountCode = 'BANK1'\", CurrentPer)"));
+  Choose({"Reports", "Bank Balance"});
+  const std::string settings = "Settings for \"Bank Balance\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  const std::string preview = TitleStarting("Bank Balance @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const std::string pdf = DataFolder() + "/Bank Balance.pdf";
+  Click("PDF", preview);
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Screen();
+  const std::string text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  const std::vector<std::string> balance = Shell({"=GetBalance(\"AccountCode = 'BANK1'\", CurrentPer)"});
+  ASSERT_FALSE(balance.empty());
+  ASSERT_TRUE(std::regex_match(balance.back(), std::regex(R"(-?\d+\.\d\d)"))) << balance.back();
+  EXPECT_NE(text.find(balance.back()), std::string::npos) << "balance " << balance.back() << " not in:\n" << text;
 }
