@@ -4,9 +4,15 @@
 // journey: command 8 "Pa&ge Setup..."
 // journey: command 12999 "Do Last Report Again..."
 // journey: command 12600 "&Index to Reports"
+// journey: button "Settings for “^0”" "Print One"
 #include "journeys/journey.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "platform/credential_store.h"
 #include "platform/testing/run_tool.h"
+#include "platform/testing/smtp_test_server.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -173,7 +179,7 @@ TEST_F(ReportOutputJourney, ThePreviewKeepsItsToolbarAfterFindAndZoom) {
 // gives for the account.
 TEST_F(ReportOutputJourney, AReportMadeInTheDesignerPrintsTheBalanceToPdf) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  ASSERT_NO_FATAL_FAILURE(MakeReport("Bank Balance", "GetBalance(\"AccountCode = 'BANK1'\", CurrentPer)"));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bank Balance", "=GetBalance(\"AccountCode = `BANK1`\", CurrentPer)"));
   Choose({"Reports", "Bank Balance"});
   const std::string settings = "Settings for \"Bank Balance\"";
   ASSERT_TRUE(WaitForWindow(settings));
@@ -187,8 +193,59 @@ TEST_F(ReportOutputJourney, AReportMadeInTheDesignerPrintsTheBalanceToPdf) {
   ASSERT_TRUE(std::filesystem::exists(pdf)) << Screen();
   const std::string text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
-  const std::vector<std::string> balance = Shell({"=GetBalance(\"AccountCode = 'BANK1'\", CurrentPer)"});
+  const std::vector<std::string> balance = Shell({"=GetBalance(\"AccountCode = `BANK1`\", CurrentPer)"});
   ASSERT_FALSE(balance.empty());
-  ASSERT_TRUE(std::regex_match(balance.back(), std::regex(R"(-?\d+\.\d\d)"))) << balance.back();
-  EXPECT_NE(text.find(balance.back()), std::string::npos) << "balance " << balance.back() << " not in:\n" << text;
+  ASSERT_TRUE(std::regex_match(balance.back(), std::regex(R"(-?\d+\.\d\d)"))) << testing::PrintToString(balance);
+  // The report prints the figure with its thousands separators, the shell without.
+  std::string figures = text;
+  figures.erase(std::remove(figures.begin(), figures.end(), ','), figures.end());
+  EXPECT_NE(figures.find(balance.back()), std::string::npos) << "balance " << balance.back() << " not in:\n" << text;
+}
+
+// The preview's Email sends the report through the mail window to the SMTP server set in
+// the preferences (here one on loopback speaking STARTTLS, its authority trusted): the
+// message arrives with the report as a PDF whose text is the report's.
+TEST_F(ReportOutputJourney, ThePreviewMailsTheReportThroughSmtp) {
+  smtp_test::MailTestAuthority authority;
+  ASSERT_TRUE(authority.made);
+  smtp_test::SmtpServerOptions options;
+  options.certificate = authority.Path("local.pem");
+  options.key = authority.Path("local.key");
+  smtp_test::SmtpTestServer server(options);
+  ASSERT_TRUE(server.Running());
+  const std::string settings = Home() + "/.config/Brantovale";
+  std::filesystem::create_directories(settings);
+  std::filesystem::copy_file(authority.Path("ca.pem"), settings + "/trusted_authorities.pem");
+  ASSERT_EQ(CCredentialStore(settings + "/credentials")
+                .StoreCredential(CredentialTarget("smtpPass", PStrToString(ProductName)), options.password),
+            0);
+  ShellCommands({"=SetAppPreference(\"useSmtp\", 1)",
+                 "=SetAppPreference(\"smtp\", \"localhost:" + std::to_string(server.Port()) + "\")",
+                 "=SetAppPreference(\"replyTo\", \"books@duvi.example\")",
+                 "=SetAppPreference(\"smtpUser\", \"" + options.user + "\")"});
+
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  Choose({"Reports", "Sales Summary"});
+  const std::string run = "Settings for \"Sales Summary\"";
+  ASSERT_TRUE(WaitForWindow(run));
+  Click("Print One", run);
+  ASSERT_TRUE(WaitUntilGone(run));
+  const std::string preview = TitleStarting("Sales Summary @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  Click("Email", preview);
+  ASSERT_TRUE(WaitForWindow("Mail Attachment")) << Screen();
+  Type("Sales for December");
+  Keys("Tab");
+  Type("ann@c.example");
+  Click("Send", "Mail Attachment");
+  ASSERT_TRUE(WaitUntilGone("Mail Attachment"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ASSERT_EQ(server.Messages().size(), 1u) << testing::PrintToString(server.Events());
+  EXPECT_EQ(server.CountEvents("auth " + options.user), 1);
+  const std::string message = smtp_test::DescribeMessage(server.MessagePath(1));
+  EXPECT_NE(message.find("Subject: Sales for December"), std::string::npos) << message;
+  EXPECT_NE(message.find("To: ann@c.example"), std::string::npos) << message;
+  EXPECT_TRUE(std::regex_search(message, std::regex("Attachment: Sales Summary[^\n]*\\.pdf application/pdf")))
+      << message;
 }
