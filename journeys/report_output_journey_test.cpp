@@ -4,6 +4,7 @@
 // journey: command 8 "Pa&ge Setup..."
 // journey: command 12999 "Do Last Report Again..."
 // journey: command 12600 "&Index to Reports"
+// journey: command 12603 "Report &Chain"
 // journey: button "Settings for “^0”" "Print One"
 #include "journeys/journey.h"
 #include "foundation/log.h"
@@ -248,4 +249,29 @@ TEST_F(ReportOutputJourney, ThePreviewMailsTheReportThroughSmtp) {
   EXPECT_NE(message.find("To: ann@c.example"), std::string::npos) << message;
   EXPECT_TRUE(std::regex_search(message, std::regex("Attachment: Sales Summary[^\n]*\\.pdf application/pdf")))
       << message;
+}
+
+// File > New > Report Chain: a report copied into the chain, File > Print... opens the
+// chain's settings window (where the output goes, the page switches, the periods, and none
+// of the account options its links set for themselves); Print One runs the chain into the
+// preview under the chain's title.
+TEST_F(ReportOutputJourney, AReportChainRunsFromItsSettingsWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"File", "New", "Report Chain"});
+  ASSERT_TRUE(WaitForWindow("Untitled Report Chain")) << Screen();
+  Click("Trial Balance", "Untitled Report Chain");
+  Click("> Copy >", "Untitled Report Chain");
+  const std::string chain = "Untitled Report Chain •";
+  ASSERT_TRUE(WaitForWindow(chain)) << Screen();
+  Keys("ctrl+p");
+  const std::string settings = "Settings for \"Untitled Report Chain\"";
+  ASSERT_TRUE(WaitForWindow(settings)) << "no settings window for the chain: " << Screen();
+  for (const char* shown : {"Output to…", "Title", "Page Numbers", "Time Interval", "Page Break Between"})
+    EXPECT_TRUE(ShowsText(shown, settings)) << shown << ": " << Joined(settings);
+  for (const char* hidden : {"Omit Zero Balances", "Sort: "})
+    EXPECT_FALSE(ShowsText(hidden, settings)) << hidden << ": " << Joined(settings);
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  EXPECT_FALSE(TitleStarting("Untitled Report Chain @ ").empty()) << "the chain did not run: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }

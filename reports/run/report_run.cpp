@@ -663,6 +663,37 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
   return ok;
 }
 
+// The settings window of an interactive chain run (the report settings dialog without the
+// account options and sort, which are the links' own): the destination, the page switches,
+// the period range and the page break between periods. The choices go to the device and
+// the chain's parameters (its separate-reports switch kept); false when cancelled.
+bool AskChainSettings(CReportChain& chain, const std::string& name, CReport& device, std::int32_t& destination,
+                      std::int16_t& from, std::int16_t& to) {
+  constexpr std::uint16_t kChainDialogFlags = 0x0040 | 0x0100;  // no standard settings, no sub-summaries
+  ReportParams params = chain.params;
+  params.destination = destination;
+  params.fromPeriod = from;
+  params.toPeriod = to;
+  SubSummarySpec noSubSummary;
+  std::vector<CCustomControl> noControls;
+  ReportSettingsRequest ask;
+  ask.reportName = name;
+  ask.reportFlags = std::uint16_t((chain.reportFlags & 0x0007) | kChainDialogFlags);
+  ask.params = &params;
+  ask.subSummary = &noSubSummary;
+  ask.controls = &noControls;
+  if (!gSettingsAsker(ask)) return false;
+  params.flags = (params.flags & ~kChainSeparateReports) | (chain.params.flags & kChainSeparateReports);
+  chain.params = params;
+  destination = params.destination;
+  from = params.fromPeriod;
+  to = params.toPeriod;
+  device.printTitle = params.flags & kParamPrintTitle;
+  device.printDate = params.flags & kParamPrintDate;
+  device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+  return true;
+}
+
 // A chain runs its links in order once per period, into one report: A and B over two
 // periods print A1, B1, A2, B2. A missing link stops the run (message 186); a link the user
 // may not use is skipped; a link that fails stops the run.
@@ -684,7 +715,12 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
   const std::vector<CRepLink>& links = chain.links;
   const ReportParams& chainParams = chain.params;
   std::int32_t destination = chainParams.destination;
-  if (request) destination = UseRequest(device, chainParams, request, from, to);
+  if (request) {
+    destination = UseRequest(device, chainParams, request, from, to);
+  } else if (gSettingsAsker &&
+             !AskChainSettings(chain, TitleName(FileNameOf(path)), device, destination, from, to)) {
+    return;
+  }
   const CPeriods* periods = CPeriods::Installed();
   if (!periods || (from != 0 && !periods->IsValidPeriod(from)) || (to != 0 && !periods->IsValidPeriod(to))) {
     LogMessage("%s", kBadRangeLog);
