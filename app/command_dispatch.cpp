@@ -49,7 +49,6 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/toolbox.h"
 #include "lists/budget_import_window.h"
@@ -59,6 +58,7 @@
 #include "lists/log_list.h"
 #include "lists/file_list.h"
 #include "lists/tabbed_file_list.h"
+#include "reports/run/report_run.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
@@ -109,9 +109,6 @@
 #include "reportwin/chain_window.h"
 
 namespace {
-
-std::int32_t sLastReportCommand = 0;
-const ProcessStateReset kReset([] { sLastReportCommand = 0; });
 
 using Handler = void (*)(const AppCommandRow& row, AppCommandOutcome& outcome);
 
@@ -586,10 +583,8 @@ void StopSpeakingCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
 void PauseSpeech(const AppCommandRow&, AppCommandOutcome&) {}  // speech is stopped, never paused
 
 void LastReport(const AppCommandRow&, AppCommandOutcome& outcome) {
-  if (sLastReportCommand != 0) {
-    outcome.ran = true;
-    DispatchAppCommand(sLastReportCommand);
-  }
+  if (LastReportPath().empty()) return;
+  outcome.ran = RunReportFile(LastReportPath(), nullptr, nullptr);
 }
 
 void Cascade(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -807,7 +802,6 @@ void ShowMissingWindow(const AppCommandRow& row) {
   RunAlertDialog("Not available", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
-std::int32_t LastReportCommand() { return sLastReportCommand; }
 
 AppCommandOutcome DispatchAppCommand(std::int32_t command) {
   AppCommandOutcome outcome;

@@ -28,5 +28,3 @@ AppCommandOutcome DispatchAppCommand(std::int32_t command);
 // Brantovale has no \"<title>\" window."
 void ShowMissingWindow(const AppCommandRow& row);
 
-// The Reports menu command run last (0: none), for Do Last Report Again.
-std::int32_t LastReportCommand();

@@ -90,10 +90,12 @@
 #include "reports/run/api_report.h"
 #include "output/pdf_device.h"
 #include "output/mail_sending.h"
+#include "output/printer_chooser.h"
 #include "output/mail_values.h"
 #include "output/spool_file.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
+#include "previewwin/page_setup_window.h"
 #include "previewwin/preview_links.h"
 #include "previewwin/preview_window.h"
 #include "reportwin/report_settings_dialog.h"
@@ -526,6 +528,8 @@ BV_STARTUP_CODE void InstallWindowServices() {
   SetGSTFinaliseAsker(&AskFinaliseGST);
   // A custom report chosen from the Reports menu or the index asks for its settings first.
   SetReportSettingsAsker(&AskReportSettings);
+  // Page Setup of reports, forms and list prints: the printer, its paper, the orientation.
+  SetPageSetupAsker(&EditPageSetup);
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);

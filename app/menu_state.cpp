@@ -1,5 +1,7 @@
 #include "app/menu_state.h"
 
+#include "reports/run/report_run.h"
+
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
@@ -154,6 +156,11 @@ AppMenuState ComputeAppMenuState(const AppMenuInputs& in) {
     b.On({111, 12520, 12519, 12514, 12524, 12521, 12530, 12531, 12533, 12534, 1017, 12503, 12506, 12590, 12600,
           12508, 12509, 12512, 12510});
     if (!in.hideTaxRates) b.On({12511});
+    // Do Last Report Again... names the report it runs.
+    if (!in.lastReport.empty()) {
+      b.On({12999});
+      b.Title(12999, in.lastReport);
+    }
     b.On({12499, 12500, 1004});
     if (!in.isReadOnly) b.On({38, 2020});
     // New transactions of a type (Shift+Alt+1 to 8).
@@ -195,6 +202,7 @@ AppMenuInputs CurrentAppMenuInputs() {
   in.controlHeld = !HeadlessFlag && (gWindowSystem ? gWindowSystem->GetKeyState(VK_CONTROL) < 0
                                                    : CurrentUIPort().KeyIsDown(kKeyControl));
   in.hasRecent = !RecentDocumentsList().empty();
+  in.lastReport = LastReportName();
   return in;
 }
 

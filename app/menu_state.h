@@ -39,6 +39,7 @@ struct AppMenuInputs {
   bool headless = false;
   bool controlHeld = false;
   bool hasRecent = false;
+  std::string lastReport;  // the name of the report the user last ran ("" none)
   std::string undoTitle = "Undo ";  // the third text of string list 128
 };
 

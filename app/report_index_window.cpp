@@ -1,5 +1,8 @@
 #include "app/report_index_window.h"
 
+#include "app/document_commands.h"
+#include "documents/privileges.h"
+#include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
@@ -17,6 +20,8 @@ enum : std::int16_t {
   L_LIST = 1, B_OK = 2, B_CANCEL = 3, T_WHAT = 4, B_OPEN = 5, T_KIND = 7, B_ICON = 8, T_NAME = 9, B_UPDATE = 10,
   B_CONVERT = 11, M_WHERE = 12, B_0 = 13, B_CUSTOM = 14, B_CLEARPRINTER = 15, B_SERVERREFRESH = 16
 };
+// The privilege of editing reports, which Open asks.
+constexpr std::int16_t kDesignReportsPrivilege = 38;
 // The tree's rows run the command of their node: this base plus the node's position.
 constexpr std::int32_t kRowCommandBase = 0x7E000000;
 
@@ -98,8 +103,8 @@ void CRepIndexForm::Describe() {
   SetTextString(T_KIND, mShown.kind);
   if (mShown.icon) ShowItem(B_ICON); else HideItem(B_ICON);
   if (mShown.canRun) EnableItem(B_OK); else DisableItem(B_OK);
-  // Editing reports belongs to the designer windows, which this program does not have.
-  DisableItem(B_OPEN);
+  // Custom reports, chains and analyses open in their editors.
+  if (mShown.canOpen) EnableItem(B_OPEN); else DisableItem(B_OPEN);
 }
 
 void CRepIndexForm::ItemHit(std::int16_t item) {
@@ -107,6 +112,14 @@ void CRepIndexForm::ItemHit(std::int16_t item) {
   switch (item) {
     case L_LIST:
       return Describe();
+    case B_OPEN: {
+      // The editor opens beside the index, which stays; the file becomes the first recent one.
+      const ReportIndexNode* node = HighlightedNode();
+      if (!node || !mShown.canOpen || !CheckPrivilege(kDesignReportsPrivilege, false)) return;
+      const std::string path = node->path;
+      if (OpenDocumentCommand(path)) SaveRecentDocument(path);
+      return;
+    }
     case M_WHERE:
     case B_UPDATE: {
       const std::int16_t chosen = GetPopupItem(M_WHERE);

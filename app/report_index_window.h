@@ -1,6 +1,7 @@
 // CRepIndexForm: the Index to Reports (FORM 29944 "F_REPINDEX_ML"), a modeless window over
 // the tree of the report folders' documents (reports/run/report_index.h): highlighting a
-// row describes it (kind, name, help text), "Do It…" runs it, the folder popup and Update
+// row describes it (kind, name, help text), "Do It…" runs it, "Open" opens a custom report,
+// chain or analysis in its editor beside the index, the folder popup and Update
 // rebuild the tree from both folders, the standard or the custom one, whose folder the
 // reveal button shows in the desktop's file manager; "Make Custom Plugins
 // Folder" makes the custom folder when it is missing; Ctrl held as the window opens shows

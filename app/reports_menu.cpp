@@ -1,13 +1,16 @@
 #include "app/reports_menu.h"
 
+#include <filesystem>
 #include <string>
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/types.h"
+#include "reports/report_folders.h"
 #include "reports/run/report_run.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "storage/file_system.h"
+#include "storage/plugin_folders.h"
 #include "ui/framework/bartender.h"
 
 namespace {
@@ -15,12 +18,37 @@ namespace {
 constexpr std::int16_t kReportsMenu = 126;
 constexpr int kKeptItems = 4;  // the menu's own three items and the separator after them
 
-const CFileSys* sBuiltFor = nullptr;
+// What the menu was built from: the document, the rebuilds asked for (a report saved) and
+// the reports folders' times of change (a report added or taken away outside the program).
+struct MenuSource {
+  const CFileSys* document = nullptr;
+  std::uint32_t generation = 0;
+  std::filesystem::file_time_type custom{}, standard{};
+  bool operator==(const MenuSource&) const = default;
+};
+MenuSource sBuiltFrom;
 std::vector<std::int32_t> sCommands;
 const ProcessStateReset kReset([] {
-  sBuiltFor = nullptr;
+  sBuiltFrom = MenuSource();
   sCommands.clear();
 });
+
+std::filesystem::file_time_type ChangedAt(PlugInFolder which) {
+  const CFileSpec folder = PlugInFolderSpec(which);
+  std::error_code error;
+  if (folder.IsEmpty()) return {};
+  const auto when = std::filesystem::last_write_time(folder.GetPathString(), error);
+  return error ? std::filesystem::file_time_type{} : when;
+}
+
+MenuSource CurrentSource() {
+  MenuSource source{gFileSys, ReportsMenuGeneration()};
+  if (gFileSys) {
+    source.custom = ChangedAt(PlugInFolder::CustomReports);
+    source.standard = ChangedAt(PlugInFolder::StandardReports);
+  }
+  return source;
+}
 
 void AddItems(const std::vector<PlugInMenuItem>& items, const std::string& folder) {
   for (const PlugInMenuItem& item : items) {
@@ -37,8 +65,10 @@ void AddItems(const std::vector<PlugInMenuItem>& items, const std::string& folde
 }  // namespace
 
 const std::vector<std::int32_t>& UpdateReportsMenu() {
-  if (!gBartender || gFileSys == sBuiltFor) return sCommands;
-  sBuiltFor = gFileSys;
+  if (!gBartender) return sCommands;
+  const MenuSource source = CurrentSource();
+  if (source == sBuiltFrom) return sCommands;
+  sBuiltFrom = source;
   sCommands.clear();
   gBartender->TruncateMenuByNumber(kReportsMenu, kKeptItems);
   if (!gFileSys) return sCommands;

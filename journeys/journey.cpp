@@ -710,6 +710,11 @@ Hwnd CJourney::WindowOrFront(const std::string& title) const { return title.empt
 
 bool CJourney::Shows(const std::string& title) const { return Find(title) != 0; }
 
+Rect CJourney::WindowRect(const std::string& title) const {
+  const Hwnd window = Find(title);
+  return window ? Windows().GetWindowRect(window) : Rect{};
+}
+
 bool CJourney::WaitForWindow(const std::string& title, std::uint32_t waitMs) {
   for (std::uint32_t waited = 0;; waited += kSettleMs) {
     if (Shows(title)) return true;

@@ -136,6 +136,8 @@ class CJourney : public testing::Test {
   // same with where they show, in screen coordinates.
   std::vector<std::string> Texts(const std::string& window = "") const;
   std::vector<DrawnText> DrawnTexts(const std::string& window = "") const;
+  // Where the shown window of that title is on the screen (its frame); empty when none shows.
+  Rect WindowRect(const std::string& title) const;
   // Whether text is drawn in the window (the front one when empty), whole or, with part,
   // inside one drawn text.
   bool ShowsText(const std::string& text, const std::string& window = "", bool part = false) const;

@@ -6,6 +6,7 @@
 #include "foundation/byte_order.h"
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
+#include "output/printer_chooser.h"
 #include "storage/x_data_file.h"
 
 CPrintOptions gInvoicePrintOptions;
@@ -140,7 +141,9 @@ void CPrintOptions::Load(CXDataFile* file, std::int16_t id) {
   mailSubject = PStringResource(file, kSubjectType, id);
   mailTemplate = PStringResource(file, kTemplateType, id).substr(0, kTemplateNameLimit);
   savedTitle = title;
-  // The program's own PDF printer is always there, so a printer can always be used.
+  // A stored queue that has gone gives way to the default printer (the user is told once);
+  // the program's own PDF printer is always there, so a printer can always be used.
+  PreparePrinter(printRecord);
 }
 
 void CPrintOptions::Save(CXDataFile* file, std::int16_t id) {

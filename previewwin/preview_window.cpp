@@ -10,6 +10,7 @@
 #include "controls/toolbar.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/num_formatter.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -36,6 +37,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
+#include "ui/framework/x_window.h"
 
 namespace {
 
@@ -68,10 +70,22 @@ void ReleaseSpool(CPreviewRec& rec) {
   rec.spool.reset();
 }
 
+// The time a preview was made, in the document's own date order with the time (as the log
+// and the reports' footers print it).
 std::string Now() {
   Str255 text = {0};
-  FmtDtoP_Fixed(-6, DateTimeNow(), text);
+  StartNumFormatter().FormatDate(-3, DateTimeNow(), text);
   return PStrToString(text);
+}
+
+// Window > Zoom Window makes a preview fill the program's frame: its pages, scroll bars and
+// page controls stay on the screen (a window without an ideal size would grow past it).
+void FillTheFrame(CXWindow* window, Rect& wanted) {
+  if (!gDesktop || !gWindowSystem) return;
+  const Rect client = gWindowSystem->GetClientRect(gDesktop->mdiClient);
+  Rect outer{0, 0, 0, 0};
+  window->AdjustOuterRect(outer);
+  wanted = {0, 0, std::max(client.Width() - outer.Width(), 200), std::max(client.Height() - outer.Height(), 200)};
 }
 
 bool ShiftHeld() {
@@ -101,6 +115,7 @@ bool CPreview::InitPreviewWindow(const std::string& title, Owned<CSpoolFile> spo
     if (sShared == this) sShared = nullptr;
     return false;
   }
+  if (auto* frame = dynamic_cast<CXWindow*>(window)) frame->idealSize = &FillTheFrame;
   mLastGeneration = DocumentGeneration();
   AddPreview(title, std::move(spool), scale);
   if (mCurrent && mCurrent->zoom == kZoomFitWidth) DoCommand(kPreviewFit);

@@ -15,6 +15,7 @@
 #include "output/mail_sending.h"
 #include "output/mail_values.h"
 #include "output/preview_output.h"
+#include "output/printer_chooser.h"
 #include "output/printers.h"
 #include "output/spool_file.h"
 #include "platform/external_process.h"
@@ -112,8 +113,7 @@ std::array<std::int32_t, 4> CReport::ScaledMargins() const {
 
 void CReport::GetPageRects(Rect& paper, Rect& page) {
   if (!fixedPage) {
-    GetPrinterPageRects(printRecord.printerName.empty() ? DefaultPrinterName() : printRecord.printerName, paper,
-                        page);
+    GetPrintRecordPageRects(printRecord, paper, page);
     paper = Scaled(paper, printScale > 0 ? printScale : 100);
     page = Scaled(page, printScale > 0 ? printScale : 100);
     return;

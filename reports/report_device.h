@@ -55,9 +55,9 @@
 class CSpoolFile;
 class CSelection;
 
-// Makes the print record name a printer that exists: the named one, else the default
-// one; the program's own PDF printer is always there, so this holds unless no printer
-// at all can be named ("Could not obtain printer settings" logged, false).
+// Makes the print record name a printer that exists now (output/printer_chooser.h's
+// PreparePrinter: a queue that went is replaced by the default, the user told once); the
+// program's own PDF printer is always there, so the answer is true.
 bool CheckPrintersAvailable(PrintRecord& record);
 
 enum ReportOutputKind : std::int32_t {
@@ -195,6 +195,8 @@ class CReport : public MCanvas {
   // without a picture, the company name in 18-point type. The cell's type size stays as it was.
   void PrintLogo(std::string_view picture, const std::string& company);
   // Page set-up and margins: no dialogs in fixed-page (headless) runs, which answer false.
+  // PageSetup runs the program's page set-up window (output/printer_chooser.h) on the
+  // print record; true when accepted, the page rectangles then follow the choice.
   bool PageSetup();
   bool EditMargins();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/tax_table.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -140,7 +141,15 @@ TEST_F(ReportDeviceTest, HTMLIsValidAndCarriesTheCellStyles) {
   named.CloseReport(true);
 }
 
+// The document's company names the footer beside the page number.
+struct StCompany : MTaxDocumentSettings {
+  StCompany() { SetTaxDocumentSettings(this); }
+  ~StCompany() override { SetTaxDocumentSettings(nullptr); }
+  std::string CompanyName() override { return "Duvi Orchards"; }
+};
+
 TEST_F(ReportDeviceTest, PdfPagesCarryHeadingsFootersAndTheSameLines) {
+  StCompany company;
   CReport report;
   report.Setup("Aged Receivables", nullptr, nullptr);
   report.printDate = false;
@@ -150,8 +159,10 @@ TEST_F(ReportDeviceTest, PdfPagesCarryHeadingsFootersAndTheSameLines) {
   EXPECT_EQ(PdfPages(Path("aged.pdf")), 2);
   const std::string text = RunOracle({"pdftotext", "-layout", Path("aged.pdf"), "-"}).value_or("");
   EXPECT_EQ(text, Golden("demo_report_pdf.txt", text));
-  // Every page has the title, the column headings and its number.
-  for (const char* page : {"Page 1", "Page 2"}) EXPECT_NE(text.find(page), std::string::npos) << page;
+  // Every page has the title, the column headings and its number after the company's name.
+  for (const char* page : {"Duvi Orchards - Page 1", "Duvi Orchards - Page 2"})
+    EXPECT_NE(text.find(page), std::string::npos) << page;
+  EXPECT_EQ(text.find("Brantovale"), std::string::npos) << "the program's name is no company's";
 
   // Into memory: the bytes come back and no file stays.
   std::string bytes;

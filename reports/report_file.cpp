@@ -512,6 +512,42 @@ OSErr ReadReportObjects(CBlobList& list, CReportDocument& report) {
   return noErr;
 }
 
+ReportPageSetup ReportPageSetupOf(const CReportDocument& report) {
+  ReportPageSetup setup;
+  for (const auto& [type, bytes] : report.pageSetup) {
+    const auto byte = [&](std::size_t at) { return std::uint8_t(at < bytes.size() ? bytes[at] : 0); };
+    const auto big16 = [&](std::size_t at) { return std::int16_t(std::uint16_t(byte(at) << 8 | byte(at + 1))); };
+    if (type == MakeFourCharCode("PNAM") && !bytes.empty()) {
+      setup.record.printerName = bytes.substr(1, std::min<std::size_t>(byte(0), bytes.size() - 1));
+    } else if (type == MakeFourCharCode("DOCI")) {
+      setup.record.settings = bytes;
+    } else if (type == MakeFourCharCode("Land")) {
+      setup.record.landscape = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != 0; });
+    } else if (type == MakeFourCharCode("MARG") && bytes.size() >= 8) {
+      for (std::size_t i = 0; i < 4; ++i) setup.margins[i] = big16(2 * i);
+    } else if (type == MakeFourCharCode("SCAL") && bytes.size() >= 2) {
+      const std::int16_t scale = big16(0);
+      setup.scale = scale >= 25 && scale <= 400 ? scale : 100;
+    }
+  }
+  return setup;
+}
+
+void SetReportPageSetup(CReportDocument& report, const ReportPageSetup& setup) {
+  const auto big16 = [](std::int32_t value) {
+    const auto v = std::uint16_t(std::int16_t(value));
+    return std::string{char(v >> 8), char(v & 0xFF)};
+  };
+  const std::string name = setup.record.printerName.substr(0, 255);
+  std::string margins;
+  for (std::int32_t m : setup.margins) margins += big16(m);
+  report.pageSetup = {{MakeFourCharCode("DOCI"), setup.record.settings},
+                      {MakeFourCharCode("PNAM"), char(std::uint8_t(name.size())) + name},
+                      {MakeFourCharCode("MARG"), margins},
+                      {MakeFourCharCode("Land"), std::string(1, char(setup.record.landscape ? 1 : 0))},
+                      {MakeFourCharCode("SCAL"), big16(setup.scale)}};
+}
+
 std::vector<CCustomControl> ReadCustomControls(CBlobList& list) {
   const std::int16_t controls = GetResourceShort(&list, kControlCountType, 0);
   return ReadRecords<CCustomControl>(list, kControlType, controls, ReadControl);

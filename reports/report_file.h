@@ -38,7 +38,11 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+#include <cstdint>
+
 #include "foundation/types.h"
+#include "output/print_options.h"
 #include "reports/report_document.h"
 
 // The file types of the report kinds.
@@ -90,6 +94,20 @@ void WriteReportColumn(CResource& r, const CRGColumn& column);
 CRGColumn ReadReportColumn(CResource& r);
 void WriteReportCell(CResource& r, const CRGCell& cell);
 CRGCell ReadReportCell(CResource& r);
+
+// The page set-up a report keeps under id 129, as the report device takes it: the print
+// record ('PNAM' the printer's name, length-prefixed; 'DOCI' its settings bytes; 'Land'
+// one byte, non-zero for landscape), the margins ('MARG' four big-endian int16: left,
+// top, right, bottom; 54, 72, 54, 72 when missing) and the print scale ('SCAL' int16,
+// 25-400, else 100). Writing replaces the five resources of the document.
+struct ReportPageSetup {
+  PrintRecord record;
+  std::array<std::int32_t, 4> margins{54, 72, 54, 72};
+  std::int16_t scale = 100;
+  bool operator==(const ReportPageSetup&) const = default;
+};
+ReportPageSetup ReportPageSetupOf(const CReportDocument& report);
+void SetReportPageSetup(CReportDocument& report, const ReportPageSetup& setup);
 
 // The bytes of a report file of that type.
 std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType);

@@ -311,3 +311,23 @@ TEST(ReportFile, RunParametersRoundTripWithTheirDefaults) {
     EXPECT_EQ(p.shadingWords, (std::array<std::uint16_t, 3>{0x1234, 0x5678, 0x9ABC})) << int(c.kind);
   }
 }
+
+// The page set-up a report keeps: printer, paper, orientation, margins and scale go into
+// the 129 resources and come back through the file; a report without them has the device's
+// defaults, and a stored scale outside 25-400 reads as 100.
+TEST(ReportFile, PageSetupRoundTripsThroughTheFile) {
+  CReportDocument report = SampleReport();
+  EXPECT_EQ(ReportPageSetupOf(CReportDocument()), ReportPageSetup());
+  ReportPageSetup setup;
+  setup.record = PrintRecord{"Front_Desk", "media=na_letter_8.5x11in", true};
+  setup.margins = {36, 40, -2, 300};
+  setup.scale = 80;
+  SetReportPageSetup(report, setup);
+  CReportDocument read;
+  ASSERT_EQ(ReadReportBytes(WriteReportBytes(report, kCustomReportType), kCustomReportType, read), noErr);
+  EXPECT_EQ(ReportPageSetupOf(read), setup);
+
+  setup.scale = 1000;
+  SetReportPageSetup(report, setup);
+  EXPECT_EQ(ReportPageSetupOf(report).scale, 100);
+}

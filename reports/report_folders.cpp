@@ -14,7 +14,13 @@ std::string gNextFileDialogFolder;
 
 namespace {
 
-const ProcessStateReset kResetDialogFolder([] { gNextFileDialogFolder.clear(); });
+// Counts the rebuilds asked for; the menu bar rebuilds the Reports menu when it moved.
+std::uint32_t sReportsMenuGeneration = 0;
+
+const ProcessStateReset kResetDialogFolder([] {
+  gNextFileDialogFolder.clear();
+  sReportsMenuGeneration = 0;
+});
 
 // Report walks go five folders deep, form walks one.
 constexpr int kReportFolderDepth = 5;
@@ -66,8 +72,10 @@ bool UseReportsFolderForDialogs() {
 }
 
 void BuildReportsMenu() {
-  // The Reports menu lives in the windowed program's menu bar; a run without windows has
-  // none to rebuild.
+  // The Reports menu lives in the windowed program's menu bar, which rebuilds it at its next
+  // update (app/reports_menu.h); a run without windows has none to rebuild.
   if (HeadlessFlag) return;
-  LogMessage("[ERROR] the Reports menu needs the windowed program's menu bar");
+  ++sReportsMenuGeneration;
 }
+
+std::uint32_t ReportsMenuGeneration() { return sReportsMenuGeneration; }

@@ -3,6 +3,7 @@
 // document; and where the next file dialog starts when a report is saved.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ bool UseReportsFolderForDialogs();
 // dialogs of the windowed program read and empty it. Main thread.
 extern std::string gNextFileDialogFolder;
 
-// Rebuilds the Reports menu from the reports folder. The menu belongs to the windowed
-// program's menu bar, which a command-line run does not have: there it does nothing.
+// Rebuilds the Reports menu from the reports folder: the windowed program's menu bar does
+// so at its next menu update, when ReportsMenuGeneration has moved. A command-line run has
+// no menu bar: there it does nothing.
 void BuildReportsMenu();
+std::uint32_t ReportsMenuGeneration();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "accounting/tax_table.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
@@ -114,13 +115,17 @@ void CReport::PrintFooter() {
   // the longest of its forms that fits whole.
   std::string pageText;
   if (printPageNumbers) {
-    std::string format = (includesUnposted || cashBasis) ? "Page %d " : "^9 - Page %d ";
+    // "<company> - Page n", the company's name where the document has one; "Page n" beside
+    // the notices, which need the room.
+    std::string format = "Page %d ";
     const std::size_t at = format.find("%d");
     format.replace(at, 2, std::to_string(pageNumber));
     Str255 text;
     StringToPStr(format, text);
     LocaliseSpelling(text);
     pageText.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+    const std::string company = TaxDocumentSettings().CompanyName();
+    if (!includesUnposted && !cashBasis && !company.empty()) pageText = company + " - " + pageText;
   }
   const auto width = [this](const std::string& text) {
     return std::int32_t(std::ceil(TextWidth(text.data(), std::int32_t(text.size()))));

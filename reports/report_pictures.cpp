@@ -2,28 +2,23 @@
 #include <algorithm>
 
 #include "foundation/log.h"
-#include "output/printers.h"
+#include "output/printer_chooser.h"
 #include "reports/report_device.h"
 
 bool CheckPrintersAvailable(PrintRecord& record) {
-  bool found = record.printerName == kPDFPrinterName;
-  if (!found && !record.printerName.empty()) {
-    for (const PrinterInfo& printer : ListPrinters()) found = found || printer.name == record.printerName;
-  }
-  if (!found) record.printerName = DefaultPrinterName();
-  if (record.printerName.empty()) {
-    LogMessage("[ALERT] Could not obtain printer settings: There do not appear to be any printers set up on this "
-               "computer. Please add at least one printer (e.g. Print to PDF)");
-    return false;
-  }
+  // The program's own PDF printer is always there, so a record can always be made usable;
+  // a stored queue that went is replaced (and the user told) by the chooser.
+  PreparePrinter(record);
   return true;
 }
 
-// The page set-up dialog and the Page Margins window come with the window framework;
-// fixed-page (headless) runs never ask and answer false, as on cancel.
+// The page set-up window (printer, paper, orientation) on the device's print record; fixed
+// pages (headless and caller-sized runs) never ask and answer false, as on cancel.
 bool CReport::PageSetup() {
+  if (!fixedPage) CheckPrintersAvailable(printRecord);
+  const bool accepted = !fixedPage && AskPageSetup(printRecord);
   GetPageRects(paperRect, pageRect);
-  return false;
+  return accepted;
 }
 
 bool CReport::EditMargins() {

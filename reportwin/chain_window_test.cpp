@@ -19,6 +19,8 @@
 #include "reports/report_file.h"
 #include "reportwin/chain_link_settings.h"
 #include "reportwin/report_preferences_window.h"
+#include "reportwin/report_settings_dialog.h"
+#include "ui/framework/window.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/pane.h"
 #include "reportwin/report_folder_test_fixture.h"
@@ -150,7 +152,18 @@ TEST_F(ChainWindowTest, ANewChainIsBuiltSavedReopenedAndPrintedInItsOrder) {
     std::filesystem::remove(spool);
     return true;
   });
-  again->DoCommand(9);
+  // Print asks for the chain's settings first (its range and output, no account options).
+  bool asked = false;
+  RunAnswering<CRGRepSetup>(
+      [&](CRGRepSetup& settings) {
+        asked = true;
+        EXPECT_EQ(CWindow::GetTitle(settings.window), "Settings for \"" + std::filesystem::path(path).stem().string() + "\"");
+      },
+      VK_RETURN, [&] {
+        again->DoCommand(9);
+        return true;
+      });
+  EXPECT_TRUE(asked) << "Print ran the chain without its settings window";
   InstallSpoolPreviewShower(nullptr);
   const std::size_t betaAt = sSpool.find("Beta Report heading"), alphaAt = sSpool.find("Alpha Report heading");
   ASSERT_NE(betaAt, std::string::npos) << "the chain went to the preview";

@@ -11,7 +11,9 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "platform/ui_port.h"
+#include "output/printer_chooser.h"
 #include "reports/plugin_install.h"
+#include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/report_folders.h"
 #include "reports/report_preferences.h"
@@ -276,6 +278,7 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kDesignerSave: Save(); break;
     case kDesignerSaveAs: SaveAs(); break;
     case kDesignerPrint: RunReport(); break;
+    case kDesignerPageSetup: PageSetup(); break;
     case kDesignerSelectAll:
       if (!report.parts.empty()) {
         DesignerSelection all;
@@ -321,6 +324,7 @@ void CRGForm::UpdateMenus() {
   EnableMenuCommand(kDesignerSave);
   EnableMenuCommand(kDesignerSaveAs);
   EnableMenuCommand(kDesignerPrint);
+  EnableMenuCommand(kDesignerPageSetup);
   EnableMenuCommand(kDesignerAppendPart);
   EnableMenuCommand(kDesignerSettings);
   EnableMenuCommand(kDesignerHelpText);
@@ -396,6 +400,16 @@ void CRGForm::ItemHit(std::int16_t item) {
 }
 
 void CRGForm::Accept() { Save(); }
+
+bool CRGForm::PageSetup() {
+  ReportPageSetup setup = ReportPageSetupOf(report);
+  CheckPrintersAvailable(setup.record);
+  if (!AskPageSetup(setup.record)) return false;
+  SetReportPageSetup(report, setup);
+  MarkModified();
+  ReportChanged();
+  return true;
+}
 
 bool CRGForm::Save() {
   if (needsSaveAs || path.empty()) {

@@ -35,6 +35,7 @@ enum : std::int32_t {
   kDesignerFind = 3007,
   kDesignerFindAgain = 3028,
   kDesignerSaveAs = 6,
+  kDesignerPageSetup = 8,
   kDesignerPrint = 9,
   kDesignerSelectAll = 3006,
   kDesignerNew = 3008,
@@ -45,6 +46,7 @@ enum : std::int32_t {
   kDesignerAppendColumn = 30702,
   kDesignerSettings = 30704,
   kDesignerHelpText = 30705,
+  kDesignerMargins = 30706,
 };
 
 class CRGForm : public CDocumentForm {
@@ -82,6 +84,9 @@ class CRGForm : public CDocumentForm {
   bool Save();
   // Runs the report as it stands, unsaved (report_trial_run.h).
   void RunReport();
+  // Page Setup: the printer, paper and orientation of the report's page set-up; true when
+  // accepted (the report is then modified and the panes follow the new page).
+  bool PageSetup();
   // Asks for a file in the custom Reports folder and saves there.
   bool SaveAs();
   // Writes the report into the file at file and makes it the window's file.

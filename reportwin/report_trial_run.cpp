@@ -11,6 +11,7 @@
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "reports/report_device.h"
+#include "reports/report_file.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
 #include "reportwin/report_body_pane.h"
@@ -84,7 +85,10 @@ void CRGForm::RunReport() {
   run.keepFailedOutput = tracing;
   run.trace = tracing ? &trace : nullptr;
   CReport device;
-  device.Setup(name.c_str(), nullptr, nullptr);
+  ReportPageSetup setup = ReportPageSetupOf(report);
+  CheckPrintersAvailable(setup.record);
+  device.Setup(name.c_str(), &setup.record, &setup.margins);
+  device.printScale = setup.scale;
   std::int16_t from = GetFromPeriod(), to = GetToPeriod();
   RunReportInMemory(report, device, nullptr, nullptr, from, to, run);
   // The settings the dialog chose are the report's now.

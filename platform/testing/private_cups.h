@@ -70,13 +70,17 @@ class CPrivateCups {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (access(socket.c_str(), F_OK) != 0) return Missing("cupsd did not open its socket");
     output = mFolder + "/" + queue + ".out";
-    pid_t admin = 0;
-    setenv("CUPS_SERVER", socket.c_str(), 1);
-    const bool added = Spawn({"/usr/sbin/lpadmin", "-p", queue, "-E", "-v", "capture:" + output}, &admin) &&
-                       Wait(admin) == 0;
-    unsetenv("CUPS_SERVER");
-    return added || Missing("lpadmin could not add the queue");
+    return AddQueue(queue) || Missing("lpadmin could not add the queue");
   }
+
+  // Another queue whose jobs land in <folder>/<queue>.out; with makeDefault it becomes the
+  // scheduler's default queue. RemoveQueue takes a queue away again. False when lpadmin
+  // refused.
+  bool AddQueue(const std::string& queue, bool makeDefault = false) {
+    if (!Admin({"-p", queue, "-E", "-v", "capture:" + mFolder + "/" + queue + ".out"})) return false;
+    return !makeDefault || Admin({"-d", queue});
+  }
+  bool RemoveQueue(const std::string& queue) { return Admin({"-x", queue}); }
 
   // The bytes of the first job, waiting for the backend to write them; empty when none came.
   std::string Output() const {
@@ -112,6 +116,15 @@ class CPrivateCups {
   }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(mFolder + "/" + name) << text;
+  }
+  bool Admin(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{"/usr/sbin/lpadmin"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    pid_t admin = 0;
+    setenv("CUPS_SERVER", socket.c_str(), 1);
+    const bool done = Spawn(argv, &admin) && Wait(admin) == 0;
+    unsetenv("CUPS_SERVER");
+    return done;
   }
   static bool Spawn(const std::vector<std::string>& argv, pid_t* pid) {
     std::vector<char*> args;

@@ -88,6 +88,8 @@ constexpr char kBadRangeLog[] = "[ERROR] bad date/period range for report";
 std::int16_t gLastFrom = 0;
 std::int16_t gLastTo = 0;
 std::string gCurrentReportName = "ReadMe";
+// The report "Do Last Report Again..." runs: its file and the name the menu shows.
+std::string gLastReportPath, gLastReportName;
 bool gNoRemote = false;
 // Installed at start-up by the composition root; a service, not run state.
 AnalysisDocumentRunner gAnalysisRunner = nullptr;
@@ -99,6 +101,8 @@ std::unique_ptr<NativeHelperScript> gReportScripts;
 const ProcessStateReset kResetReportRun([] {
   gLastFrom = gLastTo = 0;
   gCurrentReportName = "ReadMe";
+  gLastReportPath.clear();
+  gLastReportName.clear();
   gNoRemote = false;
   gReportScripts.reset();
 });
@@ -346,6 +350,18 @@ bool RunInMemoryOnServer(const CReportDocument& document, CReport& device, std::
   return ran;
 }
 
+// The report's own printer, paper and margins for a device that prints on a real page
+// (fixed pages, of headless runs and callers that size the page, keep theirs); a stored
+// printer that has gone is replaced by the default.
+void UseReportPageSetup(const CReportDocument& document, CReport& device) {
+  if (device.fixedPage) return;
+  ReportPageSetup setup = ReportPageSetupOf(document);
+  CheckPrintersAvailable(setup.record);
+  device.printRecord = setup.record;
+  device.margins = setup.margins;
+  device.printScale = setup.scale;
+}
+
 // The run of a custom report (CREP, SREP) once the device is made; from and to are the
 // run's range, which the request may change.
 void RunCustom(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
@@ -368,6 +384,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   }
   run.name = TitleName(FileNameOf(path));
   run.path = path;
+  UseReportPageSetup(document, device);
   RunReportInMemory(document, device, request, names, from, to, run);
 }
 
@@ -625,6 +642,7 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
                      ReportRequest* request, CNameTable* names, CRGTerp& failed) {
   CReport device;
   device.Setup(CutTitle(TitleName(FileNameOf(linkPath))).c_str(), nullptr, nullptr);
+  UseReportPageSetup(document, device);
   ScaleFontsForRequest(device, request);
   device.fontRegistry = document.fontList;
   SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
@@ -670,6 +688,37 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
   return ok;
 }
 
+// The settings window of an interactive chain run (the report settings dialog without the
+// account options and sort, which are the links' own): the destination, the page switches,
+// the period range and the page break between periods. The choices go to the device and
+// the chain's parameters (its separate-reports switch kept); false when cancelled.
+bool AskChainSettings(CReportChain& chain, const std::string& name, CReport& device, std::int32_t& destination,
+                      std::int16_t& from, std::int16_t& to) {
+  constexpr std::uint16_t kChainDialogFlags = 0x0040 | 0x0100;  // no standard settings, no sub-summaries
+  ReportParams params = chain.params;
+  params.destination = destination;
+  params.fromPeriod = from;
+  params.toPeriod = to;
+  SubSummarySpec noSubSummary;
+  std::vector<CCustomControl> noControls;
+  ReportSettingsRequest ask;
+  ask.reportName = name;
+  ask.reportFlags = std::uint16_t((chain.reportFlags & 0x0007) | kChainDialogFlags);
+  ask.params = &params;
+  ask.subSummary = &noSubSummary;
+  ask.controls = &noControls;
+  if (!gSettingsAsker(ask)) return false;
+  params.flags = (params.flags & ~kChainSeparateReports) | (chain.params.flags & kChainSeparateReports);
+  chain.params = params;
+  destination = params.destination;
+  from = params.fromPeriod;
+  to = params.toPeriod;
+  device.printTitle = params.flags & kParamPrintTitle;
+  device.printDate = params.flags & kParamPrintDate;
+  device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+  return true;
+}
+
 // A chain runs its links in order once per period, into one report: A and B over two
 // periods print A1, B1, A2, B2. A missing link stops the run (message 186); a link the user
 // may not use is skipped; a link that fails stops the run.
@@ -691,7 +740,12 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
   const std::vector<CRepLink>& links = chain.links;
   const ReportParams& chainParams = chain.params;
   std::int32_t destination = chainParams.destination;
-  if (request) destination = UseRequest(device, chainParams, request, from, to);
+  if (request) {
+    destination = UseRequest(device, chainParams, request, from, to);
+  } else if (gSettingsAsker &&
+             !AskChainSettings(chain, TitleName(FileNameOf(path)), device, destination, from, to)) {
+    return;
+  }
   const CPeriods* periods = CPeriods::Installed();
   if (!periods || (from != 0 && !periods->IsValidPeriod(from)) || (to != 0 && !periods->IsValidPeriod(to))) {
     LogMessage("%s", kBadRangeLog);
@@ -808,6 +862,8 @@ bool CheckPostingsDuringRun(std::int64_t start, bool quiet) {
 }
 
 const std::string& CurrentReportName() { return gCurrentReportName; }
+const std::string& LastReportPath() { return gLastReportPath; }
+const std::string& LastReportName() { return gLastReportName; }
 bool ReportNoRemoteFlag() { return gNoRemote; }
 void SetReportNoRemoteFlag(bool on) { gNoRemote = on; }
 
@@ -828,6 +884,12 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   if (NamesHold(names, "noremote")) gNoRemote = true;
   const FourCharCode type = FileTypeOfPath(path);
   const std::string name = FileNameOf(path);
+  // A report run by the user (not a command-line run, nor one of the hidden "~" reports)
+  // is the one "Do Last Report Again..." runs next.
+  if (!HeadlessFlag && !name.empty() && name[0] != '~') {
+    gLastReportPath = path;
+    gLastReportName = TitleName(name);
+  }
   CReport device;
   const std::string title = request && !request->title.empty() ? request->title : TitleName(name);
   device.Setup(CutTitle(title).c_str(), nullptr, nullptr);

@@ -146,6 +146,10 @@ bool CheckPostingsDuringRun(std::int64_t start, bool quiet);
 
 // The report being run, without its extension ("ReadMe" between runs).
 const std::string& CurrentReportName();
+// The report file the user last ran (runs of the windowed program whose file name does not
+// begin with "~"), which "Do Last Report Again..." runs again and names; "" before one.
+const std::string& LastReportPath();
+const std::string& LastReportName();
 // Remote running suppressed (set by a "noremote" name or the shell's noremote switch).
 bool ReportNoRemoteFlag();
 // A report may be handed to the server: a server document, remote running not suppressed

@@ -1,0 +1,277 @@
+// Journeys of a report's page and output: the designer's Page Setup, the Reports menu
+// after a report is saved, Do Last Report Again and the Index to Reports' Open.
+//
+// journey: command 8 "Pa&ge Setup..."
+// journey: command 12999 "Do Last Report Again..."
+// journey: command 12600 "&Index to Reports"
+// journey: command 12603 "Report &Chain"
+// journey: button "Settings for “^0”" "Print One"
+#include "journeys/journey.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "platform/credential_store.h"
+#include "platform/testing/run_tool.h"
+#include "platform/testing/smtp_test_server.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+
+class ReportOutputJourney : public CJourney {
+ protected:
+  // The custom reports folder beside the sample document, where the menus find reports.
+  // The title of the shown window that begins so ("" none).
+  std::string TitleStarting(const std::string& start) const {
+    for (const std::string& title : Titles())
+      if (title.rfind(start, 0) == 0) return title;
+    return {};
+  }
+
+  std::string CustomReports() const { return DataFolder() + "/Brantovale Custom Plug-Ins/Reports"; }
+
+  // File > New > Report, one cell of that value in COL1 beside part 001, saved as
+  // <name>.crep in the custom reports folder; the designer is left open on it.
+  void MakeReport(const std::string& name, const std::string& value = "Sales") {
+    Choose({"File", "New", "Report"});
+    ASSERT_TRUE(WaitForWindow("Untitled Report"));
+    std::optional<DrawnText> column, part;
+    for (const DrawnText& t : DrawnTexts("Untitled Report")) {
+      if (t.text == "COL1") column = t;
+      if (t.text == "001") part = t;
+    }
+    ASSERT_TRUE(column && part) << Joined("Untitled Report");
+    ClickAt({(column->rect.left + column->rect.right) / 2, (part->rect.top + part->rect.bottom) / 2}, 2);
+    ASSERT_TRUE(WaitForWindow("Cell"));
+    Type(value);
+    Click("OK", "Cell");
+    ASSERT_TRUE(WaitUntilGone("Cell"));
+    Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", CustomReports() + "/" + name + ".crep"));
+    ASSERT_TRUE(WaitForWindow(name + ".crep")) << Screen();
+    ASSERT_TRUE(std::filesystem::exists(CustomReports() + "/" + name + ".crep"));
+  }
+};
+
+// File > Page Setup... in the designer opens the printer chooser. Without a print server
+// it says so plainly and offers the Brantovale PDF printer; a paper and landscape chosen
+// there become the report's page: the designer shows the report changed, and the window
+// opens on them again.
+TEST_F(ReportOutputJourney, PageSetupChoosesThePaperAndOrientation) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"File", "New", "Report"});
+  ASSERT_TRUE(WaitForWindow("Untitled Report"));
+  Choose({"File", "Page Setup..."});
+  ASSERT_TRUE(WaitForWindow("Page Setup"));
+  EXPECT_TRUE(ShowsText("Brantovale PDF (default)", "Page Setup"));
+  EXPECT_NE(Joined("Page Setup").find("No print server (CUPS) is running on this computer"), std::string::npos)
+      << Joined("Page Setup");
+  EXPECT_TRUE(ShowsText("Printable area: 210 × 297 mm", "Page Setup")) << Joined("Page Setup");
+  Click("A4", "Page Setup");
+  Click("US Letter");
+  Click("Landscape", "Page Setup");
+  EXPECT_TRUE(ShowsText("Printable area: 279 × 216 mm", "Page Setup")) << Joined("Page Setup");
+  Click("OK", "Page Setup");
+  ASSERT_TRUE(WaitUntilGone("Page Setup"));
+  EXPECT_TRUE(Shows("Untitled Report •")) << Screen();
+
+  Choose({"File", "Page Setup..."});
+  ASSERT_TRUE(WaitForWindow("Page Setup"));
+  EXPECT_TRUE(ShowsText("US Letter", "Page Setup")) << Joined("Page Setup");
+  EXPECT_TRUE(ShowsText("Printable area: 279 × 216 mm", "Page Setup")) << Joined("Page Setup");
+  Click("Cancel", "Page Setup");
+  ASSERT_TRUE(WaitUntilGone("Page Setup"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// A report saved from the designer into the custom reports folder is in the Reports menu at
+// once, without a restart, and so is one put into the folder from outside. Do Last Report
+// Again is off until a report has run; then it takes the report's name and Ctrl+Shift+G
+// runs that report again.
+TEST_F(ReportOutputJourney, TheReportsMenuFollowsTheFolderAndRunsTheLastReportAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  EXPECT_FALSE(MenuItemEnabled({"Reports", "Do Last Report Again..."}));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  EXPECT_TRUE(MenuItemEnabled({"Reports", "Sales Summary"})) << "the saved report is not in the Reports menu";
+
+  std::filesystem::copy_file(CustomReports() + "/Sales Summary.crep", CustomReports() + "/Copied Sales.crep");
+  EXPECT_TRUE(MenuItemEnabled({"Reports", "Copied Sales"})) << "a report added to the folder is not listed";
+
+  Choose({"Reports", "Sales Summary"});
+  const std::string settings = "Settings for \"Sales Summary\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  // The preview's title is whole, its time in the document's own order (month first, as the
+  // log's stamps and the books print dates), not cut to a letter of "AM".
+  const std::string preview = TitleStarting("Sales Summary @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const std::time_t now = std::time(nullptr);
+  const std::tm* today = std::localtime(&now);
+  const std::string date = "0?" + std::to_string(today->tm_mon + 1) + "/0?" + std::to_string(today->tm_mday) + "/" +
+                           std::to_string(today->tm_year % 100);
+  EXPECT_TRUE(std::regex_match(preview, std::regex("Sales Summary @ " + date + R"( \d{1,2}:\d\d:\d\d [AP]M)")))
+      << preview;
+  CloseWindow(preview);
+  ASSERT_TRUE(TitleStarting("Sales Summary @ ").empty());
+  Keys("ctrl+shift+g");
+  ASSERT_TRUE(WaitForWindow(settings)) << "Do Last Report Again did not run the report: " << Screen();
+  Click("Cancel", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// The Index to Reports opens a custom report in the designer: Open is off until a report
+// is highlighted and on for a custom one; the index stays open beside the designer.
+TEST_F(ReportOutputJourney, TheIndexToReportsOpensACustomReportInTheDesigner) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  CloseWindow("Sales Summary.crep");
+  ASSERT_TRUE(WaitUntilGone("Sales Summary.crep"));
+
+  Choose({"Reports", "Index to Reports"});
+  ASSERT_TRUE(WaitForWindow("Index to Reports")) << Screen();
+  Click("Sales Summary.crep", "Index to Reports");
+  EXPECT_TRUE(ShowsText("Brantovale custom report", "Index to Reports")) << Joined("Index to Reports");
+  Click("Open", "Index to Reports");
+  ASSERT_TRUE(WaitForWindow("Sales Summary.crep")) << "Open did not open the designer: " << Screen();
+  EXPECT_TRUE(ShowsText("Sales", "Sales Summary.crep")) << Joined("Sales Summary.crep");
+  EXPECT_TRUE(Shows("Index to Reports"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// Find in the preview (Ctrl+F into the toolbar's search field) goes to the hit and leaves
+// the toolbar and the page bar drawn; Window > Zoom Window then fills the frame with the
+// preview, its page still shown and its toolbar still at work.
+TEST_F(ReportOutputJourney, ThePreviewKeepsItsToolbarAfterFindAndZoom) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  Choose({"Reports", "Sales Summary"});
+  const std::string settings = "Settings for \"Sales Summary\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  const std::string preview = TitleStarting("Sales Summary @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const auto expectToolbar = [&](const char* when) {
+    for (const char* text : {"Page 1 of 1", "Print", "PDF", "Email", "Zoom In", "Refresh"})
+      EXPECT_TRUE(ShowsText(text, preview)) << when << ": " << text << " is gone: " << Joined(preview);
+  };
+  expectToolbar("before Find");
+  Keys("ctrl+f");
+  Type("Summary");
+  Keys("Return");
+  expectToolbar("after Find");
+  const Rect before = WindowRect(preview);
+  Choose({"Window", "Zoom Window"});
+  expectToolbar("after Zoom Window");
+  // The zoomed preview fills the program's frame and no more: its page bar, scroll bars and
+  // the page's right edge stay where the user can reach them.
+  const Rect zoomed = WindowRect(preview);
+  const Rect frame = WindowRect(TitleStarting("Duvi Widgets Zint"));
+  EXPECT_GT(zoomed.Width(), before.Width());
+  EXPECT_LE(zoomed.right, frame.right) << "the preview grew past the frame";
+  EXPECT_LE(zoomed.bottom, frame.bottom) << "the preview grew past the frame";
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// A report made in the designer whose cell is the bank's balance, run from the Reports menu
+// to the preview and from there to a PDF: pdftotext reads the figure the shell's GetBalance
+// gives for the account.
+TEST_F(ReportOutputJourney, AReportMadeInTheDesignerPrintsTheBalanceToPdf) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bank Balance", "=GetBalance(\"AccountCode = `BANK1`\", CurrentPer)"));
+  Choose({"Reports", "Bank Balance"});
+  const std::string settings = "Settings for \"Bank Balance\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  const std::string preview = TitleStarting("Bank Balance @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const std::string pdf = DataFolder() + "/Bank Balance.pdf";
+  Click("PDF", preview);
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Screen();
+  const std::string text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  const std::vector<std::string> balance = Shell({"=GetBalance(\"AccountCode = `BANK1`\", CurrentPer)"});
+  ASSERT_FALSE(balance.empty());
+  ASSERT_TRUE(std::regex_match(balance.back(), std::regex(R"(-?\d+\.\d\d)"))) << testing::PrintToString(balance);
+  // The report prints the figure with its thousands separators, the shell without.
+  std::string figures = text;
+  figures.erase(std::remove(figures.begin(), figures.end(), ','), figures.end());
+  EXPECT_NE(figures.find(balance.back()), std::string::npos) << "balance " << balance.back() << " not in:\n" << text;
+}
+
+// The preview's Email sends the report through the mail window to the SMTP server set in
+// the preferences (here one on loopback speaking STARTTLS, its authority trusted): the
+// message arrives with the report as a PDF whose text is the report's.
+TEST_F(ReportOutputJourney, ThePreviewMailsTheReportThroughSmtp) {
+  smtp_test::MailTestAuthority authority;
+  ASSERT_TRUE(authority.made);
+  smtp_test::SmtpServerOptions options;
+  options.certificate = authority.Path("local.pem");
+  options.key = authority.Path("local.key");
+  smtp_test::SmtpTestServer server(options);
+  ASSERT_TRUE(server.Running());
+  const std::string settings = Home() + "/.config/Brantovale";
+  std::filesystem::create_directories(settings);
+  std::filesystem::copy_file(authority.Path("ca.pem"), settings + "/trusted_authorities.pem");
+  ASSERT_EQ(CCredentialStore(settings + "/credentials")
+                .StoreCredential(CredentialTarget("smtpPass", PStrToString(ProductName)), options.password),
+            0);
+  ShellCommands({"=SetAppPreference(\"useSmtp\", 1)",
+                 "=SetAppPreference(\"smtp\", \"localhost:" + std::to_string(server.Port()) + "\")",
+                 "=SetAppPreference(\"replyTo\", \"books@duvi.example\")",
+                 "=SetAppPreference(\"smtpUser\", \"" + options.user + "\")"});
+
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
+  Choose({"Reports", "Sales Summary"});
+  const std::string run = "Settings for \"Sales Summary\"";
+  ASSERT_TRUE(WaitForWindow(run));
+  Click("Print One", run);
+  ASSERT_TRUE(WaitUntilGone(run));
+  const std::string preview = TitleStarting("Sales Summary @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  Click("Email", preview);
+  ASSERT_TRUE(WaitForWindow("Mail Attachment")) << Screen();
+  Type("Sales for December");
+  Keys("Tab");
+  Type("ann@c.example");
+  Click("Send", "Mail Attachment");
+  ASSERT_TRUE(WaitUntilGone("Mail Attachment"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ASSERT_EQ(server.Messages().size(), 1u) << testing::PrintToString(server.Events());
+  EXPECT_EQ(server.CountEvents("auth " + options.user), 1);
+  const std::string message = smtp_test::DescribeMessage(server.MessagePath(1));
+  EXPECT_NE(message.find("Subject: Sales for December"), std::string::npos) << message;
+  EXPECT_NE(message.find("To: ann@c.example"), std::string::npos) << message;
+  EXPECT_TRUE(std::regex_search(message, std::regex("Attachment: Sales Summary[^\n]*\\.pdf application/pdf")))
+      << message;
+}
+
+// File > New > Report Chain: a report copied into the chain, File > Print... opens the
+// chain's settings window (where the output goes, the page switches, the periods, and none
+// of the account options its links set for themselves); Print One runs the chain into the
+// preview under the chain's title.
+TEST_F(ReportOutputJourney, AReportChainRunsFromItsSettingsWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"File", "New", "Report Chain"});
+  ASSERT_TRUE(WaitForWindow("Untitled Report Chain")) << Screen();
+  Click("Trial Balance", "Untitled Report Chain");
+  Click("> Copy >", "Untitled Report Chain");
+  const std::string chain = "Untitled Report Chain •";
+  ASSERT_TRUE(WaitForWindow(chain)) << Screen();
+  Keys("ctrl+p");
+  const std::string settings = "Settings for \"Untitled Report Chain\"";
+  ASSERT_TRUE(WaitForWindow(settings)) << "no settings window for the chain: " << Screen();
+  for (const char* shown : {"Output to…", "Title", "Page Numbers", "Time Interval", "Page Break Between"})
+    EXPECT_TRUE(ShowsText(shown, settings)) << shown << ": " << Joined(settings);
+  for (const char* hidden : {"Omit Zero Balances", "Sort: "})
+    EXPECT_FALSE(ShowsText(hidden, settings)) << hidden << ": " << Joined(settings);
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  EXPECT_FALSE(TitleStarting("Untitled Report Chain @ ").empty()) << "the chain did not run: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
