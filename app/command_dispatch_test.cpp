@@ -171,13 +171,16 @@ TEST_F(CommandDispatchTest, NewTransactionOpensTheListOnlyForTheCommand) {
   EXPECT_EQ(OpenedListWindow(2007), list) << "an open list stays open";
 }
 
-TEST_F(CommandDispatchTest, ASaveRetitlesTheTransactionsListWithTheCompanyName) {
+// A save retitles the Transactions list by the title it opened with, the one the Window menu
+// shows, not by the company's name.
+TEST_F(CommandDispatchTest, ASaveRetitlesTheTransactionsListByTheTitleItOpenedWith) {
   ASSERT_TRUE(DispatchAppCommand(2007).ran);
   CTabbedFileList* list = OpenedListWindow(2007);
   ASSERT_NE(list, nullptr);
+  const std::string opened = ws.GetWindowText(list->window->hwnd);
   gGlobal->SetText("name", "Duvi Widgets Renamed");
   ASSERT_TRUE(DispatchAppCommand(5).ran);
-  EXPECT_EQ(ws.GetWindowText(list->window->hwnd), "Transactions for Duvi Widgets Renamed");
+  EXPECT_EQ(ws.GetWindowText(list->window->hwnd), opened);
 }
 
 TEST_F(CommandDispatchTest, UnknownNumbersAndTheFrontWindowsCommandsAreIgnored) {

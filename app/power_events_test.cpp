@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/quoms_app.h"
 #include "controls/form_items.h"
+#include "enquiry/analysiswin/welcome_window.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -143,6 +144,12 @@ class EmergencyDisconnectTest : public server_test::ServerDocumentTest {
     ASSERT_NE(gDesktop->FirstShownWindow(), nullptr);
   }
   static constexpr std::int16_t kForm = 30292;
+  // No document window is left: at most the Welcome window, the home window without a
+  // document.
+  static bool OnlyTheWelcomeShows() {
+    CWindow* first = gDesktop->FirstShownWindow();
+    return first == nullptr || (WelcomeWindow() && first == WelcomeWindow()->window);
+  }
   std::unique_ptr<CWindowLayer> layer;
   std::unique_ptr<CMainFrame> frame;
 };
@@ -157,7 +164,7 @@ TEST_F(EmergencyDisconnectTest, OnBatteryWithTheLidShutTheDocumentClosesWithoutA
   EXPECT_TRUE(log.Has("Loss of network imminent: attempting immediate disconnect; unsaved windows will be closed"));
   EXPECT_FALSE(gServerClient.connected);
   EXPECT_FALSE(IsServerClient());
-  EXPECT_EQ(gDesktop->FirstShownWindow(), nullptr) << "the unsaved window closed";
+  EXPECT_TRUE(OnlyTheWelcomeShows()) << "the unsaved window closed";
   EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty()) << "nobody was asked";
   EXPECT_EQ(gApplication->closeMode, 0);
 }
@@ -176,7 +183,7 @@ TEST_F(EmergencyDisconnectTest, ASleepClosesTheDocumentAndInsideAnAlertTheProgra
   HandlePowerNotice({Kind::kSuspend, 0, {}});
   EXPECT_TRUE(log.Has("OS demanding sleep: attempting immediate disconnect"));
   EXPECT_FALSE(gServerClient.connected);
-  EXPECT_EQ(gDesktop->FirstShownWindow(), nullptr);
+  EXPECT_TRUE(OnlyTheWelcomeShows());
   EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
 }
 

@@ -164,14 +164,42 @@ class ProgramOnDisplayTest : public testing::Test {
   }
 
   // Starts the program on its copy of the sample and points at the frame: the frame, 0 (a
-  // failure noted) when it did not show.
+  // failure noted) when it did not show. A HOME without the copy has a first session on it
+  // before (FirstSessionOnSample).
   Window StartOnSample(program_on_display::CRunningProgram& program) {
+    if (!std::ifstream(data + "/Duvi Widgets Zint.brantovale")) FirstSessionOnSample();
     program.pid = program_on_display::Start(program_on_display::ProgramPath(), CTestDisplay::Name(), home, {"-W"});
     EXPECT_GT(program.pid, 0);
     const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
     EXPECT_NE(frame, 0u) << "the frame did not show the sample";
     if (frame) program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
     return frame;
+  }
+  // The user's first session on the sample: the Navigator, which the program shows at its
+  // start in the first of the places new windows are staggered to, is closed (Ctrl+W keeps its
+  // place in the document) and the program left. At later starts it goes back to its kept
+  // place, so the windows a test opens take the stagger's places from the first.
+  void FirstSessionOnSample() {
+    program_on_display::CRunningProgram first;
+    first.pid = program_on_display::Start(program_on_display::ProgramPath(), CTestDisplay::Name(), home, {"-W"});
+    ASSERT_GT(first.pid, 0);
+    const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+    ASSERT_NE(frame, 0u) << "the frame did not show the sample";
+    // The Navigator covers the top left of the frame's desktop, else its background shows.
+    const auto navigatorShows = [&] {
+      const std::unique_ptr<ImageSurface> shot = program_on_display::Grab(frame);
+      if (!shot || shot->Width() < 900 || shot->Height() < 700) return false;
+      const std::uint32_t background = shot->Pixel(shot->Width() - 60, shot->Height() - 60) & 0xFFFFFF;
+      int same = 0, all = 0;
+      for (int y = 100; y < 500; y += 10)
+        for (int x = 50; x < 800; x += 10, ++all) same += (shot->Pixel(x, y) & 0xFFFFFF) == background;
+      return same * 2 < all;
+    };
+    ASSERT_TRUE(program_on_display::Within(std::chrono::seconds(30), navigatorShows)) << "the Navigator did not show";
+    Keys({"ctrl+w"});
+    EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), [&] { return !navigatorShows(); }))
+        << "the Navigator did not close";
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, frame));
   }
   // The program's copy of the sample, made by starting it once and leaving from the menus.
   void MakeSample() {

@@ -1,6 +1,7 @@
 // The Welcome window of the built program on an X display, reached from its menus: the
 // sample opened and closed again (File > Close Document) leaves it among the recent
-// documents; Window > Navigator (Ctrl+0) without a document shows the Welcome window, whose
+// documents; the Welcome window shows by itself without a document (Window > Navigator,
+// Ctrl+0, brings it to the front), and its
 // recent row shows its remove button under the pointer, and a click on that button takes
 // the sample off the list, also for the program's next run.
 #include "app/program_on_display_test_fixture.h"
@@ -30,9 +31,8 @@ TEST_F(ProgramOnDisplayTest, TheWelcomeWindowTakesARecentDocumentOffWithItsHover
       if (!frame) return 0;
       moveTo(frame, 900, 700);
     }
-    EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+0"}); }, {20, 60, 640, 500},
-                             20000))
-        << "the Welcome window did not show";
+    // The Welcome window shows by itself without a document; Ctrl+0 brings it to the front.
+    Keys({"ctrl+0"});
     // The window draws its parts one after another (a sanitized program takes seconds): what
     // the pointer changes is looked for once the picture stays.
     program_on_display::WaitUntilDrawn(frame);

@@ -23,6 +23,7 @@
 
 #include "accounting/periods.h"
 #include "banking/banking_support.h"
+#include "banking/cancel_confirmation_window.h"
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
 #include "lists/choice_list.h"
@@ -405,6 +406,7 @@ TEST_F(BankReconciliationWindowTest, TheSelectToolSumsAndCancelsHighlightedLines
         window.DoCommand(3023);
         // Cancel Transaction on one: its reversal brings a line of its own.
         window.Candidates()->highlighted = {std::int32_t(unticked[0])};
+        WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });
         window.DoCommand(2015);
         after = marking.Count();
         tickedAfter = marking.Statement().size();

@@ -67,7 +67,9 @@ TEST_F(FilterMenusTest, AnEmptyFilterTableGetsTheStandardFiltersOnTheFirstMenu) 
   EXPECT_EQ(FilterRecords().size(), 25u) << "made once";
 }
 
-TEST_F(FilterMenusTest, TheMenuIsCachedUntilTableMinusOneEmptiesTheCache) {
+// The cache holds while the filters stay as they are: a filter written shows at the next
+// ask, and table -1 empties the cache.
+TEST_F(FilterMenusTest, TheMenuIsCachedUntilAFilterChangesOrTableMinusOneEmptiesTheCache) {
   const std::string first = GetFilterMenuText(kJobTable, 0, 11);
   OwnedRecord filter = NewRecordOnSelection(kFilterTable);
   filter->Clear();
@@ -76,8 +78,9 @@ TEST_F(FilterMenusTest, TheMenuIsCachedUntilTableMinusOneEmptiesTheCache) {
   SetField16(*filter, FilterFields::Tab, 0xFFFF);
   SetField16(*filter, FilterFields::Order, 5);
   filter->SetTextFromString(FilterFields::Name, "Mine", 32);
-  ASSERT_EQ(filter->Write(), 0);
   EXPECT_EQ(GetFilterMenuText(kJobTable, 0, 11), first);
+  ASSERT_EQ(filter->Write(), 0);
+  EXPECT_EQ(GetFilterMenuText(kJobTable, 0, 11), "Mine;Their Jobs;");
   EXPECT_EQ(GetFilterMenuText(-1, 0, 0), "");
   EXPECT_EQ(GetFilterMenuText(kJobTable, 0, 11), "Mine;Their Jobs;");
 }

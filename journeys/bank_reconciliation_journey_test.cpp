@@ -10,7 +10,7 @@
 namespace {
 
 constexpr char kWindow[] = "Bank Reconciliation";
-constexpr char kFrame[] = "Duvi Widgets Zint.brantovale - Brantovale Zint";
+constexpr char kNavigator[] = "Duvi Widgets Ltd Navigator";  // the window behind, from the start
 
 }  // namespace
 
@@ -73,7 +73,7 @@ TEST_F(BankReconciliationJourney, FinishLaterAndSaveOnCancelKeepTheTicksAndClose
   EXPECT_TRUE(ShowsText("-2,082.75", kWindow));
   Click("Finish Later", kWindow);
   EXPECT_TRUE(WaitUntilGone(kWindow));
-  EXPECT_EQ(FrontTitle(), kFrame);
+  EXPECT_EQ(FrontTitle(), kNavigator);
 
   ASSERT_NO_FATAL_FAILURE(OpenReconciliation(false));
   EXPECT_TRUE(ShowsText("-2,082.75", kWindow));

@@ -39,7 +39,7 @@ TEST_F(CurrencyPaymentJourney, ADollarBillIsPaidFromTheHomeBankThroughTheClearin
   Keys("Tab");
   Click("OK", kPayment);
   ASSERT_TRUE(WaitForWindow(kClearing)) << Screen();
-  EXPECT_TRUE(ShowsText("1020: US Dollar Account", kClearing));
+  EXPECT_TRUE(ShowsText("1020: US Dollar Account", kClearing, true)) << Joined(kClearing);  // with its balance
   EXPECT_TRUE(ShowsText("4,000.00", kClearing));
   Click("4,000.00", kClearing);  // the bank paid 4,050.00
   Keys("ctrl+a");

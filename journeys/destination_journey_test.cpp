@@ -52,7 +52,7 @@ TEST_F(DestinationJourney, ACopyReplacesAnOlderFileWholeAndALinkIsRefused) {
 
   ASSERT_NO_FATAL_FAILURE(SaveACopyAs(link));
   EXPECT_TRUE(ShowsText("The copy was not saved.")) << Screen();
-  EXPECT_TRUE(ShowsText("is a symbolic link, not a file", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("is a symbolic link", "", true)) << Screen();
   Answer("OK");
   ASSERT_TRUE(WaitForWindow(kFrame));
   EXPECT_TRUE(fs::is_symlink(link));

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr char kFrame[] = "Duvi Widgets Zint.brantovale - Brantovale Zint";
+constexpr char kNavigator[] = "Duvi Widgets Ltd Navigator";  // the home window of an open document
 const std::vector<std::string> kSave = {"File", "Save \"Duvi Widgets Zint.brantovale\""};
 const std::vector<std::string> kRollback = {"File", "Rollback \"Duvi Widgets Zint.brantovale\""};
 const std::vector<std::string> kClose = {"File", "Close \"Duvi Widgets Zint.brantovale\""};
@@ -50,10 +51,11 @@ class FileJourney : public CJourney {
   }
 };
 
-// The program starts on its sample and leaves by File > Exit; the document it leaves is sound.
+// The program starts on its sample, its Navigator in front, and leaves by File > Exit; the
+// document it leaves is sound.
 TEST_F(FileJourney, ExitLeavesTheSampleSound) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  EXPECT_EQ(FrontTitle(), kFrame);
+  EXPECT_EQ(FrontTitle(), kNavigator);
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }
@@ -84,12 +86,12 @@ TEST_F(FileJourney, NewMakesASoundDocumentThroughTheAssistant) {
   EXPECT_EQ(banks, std::vector<std::string>{"BANK1"}) << "the chart the assistant set up";
 }
 
-// Close Document leaves the bare frame; Open... opens the document chosen in its dialog, and
+// Close Document leaves the frame with its Welcome window; Open... opens the document chosen in its dialog, and
 // Open Recent lists it after it closed and opens it again.
 TEST_F(FileJourney, CloseOpenAndOpenRecent) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose(kClose);
-  EXPECT_EQ(Titles(), std::vector<std::string>{"Brantovale Zint"});
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Welcome", "Brantovale Zint"}));
   Choose({"File", "Open..."});
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Open", SamplePath()));
   ASSERT_TRUE(WaitForWindow(kFrame));

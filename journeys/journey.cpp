@@ -335,7 +335,7 @@ void CJourney::StartOnSample() {
 
 void CJourney::StartOnNewDocument(const std::string& name) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_EQ(FrontTitle(), "Brantovale Zint") << "a document is open already";
+  ASSERT_EQ(FrontTitle(), "Welcome") << "a document is open already";  // the home window without a document
   ASSERT_NO_FATAL_FAILURE(Choose({"File", "New", "Brantovale Document..."}));
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name your new document", NewDocumentPath(name)));
   const struct {

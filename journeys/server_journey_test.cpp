@@ -139,6 +139,8 @@ TEST_F(ServerJourney, SumSelectionOfTheServersSalesInvoicesShowsTheSamplesTotals
   EXPECT_GT(rows, 0u) << "the list drew its rows from the row cache";
 }
 
+constexpr char kNewPeriod[] = "New Period";
+
 // Command > Open/Close Period... and New on a server document: the server moves the
 // balances on (op 88), closes the year the sample's January ends (op 89) and creates the
 // recurring transactions (op 100); the server's books are then a period on and sound.
@@ -147,8 +149,11 @@ TEST_F(ServerJourney, ANewPeriodOfAServerDocumentIsOpenedOnTheServer) {
   Choose({"Command", "Open/Close Period..."});
   ASSERT_TRUE(WaitForWindow("Period Management")) << Screen();
   Click("New", "Period Management");
-  ASSERT_TRUE(ShowsText("You are about to open period", "", true)) << Screen();
-  Answer("OK");
+  // The New Period window offers the period's last day and the new year's name; OK opens it.
+  ASSERT_TRUE(WaitForWindow(kNewPeriod)) << Screen();
+  Keys("Escape");  // the date's calendar
+  Click("OK", kNewPeriod);
+  ASSERT_TRUE(WaitUntilGone(kNewPeriod)) << Screen();
   ASSERT_TRUE(Shows("Period Management")) << Screen();
   Click("Done", "Period Management");
   ASSERT_TRUE(WaitUntilGone("Period Management"));

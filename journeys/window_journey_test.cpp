@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kFrame[] = "Duvi Widgets Zint.brantovale - Brantovale Zint";
 constexpr char kTransactions[] = "Transactions for Duvi Widgets Zint";
+constexpr char kNavigator[] = "Duvi Widgets Ltd Navigator";
 
 }  // namespace
 
@@ -21,29 +22,30 @@ TEST_F(WindowJourney, TheMenuListsTheWindowsAndClosesThem) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Keys("ctrl+2");
   Keys("ctrl+t");
-  ASSERT_EQ(Titles(), (std::vector<std::string>{kTransactions, "Names", kFrame}));
+  ASSERT_EQ(Titles(), (std::vector<std::string>{kTransactions, "Names", kNavigator, kFrame}));
   Click("Window");
   EXPECT_TRUE(ShowsText("Names") && ShowsText(kTransactions)) << "the menu's window list: " << Joined();
   Keys("Escape Escape");
   Choose({"Window", "Cascade Windows"});
-  EXPECT_EQ(Titles(), (std::vector<std::string>{kTransactions, "Names", kFrame}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{kTransactions, "Names", kNavigator, kFrame}));
   Choose({"Window", "Names"});
   EXPECT_EQ(FrontTitle(), "Names") << "the window chosen in the list comes to the front";
   Choose({"File", "Close Window"});
-  EXPECT_EQ(Titles(), (std::vector<std::string>{kTransactions, kFrame}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{kTransactions, kNavigator, kFrame}));
   Keys("ctrl+2");
   Choose({"Window", "Close All"});
   EXPECT_EQ(Titles(), std::vector<std::string>{kFrame});
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
-// Window > Navigator opens the document's navigator; its close box closes it.
+// Window > Navigator keeps the document's navigator, shown at the start, in front; its close
+// box closes it.
 TEST_F(WindowJourney, TheNavigatorOpensAndCloses) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Window", "Navigator"});
-  ASSERT_TRUE(WaitForWindow("Duvi Widgets Ltd Navigator"));
-  EXPECT_TRUE(ShowsText("Setup Company", "Duvi Widgets Ltd Navigator")) << Joined("Duvi Widgets Ltd Navigator");
-  CloseWindow("Duvi Widgets Ltd Navigator");
+  ASSERT_TRUE(WaitForWindow(kNavigator));
+  EXPECT_TRUE(ShowsText("Setup Company", kNavigator)) << Joined(kNavigator);
+  CloseWindow(kNavigator);
   EXPECT_EQ(Titles(), std::vector<std::string>{kFrame});
   ASSERT_NO_FATAL_FAILURE(Exit());
 }

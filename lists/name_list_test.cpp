@@ -14,6 +14,7 @@
 #include "accounting/currency.h"
 #include "accounting/periods.h"
 #include "controls/progress_window.h"
+#include "banking/refund_forms.h"
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
 #include "export/selection_text_export.h"
@@ -284,9 +285,16 @@ TEST_F(NameListTest, ReceiptsAndRefundsStartFromTheHighlightedNames) {
   gGlobal->SetText("preferredBank", "BANK1");
   highlight({"EDGE"});
   ASSERT_TRUE(NameHasOverpayment(RawField32(*FindRecordByCode(kNameTable, "EDGE"), NameFields::SequenceNumber)));
+  // The refund is made in the Return Cheque window, which opens on EDGE's credits (its
+  // journey pays one); cancelled, it leaves the overpayment.
+  bool offered = false;
+  WhenFormOpens(kReturnChequeForm, 6, [&](CForm& refund) {
+    offered = true;
+    refund.CancelAndClose();
+  });
   names->DoCommand(13301);
-  EXPECT_FALSE(NameHasOverpayment(RawField32(*FindRecordByCode(kNameTable, "EDGE"), NameFields::SequenceNumber)))
-      << "returned to EDGE";
+  EXPECT_TRUE(offered) << "Send Refund to Debtor opened no Return Cheque window";
+  EXPECT_TRUE(NameHasOverpayment(RawField32(*FindRecordByCode(kNameTable, "EDGE"), NameFields::SequenceNumber)));
   names->Close(false);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();

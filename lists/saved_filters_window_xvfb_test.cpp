@@ -116,9 +116,11 @@ TEST_F(SavedFiltersOnDisplayTest, EditFiltersFromTheNamesPopupMakesAFilterAsTheT
   all->SelectAll();
   filter->AttachSelection(all);
   filter->ownsSelection = 1;
-  ASSERT_EQ(all->Count(), 1);
-  ASSERT_TRUE(filter->LoadAt(0));
-  EXPECT_EQ(filter->GetFieldString(FilterFields::Name), kName);
+  // The document's standard filters and the one made here.
+  std::int32_t made = -1;
+  for (std::int32_t i = 0; i < all->Count() && made < 0; ++i)
+    if (filter->LoadAt(i) && filter->GetFieldString(FilterFields::Name) == kName) made = i;
+  ASSERT_GE(made, 0) << "no filter named " << kName;
   EXPECT_EQ(filter->GetFieldString(FilterFields::FilterFunction), kExpression);
   EXPECT_EQ(static_cast<std::int16_t>(RawField16(*filter, FilterFields::File)), kNameTable);
   filter.reset();

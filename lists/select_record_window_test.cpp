@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "accounting/correction_commands.h"
+#include "banking/cancel_confirmation_window.h"
 #include "app/command_dispatch.h"
 #include "foundation/int_set.h"
 #include "lists/rec_list.h"
@@ -187,7 +188,11 @@ TEST_F(SelectRecordTest, CancelTransactionFromTheMenuCancelsThePickedTransaction
         ASSERT_NE(picked, 0);
         select.DoCommand(std::int32_t(CSelectRecord::B_OK | kItemHitBit));
       },
-      VK_ESCAPE, [] { return DispatchAppCommand(2015).ran; });
+      VK_RETURN, [&] {
+        // The reversal's details as offered.
+        WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });
+        return DispatchAppCommand(2015).ran;
+      });
   ws.RunUntilIdle();
   ASSERT_NE(picked, 0);
   EXPECT_EQ(RawField32(*posting_books::Find(kTransactionTable, T::SequenceNumber, picked), T::Flags) & 0x1, 0x1u)

@@ -31,6 +31,7 @@
 #include "foundation/pstring.h"
 #include "lists/hier_list_pane.h"
 #include "lists/list_layout.h"
+#include "banking/cancel_confirmation_window.h"
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/rec_list.h"
@@ -350,6 +351,7 @@ TEST_F(TransactionListTest, PostShipCancelAndDeleteGoThroughTheEngine) {
   ASSERT_TRUE(Highlight(*window, receipt));
   TheHeadlessUIPort().QueueAnswer(1);
   TheHeadlessUIPort().QueueAnswer(1);
+  WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });  // the reversal as offered
   window->DoCommand(kCancelTransactionCommand);
   EXPECT_EQ(List(*window).Rows(), receipts + 1) << "the reversal is a receipt of its own";
   // The refresh after the command highlights what it added: the reversal alone.
@@ -955,7 +957,9 @@ TEST_F(TransactionListTest, CancelWithTwoHighlightedCancelsOnlyThePickedTransact
         shown = std::int32_t(candidates.Record()->Selection()->CurrentSequenceNumber());
         select.DoCommand(std::int32_t(CSelectRecord::B_OK | kItemHitBit));
       },
-      VK_ESCAPE, [&] {
+      VK_RETURN, [&] {
+        // The reversal's details as offered.
+        WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });
         window->DoCommand(kCancelTransactionCommand);
         return true;
       });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/failure.h"
+#include "output/printers.h"
 #include "storage/temp_folder.h"
 #include "storage/x_data_file.h"
 
@@ -58,7 +59,8 @@ TEST_F(PrintOptionsTest, SaveThenLoadGivesBackEveryField) {
   saved.stripeColour = {0x1234, 0, 0xFFFF};
   saved.marginWindowMode = 2;
   saved.margins = {36, 72, -10, 100};
-  saved.printRecord = PrintRecord{"Office Laser", std::string("\x00\x01\x02", 3), true};
+  // The program's PDF printer: a queue that is not there would give way to the default.
+  saved.printRecord = PrintRecord{kPDFPrinterName, std::string("\x00\x01\x02", 3), true};
   saved.mailSubject = "Invoice <<Reference>>";
   saved.mailTemplate = "Statement mail";
   saved.printScale = 150;

@@ -1,9 +1,8 @@
 // The built program on an X display: Show > Validation Lists opens the Validation Lists
-// window on its "Lists" row; Edit > New Record (Ctrl+N) opens the Validation Item window,
-// which asks for a new list's name; the name typed and OK save the list. After File > Exit
-// the document holds the list and the command-line shell's diagnose is clean. The sidebar's
-// plus button names lists the same way, and its action button's "Delete List..." deletes
-// the chosen one.
+// window on its "Lists" row; the sidebar's plus button opens the Validation Item window,
+// which asks for a new list's name, and its action button's "Delete List..." deletes the
+// chosen list; Edit > New Record (Ctrl+N) files an item under the chosen list. After File >
+// Exit the document holds what was saved and the command-line shell's diagnose is clean.
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -32,22 +31,33 @@ class ValidationListsOnDisplayTest : public ProgramOnDisplayTest {
   }
 };
 
-TEST_F(ValidationListsOnDisplayTest, ANewListIsNamedFromTheMenus) {
+// Under "Lists" New Record names nothing (lists are named with the sidebar's plus); with a
+// list chosen it opens the Validation Item window for an item of that list.
+TEST_F(ValidationListsOnDisplayTest, NewRecordFilesAnItemUnderTheChosenList) {
   CRunningProgram program;
   Window frame = 0;
   ASSERT_NO_FATAL_FAILURE(OpenValidationLists(program, frame));
-  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+n"}));
-  ASSERT_NE(WaitForWindow("Validation Item"), 0u) << "the Validation Item window did not open";
+  Keys({"ctrl+n"});
+  EXPECT_FALSE(Within(std::chrono::seconds(3), [&] { return FindByTitle(display, "Validation Item") != 0; }))
+      << "New Record under Lists opened a window";
+  // The plus names "Regions", which the sidebar then shows chosen.
+  ASSERT_TRUE(ClickAt(33, 552)());
+  ASSERT_NE(WaitForWindow("Validation Item"), 0u) << "the plus button opened no Validation Item window";
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Regions"}));
+  EXPECT_TRUE(ChangesAfter(frame, ClickInCentredWindow("Validation Item", 778, 434), desktop, 2000))
+      << "OK did not close the Validation Item window";
+  Keys({"ctrl+n"});
+  ASSERT_NE(WaitForWindow("Validation Item"), 0u) << "New Record under Regions opened no window";
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "North"}));
   if (const char* keep = std::getenv("BV_VALIDATION_SHOT")) RunOracle({"import", "-window", "root", keep});
   EXPECT_TRUE(ChangesAfter(frame, ClickInCentredWindow("Validation Item", 778, 434), desktop, 2000))
       << "OK did not close the Validation Item window";
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
-  Owned<CRecord> list = posting_books::FindByText(kListsTable, ListsFields::Item, "Regions");
-  ASSERT_EQ(list->Selection()->Count(), 1);
-  ASSERT_TRUE(list->LoadAt(0));
-  EXPECT_EQ(posting_records::ShortText(*list, ListsFields::ListID), "Lists");
+  Owned<CRecord> item = posting_books::FindByText(kListsTable, ListsFields::Item, "North");
+  ASSERT_EQ(item->Selection()->Count(), 1);
+  ASSERT_TRUE(item->LoadAt(0));
+  EXPECT_EQ(posting_records::ShortText(*item, ListsFields::ListID), "Regions");
   CloseDocument(false);
 }
 

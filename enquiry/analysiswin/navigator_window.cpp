@@ -200,6 +200,7 @@ void CNavigator6::ShowReport(const std::string& path) {
   request.destination = kPreviewSpool;
   request.title = mCurrentName;
   request.from = request.to = ReportRangeValue("");  // today
+  request.userRun = false;
   RunCustomReport(path, &request, nullptr);
   if (request.spoolPath.empty()) return;
   Owned<CSpoolFile> spool(new CSpoolFile);

@@ -283,9 +283,9 @@ class RecordingDesktop : public CHeadlessHost {
   std::vector<Hwnd> activated;
 };
 
-class DesktopTest : public testing::Test {
+class ManagedDesktopTest : public testing::Test {
  protected:
-  DesktopTest() {
+  ManagedDesktopTest() {
     WindowClass plain;
     plain.name = "Plain";
     plain.proc = [this](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
@@ -330,7 +330,7 @@ class DesktopTest : public testing::Test {
 // A window the window manager decorates has no frame of the layer's: its window rectangle is
 // its client area, and AdjustWindowRectEx adds nothing for a pop-up with a caption, while a
 // document window (a child) keeps its frame.
-TEST_F(DesktopTest, DecoratedWindowsAreTheirClientArea) {
+TEST_F(ManagedDesktopTest, DecoratedWindowsAreTheirClientArea) {
   const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 20, 410, 320});
   EXPECT_EQ(ws.GetClientRect(main), (Rect{0, 0, 400, 300}));
   EXPECT_EQ(ws.ClientToScreen(main, {0, 0}), (Point{10, 20}));
@@ -348,7 +348,7 @@ TEST_F(DesktopTest, DecoratedWindowsAreTheirClientArea) {
 // The window manager moves and resizes: the window hears WM_MOVE and WM_SIZE of its client
 // area and the display is not asked to do it again, unless the window's limits change the
 // size, which the display is then asked for. The layer's own moves are asked of the display.
-TEST_F(DesktopTest, PlacesFromTheDisplayAreFollowedAndOwnOnesAsked) {
+TEST_F(ManagedDesktopTest, PlacesFromTheDisplayAreFollowedAndOwnOnesAsked) {
   const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 20, 410, 320});
   host.placed.clear();
   trace.clear();
@@ -366,7 +366,7 @@ TEST_F(DesktopTest, PlacesFromTheDisplayAreFollowedAndOwnOnesAsked) {
 // Minimised, maximised and restored by the window manager: the window hears WM_SIZE of the
 // kind and keeps its place until the display places it; the display is not asked again. The
 // layer's own maximise is asked of the display.
-TEST_F(DesktopTest, ShowStatesFromTheDisplayAreFollowed) {
+TEST_F(ManagedDesktopTest, ShowStatesFromTheDisplayAreFollowed) {
   const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 20, 410, 320});
   host.traits.clear();
   trace.clear();
@@ -387,7 +387,7 @@ TEST_F(DesktopTest, ShowStatesFromTheDisplayAreFollowed) {
 // The window manager gives the focus: that window becomes the active one; a window disabled
 // under its modal window leaves the activation with the modal window, whose focus the
 // display is asked to give back.
-TEST_F(DesktopTest, FocusFromTheDisplayActivatesAndAModalKeepsIt) {
+TEST_F(ManagedDesktopTest, FocusFromTheDisplayActivatesAndAModalKeepsIt) {
   const Hwnd a = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
   const Hwnd b = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {50, 50, 450, 350});
   ASSERT_EQ(ws.GetActiveWindow(), b);
@@ -406,7 +406,7 @@ TEST_F(DesktopTest, FocusFromTheDisplayActivatesAndAModalKeepsIt) {
 
 // The pointer in a window the display names is that window's, whatever lies in front of it
 // in the layer's order (the window manager stacks windows itself).
-TEST_F(DesktopTest, PointerEventsGoToTheWindowTheyCameTo) {
+TEST_F(ManagedDesktopTest, PointerEventsGoToTheWindowTheyCameTo) {
   const Hwnd back = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
   const Hwnd front = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
   trace.clear();
@@ -419,7 +419,7 @@ TEST_F(DesktopTest, PointerEventsGoToTheWindowTheyCameTo) {
 
 // The program's windows lose the focus to another program's: the window holding the capture
 // hears WM_CANCELMODE, whose default releases it.
-TEST_F(DesktopTest, LosingTheFocusCancelsTheCapture) {
+TEST_F(ManagedDesktopTest, LosingTheFocusCancelsTheCapture) {
   const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
   ws.SetCapture(main);
   trace.clear();

@@ -364,7 +364,13 @@ TEST_F(ReportInterpreterTest, TheLogoPartPrintsTheDocumentsLogoOrTheCompanyName)
     const std::string where = std::string(c.printLogo ? "printed" : "not printed") + (c.haveLogo ? ", held" : "") +
                               (c.kind == kReportPDF ? " on a PDF" : " as text");
     EXPECT_EQ(images.find("image") != std::string::npos, c.picture) << where << "\n" << images;
-    EXPECT_EQ(text.find("Logo Test Company") != std::string::npos, !c.picture) << where << "\n" << text;
+    // The company's name in the logo's place, besides the footer's "<company> - Page n".
+    const auto count = [&](const std::string& what) {
+      int n = 0;
+      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("Logo Test Company") > count("Logo Test Company - Page"), !c.picture) << where << "\n" << text;
     const std::string have = c.printLogo && c.haveLogo ? "Have logo 1" : "Have logo 0";
     EXPECT_NE(text.find(have), std::string::npos) << where << "\n" << text;
   }

@@ -884,9 +884,9 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   if (NamesHold(names, "noremote")) gNoRemote = true;
   const FourCharCode type = FileTypeOfPath(path);
   const std::string name = FileNameOf(path);
-  // A report run by the user (not a command-line run, nor one of the hidden "~" reports)
-  // is the one "Do Last Report Again..." runs next.
-  if (!HeadlessFlag && !name.empty() && name[0] != '~') {
+  // A report run by the user (not a command-line run, one of the hidden "~" reports or a
+  // Navigator panel's page) is the one "Do Last Report Again..." runs next.
+  if (!HeadlessFlag && !name.empty() && name[0] != '~' && (!request || request->userRun)) {
     gLastReportPath = path;
     gLastReportName = TitleName(name);
   }

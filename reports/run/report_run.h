@@ -50,6 +50,7 @@ struct ReportRequest {
   bool rawText = false;                 // text output keeps its bytes as they are
   float fontScale = 1.0f;               // a factor on the device's canvas font scale
   std::string spoolPath;                // destination 1: the spool document left for the caller
+  bool userRun = true;                  // "Do Last Report Again..." runs it next (not a panel's page)
 };
 
 class CReport;
