@@ -1,6 +1,8 @@
 #include "adminwin/users_window.h"
 
 #include "accounting/ledger_posting_records.h"
+#include "adminwin/broadcast_window.h"
+#include "foundation/exceptions.h"
 #include "adminwin/user_window.h"
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
@@ -14,6 +16,8 @@
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "server/server_client_state.h"
+#include "server/server_op_code.h"
+#include "server/server_operation.h"
 #include "records/field_numbers.h"
 #include "records/login.h"
 #include "records/owned_record.h"
@@ -53,6 +57,12 @@ bool CSetUsers::Before(void* parameter) {
   // Sharing a local document on the network is the server's work in this program.
   SetChecked(C_SHARE, false);
   for (std::int16_t item : {C_SHARE, T_PORT, E_PORT, B_UPLOAD, B_BIFF, B_BROADCAST}) HideItem(item);
+  // A server document's administrator tells its users something and drops the clients
+  // that went away without logging out.
+  if (IsServerClient()) {
+    ShowItem(B_BROADCAST);
+    ShowStaleClients();
+  }
   if (!DocumentWritable()) DisableItem(C_PROTECT);
   ShowProtection();
   mLastRefresh = gWindowSystem->TickCount();
@@ -76,6 +86,22 @@ void CSetUsers::UpdateButtons() {
   highlighted > 0 ? EnableItem(B_MODIFY) : DisableItem(B_MODIFY);
   highlighted > 0 && writable ? EnableItem(B_DELETE) : DisableItem(B_DELETE);
   ForceButtonName(B_DELETE, highlighted == 1 ? "Delete User" : "Delete Users");
+}
+
+std::int32_t CSetUsers::AskServer(const char* what, ConstStr255Param message) {
+  try {
+    ServerOperation request(kServerOpNamedCommand);
+    request.AddParamString("what", what);
+    if (message) request.AddParamPStr("message", message);
+    request.DoRequest();
+    return request.GetResponseLong("stale");
+  } catch (const Exception&) {
+    return 0;  // the connection reported its own failure
+  }
+}
+
+void CSetUsers::ShowStaleClients() {
+  AskServer("test_for_stale_clients") > 0 ? ShowItem(B_BIFF) : HideItem(B_BIFF);
 }
 
 void CSetUsers::ReloadList() {
@@ -108,6 +134,19 @@ void CSetUsers::ItemHit(std::int16_t item) {
     case B_SIGNING:
       if (gSigningWindowOpener) gSigningWindowOpener();
       break;
+    case B_BIFF:
+      AskServer("disconnect_stale");
+      ReloadList();
+      ShowStaleClients();
+      break;
+    case B_BROADCAST: {
+      std::string message;
+      if (!RunBroadcastWindow(message)) break;
+      Str255 text = {0};
+      StringToPStr(message, text);
+      AskServer("broadcast", text);
+      break;
+    }
     default: break;
   }
 }

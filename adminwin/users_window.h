@@ -5,11 +5,15 @@
 // and Delete open, make and remove log-in records through the user window (user_window.h).
 // Switching protection on in a document without users makes the master user "Admin" who
 // becomes the current user; switching it off forgets the document password and the master
-// user's. A user who may sign reports and forms opens the Signing window from "Signing…". The changes take effect when the window closes with "Done". Modal, main thread.
+// user's. A user who may sign reports and forms opens the Signing window from "Signing…".
+// On a server document, Broadcast... sends a message to its connected users and Biff Stale,
+// shown while the server knows of clients that went away without logging out, drops them.
+// The changes take effect when the window closes with "Done". Modal, main thread.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/types.h"
 #include "lists/rec_list.h"
 #include "ui/framework/form.h"
 
@@ -45,6 +49,11 @@ class CSetUsers : public CForm {
  private:
   // The items of a protected or an unprotected document.
   void ShowProtection();
+  // A named command of the server document (with a message for "broadcast"); the stale
+  // clients it reports (0 when none, or when the request failed).
+  std::int32_t AskServer(const char* what, ConstStr255Param message = nullptr);
+  // Biff Stale shows while the server knows of clients that went away.
+  void ShowStaleClients();
   void UpdateButtons();
 
   FormRecordList mList;

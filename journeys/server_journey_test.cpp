@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base64.h"
 #include "journeys/journey.h"
 #include "server/client_connection.h"
 #include "server/standin_server_test_util.h"
@@ -212,4 +213,36 @@ TEST_F(ServerJourney, AWorkInProgressJournalOfAServerDocumentIsMadeOnTheServer) 
   EXPECT_EQ(served[0].rfind("JN000001", 0), 0u) << served[0];
   EXPECT_TRUE(sample.empty() || sample[0].empty()) << testing::PrintToString(sample);
   ExpectSoundBooks(copy);
+}
+
+// File > Users and Security... on a server document: no Upload to Server..., but
+// Broadcast..., which sends the message typed to the server for its users, and Biff Stale
+// while the server knows of clients that went away, which drops them and goes.
+TEST_F(ServerJourney, TheUsersWindowOfAServerDocumentBroadcastsAndDropsStaleClients) {
+  constexpr char kUsers[] = "Password Control", kBroadcast[] = "Broadcast Message";
+  ASSERT_NO_FATAL_FAILURE(StartOnTheServersSample());
+  server->MakeStaleClients(2);
+  Choose({"File", "Users and Security..."});
+  ASSERT_TRUE(WaitForWindow(kUsers)) << Screen();
+  EXPECT_FALSE(ShowsText("Upload to Server...", kUsers)) << Joined(kUsers);
+  ASSERT_TRUE(ShowsText("Biff Stale", kUsers)) << Joined(kUsers);
+  Click("Biff Stale", kUsers);
+  EXPECT_FALSE(ShowsText("Biff Stale", kUsers)) << "no stale clients left: " << Joined(kUsers);
+
+  Click("Broadcast...", kUsers);
+  ASSERT_TRUE(WaitForWindow(kBroadcast)) << Screen();
+  Type("Closing at noon for the backup");
+  Click("Send", kBroadcast);
+  ASSERT_TRUE(WaitUntilGone(kBroadcast)) << Screen();
+  Click("Done", kUsers);
+  ASSERT_TRUE(WaitUntilGone(kUsers)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  std::vector<std::string> asked, messages;
+  for (const wire_test::PeerRequest& request : server->RequestsOf(64)) {
+    asked.push_back(request.Get("what"));
+    if (request.Get("what") == "broadcast") messages.push_back(HexToString(request.Get("message").c_str()));
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"test_for_stale_clients", "disconnect_stale", "test_for_stale_clients",
+                                             "broadcast"}));
+  EXPECT_EQ(messages, std::vector<std::string>{"Closing at noon for the backup"});
 }

@@ -105,6 +105,9 @@ class ServerDocumentPeer {
   std::atomic<bool> readOnly{false};
   // The document peer stops answering (holds every request) from now on.
   std::atomic<bool> stall{false};
+  // The clients that went away without logging out (op 64 "test_for_stale_clients");
+  // "disconnect_stale" drops them.
+  std::atomic<int> staleClients{0};
   // Both peers' requests in order, as "L:op" or "D:op".
   std::vector<std::string> Ops() {
     std::vector<std::string> ops;
@@ -250,6 +253,12 @@ class ServerDocumentPeer {
         return Line("done", "1") + BackupReply();
       case 64:
         if (r.Get("what") == "rollback_trans_list") return Line("trans_list", transList);
+        if (r.Get("what") == "test_for_stale_clients") return Line("stale", std::to_string(staleClients.load()));
+        if (r.Get("what") == "disconnect_stale") {
+          staleClients = 0;
+          return Line("ok", "1");
+        }
+        if (r.Get("what") == "broadcast") return Line("ok", "1");
         return r.Get("what") == "try_save" ? BackupReply() : Line("err", "1");
       case 997:
         return Line("ok", "1");

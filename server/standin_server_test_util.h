@@ -126,6 +126,13 @@ class StandInServer {
     ReadLine();
   }
 
+  // The server knows of count clients that went away without logging out.
+  void MakeStaleClients(int count) {
+    const std::string command = "stale " + std::to_string(count) + "\n";
+    if (write(mInput, command.data(), command.size()) < 0) return;
+    ReadLine();
+  }
+
   // Closes the stand-in's document, saving it; true when it ended well.
   bool Quit() {
     if (mPid <= 0) return mQuitStatus == 0;

@@ -30,6 +30,12 @@ struct Geometry {
 
 NewAnalysisChoice& RememberedNewAnalysisChoice() { return sChoice; }
 
+std::string AnalysisTableName(std::int16_t table) {
+  const SchemaDescriptor& schema = CurrentSchema();
+  if (table < 0 || table >= schema.tableCount || !schema.tables[table].name) return {};
+  return PStrToString(schema.tables[table].name);
+}
+
 std::string AnalysisBasisName(std::uint32_t flags) {
   if (flags & kAnalysisBasisLedger) return "General Ledger";
   if (flags & kAnalysisBasisJobSheet) return "Job Sheet Items";
@@ -50,6 +56,8 @@ AnalysisSettings NewAnalysisSettings(const NewAnalysisChoice& choice) {
   settings.levelCount = 1;
   settings.columnCount = 2;
   settings.reportSettings = 0x2000;
+  // A new analysis prints as a new report does: title, date and page numbers.
+  settings.printTitle = settings.printDate = settings.printPageNumbers = true;
   settings.flags = kAnalysisIncludeIncome;
   if (choice.sourceTable == kLedgerTable) {
     settings.levels = {Level(kLedgerTable, "AccountCode"), Level(kTransactionTable, "Period"), Level(kAccountTable, "Code")};

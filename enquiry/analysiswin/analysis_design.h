@@ -27,6 +27,8 @@ AnalysisSettings NewAnalysisSettings(const NewAnalysisChoice& choice);
 
 // "General Ledger", "Job Sheet Items" or "Transaction Details".
 std::string AnalysisBasisName(std::uint32_t flags);
+// The name of a table of the schema ("" for none).
+std::string AnalysisTableName(std::int16_t table);
 
 // The field a level takes when it comes into use: Ledger.AccountCode, JobSheet.Job or
 // Transaction.Analysis by the basis.

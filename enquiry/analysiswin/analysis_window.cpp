@@ -9,8 +9,10 @@
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
 #include "enquiry/analysiswin/analysis_pane.h"
+#include "enquiry/analysiswin/analysis_setup_dialog.h"
 #include "enquiry/analysiswin/new_analysis_dialog.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -46,10 +48,11 @@ constexpr std::int16_t kArrangementItems[] = {0, CAnalysis::R_LIST, CAnalysis::R
                                               CAnalysis::R_CHART};
 constexpr std::int16_t kLevelsTotalOnly = 1, kLevelsThree = 4;
 
-// The range of the last run, which the next run of any analysis starts from.
+// The interval of the last run, which the next run of any analysis starts from (0: none
+// remembered).
 struct RememberedRange {
-  bool set = false;
   std::int16_t fromPeriod = 0, toPeriod = 0;
+  std::uint32_t fromDate = 0, toDate = 0;
 };
 RememberedRange sRange;
 // The analysis windows open now, so that a document opens in one window only.
@@ -60,12 +63,6 @@ const ProcessStateReset kReset([] {
 });
 
 bool HasDocument() { return gFileSys != nullptr || DocumentHooks().IsServerClient(); }
-
-std::string TableName(std::int16_t table) {
-  const SchemaDescriptor& schema = CurrentSchema();
-  if (table < 0 || table >= schema.tableCount || !schema.tables[table].name) return {};
-  return PStrToString(schema.tables[table].name);
-}
 
 std::string TitleOfPath(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
@@ -116,7 +113,7 @@ void CAnalysis::Setup(void* parameter) {
     mSettings = NewAnalysisSettings(opening ? opening->choice : RememberedNewAnalysisChoice());
     modified = true;
   }
-  SetTextString(T_SOURCEFILE, TableName(mSettings.sourceTable));
+  SetTextString(T_SOURCEFILE, AnalysisTableName(mSettings.sourceTable));
   SetTextString(T_BASIS, AnalysisBasisName(mSettings.flags));
   if (mPane) {
     mPane->InitAnalPane(this, &mSettings);
@@ -346,24 +343,33 @@ bool CAnalysis::DoAnalysis(std::string* text) {
   // A document opened from a file runs only when it may be used by this user.
   if (!mPath.empty() && !IsPathSignedForUser(mPath, nullptr, false)) return false;
   const std::string title = window ? CWindow::GetTitle(window) : std::string("Analysis");
-  if (!sRange.set) {
-    sRange.fromPeriod = GetFromPeriod();
-    sRange.toPeriod = GetToPeriod();
-  }
-  if (mSettings.fromPeriod == 0 || mSettings.toPeriod == 0) {
-    mSettings.fromPeriod = sRange.fromPeriod;
-    mSettings.toPeriod = sRange.toPeriod;
+  // The settings are confirmed first, starting from the last run's interval (the current
+  // period and today before the first); the text destination runs as the settings stand.
+  if (!text) {
+    mSettings.fromPeriod = sRange.fromPeriod ? sRange.fromPeriod : GetFromPeriod();
+    mSettings.toPeriod = sRange.toPeriod ? sRange.toPeriod : GetToPeriod();
+    mSettings.fromDate = sRange.fromDate ? sRange.fromDate : DateToday();
+    mSettings.toDate = sRange.toDate ? sRange.toDate : DateToday();
+    if (!RunAnalysisSetupDialog(mSettings, title)) return false;
+    sRange = {mSettings.fromPeriod, mSettings.toPeriod, mSettings.fromDate, mSettings.toDate};
   }
   const std::int16_t destination = mSettings.destination;
-  mSettings.destination = text ? std::int16_t(kReportTextInMemory) : std::int16_t(kReportPreview);
+  if (text) mSettings.destination = std::int16_t(kReportTextInMemory);
+  else if (mSettings.destination < 1) mSettings.destination = std::int16_t(kReportPreview);
   CReport report;
   report.Setup(title.c_str(), nullptr, nullptr);
-  if (text) report.textResult = text;
+  if (text) {
+    report.textResult = text;
+  } else {
+    report.printTitle = mSettings.printTitle;
+    report.printDate = mSettings.printDate;
+    report.printPageNumbers = mSettings.printPageNumbers;
+  }
   const bool ran = RunAnalysisToReport(mSettings, report, title);
+  const bool preview = mSettings.destination == kReportPreview;
   mSettings.destination = destination;
   if (!ran) return false;
-  sRange = {true, mSettings.fromPeriod, mSettings.toPeriod};
-  if (!text && !report.spoolPath.empty()) ShowSpoolPreview(report.spoolPath, title, 1.0f, mPath);
+  if (!text && preview && !report.spoolPath.empty()) ShowSpoolPreview(report.spoolPath, title, 1.0f, mPath);
   Modified();
   return true;
 }

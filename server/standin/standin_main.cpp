@@ -27,6 +27,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,8 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
 }
 
 // The lines of the input so far: false at its end or at the line "quit"; "mutex NAME" has
-// another user hold the named mutex, answered "held".
+// another user hold the named mutex, answered "held"; "stale N" makes N clients that went
+// away, answered "stale".
 bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
   if (poll(&input, 1, 0) != 1) return true;
@@ -145,6 +147,11 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer) {
     if (line.rfind("mutex ", 0) == 0) {
       peer.HoldMutex(line.substr(6));
       std::printf("held\n");
+      std::fflush(stdout);
+    }
+    if (line.rfind("stale ", 0) == 0) {
+      peer.staleClients = std::atoi(line.c_str() + 6);
+      std::printf("stale\n");
       std::fflush(stdout);
     }
   }
