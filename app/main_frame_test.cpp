@@ -169,11 +169,18 @@ TEST_F(MainFrameOnDisplayTest, TheCloseBoxEndsTheProgramCleanly) {
 
 // The frame on the display shows what the headless host draws; File > Exit highlighted
 // puts its help in the status line, as the twin shows it; choosing it ends the program.
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(MainFrameOnDisplayTest, DISABLED_TheFrameIsDrivenFromItsMenusAndLooksAsOnTheHeadlessHost) {
+TEST_F(MainFrameOnDisplayTest, TheFrameIsDrivenFromItsMenusAndLooksAsOnTheHeadlessHost) {
   CHeadlessTwin twin;
   const Hwnd twinFrame = twin.frame->Frame();
+  // The twin's frame takes the size the window manager gave the display's.
+  ASSERT_TRUE(PlaceFrame(display, frame));
+  WaitUntilDrawn(frame);
+  XWindowAttributes shown{};
+  ASSERT_TRUE(XGetWindowAttributes(display, frame, &shown));
+  const Rect placed = twin.Windows().GetWindowRect(twinFrame);
+  twin.Windows().SetWindowPos(twinFrame, 0, placed.left, placed.top, shown.width, shown.height,
+                              SWP_NOZORDER | SWP_NOACTIVATE);
+  twin.Windows().RunUntilIdle();
   ImageSurface* expected = twin.Windows().GetWindowImage(twinFrame);
   ASSERT_NE(expected, nullptr);
   const Rect client = twin.ClientInImage(twinFrame);
