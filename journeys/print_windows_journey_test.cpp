@@ -1,12 +1,15 @@
 // Journeys of the print windows of printed forms: Print Statements sends the debtors'
 // statements to a PDF file in the Documents folder; Test Form prints a layout of the forms
 // folders over the document's records to the printer, where no print server runs the
-// program's own PDF printer, whose pages go where the save dialog says.
+// program's own PDF printer, whose pages go where the save dialog says; a form without
+// records chosen from the Reports menu (the standard Fax Cover Sheet) prints from the Print
+// Form window, which shows the value of its description's expression.
 //
 // journey: command 2017 "&Print &Statements..."
 // journey: button "Print Statements" "Print"
 // journey: command 12610 "&Test Form..."
 // journey: button "Test Form..." "Print"
+// journey: button "Print Form..." "Print"
 #include "journeys/journey.h"
 
 #include <cstdlib>
@@ -67,5 +70,29 @@ TEST_F(PrintWindowsJourney, TestFormPrintsALayoutToThePrinter) {
   const std::string text = Text(pdf);
   EXPECT_NE(text.find("Invoice"), std::string::npos) << text;
   EXPECT_NE(text.find("Duvi Widgets Ltd"), std::string::npos) << text;
+  ExpectSoundBooks();
+}
+
+TEST_F(PrintWindowsJourney, AFormWithoutRecordsPrintsFromTheReportsMenu) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(Choose({"Reports", "Fax Cover Sheet"}));
+  ASSERT_TRUE(WaitForWindow("Print Form...")) << Screen();
+  // The description is an expression: its value shows, with the company's name.
+  EXPECT_TRUE(ShowsText("A fax cover sheet from Duvi Widgets Ltd", "Print Form...", true)) << Joined("Print Form...");
+  EXPECT_FALSE(ShowsText("Company_Name", "Print Form...", true)) << Joined("Print Form...");
+  Click("Preview", "Print Form...");
+  Click("PDF File");
+  Click("Print", "Print Form...");
+  ASSERT_TRUE(WaitForWindow("Please name the PDF file")) << Screen();
+  EXPECT_TRUE(ShowsText("Fax Cover Sheet.pdf", "Please name the PDF file")) << Screen();
+  const std::string pdf = Documents() + "/Fax.pdf";
+  AnswerFileDialog("Please name the PDF file", pdf);
+  ASSERT_TRUE(ShowsText("The PDF has been saved.")) << Screen();
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(PdfPages(pdf), 1);
+  const std::string text = Text(pdf);
+  for (const char* shown : {"Duvi Widgets Ltd", "Fax", "To:", "Pages:"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
   ExpectSoundBooks();
 }
