@@ -14,6 +14,7 @@
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_pane.h"
+#include "formdesign/image_options_window.h"
 #include "formdesign/list_item_pane.h"
 #include "formdesign/visibility_window.h"
 #include "forms/field_item.h"
@@ -703,6 +704,15 @@ void CFMDoc::ChooseTypeStyle() {
   auto* task = new CFormatTask(Items(), pane, &DefaultFormatItem(), mask, f, styleMask);
   task->DoTask();
   SetTask(task);
+}
+
+bool CFMDoc::EditPicture(CPictItem& picture) {
+  if (pane) pane->EndInPlaceEdit();
+  if (!EditPictureOptions(picture, layout)) return false;
+  SetTask(nullptr);
+  SetDirty();
+  if (pane) pane->Refresh();
+  return true;
 }
 
 bool CFMDoc::EditField(CFieldItem& field) {

@@ -11,6 +11,7 @@
 #include "formdesign/item_clip.h"
 #include "formdesign/list_item_pane.h"
 #include "forms/field_item.h"
+#include "forms/pict_item.h"
 #include "forms/text_item.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
@@ -295,6 +296,10 @@ void CFMPane::Press(Point p, bool shift, bool ctrl, std::int16_t clicks) {
       doc->EditField(*field);
       return;
     }
+    if (auto* picture = dynamic_cast<CPictItem*>(hit)) {
+      doc->EditPicture(*picture);
+      return;
+    }
     if (auto* text = dynamic_cast<CTextItem*>(hit)) {
       StartInPlaceEdit(*text);
       return;
@@ -426,6 +431,7 @@ void CFMPane::EndNewItem() {
       item->rect.Width() < 8)
     item->rect.right = item->rect.left + 10;
   auto* field = dynamic_cast<CFieldItem*>(item.get());
+  auto* picture = dynamic_cast<CPictItem*>(item.get());
   auto* text = dynamic_cast<CTextItem*>(item.get());
   auto* create = new CCreateTask(Items(), this, std::move(item));
   create->DoTask();
@@ -441,8 +447,10 @@ void CFMPane::EndNewItem() {
     return;
   }
   doc->SetTask(create);
-  // A new field asks for its calculation at once, unless Ctrl was held.
+  // A new field asks for its calculation at once, and a new picture where it comes from,
+  // unless Ctrl was held.
   if (field && !mCtrl && !HeadlessFlag) doc->EditField(*field);
+  if (picture && !mCtrl && !HeadlessFlag) doc->EditPicture(*picture);
   if (toolForOneUse) {
     SetTool(kArrowTool, false);
     doc->RefreshPalette();
