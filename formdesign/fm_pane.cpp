@@ -23,6 +23,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/framework_tables.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/task.h"
 #include "ui/framework/window.h"
@@ -668,6 +669,7 @@ void CFMPane::UpdateMenus() {
 
 void CFMPane::UpdateEditMenus() {
   const std::size_t selected = SelectedItems(Items()).size();
+  SetListButtonTitles("Object", selected != 1);
   MClipboard* clipboard = Clipboard();
   if (clipboard && clipboard->GetData(kItemClipFormat)) EnableMenuCommand(kFMPaste);
   if (selected > 0)
@@ -679,10 +681,14 @@ void CFMPane::UpdateEditMenus() {
   if (!Items().empty()) EnableMenuCommand(kFMSelectAll);
 }
 
+void AddDesignerContextItems(CContextMenu& menu) {
+  menu.AddItems({kFMCut, kFMCopy, kFMPaste, 0, kFMSelectAll, 0, kFMModify, kFMDelete, kFMDuplicate, 0, 13003, 0, 13099, 13813});
+}
+
 void CFMPane::ShowContextMenu(Point point, const CMachineEvent&) {
   if (gBartender) gBartender->UpdateMenus();
   auto* menu = new CContextMenu;
-  menu->AddItems({kFMCut, kFMCopy, kFMPaste, 0, kFMSelectAll, 0, kFMModify, kFMDelete, kFMDuplicate, 0, 13099});
+  AddDesignerContextItems(*menu);
   const std::int32_t command = menu->Show(LocalToScreen(point));
   menu->Dispose();
   if (command) DoCommand(command);

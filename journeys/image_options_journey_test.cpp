@@ -5,22 +5,17 @@
 // saved layout holds both.
 //
 // journey: button "Image Options" "Import"
-#include "journeys/journey.h"
-
-#include <filesystem>
 #include <string>
 
-#include "forms/form_layout_file.h"
-#include "forms/form_print_test_util.h"
 #include "forms/pict_item.h"
-#include "storage/x_data_file.h"
+#include "journeys/designer_journey.h"
 
 namespace {
 
-class ImageOptionsJourney : public CJourney {
+class ImageOptionsJourney : public CDesignerJourney {
  protected:
   // A product layout with two barcode pictures side by side.
-  static void WriteLayout(const std::string& path) {
+  static FormLayout TwoPictures() {
     FormLayout layout = form_test::Layout("PROD", 720, 200);
     for (const auto& [source, box] : {std::pair<const char*, Rect>{"=Code", {10, 10, 200, 60}}, {"=Barcode", {220, 10, 700, 60}}}) {
       Owned<CFormItem> item(new CPictItem);
@@ -30,41 +25,14 @@ class ImageOptionsJourney : public CJourney {
       picture->source = source;
       layout.sections[0].push_back(std::move(item));
     }
-    form_test::WriteLayoutFile(path, layout);
-  }
-  std::string TitleStarting(const std::string& start) const {
-    for (const std::string& title : Titles())
-      if (title.rfind(start, 0) == 0) return title;
-    return "";
-  }
-  // Where a place of the layout, in whole units of the rulers from the layout's zero, is on
-  // the screen: the rulers' numbers show the units (a number stands just after its tick).
-  Point AtRulerUnits(const std::string& designer, double across, double down) const {
-    std::vector<DrawnText> zeros, ones;
-    for (const DrawnText& drawn : DrawnTexts(designer)) {
-      if (drawn.text == "0") zeros.push_back(drawn);
-      if (drawn.text == "1") ones.push_back(drawn);
-    }
-    EXPECT_GE(zeros.size(), 2u);
-    EXPECT_GE(ones.size(), 2u);
-    if (zeros.size() < 2 || ones.size() < 2) return {0, 0};
-    // The horizontal ruler's numbers come first in reading order, then the vertical one's.
-    const Rect hZero = zeros[0].rect, vZero = zeros[1].rect, hOne = ones[0].rect, vOne = ones[1].rect;
-    return {hZero.left - 2 + std::int32_t(across * (hOne.left - hZero.left)),
-            vZero.top - 1 + std::int32_t(down * (vOne.top - vZero.top))};
+    return layout;
   }
 };
 
 TEST_F(ImageOptionsJourney, APictureIsImportedAndAnotherBecomesAProductImage) {
-  const std::string forms = DataFolder() + "/Brantovale Custom Plug-Ins/Forms";
-  std::filesystem::create_directories(forms);
-  const std::string path = forms + "/Shelf Tag.prod";
-  ASSERT_NO_FATAL_FAILURE(WriteLayout(path));
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"File", "Open..."});
-  AnswerFileDialog("Open", path);
-  Wait(500);
-  const std::string designer = TitleStarting("Shelf Tag");
+  FormLayout layout = TwoPictures();
+  std::string path;
+  const std::string designer = StartDesigning("Shelf Tag.prod", layout, path);
   ASSERT_FALSE(designer.empty()) << Screen();
   // Places inside each picture whether the rulers count centimetres or inches.
   const Point first = AtRulerUnits(designer, 1.5, 0.8), second = AtRulerUnits(designer, 8.5, 0.8);
@@ -92,9 +60,7 @@ TEST_F(ImageOptionsJourney, APictureIsImportedAndAnotherBecomesAProductImage) {
   ASSERT_NO_FATAL_FAILURE(Exit());
 
   FormLayout saved;
-  std::string error;
-  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-  ASSERT_TRUE(ReadFormLayout(*file, saved, false, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(ReadSaved(path, saved));
   ASSERT_EQ(saved.sections[0].size(), 2u);
   auto* imported = dynamic_cast<CPictItem*>(saved.sections[0][0].get());
   auto* product = dynamic_cast<CPictItem*>(saved.sections[0][1].get());
