@@ -7,6 +7,7 @@
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
+#include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "lists/list_print.h"
 #include "output/printers.h"
@@ -16,6 +17,7 @@
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
 #include "ui/form_windows/layout_form_window.h"
+#include "ui/framework/file_dialogs.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
@@ -53,12 +55,23 @@ void CPrintReportForm::Setup(void* parameter) {
   if (!mOptions) return;
   if (window) CWindow::SetTitle(window, "Print Form...");
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
+  mGroup = IsFormGroupFile(mOptions->path);
+  // A Form Group has no page of its own: its button edits the group.
+  if (mGroup) ForceButtonName(B_LAYOUT, "Edit");
   ItemHit(0);
 }
 
 void CPrintReportForm::ItemHit(std::int16_t item) {
   if (item == 0) return SetTextString(T_HELP, mOptions ? ReportFormHelp(mOptions->path) : "");
-  if (item == B_LAYOUT) return ChangeLayoutPage(mOptions ? mOptions->path : "");
+  if (item == B_LAYOUT) {
+    const std::string path = mOptions ? mOptions->path : "";
+    const bool ctrl = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl);
+    if (path.empty() || !(mGroup || ctrl)) return ChangeLayoutPage(path);
+    // Editing the form itself: it opens in its own window and this one closes.
+    if (!IsLayoutSignedForUser()) return;
+    QueueFileToOpen(path);
+    return CancelAndClose();
+  }
   CForm::ItemHit(item);
 }
 

@@ -5,7 +5,10 @@
 // shows instead) and asks where the pages go: the preview, the printer, or a PDF file named
 // in the save dialog (the choice kept for the next opening while the program runs). A Form
 // Group prints its members one after another, pausing at each "#" for a change of paper.
-// "Layout..." opens the Form Layout window on the layout's page. Modal, main thread.
+// "Layout..." opens the Form Layout window on the layout's page; for a Form Group, or with
+// Ctrl held, it reads "Edit" and opens the file itself for editing (the group in its own
+// window, a layout in the forms designer, for a user who may use unsigned forms) and the
+// window closes. Modal, main thread.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,7 @@ class CPrintReportForm : public CForm {
 
  private:
   ReportFormOptions* mOptions = nullptr;
+  bool mGroup = false;  // the file is a Form Group
 };
 
 // What the window shows of a layout: its description, or for one that begins with "=" the
