@@ -36,6 +36,7 @@
 #include "printwin/form_errors_window.h"
 #include "printwin/form_options_window.h"
 #include "printwin/form_test_window.h"
+#include "printwin/layout_thumbnail.h"
 #include "printwin/layout_names.h"
 #include "printwin/list_options_window.h"
 #include "reports/plugin_install.h"
@@ -335,7 +336,10 @@ bool CFMDoc::Save() {
     return AskSaveAs();
   }
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-  WriteLayout(*file, false);
+  const bool written = WriteLayout(*file, false);
+  file.reset();
+  // The print windows show the layout by its thumbnail.
+  if (written) MakeLayoutThumbnail(path);
   return !modified;
 }
 
@@ -354,6 +358,9 @@ bool CFMDoc::SaveToSpec(const std::string& file) {
   // The layout takes the new file only once it is written: a failed write keeps the old.
   Owned<CXDataFile> data(new CXDataFile(file.c_str()));
   if (!WriteLayout(*data, false)) return false;
+  data.reset();
+  // The print windows show the layout by its thumbnail.
+  MakeLayoutThumbnail(file);
   path = file;
   if (window) CWindow::SetTitle(window, fs::path(file).filename().string());
   SaveRecentDocument(file);

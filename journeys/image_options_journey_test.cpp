@@ -2,13 +2,14 @@
 // Forms folder, opened with File > Open..., a double click on a picture opens the window on
 // where the picture comes from, its text as typed; Import... takes a PNG file into the
 // layout at once, and another picture becomes a product image named by an expression. The
-// saved layout holds both.
+// saved layout holds both, and its thumbnail.
 //
 // journey: button "Image Options" "Import"
 #include <string>
 
 #include "forms/pict_item.h"
 #include "journeys/designer_journey.h"
+#include "printwin/layout_thumbnail.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST_F(ImageOptionsJourney, APictureIsImportedAndAnotherBecomesAProductImage) {
   EXPECT_FALSE(imported->imageBytes.empty());
   EXPECT_EQ(product->option, kPictureProductImage);
   EXPECT_EQ(product->source, "=Code");
+  EXPECT_FALSE(LayoutThumbnail(path).empty()) << "saving makes the picture the print windows show";
   ExpectSoundBooks();
 }
 

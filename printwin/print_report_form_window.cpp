@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "forms/form_group_file.h"
 #include "forms/form_layout_file.h"
@@ -10,8 +11,10 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "lists/list_print.h"
+#include "output/gdiplus_image.h"
 #include "output/printers.h"
 #include "platform/ui_port.h"
+#include "printwin/layout_thumbnail.h"
 #include "reports/report_file.h"
 #include "selection/search_expression.h"
 #include "storage/text_file_prompts.h"
@@ -56,13 +59,29 @@ void CPrintReportForm::Setup(void* parameter) {
   if (window) CWindow::SetTitle(window, "Print Form...");
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   mGroup = IsFormGroupFile(mOptions->path);
+  // The thumbnail only shows: nothing is dropped, pasted or cut there.
+  if (auto* page = dynamic_cast<CDraggablePicture*>(GetPane(P_PAGE))) {
+    page->noDrop = true;
+    page->contextMenuFlag = false;
+  }
   // A Form Group has no page of its own: its button edits the group.
   if (mGroup) ForceButtonName(B_LAYOUT, "Edit");
   ItemHit(0);
 }
 
+void CPrintReportForm::ShowLayout() {
+  const std::string path = mOptions ? mOptions->path : "";
+  SetTextString(T_HELP, ReportFormHelp(path));
+  auto* page = dynamic_cast<CPicture*>(GetPane(P_PAGE));
+  if (!page) return;
+  if (mGroup) return HideItem(P_PAGE);
+  const std::string thumbnail = path.empty() ? std::string() : LayoutThumbnail(path);
+  if (thumbnail.empty()) return page->ClearPicture();
+  page->SetImage(std::make_unique<CGDIPlusImage>(thumbnail));
+}
+
 void CPrintReportForm::ItemHit(std::int16_t item) {
-  if (item == 0) return SetTextString(T_HELP, mOptions ? ReportFormHelp(mOptions->path) : "");
+  if (item == 0) return ShowLayout();
   if (item == B_LAYOUT) {
     const std::string path = mOptions ? mOptions->path : "";
     const bool ctrl = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl);

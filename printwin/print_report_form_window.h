@@ -2,7 +2,7 @@
 // context-free layout (file type 'REPT': a form without records, such as a fax cover
 // sheet) or a Form Group of them, chosen from the Reports menu. It shows what the layout
 // says of itself (its description; one that begins with "=" is an expression, whose value
-// shows instead) and asks where the pages go: the preview, the printer, or a PDF file named
+// shows instead) and its thumbnail (none for a Form Group), and asks where the pages go: the preview, the printer, or a PDF file named
 // in the save dialog (the choice kept for the next opening while the program runs). A Form
 // Group prints its members one after another, pausing at each "#" for a change of paper.
 // "Layout..." opens the Form Layout window on the layout's page; for a Form Group, or with
@@ -31,13 +31,16 @@ struct ReportFormOptions {
 
 class CPrintReportForm : public CForm {
  public:
-  enum Item : std::int16_t { B_OK = 1, B_CANCEL = 2, M_WHERE = 3, B_LAYOUT = 4, T_HELP = 5 };
+  enum Item : std::int16_t { B_OK = 1, B_CANCEL = 2, M_WHERE = 3, B_LAYOUT = 4, T_HELP = 5, P_PAGE = 6 };
 
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;
 
  private:
+  // The layout's description and thumbnail.
+  void ShowLayout();
+
   ReportFormOptions* mOptions = nullptr;
   bool mGroup = false;  // the file is a Form Group
 };

@@ -1,7 +1,7 @@
 // The Print Form window over the sample, with forms without records of the test's own in the
 // custom Reports folder: the window shows what a layout or Form Group says of itself (an
-// expression's value for a description beginning "="), gives back where the pages go, and
-// the print writes a form's one page, or each member of a group to a file of its own.
+// expression's value for a description beginning "=") and its thumbnail, gives back where
+// the pages go, and the print writes a form's one page, or each member of a group to a file of its own.
 #include "printwin/print_report_form_window.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +9,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "forms/form_group_file.h"
 #include "forms/form_print_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
+#include "printwin/layout_thumbnail.h"
 #include "reportwin/report_folder_test_fixture.h"
 #include "storage/file_test_util.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/pane.h"
 
 namespace {
 
@@ -86,6 +89,24 @@ TEST_F(PrintReportFormTest, TheWindowShowsTheDescriptionAndGivesBackTheDestinati
         EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->GetValue(), kReportFormToPDF);
       },
       VK_ESCAPE, run));
+}
+
+TEST_F(PrintReportFormTest, TheWindowShowsTheFormsThumbnailAndNoneForAGroup) {
+  InstallPictureItems();  // as the program's frame does
+  ASSERT_TRUE(MakeLayoutThumbnail(Path("Cover.rept")));
+  for (const char* name : {"Cover.rept", "Notes.rept", "Pack.rept"}) {
+    ReportFormOptions options;
+    options.path = Path(name);
+    const std::string shown = name;
+    EXPECT_FALSE(RunAnswering<CPrintReportForm>(
+        [&](CPrintReportForm& form) {
+          auto* page = dynamic_cast<CPicture*>(form.GetPane(Item::P_PAGE));
+          ASSERT_NE(page, nullptr);
+          EXPECT_EQ(page->HasPicture(), shown == "Cover.rept") << shown;
+          EXPECT_EQ(page->shown, shown != "Pack.rept") << shown;
+        },
+        VK_ESCAPE, [&] { return RunModalForm(new CPrintReportForm, kPrintReportFormForm, &options, nullptr); }));
+  }
 }
 
 TEST_F(PrintReportFormTest, AFormPrintsOnceAndAGroupEachMemberToAFileOfItsOwn) {
