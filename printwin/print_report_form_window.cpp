@@ -59,15 +59,29 @@ void CPrintReportForm::Setup(void* parameter) {
   if (window) CWindow::SetTitle(window, "Print Form...");
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   mGroup = IsFormGroupFile(mOptions->path);
+  mShowsEdit = false;
   // The thumbnail only shows: nothing is dropped, pasted or cut there.
   if (auto* page = dynamic_cast<CDraggablePicture*>(GetPane(P_PAGE))) {
     page->noDrop = true;
     page->contextMenuFlag = false;
   }
-  // A Form Group has no page of its own: its button edits the group.
-  if (mGroup) ForceButtonName(B_LAYOUT, "Edit");
+  ShowLayoutButton();
   ItemHit(0);
 }
+
+bool CPrintReportForm::EditsTheFile() const {
+  return mGroup || (!HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl));
+}
+
+void CPrintReportForm::ShowLayoutButton() {
+  // A Form Group has no page of its own: its button edits the group, as Ctrl makes it do.
+  const bool edit = EditsTheFile();
+  if (edit == mShowsEdit) return;
+  mShowsEdit = edit;
+  ForceButtonName(B_LAYOUT, edit ? "Edit" : "Layout...");
+}
+
+void CPrintReportForm::Dawdle() { ShowLayoutButton(); }
 
 void CPrintReportForm::ShowLayout() {
   const std::string path = mOptions ? mOptions->path : "";
@@ -84,8 +98,7 @@ void CPrintReportForm::ItemHit(std::int16_t item) {
   if (item == 0) return ShowLayout();
   if (item == B_LAYOUT) {
     const std::string path = mOptions ? mOptions->path : "";
-    const bool ctrl = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl);
-    if (path.empty() || !(mGroup || ctrl)) return ChangeLayoutPage(path);
+    if (path.empty() || !EditsTheFile()) return ChangeLayoutPage(path);
     // Editing the form itself: it opens in its own window and this one closes.
     if (!IsLayoutSignedForUser()) return;
     QueueFileToOpen(path);

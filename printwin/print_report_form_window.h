@@ -36,13 +36,19 @@ class CPrintReportForm : public CForm {
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;
+  // "Layout..." reads "Edit" while Ctrl is held.
+  void Dawdle() override;
 
  private:
   // The layout's description and thumbnail.
   void ShowLayout();
+  // Whether "Layout..." edits the file itself: a Form Group, or Ctrl held.
+  bool EditsTheFile() const;
+  void ShowLayoutButton();
 
   ReportFormOptions* mOptions = nullptr;
-  bool mGroup = false;  // the file is a Form Group
+  bool mGroup = false;      // the file is a Form Group
+  bool mShowsEdit = false;  // B_LAYOUT reads "Edit"
 };
 
 // What the window shows of a layout: its description, or for one that begins with "=" the
