@@ -7,9 +7,9 @@
 // journey: button "Image Options" "Import"
 #include <string>
 
+#include "forms/layout_preview.h"
 #include "forms/pict_item.h"
 #include "journeys/designer_journey.h"
-#include "printwin/layout_thumbnail.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(ImageOptionsJourney, APictureIsImportedAndAnotherBecomesAProductImage) {
   EXPECT_FALSE(imported->imageBytes.empty());
   EXPECT_EQ(product->option, kPictureProductImage);
   EXPECT_EQ(product->source, "=Code");
-  EXPECT_FALSE(LayoutThumbnail(path).empty()) << "saving makes the picture the print windows show";
+  EXPECT_FALSE(LayoutPreviewPicture(path).empty()) << "saving makes the picture the print windows show";
   ExpectSoundBooks();
 }
 

@@ -6,7 +6,6 @@
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
 #include "foundation/log.h"
-#include "foundation/memory.h"
 #include "records/selection.h"
 #include "reports/api_form.h"
 #include "reports/report_file.h"
@@ -28,10 +27,4 @@ bool MakeLayoutThumbnail(const std::string& path) {
   if (PrintLayoutFile(*printer, path, records.get(), nullptr, kFormOutputThumbnail, false, nullptr, error)) return true;
   LogMessage("[ERROR] the thumbnail of %s could not be made: %s", path.c_str(), error.c_str());
   return false;
-}
-
-std::string LayoutThumbnail(const std::string& path) {
-  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-  Handle png = file->GetResourceData(MakeFourCharCode("GRAF"), -1);
-  return png ? std::string(*png, GetHandleSize(png)) : std::string();
 }

@@ -1,7 +1,7 @@
 // The thumbnail of a layout file: its first page printed over sample records of its kind
-// (a form without records once) into a small picture the file keeps ('GRAF' -1,
-// output/thumbnailer.h), which the print windows show for the layout. The forms designer
-// makes it each time it saves a layout. Main thread.
+// (a form without records once) into the small picture the file keeps
+// (forms/layout_preview.h), which the print windows show for the layout. The forms
+// designer makes it each time it saves a layout. Main thread.
 #pragma once
 
 #include <string>
@@ -9,5 +9,3 @@
 // Prints the layout's thumbnail into it; false (logged) when the layout cannot be printed
 // or is a Form Group.
 bool MakeLayoutThumbnail(const std::string& path);
-// The PNG bytes of the layout's thumbnail; "" when it has none.
-std::string LayoutThumbnail(const std::string& path);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "forms/layout_preview.h"
 #include "forms/form_group_file.h"
 #include "forms/form_print_test_util.h"
 #include "reportwin/report_folder_test_fixture.h"
@@ -34,9 +35,9 @@ class LayoutThumbnailTest : public ReportFolderTest {
 
 TEST_F(LayoutThumbnailTest, ALayoutKeepsAPictureOfItsFirstPage) {
   for (const std::string& path : {Layout("Invoice.invc", "INVC"), Layout("Cover.rept", "REPT")}) {
-    EXPECT_EQ(LayoutThumbnail(path), "") << "none before it is made";
+    EXPECT_EQ(LayoutPreviewPicture(path), "") << "none before it is made";
     ASSERT_TRUE(MakeLayoutThumbnail(path)) << path;
-    const std::string png = LayoutThumbnail(path);
+    const std::string png = LayoutPreviewPicture(path);
     ASSERT_GT(png.size(), 8u) << path;
     EXPECT_EQ(png.substr(1, 3), "PNG") << path;
   }
@@ -53,7 +54,7 @@ TEST_F(LayoutThumbnailTest, AGroupOrAFileThatIsNoLayoutHasNone) {
   written.push_back(reports + "/Stray.rept");
   std::ofstream(written.back()) << "no layout";
   EXPECT_FALSE(MakeLayoutThumbnail(written.back()));
-  EXPECT_EQ(LayoutThumbnail(written.back()), "");
+  EXPECT_EQ(LayoutPreviewPicture(written.back()), "");
   EXPECT_FALSE(MakeLayoutThumbnail(reports + "/Missing.rept"));
 }
 

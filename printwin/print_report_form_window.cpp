@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "controls/picture.h"
 #include "controls/popup.h"
 #include "forms/form_group_file.h"
 #include "forms/form_layout_file.h"
@@ -10,11 +9,10 @@
 #include "forms/layout_printing.h"
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
+#include "lists/layout_preview_item.h"
 #include "lists/list_print.h"
-#include "output/gdiplus_image.h"
 #include "output/printers.h"
 #include "platform/ui_port.h"
-#include "printwin/layout_thumbnail.h"
 #include "reports/report_file.h"
 #include "selection/search_expression.h"
 #include "storage/text_file_prompts.h"
@@ -60,11 +58,6 @@ void CPrintReportForm::Setup(void* parameter) {
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   mGroup = IsFormGroupFile(mOptions->path);
   mShowsEdit = false;
-  // The thumbnail only shows: nothing is dropped, pasted or cut there.
-  if (auto* page = dynamic_cast<CDraggablePicture*>(GetPane(P_PAGE))) {
-    page->noDrop = true;
-    page->contextMenuFlag = false;
-  }
   ShowLayoutButton();
   ItemHit(0);
 }
@@ -86,12 +79,8 @@ void CPrintReportForm::Dawdle() { ShowLayoutButton(); }
 void CPrintReportForm::ShowLayout() {
   const std::string path = mOptions ? mOptions->path : "";
   SetTextString(T_HELP, ReportFormHelp(path));
-  auto* page = dynamic_cast<CPicture*>(GetPane(P_PAGE));
-  if (!page) return;
   if (mGroup) return HideItem(P_PAGE);
-  const std::string thumbnail = path.empty() ? std::string() : LayoutThumbnail(path);
-  if (thumbnail.empty()) return page->ClearPicture();
-  page->SetImage(std::make_unique<CGDIPlusImage>(thumbnail));
+  ShowLayoutPreview(*this, P_PAGE, path);
 }
 
 void CPrintReportForm::ItemHit(std::int16_t item) {

@@ -11,6 +11,7 @@
 
 #include "controls/picture.h"
 #include "controls/popup.h"
+#include "forms/layout_preview.h"
 #include "forms/form_group_file.h"
 #include "forms/form_print_test_util.h"
 #include "output/pdf_test_util.h"
