@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "controls/picture.h"
 #include "controls/popup.h"
@@ -24,8 +21,6 @@
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
-#include "storage/x_data_file.h"
-#include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "ui/framework/window.h"
 
@@ -138,15 +133,7 @@ TEST_F(PrintLabelsWindowTest, PrintsTheHighlightedItemsOrTheWholeListAndRemember
 
 TEST_F(PrintLabelsWindowTest, TheChosenLayoutShowsByItsPreviewPicture) {
   InstallPictureItems();  // as the program's frame does
-  {
-    std::ifstream in(std::string(BV_SOURCE_DIR) + "/adminwin/golden/diagnostics.png", std::ios::binary);
-    const std::string png{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_FALSE(png.empty());
-    Handle data = NewHandle(png.size());
-    std::memcpy(*data, png.data(), png.size());
-    Owned<CXDataFile> file(new CXDataFile((forms + "/B Tags.prod").c_str()));
-    ASSERT_EQ(file->AddResource(MakeFourCharCode("GRAF"), -1, data), noErr);
-  }
+  ASSERT_NO_FATAL_FAILURE(form_test::AddPreviewPicture(forms + "/B Tags.prod"));
   Owned<CSelection> highlighted = Items("Code = `W100`");
   EXPECT_FALSE(RunAnswering<CPrintLabels>(
       [&](CPrintLabels& form) {
