@@ -6,10 +6,14 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/types.h"
+#include "printwin/print_report_form_window.h"
+#include "reports/report_file.h"
 #include "reports/report_folders.h"
 #include "reports/run/report_run.h"
 #include "scriptide/plugins/plugin_menus.h"
+#include "storage/file_spec.h"
 #include "storage/file_system.h"
+#include "storage/file_types.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/bartender.h"
 
@@ -74,7 +78,8 @@ const std::vector<std::int32_t>& UpdateReportsMenu() {
   if (!gFileSys) return sCommands;
   PlugInMenu menu;
   BuildFileMenu(kReportsMenuKind,
-                {MakeFourCharCode("CREP"), MakeFourCharCode("SREP"), MakeFourCharCode("HREP"), MakeFourCharCode("RCHN")},
+                {MakeFourCharCode("CREP"), MakeFourCharCode("SREP"), MakeFourCharCode("HREP"), MakeFourCharCode("RCHN"),
+                 kFormLayoutType},
                 menu);
   AddItems(menu.items, "");
   return sCommands;
@@ -91,5 +96,9 @@ bool RunReportsMenuCommand(std::int32_t command) {
     LogMessage("[ERROR] the Reports menu has no report for command %d", int(command));
     return false;
   }
+  // A form without records (a context-free layout) prints through its own window.
+  CFileSpec spec;
+  spec.SetPath(path.c_str());
+  if (FileTypeFromExtension(spec.GetExtension()) == kFormLayoutType) return RunPrintReportForm(path);
   return RunReportFile(path, nullptr, nullptr);
 }

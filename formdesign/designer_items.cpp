@@ -11,6 +11,10 @@
 #include "forms/pict_item.h"
 #include "forms/rect_item.h"
 #include "forms/text_item.h"
+#include "output/canvas.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
 
 namespace {
 
@@ -207,11 +211,51 @@ void DrawItemInDesigner(CFormItem& item, std::int32_t objectNumber, const FormPr
     list->DrawInDesigner(context, view.showFormulas, view.zoom, list->editing ? list->selectedColumn : -1);
     return;
   }
-  if (auto* picture = dynamic_cast<CPictItem*>(&item); picture && !picture->source.empty() && picture->source[0] == '=') {
-    DrawAsText(item, AsTyped(picture->source), objectNumber, context);
+  if (auto* picture = dynamic_cast<CPictItem*>(&item)) {
+    if (!picture->source.empty() && picture->source[0] == '=') {
+      DrawAsText(item, AsTyped(picture->source), objectNumber, context);
+      return;
+    }
+    // A stored picture and a built-in one show themselves; a placeholder stands for every
+    // other source.
+    const bool stored = picture->option == kPictureImported && !picture->imageBytes.empty();
+    if (stored || picture->option == kPictureBuiltIn) item.Print(objectNumber, context);
+    if (!stored && picture->option != kPictureBuiltIn && context.canvas)
+      DrawPicturePlaceholder(*picture, *context.canvas);
     return;
   }
   item.Print(objectNumber, context);
+}
+
+std::string PicturePlaceholderLabel(std::uint8_t option) {
+  switch (option) {
+    case kPictureCompanyLogo: return "Company Logo";
+    case kPictureProductImage: return "Item Image";
+    case kPictureBarcode: return "Barcode";
+    default: return "";
+  }
+}
+
+void DrawPicturePlaceholder(const CPictItem& picture, MCanvas& canvas) {
+  const Rect b{std::min(picture.rect.left, picture.rect.right), std::min(picture.rect.top, picture.rect.bottom),
+               std::max(picture.rect.left, picture.rect.right), std::max(picture.rect.top, picture.rect.bottom)};
+  const std::uint32_t background = gWindowSystem ? gWindowSystem->GetSysColor(COLOR_BTNFACE) & 0xFFFFFF : RGBColour(240, 240, 240);
+  canvas.SetForeColour(background, 0.5f);
+  canvas.FillRect(b);
+  const double pen = canvas.SetPenWidth(0.25f);
+  canvas.SetForeColour(RGBColour(0, 0, 128), 1.0f);
+  canvas.FrameRect(b);
+  canvas.MoveTo(b.left, b.top);
+  canvas.LineTo(b.right, b.bottom);
+  canvas.MoveTo(b.left, b.bottom);
+  canvas.LineTo(b.right, b.top);
+  canvas.SetPenWidth(float(pen));
+  const std::string label = PicturePlaceholderLabel(picture.option);
+  if (label.empty()) return;
+  canvas.CreateFont("Verdana", 12, 0);
+  canvas.SetForeColour(RGBColour(0, 0, 0), 1.0f);
+  const std::int32_t middle = (b.top + b.bottom) / 2;
+  canvas.DrawText(label.c_str(), std::int16_t(label.size()), {b.left, middle - 8, b.right, middle + 8}, 'C');
 }
 
 void DrawItemHandles(MCanvas& canvas, CFormItem& item, double zoom, Point origin) {

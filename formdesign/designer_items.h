@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "forms/form_item.h"
@@ -40,6 +41,9 @@ inline bool IsHandleCode(std::int16_t code) { return (code & 0xFFE3) == 2; }
 std::int16_t ItemKindOfTool(std::int16_t tool);
 
 // An item's geometry: its rectangle as stored and, for a line, its end points.
+class CPictItem;
+class MCanvas;
+
 struct ItemGeometry {
   Rect rect;
   std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -84,6 +88,12 @@ bool ItemShown(const CFormItem& item, const DesignerView& view);
 // text's expressions and a field's expression (or name) shown as typed.
 void DrawItemInDesigner(CFormItem& item, std::int32_t objectNumber, const FormPrintContext& context,
                         const DesignerView& view);
+// A picture with nothing of its own to show in the designer (every source but a stored or
+// built-in picture): its box half filled with the window background, framed
+// and crossed by both diagonals in navy, with the source's name in the middle.
+void DrawPicturePlaceholder(const CPictItem& picture, MCanvas& canvas);
+// The name a placeholder shows: "Company Logo", "Item Image", "Barcode"; "" for another source.
+std::string PicturePlaceholderLabel(std::uint8_t option);
 // The handles of a selected item on a canvas that draws in pixels, the item's layout
 // units scaled by zoom: small filled squares at its corners (a line: at its ends).
 void DrawItemHandles(MCanvas& canvas, CFormItem& item, double zoom, Point origin);

@@ -14,6 +14,7 @@
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_pane.h"
+#include "formdesign/image_options_window.h"
 #include "formdesign/list_item_pane.h"
 #include "formdesign/visibility_window.h"
 #include "forms/field_item.h"
@@ -35,6 +36,7 @@
 #include "printwin/form_errors_window.h"
 #include "printwin/form_options_window.h"
 #include "printwin/form_test_window.h"
+#include "printwin/layout_thumbnail.h"
 #include "printwin/layout_names.h"
 #include "printwin/list_options_window.h"
 #include "reports/plugin_install.h"
@@ -334,7 +336,10 @@ bool CFMDoc::Save() {
     return AskSaveAs();
   }
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-  WriteLayout(*file, false);
+  const bool written = WriteLayout(*file, false);
+  file.reset();
+  // The print windows show the layout by its thumbnail.
+  if (written) MakeLayoutThumbnail(path);
   return !modified;
 }
 
@@ -353,6 +358,9 @@ bool CFMDoc::SaveToSpec(const std::string& file) {
   // The layout takes the new file only once it is written: a failed write keeps the old.
   Owned<CXDataFile> data(new CXDataFile(file.c_str()));
   if (!WriteLayout(*data, false)) return false;
+  data.reset();
+  // The print windows show the layout by its thumbnail.
+  MakeLayoutThumbnail(file);
   path = file;
   if (window) CWindow::SetTitle(window, fs::path(file).filename().string());
   SaveRecentDocument(file);
@@ -703,6 +711,15 @@ void CFMDoc::ChooseTypeStyle() {
   auto* task = new CFormatTask(Items(), pane, &DefaultFormatItem(), mask, f, styleMask);
   task->DoTask();
   SetTask(task);
+}
+
+bool CFMDoc::EditPicture(CPictItem& picture) {
+  if (pane) pane->EndInPlaceEdit();
+  if (!EditPictureOptions(picture, layout)) return false;
+  SetTask(nullptr);
+  SetDirty();
+  if (pane) pane->Refresh();
+  return true;
 }
 
 bool CFMDoc::EditField(CFieldItem& field) {

@@ -25,6 +25,7 @@
 class CCMRuler;
 class CFieldItem;
 class CListItem;
+class CPictItem;
 class CFMPane;
 class CScrollPane;
 class CXDataFile;
@@ -133,6 +134,9 @@ class CFMDoc : public CDocumentForm {
   // The Calculation window on a field item (its name, expression, wrap, always calculate and
   // format); true when OK changed it.
   bool EditField(CFieldItem& field);
+  // The Image Options window on a picture item; OK redraws it (not undoable). True when OK
+  // changed it.
+  bool EditPicture(CPictItem& picture);
   // The view the pane draws.
   DesignerView View() const;
 

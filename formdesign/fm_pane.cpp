@@ -11,6 +11,7 @@
 #include "formdesign/item_clip.h"
 #include "formdesign/list_item_pane.h"
 #include "forms/field_item.h"
+#include "forms/pict_item.h"
 #include "forms/text_item.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
@@ -22,6 +23,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/framework_tables.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/task.h"
 #include "ui/framework/window.h"
@@ -295,6 +297,10 @@ void CFMPane::Press(Point p, bool shift, bool ctrl, std::int16_t clicks) {
       doc->EditField(*field);
       return;
     }
+    if (auto* picture = dynamic_cast<CPictItem*>(hit)) {
+      doc->EditPicture(*picture);
+      return;
+    }
     if (auto* text = dynamic_cast<CTextItem*>(hit)) {
       StartInPlaceEdit(*text);
       return;
@@ -426,6 +432,7 @@ void CFMPane::EndNewItem() {
       item->rect.Width() < 8)
     item->rect.right = item->rect.left + 10;
   auto* field = dynamic_cast<CFieldItem*>(item.get());
+  auto* picture = dynamic_cast<CPictItem*>(item.get());
   auto* text = dynamic_cast<CTextItem*>(item.get());
   auto* create = new CCreateTask(Items(), this, std::move(item));
   create->DoTask();
@@ -441,8 +448,10 @@ void CFMPane::EndNewItem() {
     return;
   }
   doc->SetTask(create);
-  // A new field asks for its calculation at once, unless Ctrl was held.
+  // A new field asks for its calculation at once, and a new picture where it comes from,
+  // unless Ctrl was held.
   if (field && !mCtrl && !HeadlessFlag) doc->EditField(*field);
+  if (picture && !mCtrl && !HeadlessFlag) doc->EditPicture(*picture);
   if (toolForOneUse) {
     SetTool(kArrowTool, false);
     doc->RefreshPalette();
@@ -660,6 +669,7 @@ void CFMPane::UpdateMenus() {
 
 void CFMPane::UpdateEditMenus() {
   const std::size_t selected = SelectedItems(Items()).size();
+  SetListButtonTitles("Object", selected != 1);
   MClipboard* clipboard = Clipboard();
   if (clipboard && clipboard->GetData(kItemClipFormat)) EnableMenuCommand(kFMPaste);
   if (selected > 0)
@@ -671,10 +681,14 @@ void CFMPane::UpdateEditMenus() {
   if (!Items().empty()) EnableMenuCommand(kFMSelectAll);
 }
 
+void AddDesignerContextItems(CContextMenu& menu) {
+  menu.AddItems({kFMCut, kFMCopy, kFMPaste, 0, kFMSelectAll, 0, kFMModify, kFMDelete, kFMDuplicate, 0, 13003, 0, 13099, 13813});
+}
+
 void CFMPane::ShowContextMenu(Point point, const CMachineEvent&) {
   if (gBartender) gBartender->UpdateMenus();
   auto* menu = new CContextMenu;
-  menu->AddItems({kFMCut, kFMCopy, kFMPaste, 0, kFMSelectAll, 0, kFMModify, kFMDelete, kFMDuplicate, 0, 13099});
+  AddDesignerContextItems(*menu);
   const std::int32_t command = menu->Show(LocalToScreen(point));
   menu->Dispose();
   if (command) DoCommand(command);

@@ -22,6 +22,7 @@ class CCMRuler;
 class CStretchyText;
 class CMouseTask;
 class CTextItem;
+class CContextMenu;
 class CListItem;
 class CListItemPane;
 class COffscreenCanvas;
@@ -37,6 +38,10 @@ enum : std::int32_t {
   kFMDelete = 3010,
   kFMDuplicate = 3011,
 };
+
+// Adds the designer pane's context menu entries (after a separator when the menu has
+// items already).
+void AddDesignerContextItems(CContextMenu& menu);
 
 class CFMPane : public CPanorama {
  public:
@@ -105,8 +110,8 @@ class CFMPane : public CPanorama {
   void Draw(const Rect& r) override;
   using CPanorama::ScrollByUnits;
   void ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, bool updateNow) override;
-  // Cut, Copy, Paste, Select All, Modify, Delete, Duplicate and Type Style, as the menus
-  // enable them.
+  // Cut, Copy, Paste, Select All, Modify, Delete, Duplicate, List Options, Type Style and
+  // Visibility, as the menus enable them.
   bool HasContextMenu() const override { return true; }
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
 

@@ -6,6 +6,7 @@
 #include "formdesign/clear_column_task.h"
 #include "formdesign/fm_doc.h"
 #include "formdesign/fm_pane.h"
+#include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "lists/calculation_dialog.h"
 #include "printwin/layout_names.h"
@@ -13,7 +14,12 @@
 #include "output/canvas.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"
+#include "platform/window/window_system.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/framework_tables.h"
+#include "ui/framework/view.h"
 #include "ui/framework/machine_event.h"
 
 namespace {
@@ -224,8 +230,39 @@ void CListItemPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
   Changed();
 }
 
+std::int32_t ListCursorOf(std::int16_t region) {
+  switch (region) {
+    case kListColumnEdge: return 128;
+    case kListHeadingLine:
+    case kListTopInsetLine:
+    case kListBottomInsetLine: return 136;
+    case kListColumnBody: return 354;
+    default: return 0;
+  }
+}
+
+void CListItemPane::ShowContextMenu(Point point, const CMachineEvent&) {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  menu->AddItems({kNewColumn});
+  AddDesignerContextItems(*menu);
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (command) DoCommand(command);
+}
+
+void CListItemPane::AdjustCursor(Point point, const CRegion* region) {
+  if (mDrag.region != kListElsewhere && gMouseButtonDown) return;
+  CPane::AdjustCursor(point, region);
+  if (HeadlessFlag || !gWindowSystem) return;
+  const bool ctrl = gWindowSystem->GetKeyState(VK_CONTROL) < 0;
+  const std::int32_t cursor = ListCursorOf(HitListRegion(*mList, ToList({point.x + originH, point.y + originV}), ctrl).region);
+  if (cursor) gWindowSystem->SetCursor(Hcursor(cursor));
+}
+
 void CListItemPane::UpdateMenus() {
   if (mDesigner) mDesigner->UpdateMenus();
+  SetListButtonTitles("Column", false);
   const bool columnSelected = mList->selectedColumn >= 1 && std::size_t(mList->selectedColumn) <= mList->columns.size();
   EnableMenuCommand(kListOptionsCommand);
   EnableMenuCommand(kNewColumn);

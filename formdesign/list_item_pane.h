@@ -5,7 +5,9 @@
 // selected one, the alignment commands align it, List Options opens the list's options.
 // Clicks select a column (Ctrl: make it the elastic one), drag a column edge, the heading
 // line or, with Ctrl, the top and bottom inset lines; Tab steps through the columns.
-// Closing it sets the list's width to the total of its columns. The logic is in
+// Closing it sets the list's width to the total of its columns. While it is the target the
+// Edit menu's record commands read New Column, Modify Column and so on; the pointer's shape
+// shows what a press there takes hold of. The logic is in
 // list_column_editor.h; this pane maps the window's events onto it. Main thread.
 #pragma once
 
@@ -25,6 +27,10 @@ enum : std::int32_t {
   kColumnDecimal = 43,
   kNewColumn = 3008,
 };
+
+// The cursor resource a region shows: a column edge 128, the heading and inset lines 136,
+// a column 354; 0 (the pane's own) elsewhere.
+std::int32_t ListCursorOf(std::int16_t region);
 
 class CListItemPane : public CPane {
  public:
@@ -47,6 +53,11 @@ class CListItemPane : public CPane {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void Draw(const Rect& r) override;
+  // New (a column), then the designer pane's entries.
+  bool HasContextMenu() const override { return true; }
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  // The cursor of the region under the pointer (ListCursorOf), not while a drag runs.
+  void AdjustCursor(Point point, const CRegion* region) override;
 
  private:
   Point ToList(Point panePoint) const;

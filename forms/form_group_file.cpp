@@ -136,7 +136,8 @@ OSErr WriteFormGroup(CXDataFile& file, FourCharCode fileType, const FormGroup& g
 
 std::string FormGroupMemberPath(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return "";
-  for (PlugInFolder which : {PlugInFolder::CustomForms, PlugInFolder::StandardForms}) {
+  for (PlugInFolder which : {PlugInFolder::CustomForms, PlugInFolder::StandardForms, PlugInFolder::CustomReports,
+                             PlugInFolder::StandardReports}) {
     const std::string folder = PlugInFolderSpec(which).GetPathString();
     if (folder.empty()) continue;
     const std::filesystem::path path = std::filesystem::path(folder) / name;

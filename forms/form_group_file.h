@@ -59,5 +59,5 @@ bool WriteFormGroupMap(CBlobList& map, const FormGroup& group);
 OSErr WriteFormGroup(CXDataFile& file, FourCharCode fileType, const FormGroup& group);
 
 // The path of a member layout by name: the custom forms folder first, then the standard
-// one; "" when neither holds it.
+// one, then the reports folders (where forms without records live); "" when none holds it.
 std::string FormGroupMemberPath(const std::string& name);

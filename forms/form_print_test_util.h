@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "forms/form_layout.h"
 #include "forms/form_layout_file.h"
 #include "forms/text_item.h"
+#include "foundation/memory.h"
 #include "output/output_device.h"
 #include "storage/x_data_file.h"
 
@@ -89,5 +91,16 @@ class TitleRecorder : public CXMLSpooler {
   std::vector<std::string> titles;
   std::string jobTitle;
 };
+
+// Gives the layout file a preview picture ('GRAF' -1) of a PNG of the repository's.
+inline void AddPreviewPicture(const std::string& path) {
+  std::ifstream in(std::string(BV_SOURCE_DIR) + "/adminwin/golden/diagnostics.png", std::ios::binary);
+  const std::string png{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(png.empty());
+  Handle data = NewHandle(png.size());
+  std::memcpy(*data, png.data(), png.size());
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  ASSERT_EQ(file->AddResource(MakeFourCharCode("GRAF"), -1, data), noErr);
+}
 
 }  // namespace form_test

@@ -482,6 +482,8 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
   }
   for (std::size_t s = 0; s < sections->size(); ++s)
     for (auto& item : (*sections)[s]) item->section = std::int16_t(s + 1);
+  // Each run counts its own records: a Form Group's members share one printer.
+  recordsDone = 0;
   recordComplete = true;
   BindSelection(selection);
   AddFormListFunctions(mRecordTable);

@@ -20,9 +20,9 @@ class CSelection;
 // layout print where privileges are in force (a document without users allows them all).
 bool IsLayoutSignedForUser();
 
-// The device for an output kind: 0 and any other kind the printer, 1 the previewer, 11
-// (and 6, one PDF for the whole job) the PDF device, 14 the XML spooler. Null for 7
-// (thumbnails are not made by this version).
+// The device for an output kind: 0 and any other kind the printer, 1 the previewer, 6 the
+// PDF device mailing each recipient's PDF, 7 the thumbnailer, 11 the PDF device, 14 the
+// XML spooler.
 std::unique_ptr<CXPrinter> MakeFormDevice(std::int32_t outputKind);
 
 // E-mailed forms (device of kind 6), each record's in a message of its own with the

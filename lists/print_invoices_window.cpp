@@ -21,6 +21,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "lists/layout_preview_item.h"
 #include "lists/list_print.h"
 #include "output/mail_values.h"
 #include "output/preview_output.h"
@@ -279,7 +280,7 @@ void CPrintInvoices::ItemHit(std::int16_t item) {
     const bool plain = IsPlain(*mOptions, ChosenPath());
     plain ? ShowItem(C_ADVICE) : HideItem(C_ADVICE);
     plain || ChosenPath().empty() ? HideItem(B_LAYOUT) : ShowItem(B_LAYOUT);
-    return;
+    return ShowLayoutPreview(*this, P_PAGE, plain ? std::string() : ChosenPath());
   }
   CForm::ItemHit(item);
 }

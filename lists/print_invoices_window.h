@@ -9,7 +9,7 @@
 // transaction ("Print Sales Invoices", "Print Payments" ...). The document remembers the
 // form chosen for each type while the push pin beside it is in (it starts in when a form is
 // remembered; choosing another form releases it). "Layout..." opens the Form Layout window
-// on the chosen layout's page. Modal, main thread.
+// on the chosen layout's page; a layout shows by its thumbnail. Modal, main thread.
 //
 // Plain forms come first in the form popup: custom reports of the "Plain/Invoices" folders of
 // the forms folders, run over the transactions by the report writer (with "Include
@@ -78,7 +78,8 @@ class CPrintInvoices : public CForm {
     T_HIGHLIGHTED = 8,
     E_MESSAGE = 10,
     B_LAYOUT = 11,
-    B_PIN = 12
+    B_PIN = 12,
+    P_PAGE = 13
   };
 
   void Setup(void* parameter) override;

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "controls/icon_pane.h"
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -196,6 +197,27 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
 
 // A plain form lists the transactions it is given, each with the message; it is offered above
 // the layouts with "Include Remittance Advice", and what it prints is marked printed.
+TEST_F(PrintInvoicesWindowTest, ALayoutShowsByItsPreviewPictureAndAPlainFormByNone) {
+  InstallPictureItems();  // as the program's frame does
+  ASSERT_NO_FATAL_FAILURE(form_test::AddPreviewPicture(folder + "/Mine.invc"));
+  const std::string plain = PlainForm();
+  ASSERT_FALSE(plain.empty());
+  Owned<CSelection> highlighted = Transactions("OurRef = `INV1001`");
+  TransactionFormOptions options;
+  options.plain = {plain};
+  options.layouts = {folder + "/Mine.invc"};
+  EXPECT_FALSE(RunAnswering<CPrintInvoices>(
+      [&](CPrintInvoices& form) {
+        auto* page = dynamic_cast<CPicture*>(form.GetPane(Item::P_PAGE));
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->HasPicture()) << "the plain form comes first";
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(3);  // the plain form, a separator, the layout
+        form.ItemHit(Item::M_FORM);
+        EXPECT_TRUE(page->HasPicture());
+      },
+      VK_ESCAPE, [&] { return RunPrintTransactionForms(options, *highlighted, nullptr); }));
+}
+
 TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
   const std::string plain = PlainForm();
   ASSERT_FALSE(plain.empty());

@@ -6,6 +6,7 @@
 #include "controls/popup.h"
 #include "forms/form_layout_file.h"
 #include "lists/file_list.h"
+#include "lists/layout_preview_item.h"
 #include "lists/list_print.h"
 #include "lists/rec_list.h"
 #include "records/record.h"
@@ -76,7 +77,10 @@ void CPrintLabels::Setup(void* parameter) {
 
 void CPrintLabels::ItemHit(std::int16_t item) {
   if (item == B_LAYOUT) return ChangeLayoutPage(ChosenPath());
-  if (item == 0 || item == M_FORM) return SetTextString(T_HELP, LayoutHelp(ChosenPath()));
+  if (item == 0 || item == M_FORM) {
+    SetTextString(T_HELP, LayoutHelp(ChosenPath()));
+    return ShowLayoutPreview(*this, P_PAGE, ChosenPath());
+  }
   CForm::ItemHit(item);
 }
 

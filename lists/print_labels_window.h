@@ -4,7 +4,8 @@
 // the assets list's Print Asset Labels...). The user picks the layout ("Use Form:", the
 // document remembers the choice per table), where the output goes (the preview, the
 // printer, a PDF file named in the save dialog, or e-mail), whether only the highlighted
-// records print, and a message the layout may show. "Layout..." opens the Form Layout
+// records print, and a message the layout may show; the chosen layout shows by its
+// thumbnail when it has one. "Layout..." opens the Form Layout
 // window on the chosen layout's page. A sheet of labels that asks for its start label
 // asks it as it prints ("Start at Label"). Modal, main thread.
 #pragma once
@@ -42,7 +43,8 @@ class CPrintLabels : public CForm {
     C_HIGHLIGHT = 6,
     T_HIGHLIGHTED = 7,
     T_HELP = 8,
-    E_MESSAGE = 10
+    E_MESSAGE = 10,
+    P_PAGE = 11
   };
 
   // parameter: the TransactionFormOptions of the run (layouts filled, rememberedId in

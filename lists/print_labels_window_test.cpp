@@ -1,13 +1,14 @@
 // The Print Forms/Labels window over the sample's items: it offers the product layouts of
 // the forms folders with their descriptions, prints the highlighted items (or, with "Print
 // Highlighted Records Only" off, the whole list) into the PDF, and the document keeps the
-// layout chosen for products.
+// layout chosen for products; the chosen layout shows by its preview picture.
 #include "lists/print_labels_window.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "forms/form_print_test_util.h"
 #include "lists/sample_window_test_fixture.h"
@@ -128,6 +129,24 @@ TEST_F(PrintLabelsWindowTest, PrintsTheHighlightedItemsOrTheWholeListAndRemember
       },
       VK_RETURN, [&] { return RunPrintLabels(*highlighted, listed.get()); }));
   EXPECT_EQ(PdfPages(Pdf("B Tags")), listed->Count());
+}
+
+TEST_F(PrintLabelsWindowTest, TheChosenLayoutShowsByItsPreviewPicture) {
+  InstallPictureItems();  // as the program's frame does
+  ASSERT_NO_FATAL_FAILURE(form_test::AddPreviewPicture(forms + "/B Tags.prod"));
+  Owned<CSelection> highlighted = Items("Code = `W100`");
+  EXPECT_FALSE(RunAnswering<CPrintLabels>(
+      [&](CPrintLabels& form) {
+        auto* page = dynamic_cast<CPicture*>(form.GetPane(Item::P_PAGE));
+        ASSERT_NE(page, nullptr);
+        Popup(form, Item::M_FORM).SetValue(1);
+        form.ItemHit(Item::M_FORM);
+        EXPECT_FALSE(page->HasPicture()) << "A Tags has no preview";
+        Popup(form, Item::M_FORM).SetValue(2);
+        form.ItemHit(Item::M_FORM);
+        EXPECT_TRUE(page->HasPicture());
+      },
+      VK_ESCAPE, [&] { return RunPrintLabels(*highlighted, nullptr); }));
 }
 
 }  // namespace

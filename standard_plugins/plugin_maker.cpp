@@ -5,7 +5,8 @@
 // little-endian bytes, beside it. The program carries both as resources 'PLUG' and
 // 'Hash' 128.
 //
-// Forms/ holds form layouts described as in form_description.h. Navigator/ holds the
+// Forms/ holds form layouts described as in form_description.h; a description with items in
+// Reports/ is such a layout too (a context-free form, type "REPT"). Navigator/ holds the
 // Navigator's panels, reports whose cells may carry a link (a fourth element), each
 // sub-folder a heading.
 // A report description: {"file": name, "standard": kind} for a standard report of a built-in
@@ -192,7 +193,8 @@ bool Make(const fs::path& sources, const fs::path& output, const fs::path& archi
       try {
         parsed = json::parse(in);
         std::string name;
-        if (std::string(folder) == "Forms") {
+        // Form layouts: those of Forms/, and context-free forms (with items) among the reports.
+        if (std::string(folder) == "Forms" || parsed.contains("items")) {
           FormLayout layout;
           std::string error;
           if (!ReadFormDescription(parsed, layout, error)) return Fail(description.string() + ": " + error);

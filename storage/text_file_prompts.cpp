@@ -120,9 +120,11 @@ std::string AskSaveFilePath(const char* prompt, const std::string& defaultName, 
   return spec.GetPathString();
 }
 
-std::string AskOpenFilePath(const char* prompt, FourCharCode type) {
+std::string AskOpenFilePath(const char* prompt, FourCharCode type) { return AskOpenFilePath(prompt, &type, 1); }
+
+std::string AskOpenFilePath(const char* prompt, const FourCharCode* types, int count) {
   CFileSpec spec;
-  if (!AskOpenSpec(spec, prompt, &type, 1)) return {};
+  if (!AskOpenSpec(spec, prompt, types, count)) return {};
   return spec.GetPathString();
 }
 

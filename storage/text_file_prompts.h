@@ -55,6 +55,8 @@ std::string AskSaveFilePath(const char* prompt, const std::string& defaultName, 
 // The path of an existing file of the type chosen under the prompt; empty when cancelled
 // (or headless).
 std::string AskOpenFilePath(const char* prompt, FourCharCode type);
+// The same for a file of any of count types.
+std::string AskOpenFilePath(const char* prompt, const FourCharCode* types, int count);
 
 // Each open prompt asks for a file and returns it open for reading, with crlfLineEnds
 // set; null when cancelled or when the file cannot be opened (the error is shown with

@@ -83,7 +83,8 @@ TEST_F(ResourcesTest, StringListsIconsAndCursorsDecode) {
   ASSERT_TRUE(cursor);
   EXPECT_EQ(cursor->hotSpot, (Point{3, 3}));
   EXPECT_EQ(cursor->image->Pixel(3, 3), 0xFFFFFFFFu);
-  EXPECT_FALSE(LoadCursorImage(128));
+  for (int id : {128, 136, 354}) EXPECT_TRUE(LoadCursorImage(id)) << id;  // the list column editor's
+  EXPECT_FALSE(LoadCursorImage(9999));
 }
 
 // The program's sounds compile from their tunes to short WAVE files of 16-bit mono PCM that a
