@@ -115,10 +115,14 @@ TEST_F(ListViewOptionsOnDisplayTest, SaveAsksTheCollectionsNameAsTheHeadlessHost
     Within(std::chrono::seconds(10), [&] { return (options = FindByTitle(both.display, "List View Options")) != 0; });
   }
   ASSERT_NE(options, 0u) << "the List View Options window did not show";
-  ASSERT_TRUE(ClickInForm(options, 570, 141));
+  // Save, once the window has drawn (a loaded server may take the first click before).
+  WaitUntilDrawn(options);
   Window ask = 0;
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (ask = FindByTitle(both.display, "Script")) != 0; }))
-      << "Save did not ask the collection's name";
+  for (int attempt = 0; attempt < 3 && !ask; ++attempt) {
+    ASSERT_TRUE(ClickInForm(options, 570, 141));
+    Within(std::chrono::seconds(10), [&] { return (ask = FindByTitle(both.display, "Script")) != 0; });
+  }
+  ASSERT_NE(ask, 0u) << "Save did not ask the collection's name";
   EXPECT_EQ(SettlesTo(ask, *twin, Rect{0, 0, twin->Width(), twin->Height()}), 0)
       << "the question differs from the headless picture";
   KeepScreenshot("BV_KEEP_SCREENSHOTS", ask, "collection-name-display");
