@@ -174,6 +174,7 @@ void ShowFatalFailure(std::exception_ptr failure) {
 
 void CQuomsApp::Idle() {
   if (AlertsOnScreen > 0) return;
+  DawdleAlongTargetChain();
   if (mChannel) {
     const std::vector<std::string> handedOver = mChannel->Poll();
     for (const std::string& argument : handedOver) {

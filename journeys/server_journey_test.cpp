@@ -88,6 +88,27 @@ class ServerJourney : public CJourney {
     return {from, texts.end()};
   }
 
+  // Ctrl+T, the Unposted view, its first row, Edit > Select All and Command > Post
+  // Transactions, answered Post; the list closed again.
+  void PostTheUnpostedTransactions(const std::string& list) {
+    Keys("ctrl+t");
+    ASSERT_TRUE(WaitForWindow(list)) << Screen();
+    Click("Unposted", list);
+    Click("MTF0125", list);
+    Choose({"Edit", "Select All"});
+    Choose({"Command", "Post Transactions"});
+    ASSERT_TRUE(ShowsText("Are you sure you want to post the highlighted transactions?", "", true)) << Screen();
+    Answer("Post");
+    ASSERT_TRUE(WaitForWindow(list)) << Screen();
+    CloseWindow(list);
+  }
+  // The references of the unposted transactions of the document (the sample's copy when empty).
+  std::string UnpostedReferences(const std::string& document = "") {
+    const std::vector<std::string> found =
+        Shell({"=Find(\"Transaction.OurRef\", \"Status = \\\"U\\\"\", 1000, \",\")"}, document);
+    return found.empty() ? "?" : found[0];
+  }
+
   // The program on the sample once, so that its copy of the sample is there to serve; then
   // the program on the server's copy of it.
   void StartOnTheServersSample() {
@@ -140,21 +161,20 @@ TEST_F(ServerJourney, SumSelectionOfTheServersSalesInvoicesShowsTheSamplesTotals
   EXPECT_GT(rows, 0u) << "the list drew its rows from the row cache";
 }
 
-constexpr char kNewPeriod[] = "New Period";
-
-// Command > Open/Close Period... and New on a server document: the server moves the
-// balances on (op 88), closes the year the sample's January ends (op 89) and creates the
-// recurring transactions (op 100); the server's books are then a period on and sound.
+// Command > Open/Close Period... and New, the New Period window taken as it comes, on a
+// server document: the server moves the balances on (op 88), closes the year the sample's
+// January ends (op 89) and creates the recurring transactions (op 100); the server's books
+// are then a period on and sound.
 TEST_F(ServerJourney, ANewPeriodOfAServerDocumentIsOpenedOnTheServer) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheServersSample());
   Choose({"Command", "Open/Close Period..."});
   ASSERT_TRUE(WaitForWindow("Period Management")) << Screen();
   Click("New", "Period Management");
-  // The New Period window offers the period's last day and the new year's name; OK opens it.
-  ASSERT_TRUE(WaitForWindow(kNewPeriod)) << Screen();
+  ASSERT_TRUE(WaitForWindow("New Period")) << Screen();
   Keys("Escape");  // the date's calendar
-  Click("OK", kNewPeriod);
-  ASSERT_TRUE(WaitUntilGone(kNewPeriod)) << Screen();
+  ASSERT_TRUE(ShowsText("You are about to open period", "New Period", true)) << Screen();
+  Click("OK", "New Period");
+  ASSERT_TRUE(WaitUntilGone("New Period")) << Screen();
   ASSERT_TRUE(Shows("Period Management")) << Screen();
   Click("Done", "Period Management");
   ASSERT_TRUE(WaitUntilGone("Period Management"));
@@ -245,4 +265,26 @@ TEST_F(ServerJourney, TheUsersWindowOfAServerDocumentBroadcastsAndDropsStaleClie
   EXPECT_EQ(asked, (std::vector<std::string>{"test_for_stale_clients", "disconnect_stale", "test_for_stale_clients",
                                              "broadcast"}));
   EXPECT_EQ(messages, std::vector<std::string>{"Closing at noon for the backup"});
+}
+
+// Command > Post Transactions over the Unposted view of a server document: the server posts
+// them slice by slice (op 93) on its copy, which then has the transactions left unposted
+// that the same posting leaves on the sample, and sound books.
+TEST_F(ServerJourney, TransactionsOfAServerDocumentArePostedOnTheServer) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheServersSample());
+  ASSERT_NO_FATAL_FAILURE(PostTheUnpostedTransactions("Transactions for Books"));
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_FALSE(server->RequestsOf(93).empty()) << testing::PrintToString(Ops());
+  ASSERT_TRUE(server->Quit()) << "the stand-in saves its copy";
+  const std::string copy = Home() + "/server/Books.brantovale";
+  const std::string unposted = UnpostedReferences();
+  ASSERT_NE(unposted, "") << "the sample itself has them still";
+  ExpectSoundBooks(copy);
+
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(PostTheUnpostedTransactions("Transactions for Duvi Widgets Zint"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  EXPECT_EQ(UnpostedReferences(copy), UnpostedReferences());
+  EXPECT_NE(UnpostedReferences(copy), unposted);
+  ExpectSoundBooks();
 }

@@ -399,6 +399,8 @@ bool CTrnForm::Before(void* parameter) {
                                                              : kAccountItemTitles);
     if (tabs) tabs->SetValue(items && !isOrder ? 2 : 1);
   }
+  // An invoice not yet posted may be given discount terms of its own.
+  (typeCode == kTransCI || typeCode == kTransDI) && !posted ? ShowItem(kTerms) : HideItem(kTerms);
   if (payingInvoices) SetPayingInvoices(false);
   invoicesNameCode.clear();
   ApplyTab();
@@ -1047,6 +1049,9 @@ void CTrnForm::ItemHit(std::int16_t item) {
     case kQuote:
     case kSale:
       SwitchOrderKind(item == kQuote ? kTransQU : kTransSO);
+      return;
+    case kTerms:
+      EditDiscountTerms();
       return;
     default:
       modified = true;

@@ -242,6 +242,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // a credit note does not get; otherwise the date is worked out again from the date typed.
   // T_PROMPTPAY tells the discount and its last day.
   void UpdatePromptPayment(bool setDueDate, bool fromName);
+  // Terms...: the invoice's own discount terms in the Discount Terms window (with the
+  // privilege to override terms), its prompt-payment text worked out before and after.
+  void EditDiscountTerms();
 
   // ---- Duplicates ----
   // Before a duplicate shows: the reference question (R_DUPASK; false when cancelled), the

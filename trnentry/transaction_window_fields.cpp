@@ -46,6 +46,7 @@
 #include "storage/field_codec.h"
 #include "records/product.h"
 #include "trnentry/overpayment_offer.h"
+#include "trnentry/discount_terms_window.h"
 #include "trnentry/payer_details_dialog.h"
 #include "trnentry/transaction_kinds.h"
 #include "lists/header_edit_list.h"
@@ -466,6 +467,15 @@ void CTrnForm::UpdatePromptPayment(bool setDueDate, bool fromName) {
     text = describe(percent, 9, by);
   }
   show(text, gross >= 0);
+}
+
+void CTrnForm::EditDiscountTerms() {
+  constexpr std::int16_t kOverridePricingAndTerms = 111;
+  if (posted || readOnly || !CheckPrivilege(kOverridePricingAndTerms, false)) return;
+  UpdatePromptPayment(false, true);
+  if (!RunDiscountTerms(Transaction())) return;
+  UpdatePromptPayment(false, true);
+  modified = true;
 }
 
 void CTrnForm::ShowFreightRow(bool shown) {

@@ -37,6 +37,22 @@ void CApplication::PostChore(CChore* chore) {
   if (frame && gWindowSystem) gWindowSystem->PostMessage(frame, WM_NULL, 0, 0);
 }
 
+void CApplication::DawdleAlongTargetChain() {
+  if (!gGopher) gGopher = this;
+  bool applicationDawdled = false;
+  // A chain never loops; the bound only guards against a broken one.
+  CBureaucrat* at = gGopher;
+  for (int depth = 0; at && depth < 64; ++depth) {
+    CBureaucrat* const next = at->supervisor;
+    CBureaucrat* const target = gGopher;
+    applicationDawdled = applicationDawdled || at == this;
+    at->Dawdle();
+    if (gGopher != target) break;  // the chain changed under the walk
+    at = next;
+  }
+  if (!applicationDawdled) Dawdle();
+}
+
 int CApplication::RunChores() {
   int ran = 0;
   for (;;) {

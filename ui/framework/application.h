@@ -54,6 +54,10 @@ class CApplication : public CBureaucrat {
   bool ForEachQueuedChore(bool (*visit)(CChore* chore));
   // Removes and disposes the queued chores of that kind.
   void CancelChores(std::int32_t kind);
+  // The idle pass's dawdling: Dawdle of the current target and of each supervisor above
+  // it, the application last (without a target the application becomes it). A Dawdle that
+  // hands the target over (its window closed) ends the walk; the application still dawdles.
+  void DawdleAlongTargetChain();
 
   // Takes one message from the window layer and dispatches it (the frame's accelerators
   // first, unless the target takes the key first); keys and timer ticks also let the desktop track the resting pointer. False

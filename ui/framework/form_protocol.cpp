@@ -94,7 +94,15 @@ void CForm::UpdateMenus() {
   if (supervisor) supervisor->UpdateMenus();
 }
 
-void CForm::Dawdle() {}
+void CForm::Dawdle() {
+  // The window's script hears of idle time at most every 600 ticks (ten seconds).
+  constexpr std::uint32_t kScriptDawdleTicks = 600;
+  if (gScriptHooksSuspended || !HostTakes(*this) || !gWindowSystem) return;
+  const std::uint32_t now = gWindowSystem->TickCount();
+  if (now - lastIdleCall < kScriptDawdleTicks) return;
+  lastIdleCall = now;
+  if (auto* native = dynamic_cast<NativeHelperScript*>(host)) native->Dawdle(*this);
+}
 
 void CForm::Activate() {
   const bool first = !activated;
