@@ -53,7 +53,8 @@ TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsLockAPeriodAndPreviewTheGSTRetur
   // preview.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   Keys({"alt+r"});
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "380", "249", "click", "1"}));  // its item in the menu
+  // Its item in the menu, below the standard Fax Cover Sheet form.
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "380", "269", "click", "1"}));
   const Window gst = WaitForWindow("Settings for \u201cGST Return\u201d");
   KeepScreenshot("BV_KEEP_SCREENSHOTS", DefaultRootWindow(display), "gst-settings");
   ASSERT_NE(gst, 0u) << "the GST report's settings did not show";
