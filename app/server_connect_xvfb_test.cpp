@@ -76,6 +76,7 @@ TEST_F(ServerConnectOnDisplayTest, ConnectChooseTheDocumentAndCloseItFromTheMenu
     return Within(std::chrono::seconds(2), [&] { return (login = FindByTitle(display, "Log In")) != 0; });
   });
   ASSERT_NE(login, 0u) << "the connect window did not show";
+  WaitUntilDrawn(login);  // a loaded server may take the first clicks before it has drawn
   // "Manual using IP Address", then the address, port, user and password.
   ASSERT_TRUE(ClickInForm(login, 200, 22));
   Keys({"Down", "Return"});
