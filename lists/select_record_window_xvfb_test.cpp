@@ -1,7 +1,8 @@
 // The built program on an X display cancels a transaction picked in the Select window from
 // its own menus: Command > Adjustments > Cancel Transaction... (Ctrl+-) lists the posted
 // transactions by type, a click highlights the first (WUS11, the US dollar supplier's
-// outstanding bill), Continue cancels it. After the program quits the document checks
+// outstanding bill), Continue and OK in the Cancel Transaction window cancel it. After the
+// program quits the document checks
 // clean, WUS11 alone is flagged cancelled with its one reversal, and the trial balance is
 // zero.
 #include <chrono>
@@ -33,9 +34,7 @@ std::vector<std::string> Flagged(std::uint32_t bit) {
   return refs;
 }
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(SelectRecordOnDisplayTest, DISABLED_CancelTransactionFromTheMenusCancelsTheTransactionPicked) {
+TEST_F(SelectRecordOnDisplayTest, CancelTransactionFromTheMenusCancelsTheTransactionPicked) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
@@ -49,6 +48,14 @@ TEST_F(SelectRecordOnDisplayTest, DISABLED_CancelTransactionFromTheMenusCancelsT
   EXPECT_TRUE(Within(std::chrono::seconds(30),
                      [&] { return FindByTitle(display, "Select transaction to cancel...") == 0; }))
       << "the window did not close";
+  // The reversal's details as offered: the date's calendar put away, then OK.
+  const Window confirm = WaitForWindow("Cancel Transaction");
+  ASSERT_NE(confirm, 0u) << "the Cancel Transaction window did not show";
+  Keys({"Escape"});
+  ASSERT_NE(FindByTitle(display, "Cancel Transaction"), 0u) << "Escape in the date's calendar closed the window";
+  ASSERT_TRUE(ClickInForm(confirm, 454, 277));  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Cancel Transaction") == 0; }))
+      << "OK did not close the Cancel Transaction window";
   EXPECT_EQ(FindByTitle(display, "Brantovale"), 0u) << "no refusal";
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
