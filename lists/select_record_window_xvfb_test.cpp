@@ -2,9 +2,8 @@
 // its own menus: Command > Adjustments > Cancel Transaction... (Ctrl+-) lists the posted
 // transactions by type, a click highlights the first (WUS11, the US dollar supplier's
 // outstanding bill), Continue and OK in the Cancel Transaction window cancel it. After the
-// program quits the document checks
-// clean, WUS11 alone is flagged cancelled with its one reversal, and the trial balance is
-// zero.
+// program quits the document checks clean, WUS11 alone is flagged cancelled with its one
+// reversal, and the trial balance is zero.
 #include <chrono>
 #include <string>
 #include <vector>

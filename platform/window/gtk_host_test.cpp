@@ -214,6 +214,12 @@ TEST_F(GtkHostTest, FormOnScreenEqualsTheHeadlessRendering) {
   const Hwnd form = MakeTestForm(*ws, &controls);
   const Window window = Shown(form);
   ASSERT_NE(window, 0u);
+  // A loaded window manager may configure the window after it shows: its size and place
+  // come back as messages.
+  PumpUntil(*ws, *host, [&] {
+    return ws->GetClientRect(form) == twin.ws.GetClientRect(expected) &&
+           ws->GetWindowRect(form) == OnScreen(peer, window);
+  });
 
   const Rect client = ws->GetClientRect(form);
   ASSERT_EQ(client, twin.ws.GetClientRect(expected));
