@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/home_window.h"
@@ -185,11 +184,6 @@ TEST_F(MainFrameOnDisplayTest, TheFrameIsDrivenFromItsMenusAndLooksAsOnTheHeadle
   ASSERT_NE(expected, nullptr);
   const Rect client = twin.ClientInImage(twinFrame);
   EXPECT_EQ(SettlesTo(frame, *expected, client), 0) << "the frame's client area differs from the headless picture";
-  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
-    std::ofstream(std::string(keep) + "/frame-twin.png", std::ios::binary) << expected->EncodePNG();
-    if (std::unique_ptr<ImageSurface> shot = Grab(frame))
-      std::ofstream(std::string(keep) + "/frame-display.png", std::ios::binary) << shot->EncodePNG();
-  }
 
   // File (Alt+F), then Up to the last item, Exit: the status line shows its help.
   const Rect status{client.left, client.bottom - kStatusLineHeight, client.right, client.bottom};

@@ -164,27 +164,21 @@ class ProgramOnDisplayTest : public testing::Test {
   }
 
   // Starts the program on its copy of the sample and points at the frame: the frame, 0 (a
-  // failure noted) when it did not show. A HOME without the copy has a first session on it
-  // before (FirstSessionOnSample).
+  // failure noted) when it did not show. A HOME without the copy has the first session on it
+  // before (MakeSample).
   Window StartOnSample(program_on_display::CRunningProgram& program) {
-    if (!std::ifstream(data + "/Duvi Widgets Zint.brantovale")) FirstSessionOnSample();
-    program.pid = program_on_display::Start(program_on_display::ProgramPath(), CTestDisplay::Name(), home, {"-W"});
-    EXPECT_GT(program.pid, 0);
-    const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
-    EXPECT_NE(frame, 0u) << "the frame did not show the sample";
-    if (frame) program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
-    return frame;
+    if (!std::ifstream(data + "/Duvi Widgets Zint.brantovale")) MakeSample();
+    return LaunchOnSample(program);
   }
-  // The user's first session on the sample: the Navigator, which the program shows at its
-  // start in the first of the places new windows are staggered to, is closed (Ctrl+W keeps its
-  // place in the document) and the program left. At later starts it goes back to its kept
-  // place, so the windows a test opens take the stagger's places from the first.
-  void FirstSessionOnSample() {
+  // The program's copy of the sample, made by the user's first session on it: the
+  // Navigator, which the program shows at its start in the first of the places new windows
+  // are staggered to, is closed (Ctrl+W keeps its place in the document) and the program
+  // left. At later starts it goes back to its kept place, so the windows a test opens take
+  // the stagger's places from the first.
+  void MakeSample() {
     program_on_display::CRunningProgram first;
-    first.pid = program_on_display::Start(program_on_display::ProgramPath(), CTestDisplay::Name(), home, {"-W"});
-    ASSERT_GT(first.pid, 0);
-    const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
-    ASSERT_NE(frame, 0u) << "the frame did not show the sample";
+    const Window frame = LaunchOnSample(first);
+    ASSERT_NE(frame, 0u);
     // The Navigator covers the top left of the frame's desktop, else its background shows.
     const auto navigatorShows = [&] {
       const std::unique_ptr<ImageSurface> shot = program_on_display::Grab(frame);
@@ -201,12 +195,15 @@ class ProgramOnDisplayTest : public testing::Test {
         << "the Navigator did not close";
     ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, frame));
   }
-  // The program's copy of the sample, made by starting it once and leaving from the menus.
-  void MakeSample() {
-    program_on_display::CRunningProgram made;
-    const Window first = StartOnSample(made);
-    ASSERT_NE(first, 0u);
-    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
+  // The program started with -W (on the sample's copy, made when missing), the pointer over
+  // its frame: the frame, 0 (a failure noted) when it did not show.
+  Window LaunchOnSample(program_on_display::CRunningProgram& program) {
+    program.pid = program_on_display::Start(program_on_display::ProgramPath(), CTestDisplay::Name(), home, {"-W"});
+    EXPECT_GT(program.pid, 0);
+    const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+    EXPECT_NE(frame, 0u) << "the frame did not show the sample";
+    if (frame) program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
+    return frame;
   }
   // The sample made by the program, then changed here (opened with the program's services)
   // before the program runs on it.

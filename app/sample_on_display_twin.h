@@ -18,7 +18,6 @@
 
 #include "app/composition_root.h"
 #include "app/document_commands.h"
-#include "app/home_window.h"
 #include "app/main_frame.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
@@ -94,10 +93,8 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   ASSERT_TRUE(OpenSampleDocument({}, [](const std::string& path) {
     OpenDocumentOptions open;
     open.frontEnd = DocumentFrontEnd::kWindowed;
-    return OpenDocument(path.c_str(), open).opened && FinishDocumentOpen();
+    return OpenDocument(path.c_str(), open).opened && FinishDocumentOpen();  // with the Navigator
   }));
-  // The home window, as the program shows it after its start on the sample.
-  ShowNavigator();
 }
 
 // A copy of the twin's picture of its frame (null when it has none), to compare the

@@ -78,9 +78,9 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
     });
     app.UpdateMainWindowTitle();
   }
-  // The home window: the Navigator of the sample, else the Welcome window until a document
-  // of the command line opens.
-  ShowNavigator();
+  // The home window: the sample's open has shown its Navigator; without a document the
+  // Welcome window shows until a document of the command line opens.
+  if (!AnyDocumentOpen()) ShowWelcomeWindow();
   // Documents named on the command line open on the first rounds of the loop.
   for (const std::string& argument : StartupArguments({options.FileArguments.begin(), options.FileArguments.end()})) PostOpenDocumentChore(argument);
   const int status = frame.Run();

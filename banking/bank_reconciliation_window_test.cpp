@@ -406,7 +406,7 @@ TEST_F(BankReconciliationWindowTest, TheSelectToolSumsAndCancelsHighlightedLines
         window.DoCommand(3023);
         // Cancel Transaction on one: its reversal brings a line of its own.
         window.Candidates()->highlighted = {std::int32_t(unticked[0])};
-        WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });
+        AcceptWhenFormOpens(kCancelConfirmationForm, 6);
         window.DoCommand(2015);
         after = marking.Count();
         tickedAfter = marking.Statement().size();

@@ -15,7 +15,7 @@ set(desktop_source ${CMAKE_SOURCE_DIR}/desktop)
 set(desktop_build ${CMAKE_BINARY_DIR}/desktop)
 file(MAKE_DIRECTORY ${desktop_build})
 
-# The program's icon at the icon theme specification's sizes, from its SVG.
+# The program's icon at the sizes freedesktop icon themes list, from its SVG.
 set(BV_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 set(icon_svg ${desktop_source}/${BV_APP_ID}.svg)
 find_program(BV_RSVG_CONVERT rsvg-convert)

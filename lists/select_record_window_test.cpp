@@ -190,7 +190,7 @@ TEST_F(SelectRecordTest, CancelTransactionFromTheMenuCancelsThePickedTransaction
       },
       VK_RETURN, [&] {
         // The reversal's details as offered.
-        WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });
+        AcceptWhenFormOpens(kCancelConfirmationForm, 6);
         return DispatchAppCommand(2015).ran;
       });
   ws.RunUntilIdle();

@@ -351,7 +351,7 @@ TEST_F(TransactionListTest, PostShipCancelAndDeleteGoThroughTheEngine) {
   ASSERT_TRUE(Highlight(*window, receipt));
   TheHeadlessUIPort().QueueAnswer(1);
   TheHeadlessUIPort().QueueAnswer(1);
-  WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });  // the reversal as offered
+  AcceptWhenFormOpens(kCancelConfirmationForm, 6);  // the reversal as offered
   window->DoCommand(kCancelTransactionCommand);
   EXPECT_EQ(List(*window).Rows(), receipts + 1) << "the reversal is a receipt of its own";
   // The refresh after the command highlights what it added: the reversal alone.
@@ -959,7 +959,7 @@ TEST_F(TransactionListTest, CancelWithTwoHighlightedCancelsOnlyThePickedTransact
       },
       VK_RETURN, [&] {
         // The reversal's details as offered.
-        WhenFormOpens(kCancelConfirmationForm, 6, [](CForm& details) { details.HitDefaultButton(); });
+        AcceptWhenFormOpens(kCancelConfirmationForm, 6);
         window->DoCommand(kCancelTransactionCommand);
         return true;
       });

@@ -1,4 +1,4 @@
-// An icon theme read from its files as the icon theme specification lays them out: the
+// An icon theme read from its files as freedesktop icon themes lay them out: the
 // theme's folder under each base folder, its index.theme (Directories and ScaledDirectories,
 // each with Size, Scale, Type Fixed, Scalable or Threshold, MinSize, MaxSize, Threshold;
 // Inherits), the themes it inherits and hicolor last. The headless host draws the themed

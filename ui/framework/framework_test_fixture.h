@@ -132,6 +132,11 @@ class FrameworkTest : public testing::Test {
     });
   }
 
+  // Once a form of that FORM id opens, its default button answers it (what it offers taken).
+  void AcceptWhenFormOpens(std::int16_t formID, std::uintptr_t timer) {
+    WhenFormOpens(formID, timer, [](CForm& form) { form.HitDefaultButton(); });
+  }
+
   // Compares with <folder>/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
   void ExpectGolden(ImageSurface& image, const std::string& name, const std::string& folder = "ui/framework") {
     ExpectGoldenImage(image, name, folder);
