@@ -186,10 +186,15 @@ inline void CollectShownWindows(Display* d, Window at, int depth, std::vector<Wi
     char* name = nullptr;
     const bool named = depth == 0 && XFetchName(d, children[i], &name) && name;
     if (name) XFree(name);
-    if (managed || (depth == 0 && (a.override_redirect || named)))
+    if (managed) {
       out.push_back(children[i]);
-    else if (depth < 2)
+    } else if (depth < 2) {
+      // A manager's frames may be named or override-redirect themselves (icewm's are both):
+      // the clients inside count, the root's child itself only when it holds none.
+      const size_t before = out.size();
       CollectShownWindows(d, children[i], depth + 1, out);
+      if (depth == 0 && (a.override_redirect || named) && out.size() == before) out.push_back(children[i]);
+    }
   }
   if (children) XFree(children);
 }

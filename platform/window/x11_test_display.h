@@ -5,6 +5,8 @@
 // Without Xvfb it uses $DISPLAY; tests skip with a message when neither gives a display, and
 // display tests that need the manager say so when openbox is missing. The servers it started
 // are stopped when the program ends. $DISPLAY is set to the display, for peers like xclip.
+// BV_TEST_WINDOW_MANAGER names another manager to start in openbox's place (icewm, say), so
+// that the same tests show the program under it.
 #pragma once
 
 #include <X11/Xatom.h>
@@ -126,10 +128,13 @@ class CTestDisplay {
     return true;
   }
 
-  // openbox with the distribution's configuration, as a user has it; a display without it
-  // stays unmanaged.
+  // openbox with the distribution's configuration, as a user has it, or the manager
+  // BV_TEST_WINDOW_MANAGER names; a display without it stays unmanaged.
   void StartWindowManager() {
-    const char* argv[] = {"openbox", "--sm-disable", nullptr};
+    const char* chosen = std::getenv("BV_TEST_WINDOW_MANAGER");
+    const char* openbox[] = {"openbox", "--sm-disable", nullptr};
+    const char* other[] = {chosen, nullptr};
+    const char** argv = chosen && *chosen ? other : openbox;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
