@@ -13,6 +13,7 @@
 #include "sample/sample_resource.h"
 #include "script/compiler/document_scripts.h"
 #include "shell/command_line_app.h"
+#include "shell/document_commands.h"
 #include "shell/launch_options.h"
 #include "shell/program_version.h"
 #include "standard_plugins/standard_plugins_resource.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
   ApplyLaunchOptions(options);
+  if (options.printHelp) {
+    std::fputs(ManualPageText().c_str(), stdout);
+    return 0;
+  }
   if (options.printVersion) {
     std::printf("%s\r\n", ProgramVersionNumber());
     return 0;

@@ -194,21 +194,24 @@ void CHierNavListPane::DrawRow(std::int32_t row, const Rect& rowRect, const Side
   const bool heading = node.hasChildren && (!node.selectable || nodes.forbidParentSelection);
   const Rect text{TextLeft(row), rowRect.top + 2, rowRect.right - 2, rowRect.bottom - 2};
   const bool lit = selected && windowActive;
-  if (lit && !heading && dc) {
-    // A shadow a pixel below, in the bold interface font, under the light text.
-    const FontSpec plain = dc->Font();
+  // A selected row of the active window is written twice in the bold interface font: a shadow
+  // a pixel below, then the light text over it, letter on letter.
+  const bool embossed = lit && !heading && dc;
+  FontSpec plain;
+  if (embossed) {
+    plain = dc->Font();
     FontSpec bold = plain;
     bold.style |= kFontBold;
     dc->SelectFont(bold);
     SetForeColour(kNavigatorHeadingText, 0.7f);
     const Rect shadow{text.left, text.top + 1, text.right, text.bottom + 1};
     DrawText(node.text.data(), static_cast<std::int16_t>(node.text.size()), shadow, 'L');
-    dc->SelectFont(plain);
   }
   SetForeColour(lit ? gWindowSystem->GetSysColor(COLOR_WINDOW)
                     : heading ? kNavigatorHeadingText : RGBColour(0, 0, 0),
                 1.0f);
   DrawText(node.text.data(), static_cast<std::int16_t>(node.text.size()), text, 'L');
+  if (embossed) dc->SelectFont(plain);
 }
 
 void CHierNavListPane::Choose(std::int32_t row) {

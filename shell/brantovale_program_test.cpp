@@ -260,6 +260,12 @@ TEST_F(ProgramTest, VersionInTheThreeForms) {
   EXPECT_EQ(plain, "9.2.3\n");
   EXPECT_EQ(RunProgram({"-V"}, version), 0);
   EXPECT_EQ(version, "9.2.3\r\n");
+  // The long words a Linux user tries first.
+  std::string longVersion, help;
+  EXPECT_EQ(RunProgram({"--version"}, longVersion), 0);
+  EXPECT_EQ(longVersion, version);
+  EXPECT_EQ(RunProgram({"--help"}, help), 0);
+  EXPECT_NE(help.find("SYNOPSIS\n    brantovale [-i"), std::string::npos) << help;
   if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
   EXPECT_TRUE(RunOracle({"xmllint", "--noout", WriteOracleInput("version.xml", xml)}).has_value());
 }

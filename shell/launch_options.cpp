@@ -117,6 +117,15 @@ bool ParseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
         ++i;
         break;
       }
+      // The long words every Linux program answers.
+      if (std::strcmp(argument, "--help") == 0) {
+        options.printHelp = true;
+        continue;
+      }
+      if (std::strcmp(argument, "--version") == 0) {
+        options.printVersion = true;
+        continue;
+      }
       for (char* letter = argument + 1; *letter; ++letter) {
         if (kValueLetters.find(*letter) != std::string_view::npos) {
           char* value = letter[1] ? letter + 1 : (i + 1 < argc ? argv[++i] : nullptr);

@@ -18,6 +18,7 @@ struct LaunchOptions {
   bool windowless = false;      // -i, -e, -E, -x or -h: the command-line shell runs
   bool interactive = false;     // -i
   bool printVersion = false;    // -V: print the version and end
+  bool printHelp = false;       // --help: print the manual page and end
   bool firstUseDocument = false;  // -N: open the data folder's own document, made when missing
   bool sampleDocument = false;    // -W: open the sample document "Duvi Widgets", made when missing
   bool QuietFlag = false;       // -q, -x, -h
