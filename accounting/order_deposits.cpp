@@ -135,7 +135,7 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
   }
   SetDoubleField(order, TransactionFields::ExchangeRate, 0);
   SetMoneyField(order, TransactionFields::OrderDeposit, order.GetNumber(TransactionFields::OrderDeposit) + gross);
-  if (order.Write() != noErr) throw Exception(0, "an order could not be written");
+  if (const auto failed = order.Write(); failed != noErr) throw Exception(failed, "an order could not be written");
   return true;
 }
 

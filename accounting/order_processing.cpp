@@ -187,7 +187,7 @@ bool COrderStep::Run(std::int32_t& newSequence) {
   }
   SetMoneyField(mOrder, TransactionFields::OrderShipped,
                 Number(mOrder, TransactionFields::OrderShipped) + mMadeGross + mDeducted - mReversed);
-  if (mOrder.Write() != noErr) throw Exception(0, "an order could not be written");
+  if (const auto failed = mOrder.Write(); failed != noErr) throw Exception(failed, "an order could not be written");
   if (complete && mPurchase) CorrectPOValuations(mSequence, mOurRef);
   return complete;
 }
@@ -246,7 +246,8 @@ std::int32_t COrderStep::MakeTransaction() {
     TransAddSystemLines(made, records, nullptr, 0);
   });
   if (mJournalRefused) return 0;
-  if (made.Write() != noErr) throw Exception(0, "a transaction made from an order could not be written");
+  if (const auto failed = made.Write(); failed != noErr)
+    throw Exception(failed, "a transaction made from an order could not be written");
   const std::int32_t sequence = std::int32_t(made.Selection()->CurrentSequenceNumber());
   madeLines.Write(sequence);
   mMadeGross = mAction == kOrderGoodsBeforeInvoice ? 0 : Number(made, TransactionFields::Gross);
@@ -514,7 +515,7 @@ bool ShipWhatIsInStock(CTransaction& order, COrderLines& lines, Date1904 date,
   for (std::int32_t i = 0; i < lines.Count(); ++i) {
     if (!IsOrderZero(Number(lines.Line(i), DetailFields::StockQty))) return true;
   }
-  if (order.Write() != noErr) throw Exception(0, "an order could not be written");
+  if (const auto failed = order.Write(); failed != noErr) throw Exception(failed, "an order could not be written");
   return false;
 }
 
@@ -536,7 +537,7 @@ bool ProcessSalesOrder(CTransaction& order, const SOrderProcessSettings& setting
   if (!shipsNow) {
     if (!allShipped) return true;  // nothing to ship yet: left as it is
     if (ClearOrderDeposit(order, settings, run.issues, true)) SetTextField(order, TransactionFields::Type, "SOC");
-    if (order.Write() != noErr) throw Exception(0, "an order could not be written");
+    if (const auto failed = order.Write(); failed != noErr) throw Exception(failed, "an order could not be written");
     return true;
   }
   if (!ShipWhatIsInStock(order, lines, settings.date, run.created)) return true;
@@ -575,7 +576,7 @@ void ReplanOrder(CTransaction& order, std::map<std::string, double>& free, Date1
   order.WGross(gross + Number(order, TransactionFields::FreightAmount) + freightTax);
   SetMoneyField(order, TransactionFields::TaxAmount, tax + freightTax);
   lines.Write(SequenceOf(order));
-  if (order.Write() != noErr) throw Exception(0, "an order could not be written");
+  if (const auto failed = order.Write(); failed != noErr) throw Exception(failed, "an order could not be written");
 }
 
 void ReplaceSelection(CSelection& selection, const std::vector<std::int32_t>& sequences) {

@@ -48,13 +48,15 @@ Owned<CRecord> NewTransactionRecord() {
 }
 
 std::int32_t WriteTransactionWithLines(CTransaction& trans, CSubFile& records) {
-  if (trans.Write() != noErr) throw Exception(0, "a transaction made from an order could not be written");
+  if (const auto failed = trans.Write(); failed != noErr)
+    throw Exception(failed, "a transaction made from an order could not be written");
   const std::int32_t sequence = std::int32_t(trans.Selection()->CurrentSequenceNumber());
   for (std::int32_t i = 1; i <= records.Count(); ++i) {
     CDetail& line = DetailAt(records, i);
     SetField32(line, DetailFields::ParentSeq, std::uint32_t(sequence));
     SetField16(line, DetailFields::Sort, std::uint16_t(i));
-    if (line.Write() != noErr) throw Exception(0, "a line of a transaction made from an order could not be written");
+    if (const auto failed = line.Write(); failed != noErr)
+      throw Exception(failed, "a line of a transaction made from an order could not be written");
   }
   return sequence;
 }
@@ -95,7 +97,8 @@ double ToStockUnits(CRecord& product, double quantity) { return quantity / Buyin
 COrderLines::COrderLines(CTransaction& trans, std::int32_t parent, bool withoutSystemLines)
     : mSelection(NewSelection(kDetailTable)) {
   mRows.Init(mSelection.get(), kDetailTable);
-  if (mRows.ReadSubRecords(parent) != noErr) throw Exception(0, "the lines of an order could not be read");
+  if (const auto failed = mRows.ReadSubRecords(parent); failed != noErr)
+    throw Exception(failed, "the lines of an order could not be read");
   mMirror = new CLineMirror(mSelection.get());
   mMirror->Load(mRows);
   if (withoutSystemLines) Edit([&](CSubFile& records) { RemoveSystemLines(trans, records); });
@@ -117,5 +120,6 @@ void COrderLines::Edit(const std::function<void(CSubFile& records)>& work) {
 
 void COrderLines::Write(std::int32_t parent) {
   mMirror->Store(mRows);
-  if (mRows.WriteSubRecords(parent) != noErr) throw Exception(0, "the lines of an order could not be written");
+  if (const auto failed = mRows.WriteSubRecords(parent); failed != noErr)
+    throw Exception(failed, "the lines of an order could not be written");
 }

@@ -190,7 +190,8 @@ void CRecordRewrite::Commit() {
     try {
       for (SPending& pending : mOrder) {
         CRecord& record = At(pending.table, pending.slot);
-        if (record.ReadCurrent() != noErr) throw Exception(0, "a record to rewrite could not be read");
+        if (const auto failed = record.ReadCurrent(); failed != noErr)
+          throw Exception(failed, "a record to rewrite could not be read");
         for (const Change& change : pending.changes) change(record);
         ++reached;
         OSErr error = noErr;

@@ -100,7 +100,8 @@ class CAccountMerge {
           [this, source](CRecord& ledger) {
             mLedgers->Selection()->Clear();
             mLedgers->Selection()->AddRecordBySlot(source);
-            if (mLedgers->ReadCurrent() != noErr) throw Exception(0, "a source ledger could not be read");
+            if (const auto failed = mLedgers->ReadCurrent(); failed != noErr)
+              throw Exception(failed, "a source ledger could not be read");
             static_cast<CLedger&>(ledger).Accumulate(static_cast<CLedger&>(*mLedgers));
           },
           true);

@@ -326,7 +326,8 @@ JobBillItem CJobBilling::CarryForward(const JobBillRequest& request, CTransactio
     SetMoneyField(*item, JS::SellPrice, amount);
     SetField16(*item, JS::Status, kPending);
     SetField16(*item, JS::Type, kExpense);
-    if (item->Write() != noErr) throw Exception(0, "a carried-forward job sheet item could not be written");
+    if (const auto failed = item->Write(); failed != noErr)
+      throw Exception(failed, "a carried-forward job sheet item could not be written");
     return std::uint32_t(item->Selection()->CurrentSequenceNumber());
   };
   carriedFirstSeq = write(difference, "Carried forward");

@@ -1177,12 +1177,14 @@ bool CTrnForm::SaveTransaction() {
                      GetCurrencyRateForPeriod(code, std::int16_t(RawField16(trans, TransactionFields::Period))));
     }
     if (record->isNew && LookOfType(typeCode)) AssignReference();
-    if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
+    if (const auto failed = trans.Write(); failed != noErr)
+      throw Exception(failed, "the transaction could not be written");
     const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
     // A stored transaction is written back under the number it was read with, or the lines
     // would go to another: the program ends before the lines are written.
     if (mode == kBrowse && std::uint32_t(sequence) != loadedSequence) BV_FAIL("sequence number sanity check failed");
-    if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
+    if (const auto failed = rows.WriteSubRecords(sequence); failed != noErr)
+      throw Exception(failed, "the lines could not be written");
     // A transaction that no longer recurs loses its schedule.
     if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));
     if (payingInvoices) PostInvoicePayment(sequence);

@@ -468,7 +468,8 @@ bool CTrnForm::SavePostedEdit() {
     }
     if (descriptionEdited || toEdited || dueChanged)
       SetField32(trans, TransactionFields::Flags, RawField32(trans, TransactionFields::Flags) | kPostedEditedFlag);
-    if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
+    if (const auto failed = trans.Write(); failed != noErr)
+      throw Exception(failed, "the transaction could not be written");
   }
   recordWritten = true;
   SaveAttachmentImage();
@@ -572,7 +573,7 @@ void CTrnForm::TakeOrderDeposit() {
       const double deposited = order.GetNumber(TransactionFields::OrderDeposit);
       order.ReadWithLock();
       SetMoneyField(order, TransactionFields::OrderDeposit, deposited);
-      if (order.Write() != noErr) throw Exception(0, "the order could not be written");
+      if (const auto failed = order.Write(); failed != noErr) throw Exception(failed, "the order could not be written");
     });
   } catch (const Exception& failure) {
     LogMessage("[ERROR] order deposit: %s", failure.what());
