@@ -196,9 +196,16 @@ void ChartList(const AppCommandRow& row, AppCommandOutcome& outcome) { outcome.r
 void ScriptCall(const AppCommandRow& row, AppCommandOutcome& outcome) {
   const std::string call = row.action.substr(7);
   const EvaluationReply reply = EvaluateForReply(call);
-  // A handler that no loaded script provides does nothing.
-  if (!reply.success) LogMessage("[INFO] %s: %s", call.c_str(), reply.text.c_str());
   outcome.ran = reply.success;
+  if (reply.success) return;
+  LogMessage("[INFO] %s: %s", call.c_str(), reply.text.c_str());
+  // A handler that no loaded script provides: the user is told which plug-in is missing
+  // rather than left with a command that does nothing.
+  if (reply.text.rfind("Unknown identifier", 0) != 0) return;
+  const std::string handler = call.substr(0, call.find('('));
+  const std::string detail = "\"" + PlainCommandTitle(row.title) + "\" needs the plug-in script that provides " +
+                             handler + ", and no installed plug-in provides it.";
+  RunAlertDialog("Not available", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 void Link(const AppCommandRow& row, AppCommandOutcome& outcome) {
