@@ -20,8 +20,11 @@
 #include "documents/document_open.h"
 #include "script/compiler/document_scripts.h"
 #include "platform/testing/run_tool.h"
+#include "platform/window/resources.h"
 #include "platform/window/window_types.h"
 #include "platform/window/x11_test_display.h"
+#include "ui/framework/form_resource.h"
+#include "ui/framework/pane.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "platform/testing/program_on_display.h"
@@ -106,6 +109,23 @@ class ProgramOnDisplayTest : public testing::Test {
     ClickIn(frame, 242, 150);
   }
 
+  // Ctrl+T opens the Transactions list at the second place of the stagger (the Navigator the
+  // program shows at its start holds the first), the view of that line of its sidebar (from
+  // 0: Payments, Receipts, Purchase Invoices, Sales Invoices...) is chosen and the first
+  // transaction of the list, below the list's toolbar and column titles, is clicked.
+  static void HighlightFirstTransactionOfView(Window frame, int line) {
+    using program_on_display::XdoTool;
+    EXPECT_TRUE(ChangesAfter(
+        frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+t"}); }, {20, 80, 780, 560}, 50000))
+        << "the Transactions list did not open";
+    const auto view = [&] { return ClickInForm(frame, 96, 104 + 20 * line); };
+    if (line != 0) {
+      EXPECT_TRUE(ChangesAfter(frame, view, {190, 170, 780, 560}, 1000)) << "the view did not change";
+    }
+    EXPECT_TRUE(ChangesAfter(frame, [&] { return ClickInForm(frame, 260, 172); }, {190, 130, 780, 180}, 20))
+        << "the first transaction was not highlighted";
+  }
+
   // A click at a form place of a window (the window manager's frame is outside the window's
   // client area, where form places start): false when xdotool failed.
   static bool ClickInForm(Window window, int x, int y) {
@@ -143,6 +163,44 @@ class ProgramOnDisplayTest : public testing::Test {
       return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(window),
                                           std::to_string(x - left), std::to_string(y - top), "click", "1"});
     };
+  }
+
+  // The centre of an item of the window's FORM, in the window's client area (-1, -1 when the
+  // FORM has no such item). The window may be taller or shorter than its FORM (bands of items
+  // shown or collapsed above its buttons) or wider: an item anchored to the bottom, or along
+  // it, keeps its distance from the window's bottom edge, one anchored right its distance from
+  // the right edge; others keep their FORM place.
+  Point FormItemCentre(Window window, std::int16_t form, const std::string& item) const {
+    RegisterWindowResources();
+    FormHeader header;
+    std::vector<CTemplate> items;
+    if (LoadFormResource(form, header, items) != noErr) return {-1, -1};
+    const Rect client = program_on_display::ScreenRectOf(display, window);
+    const int formWidth = header.bounds.right - header.bounds.left, formHeight = header.bounds.bottom - header.bounds.top;
+    for (const CTemplate& t : items) {
+      if (t.itemID != item) continue;
+      Point centre{(t.bounds.left + t.bounds.right) / 2, (t.bounds.top + t.bounds.bottom) / 2};
+      if (t.vSizing == FIXEDBOTTOM || formHeight - t.bounds.bottom <= 40) centre.y += client.Height() - formHeight;
+      if (t.hSizing == FIXEDRIGHT) centre.x += client.Width() - formWidth;
+      return centre;
+    }
+    return {-1, -1};
+  }
+  // A click on the FORM item of the window (FormItemCentre); false when it has no such item.
+  bool ClickFormItem(Window window, std::int16_t form, const std::string& item) const {
+    const Point at = FormItemCentre(window, form, item);
+    return at.x >= 0 && ClickInForm(window, at.x, at.y);
+  }
+  // A click on a row (from 0) of a list item of the window's FORM: the list pane draws its
+  // column titles 21 pixels high and its rows 17 apart below them.
+  bool ClickFormListRow(Window window, std::int16_t form, const std::string& list, int row) const {
+    RegisterWindowResources();
+    FormHeader header;
+    std::vector<CTemplate> items;
+    if (LoadFormResource(form, header, items) != noErr) return false;
+    for (const CTemplate& t : items)
+      if (t.itemID == list) return ClickInForm(window, t.bounds.left + 40, t.bounds.top + 21 + 17 * row + 8);
+    return false;
   }
 
   // A click at a place of the screen, as an action.

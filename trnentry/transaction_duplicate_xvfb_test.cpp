@@ -21,6 +21,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "trnentry/transaction_window.h"
 // The display fixture last: it includes Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
 
@@ -48,36 +49,22 @@ std::vector<Invoice> SalesInvoices() {
   return invoices;
 }
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(TransactionDuplicateOnDisplayTest, DISABLED_ADuplicatedInvoiceAsksAboutItsReferenceAndSavesUnderANewNumber) {
+TEST_F(TransactionDuplicateOnDisplayTest, ADuplicatedInvoiceAsksAboutItsReferenceAndSavesUnderANewNumber) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  {
-    // The program's copy of the sample, set to ask (and, so far, to keep the number).
-    CRunningProgram made;
-    const Window first = StartOnSample(made);
-    ASSERT_NE(first, 0u);
-    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
-  }
-  InstallProgramServices();
+  // The program's copy of the sample, set to ask (and, so far, to keep the number).
   std::vector<Invoice> before;
-  {
-    OpenDocumentOptions open;
-    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [&before] {
     gGlobal->SetBoolean(kBooleanDuplicateAsk, true);
     gGlobal->SetBoolean(kBooleanDuplicateKeepSame, true);
     gGlobal->WriteArea(kBooleansArea);
     before = SalesInvoices();
-    ASSERT_TRUE(CloseDocument(true));
-  }
+  }));
   ASSERT_FALSE(before.empty());
 
-  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
-  ASSERT_GT(program.pid, 0);
-  const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  CRunningProgram program;
+  const Window frame = StartOn(program, path);
   ASSERT_NE(frame, 0u);
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  HighlightFirstSalesInvoice(frame);
+  HighlightFirstTransactionOfView(frame, 3);  // Sales Invoices
   Keys({"ctrl+d"});
   // The reference question; Return answers "New reference number".
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "question");
@@ -89,7 +76,7 @@ TEST_F(TransactionDuplicateOnDisplayTest, DISABLED_ADuplicatedInvoiceAsksAboutIt
   const Window root = DefaultRootWindow(display);
   const auto save = [&] {
     const Window copy = FindByTitle(display, "New Sales Invoice");
-    if (!copy || !ClickInForm(copy, 842, 591)) return false;  // OK
+    if (!copy || !ClickFormItem(copy, kTransactionForm, "B_OK")) return false;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (FindByTitle(display, "Brantovale") != 0) Keys({"Return"});
     return true;

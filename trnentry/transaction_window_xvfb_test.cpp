@@ -139,18 +139,49 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   int DifferingFromGoldenWithin(ImageSurface& golden, const std::vector<Rect>& areas) {
     return SettlesToGolden(frame, golden, areas, {500, 80});
   }
+  // Answers each alert and PDF save dialog that shows, once it has drawn, with its default
+  // button (Return), until done() holds and none shows any more; false when done() did not
+  // come within a minute. A window that shows as another closes may not have the keys: a
+  // click in its margin gives them to it first.
+  bool AnswerWithReturnUntil(const std::function<bool()>& done) {
+    const auto asking = [&] {
+      for (const char* title : {"Brantovale", "Please name the PDF file"})
+        if (const Window window = FindByTitle(display, title)) return window;
+      return Window(0);
+    };
+    return Within(std::chrono::seconds(60), [&] {
+      const Window window = asking();
+      if (!window) return done() && !Within(std::chrono::seconds(2), [&] { return asking() != 0; });
+      WaitUntilDrawn(window);
+      ClickInForm(window, 5, 5);
+      Keys({"Return"});
+      Within(std::chrono::seconds(10), [&] { return FindByTitle(display, TitleOf(display, window)) != window; });
+      return false;
+    });
+  }
+  // The file of the user's documents (or HOME) whose name begins so and ends in ".pdf"; ""
+  // when there is none.
+  std::string PrintedPdf(const std::string& prefix) const {
+    for (const char* folder : {"/Documents", ""})
+      if (std::filesystem::is_directory(home + folder))
+        for (const auto& entry : std::filesystem::directory_iterator(home + folder))
+          if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.path().extension() == ".pdf")
+            return entry.path().string();
+    return "";
+  }
   static constexpr char kNewSalesOrder[] = "shift+alt+7", kNewQuote[] = "shift+alt+6";
   static std::function<bool()> Press(const char* name) {
     return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
   }
+  // FORMs of the windows the transaction window opens.
+  static constexpr std::int16_t kChoicesForm = 13223, kSerialChooserForm = 3015, kDepositForm = 29925,
+                                kProcessOrderForm = 19002;
   // Areas of the frame's client area.
   static constexpr Rect kWindow{192, 119, 1072, 749}, kHeader{192, 314, 752, 364}, kRows{198, 404, 1067, 444};
   Window frame = 0;
 };
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(TransactionWindowOnDisplayTest, DISABLED_ASalesInvoiceEnteredFromTheMenusIsSavedWithItsLines) {
+TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWithItsLines) {
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
   ASSERT_GT(program.pid, 0);
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
@@ -185,7 +216,10 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_ASalesInvoiceEnteredFromTheMenus
   // Show > Transactions, a transaction highlighted, Edit > Modify Records: it shows in the window.
   const Rect desktop{12, 49, 772, 529};
   EXPECT_TRUE(ChangesAfter(key("ctrl+t"), desktop, 50000)) << "the Transactions list did not open";
-  ASSERT_TRUE(Click(242, 150));
+  // Its first transaction, below the list's toolbar and column titles (the list at the
+  // stagger's second place, the Navigator at the first).
+  EXPECT_TRUE(ChangesAfter([&] { return Click(260, 172); }, Rect{190, 130, 780, 180}, 20))
+      << "the first transaction was not highlighted";
   EXPECT_TRUE(ChangesAfter(key("ctrl+m"), window, 50000)) << "the transaction did not open";
   EXPECT_TRUE(ChangesAfter(key("Escape"), window, 50000)) << "Escape did not close it";
 
@@ -217,9 +251,7 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_ASalesInvoiceEnteredFromTheMenus
   CloseDocument(false);
 }
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnItemInvoiceIsSavedPostedAndPrintedFromTheKeys) {
+TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromTheKeys) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   const std::vector<std::string> figures = {"=GetBalance(\"AccountCode = \\\"ACCREC\\\"\", CurrentPer)",
                                             "=GetBalance(\"AccountCode = \\\"4200\\\"\", CurrentPer)",
@@ -246,18 +278,21 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnItemInvoiceIsSavedPostedAndPri
   const Rect rows{198, 404, 1067, 444};
   ASSERT_TRUE(ChangesAfter([&] { return Click(316, 376); }, rows, 50)) << "By Item did not show the item columns";
   static const std::array<std::array<const char*, 2>, 2> kLines = {{{"W100", "2"}, {"W150", "1"}}};
-  const Rect middle{372, 189, 892, 569}, chooser{390, 230, 920, 600};
   for (const auto& line : kLines) {
     ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, rows, 200)) << "no line was added";
-    // The item's sales account is split by department: the window asks which, Choose...
-    // lists the departments, and Retail is picked and used.
+    // The item's sales account is split by department: the window asks which (Choose... its
+    // default button), the Choices window lists the departments, and Retail, the first, is
+    // picked and used.
     ASSERT_TRUE(Type(line[0]));
-    ASSERT_TRUE(ChangesAfter(key("Tab"), middle, 2000)) << "no department question";
-    ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(DefaultRootWindow(display), key("Return"), chooser, 2000))
-        << "no department list";
-    ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(DefaultRootWindow(display), ClickAt(418, 270), chooser, 200))
+    Keys({"Tab"});
+    ASSERT_NO_FATAL_FAILURE(AnswerAlert()) << "no department question";
+    const Window choices = WaitForWindow("Choices");
+    ASSERT_NE(choices, 0u) << "no department list";
+    ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(
+        choices, [&] { return ClickFormListRow(choices, kChoicesForm, "L_LIST", 0); }, {0, 0, 500, 60}, 20))
         << "no department highlighted";
-    ASSERT_TRUE(ChangesAfter(ClickAt(835, 565), rows, 200)) << "the item line did not fill";
+    ASSERT_TRUE(ChangesAfter([&] { return ClickFormItem(choices, kChoicesForm, "B_OK"); }, rows, 200))
+        << "the item line did not fill";
     ASSERT_TRUE(Type(line[1]));
     Keys({"Tab"});
   }
@@ -272,8 +307,7 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnItemInvoiceIsSavedPostedAndPri
   EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   // The print asks where the PDF goes (Return saves it under the name offered, in the
   // user's documents) and then says where it went (Return closes the note).
-  Keys({"Return"});
-  Keys({"Return"});
+  EXPECT_TRUE(AnswerWithReturnUntil([&] { return !PrintedPdf("Invoice ").empty(); })) << "no invoice was printed";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
 
@@ -288,12 +322,7 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnItemInvoiceIsSavedPostedAndPri
   EXPECT_NEAR(after[4] - before[4], -1, 0.0001);
 
   // The invoice printed on the standard form into the user's documents.
-  std::string printed;
-  for (const char* folder : {"/Documents", ""})
-    if (std::filesystem::is_directory(home + folder))
-      for (const auto& entry : std::filesystem::directory_iterator(home + folder))
-        if (entry.path().filename().string().rfind("Invoice ", 0) == 0 && entry.path().extension() == ".pdf")
-          printed = entry.path().string();
+  const std::string printed = PrintedPdf("Invoice ");
   ASSERT_FALSE(printed.empty()) << "no invoice was printed";
   if (HaveTool("pdftotext")) {
     const std::string text = RunOracle({"pdftotext", "-layout", printed, "-"}).value_or("");
@@ -336,9 +365,7 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   CloseDocument(false);
 }
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnAtInTheSerialCellChoosesANumberInStock) {
+TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   // W100 tracked by serial number, two of them in stock at the default location.
   ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [] {
@@ -367,14 +394,17 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnAtInTheSerialCellChoosesANumbe
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Chosen serial", "1"));
   // "@" in the Serial/Batch cell: the chooser opens over the window on the line's
   // (default) location and lists both numbers; SN2 highlighted and used fills the cell.
-  const Rect chooser{440, 230, 840, 580}, list{440, 300, 840, 340};
   ASSERT_TRUE(Click(1015, 418));
   ASSERT_TRUE(Type("@"));
-  const Window root = DefaultRootWindow(display);
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, key("Tab"), chooser, 2000)) << "no Choose Serial/Batch";
-  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickAt(669, 329), list, 100)) << "SN2 was not highlighted";
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "serial-chooser");
-  ASSERT_TRUE(ChangesAfter(ClickAt(785, 551), rows, 20)) << "the line did not take the number";
+  Keys({"Tab"});
+  const Window chooser = WaitForWindow("Choose Serial/Batch for W100");
+  ASSERT_NE(chooser, 0u) << "no Choose Serial/Batch";
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(
+      chooser, [&] { return ClickFormListRow(chooser, kSerialChooserForm, "L_LIST", 1); }, {0, 36, 400, 110}, 20))
+      << "SN2 was not highlighted";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", chooser, "serial-chooser");
+  ASSERT_TRUE(ChangesAfter([&] { return ClickFormItem(chooser, kSerialChooserForm, "B_OK"); }, rows, 20))
+      << "the line did not take the number";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "serial-chosen");
   const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
@@ -437,9 +467,7 @@ TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIs
   CloseDocument(false);
 }
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnInvoiceSavedWithItsDepositBoxTakesTheDepositAsAReceipt) {
+TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDepositAsAReceipt) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   CRunningProgram program;
   frame = StartOnSample(program);
@@ -449,15 +477,15 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnInvoiceSavedWithItsDepositBoxT
   // amount field focused: 10.00 typed and OK take the deposit.
   const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter([&] { return Click(647, 625); }, toggles, 5)) << "the Deposit box did not set Post";
-  const Window root = DefaultRootWindow(display);
-  const Rect middle{372, 189, 892, 569};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
-      << "Receive Deposit did not open";
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit");
+  ASSERT_TRUE(Click(1029, 725));
+  const Window deposit = WaitForWindow("Receive Deposit");
+  ASSERT_NE(deposit, 0u) << "Receive Deposit did not open";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", deposit, "deposit");
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
   ASSERT_TRUE(Type("10.00"));
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit-typed");
-  EXPECT_TRUE(ChangesAfter(ClickAt(813, 462), kWindow, 50000)) << "the windows did not close";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", deposit, "deposit-typed");
+  EXPECT_TRUE(ChangesAfter([&] { return ClickFormItem(deposit, kDepositForm, "B_OK"); }, kWindow, 50000))
+      << "the windows did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Deposit taken");
   ASSERT_EQ(invoice->Selection()->Count(), 1);
@@ -474,9 +502,7 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_AnInvoiceSavedWithItsDepositBoxT
 
 // Shift+Alt+7: a sales order for two fittings, shipped with its invoice: OK opens the Process
 // Order window over it, whose Process makes the posted invoice and completes the order.
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(TransactionWindowOnDisplayTest, DISABLED_ASalesOrderIsShippedThroughTheProcessOrderWindow) {
+TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrderWindow) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   CRunningProgram program;
   frame = StartOnSample(program);
@@ -491,12 +517,18 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_ASalesOrderIsShippedThroughThePr
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(823, 275); }, popupMenu, 500))
       << "the process popup did not open";
   ASSERT_TRUE(ClickAt(769, 384)());
-  const Rect middle{372, 189, 892, 569};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
-      << "Process Order did not open";
+  ASSERT_TRUE(Click(1029, 725));
+  const Window process = WaitForWindow("Process Order");
+  ASSERT_NE(process, 0u) << "Process Order did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "process-order");
-  // Process.
-  EXPECT_TRUE(ChangesAfter(ClickAt(833, 593), kWindow, 50000)) << "the windows did not close";
+  // Process (a first click may only close the calendar the focused date field shows).
+  const auto processed = [&] {
+    return Within(std::chrono::seconds(30), [&] {
+      ClickFormItem(process, kProcessOrderForm, "B_OK");
+      return Within(std::chrono::seconds(3), [&] { return FindByTitle(display, "Process Order") == 0; });
+    });
+  };
+  EXPECT_TRUE(ChangesAfter(processed, kWindow, 50000)) << "the windows did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> both = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Ordered and shipped");
   std::map<std::string, bool> types;
@@ -554,9 +586,7 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
 
 // Shift+Alt+1: a payment of 115.00 to LANDLORD on account 6000; Ctrl+[ ticks Print, OK saves
 // it and, the stationery confirmed with Return, its cheque is printed into the documents.
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST_F(TransactionWindowOnDisplayTest, DISABLED_APaymentSavedWithPrintPrintsItsCheque) {
+TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   CRunningProgram program;
   frame = StartOnSample(program);
@@ -576,22 +606,10 @@ TEST_F(TransactionWindowOnDisplayTest, DISABLED_APaymentSavedWithPrintPrintsItsC
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-print");
   // OK: the print asks where the PDF goes (Return saves it under the name offered), the
   // stationery question shows over the window (Return answers OK), and the note of where the
-  // PDF went closes with Return.
-  const Rect middle{372, 189, 892, 569};
-  ASSERT_TRUE(ChangesAfter(ClickAt(1037, 756), middle, 2000)) << "OK did nothing";
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-cheque-question");
-  Keys({"Return"});
-  Keys({"Return"});
-  Keys({"Return"});
-  std::string printed;
-  for (int tries = 0; tries < 100 && printed.empty(); ++tries) {
-    for (const char* folder : {"/Documents", ""})
-      if (std::filesystem::is_directory(home + folder))
-        for (const auto& entry : std::filesystem::directory_iterator(home + folder))
-          if (entry.path().filename().string().rfind("Cheque ", 0) == 0 && entry.path().extension() == ".pdf")
-            printed = entry.path().string();
-    if (printed.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  // PDF went closes with Return, each answered as it shows.
+  ASSERT_TRUE(ClickAt(1037, 756)());
+  EXPECT_TRUE(AnswerWithReturnUntil([&] { return !PrintedPdf("Cheque ").empty(); })) << "no cheque was printed";
+  const std::string printed = PrintedPdf("Cheque ");
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   ASSERT_FALSE(printed.empty()) << "no cheque was printed";
   if (HaveTool("pdftotext")) {
