@@ -141,8 +141,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   }
   // Answers each alert and PDF save dialog that shows, once it has drawn, with its default
   // button (Return), until done() holds and none shows any more; false when done() did not
-  // come within a minute. A window that shows as another closes may not have the keys: a
-  // click in its margin gives them to it first.
+  // come within a minute. A window that shows as another closes takes the keys itself.
   bool AnswerWithReturnUntil(const std::function<bool()>& done) {
     const auto asking = [&] {
       for (const char* title : {"Brantovale", "Please name the PDF file"})
@@ -153,7 +152,6 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
       const Window window = asking();
       if (!window) return done() && !Within(std::chrono::seconds(2), [&] { return asking() != 0; });
       WaitUntilDrawn(window);
-      ClickInForm(window, 5, 5);
       Keys({"Return"});
       Within(std::chrono::seconds(10), [&] { return FindByTitle(display, TitleOf(display, window)) != window; });
       return false;

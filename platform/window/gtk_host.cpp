@@ -771,6 +771,10 @@ void CGtkHost::ShowOnScreen(Shown& s, bool show) {
   if (!s.popup) gtk_window_set_focus_on_map(GTK_WINDOW(s.window), s.traits.activatedWhenShown);
   gtk_widget_show_all(s.window);
   if (s.popup) gdk_window_raise(gtk_widget_get_window(s.window));
+  // The layer's active window asks for the focus once it is mapped: shown just as another
+  // window went (an alert after a closed dialog), the manager would otherwise give the focus
+  // to the window left behind.
+  if (!s.popup && s.traits.activatedWhenShown && mActive == s.hwnd) TopLevelActivated(s.hwnd);
   if (s.traits.showState == kShowMaximized) gtk_window_maximize(GTK_WINDOW(s.window));
   if (s.traits.showState == kShowMinimized) gtk_window_iconify(GTK_WINDOW(s.window));
 }
