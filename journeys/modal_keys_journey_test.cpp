@@ -1,10 +1,30 @@
-// Journeys of the keys of modal windows on the sample: Escape closes a modal window that has
+// Journeys of the keys of modal windows on the sample: Return presses the default button of
+// the Cancel Transaction window from its fields, and Escape closes a modal window that has
 // no Cancel button (the About box, Password Control) as its close box does.
 #include <string>
 
 #include "journeys/journey.h"
 
 class ModalKeysJourney : public CJourney {};
+
+// The reversal's description typed, Return posts the reversal as OK does (the date's
+// calendar open since the window opened).
+TEST_F(ModalKeysJourney, ReturnInTheCancelTransactionWindowPostsTheReversal) {
+  const std::string window = "Cancel Transaction";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Adjustments", "Cancel Transaction..."});
+  Click("KM012");
+  Click("Continue…");
+  ASSERT_TRUE(WaitForWindow(window));
+  Keys("Tab Tab ctrl+a");
+  Type("Returned by Return");
+  Keys("Return");
+  EXPECT_TRUE(WaitUntilGone(window)) << "Return did not press OK: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  EXPECT_EQ(Shell({"=Find(\"Transaction.OurRef\", \"Description = \\\"Returned by Return\\\"\", 5, \",\")"}).at(0),
+            "KM012-");
+}
 
 // Escape closes the About box and the Password Control window; nothing changes.
 TEST_F(ModalKeysJourney, EscapeClosesModalWindowsWithoutACancelButton) {
