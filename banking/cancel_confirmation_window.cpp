@@ -9,6 +9,7 @@
 #include "foundation/app_flags.h"
 #include "platform/startup_code.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/machine_event.h"
 #include "records/field_numbers.h"
 #include "records/transaction.h"
 #include "recwin/record_fields.h"
@@ -57,6 +58,15 @@ bool CCancelConf::Before(void* parameter) {
 bool CCancelConf::ValidateField(std::int16_t item) {
   if (item == E_DATE) return LeaveEntryDate(*this, E_DATE, M_PERIOD);
   return CForm::ValidateField(item);
+}
+
+void CCancelConf::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  constexpr std::int16_t kReturn = 13;
+  if (character == kReturn && defaultItem) {
+    ClickItem(defaultItem, !event.synthesised);
+    return;
+  }
+  CForm::DoKeyDown(character, event);
 }
 
 void CCancelConf::After() {

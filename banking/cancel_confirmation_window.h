@@ -3,7 +3,7 @@
 // it will post, offered the cancellation's defaults. A date outside the open periods is
 // refused and the period follows the date. "Do not show on statement" is offered only for
 // invoices (CI, DI) and for payments and receipts (CP, CR) that have a name. OK fills the
-// details; Cancel leaves the transaction as it is. Main thread.
+// details (Return presses OK too); Cancel leaves the transaction as it is. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ class CCancelConf : public CForm {
   bool Before(void* parameter) override;
   void After() override;
   bool ValidateField(std::int16_t item) override;
+  // Return presses OK from any field: the window asks for its few details and posts.
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
 
  private:
   CancelDetails* mDetails = nullptr;

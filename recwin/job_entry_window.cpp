@@ -10,10 +10,10 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "lists/code_field_check.h"
+#include "lists/record_window_request.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
@@ -37,11 +37,7 @@
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
-std::string gJobEntryNewKind = "PE";
-
 namespace {
-
-const ProcessStateReset kResetNewKind([] { gJobEntryNewKind = "PE"; });
 
 using posting_records::SelectText;
 using posting_records::ShortText;
@@ -91,6 +87,12 @@ constexpr char kRememberedLocation[] = "preferredStockLocation";
 
 }  // namespace
 
+bool CJobEntryForm::InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) {
+  const auto* asked = static_cast<const RecordWindowRequest*>(request);
+  mNewBudget = asked && asked->newType == "BU";
+  return CRForm::InitForm(id, request, formOwner);
+}
+
 CRecord* CJobEntryForm::MakeRecord() { return NewRecordForTable(kJobSheetTable); }
 
 std::int16_t CJobEntryForm::Table() const { return kJobSheetTable; }
@@ -131,7 +133,7 @@ bool CJobEntryForm::Before(void* parameter) {
   ReadRecord();
   CRecord& item = *record;
   if (mode == kNewRecord) {
-    SetField16(item, JobSheetFields::Status, gJobEntryNewKind == "BU" ? kBudgetStatus : kPending);
+    SetField16(item, JobSheetFields::Status, mNewBudget ? kBudgetStatus : kPending);
     SetField16(item, JobSheetFields::Type, kExpense);
   }
   if (mode == kNewRecord) TakeRememberedValues();

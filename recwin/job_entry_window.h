@@ -16,10 +16,6 @@ class CRecord;
 
 constexpr std::int16_t kJobEntryForm = 29146;
 
-// The status of the next new item the job sheet list asks for: "BU" while it shows its
-// budgets, else "PE".
-extern std::string gJobEntryNewKind;
-
 class CJobEntryForm : public CRForm {
  public:
   enum Item : std::int16_t {
@@ -30,6 +26,9 @@ class CJobEntryForm : public CRForm {
     kActivityLabel, kActivity, kSerialLabel, kSerial, kLocationLabel, kLocation
   };
 
+  // A new item takes the status the opener's RecordWindowRequest asks for in newType: "BU"
+  // (a budget figure, the job sheet list's Budgets tab) or else pending.
+  bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
   CRecord* MakeRecord() override;
   std::int16_t Table() const override;
   std::int16_t DefaultFormID() const override { return kJobEntryForm; }
@@ -71,5 +70,6 @@ class CJobEntryForm : public CRForm {
   void TakeRememberedValues();
   void RememberValues();
   bool mBuilt = false;
+  bool mNewBudget = false;   // a new item is a budget figure
   std::uint16_t mFlags = 0;  // the item's Flags as the product sets them
 };

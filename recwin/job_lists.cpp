@@ -297,7 +297,8 @@ void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     ShowSelectionSum(shown);
     return;
   }
-  if (command == kNewRecordCommand || command == kDuplicateRecordCommand) gJobEntryNewKind = ShowsBudgets() ? "BU" : "PE";
+  // The new item's status goes with the window's request: a budget from the Budgets tab.
+  if (command == kNewRecordCommand || command == kDuplicateRecordCommand) newRecordType = ShowsBudgets() ? "BU" : "PE";
   if (command == kMoveToProcessedCommand) {
     // Moving without a bill takes the billing privilege.
     if (!ShowsPending() || !CheckPrivilege(kBillJobs, false)) return;

@@ -87,17 +87,19 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
   void SetUp() override {
     RecordWindowTest::SetUp();
     PendingJobCode().clear();
-    gJobEntryNewKind = "PE";
   }
   template <class Form>
-  Form* Open(std::int16_t form, CSelection* selection) {
+  Form* Open(std::int16_t form, CSelection* selection, const std::string& newType = "") {
     auto* window = new Form;
-    if (!recwin_test::OpenOn(*window, form, selection)) return nullptr;
+    if (!recwin_test::OpenOn(*window, form, selection, newType)) return nullptr;
     ws.RunUntilIdle();
     return window;
   }
   CJobForm* NewJob() { return Open<CJobForm>(kJobForm, NewSelection(kJobTable)); }
-  CJobEntryForm* NewItem() { return Open<CJobEntryForm>(kJobEntryForm, NewSelection(kJobSheetTable)); }
+  // A new item of the status the request asks for ("BU": a budget figure).
+  CJobEntryForm* NewItem(const std::string& status = "") {
+    return Open<CJobEntryForm>(kJobEntryForm, NewSelection(kJobSheetTable), status);
+  }
   static void Leave(CForm& w, std::int16_t item) { w.DoCommand(std::int32_t(kLeaveFieldBits | std::uint32_t(item))); }
   static void Choose(CForm& w, std::int16_t popup, std::int16_t line) {
     w.SetPopupItem(popup, line);
@@ -405,8 +407,7 @@ TEST_F(JobWindowTest, ChargesAndCostsAgainstTheQuantitysSignAreRefused) {
 
 TEST_F(JobWindowTest, TheBudgetsTabMakesBudgetItemsThatNeedOnlyAJob) {
   AddJob("WTBUD");
-  gJobEntryNewKind = "BU";
-  CJobEntryForm* w = NewItem();
+  CJobEntryForm* w = NewItem("BU");
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->GetPane(CJobEntryForm::kSell)->shown);
   EXPECT_EQ(w->GetTextString(CJobEntryForm::kCostLabel), "Budget:");

@@ -33,9 +33,10 @@
 namespace recwin_test {
 
 // Opens a record window on a selection (which it takes over) as a list window does.
-inline bool OpenOn(CForm& window, std::int16_t form, CSelection* selection) {
+inline bool OpenOn(CForm& window, std::int16_t form, CSelection* selection, const std::string& newType = "") {
   RecordWindowRequest request;
   request.selection = selection;
+  request.newType = newType;
   const bool opened = window.InitForm(form, &request, nullptr);
   if (request.selection) request.selection->Dispose();
   return opened;

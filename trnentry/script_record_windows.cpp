@@ -45,7 +45,6 @@ CSelection* ChosenRecords(const RecordWindowKind& kind, const ScriptRecordChoice
 bool CRecordScriptWindows::RunModalRecordWindow(ScriptRecordWindow which, const ScriptRecordChoice& choice,
                                                 const ScriptValue* properties) {
   ClearCustomWindowResult();
-  if (choice.newType.size() == 2 && which != ScriptRecordWindow::kTransaction) gJobEntryNewKind = choice.newType;
   const RecordWindowKind kind = KindOf(which);
   CBureaucrat* made = new_by_enum(kind.windowType);
   auto* window = dynamic_cast<CForm*>(made);
@@ -57,7 +56,7 @@ bool CRecordScriptWindows::RunModalRecordWindow(ScriptRecordWindow which, const 
   RecordWindowRequest request;
   request.selection = ChosenRecords(kind, choice);
   request.newRecord = request.selection->Count() == 0;
-  if (which == ScriptRecordWindow::kTransaction) request.newType = choice.newType;
+  request.newType = choice.newType;
   const bool accepted = RunModalForm(window, kind.form, &request, nullptr);
   if (request.selection) request.selection->Dispose();
   return accepted;

@@ -137,11 +137,13 @@ TEST_F(ScriptRecordWindowsTest, TheJobSheetItemWindowOpensOverTheSlotOrANewItem)
   const auto slot = static_cast<std::int32_t>(all->CurrentSlot());
   std::int32_t shownSlot = -1;
   std::uint32_t mode = 99;
+  std::string costLabel;
   const auto run = [&](ScriptValue what) {
     WhenFormOpens(kJobEntryForm, 32, [&](CForm& form) {
       auto& window = static_cast<CRForm&>(form);
       mode = window.mode;
       shownSlot = window.selection->Count() == 1 ? static_cast<std::int32_t>(window.selection->CurrentSlot()) : -1;
+      costLabel = window.GetTextString(CJobEntryForm::kCostLabel);
       window.modified = false;
       window.CancelAndClose();
     });
@@ -156,7 +158,11 @@ TEST_F(ScriptRecordWindowsTest, TheJobSheetItemWindowOpensOverTheSlotOrANewItem)
   EXPECT_EQ(mode, kBrowse);
   EXPECT_EQ(run(Text("BUDGET")), 0);
   EXPECT_EQ(mode, kNewRecord);
-  EXPECT_EQ(gJobEntryNewKind, "BU") << "the new item's status";
+  EXPECT_EQ(costLabel, "Budget:") << "the new item is a budget figure";
+  // The next new item without a type is pending again: the budget stayed with its window.
+  EXPECT_EQ(run(Text("")), 0);
+  EXPECT_EQ(mode, kNewRecord);
+  EXPECT_NE(costLabel, "Budget:");
   ExpectHealthy();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -13,6 +14,7 @@
 #include "ui/framework/application.h"
 #include "ui/framework/date_picker.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/form.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/x_window.h"
@@ -74,7 +76,56 @@ int CompareCodes(std::string_view a, std::string_view b) {
   return PStrMatch(pa, pb);
 }
 
+// Where a pane lies on the screen.
+Rect ScreenFrame(CPane& pane) {
+  Rect frame;
+  pane.GetFrame(frame);
+  const Point topLeft = pane.LocalToScreen({frame.left, frame.top});
+  return frame.Offset(topLeft.x - frame.left, topLeft.y - frame.top);
+}
+
+// The enabled, shown buttons of the field's window, on the screen.
+std::vector<Rect> FormButtons(CPane& field) {
+  constexpr std::int16_t kFirstButtonKind = 1, kLastButtonKind = 3;  // OK, Cancel, push button
+  std::vector<Rect> buttons;
+  // The field's form: its supervisor, or above the panes that enclose it.
+  CForm* form = nullptr;
+  for (CBureaucrat* up = field.supervisor; up && !form; up = up->supervisor) form = dynamic_cast<CForm*>(up);
+  if (!form) return buttons;
+  for (std::int16_t n = 1; n <= form->ItemCount(); ++n) {
+    const std::int16_t kind = form->ItemKind(n);
+    CPane* pane = kind >= kFirstButtonKind && kind <= kLastButtonKind ? form->GetPane(n) : nullptr;
+    // Shown as an item: the calendar may open while its window is still being shown.
+    if (pane && pane->active && pane->shown) buttons.push_back(ScreenFrame(*pane));
+  }
+  return buttons;
+}
+
 }  // namespace
+
+Rect PopupPlace(const Rect& field, std::int32_t width, std::int32_t height, const Rect& screen,
+                const std::vector<Rect>& buttons) {
+  constexpr std::int32_t kGap = 4;
+  const Rect below{field.left, field.bottom + kGap, field.left + width, field.bottom + kGap + height};
+  // A popup whose height grows as it fills (a completion list) stays below its field.
+  if (height <= 0) return below;
+  const Rect candidates[] = {
+      below,
+      {field.left, field.top - kGap - height, field.left + width, field.top - kGap},                  // above
+      {field.right + kGap, field.top, field.right + kGap + width, field.top + height},                // right, down
+      {field.right + kGap, field.bottom - height, field.right + kGap + width, field.bottom},          // right, up
+      {field.left - kGap - width, field.top, field.left - kGap, field.top + height},                  // left, down
+      {field.left - kGap - width, field.bottom - height, field.left - kGap, field.bottom}};           // left, up
+  for (const Rect& place : candidates) {
+    const bool onScreen = place.left >= screen.left && place.top >= screen.top && place.right <= screen.right &&
+                          place.bottom <= screen.bottom;
+    const bool hides = std::any_of(buttons.begin(), buttons.end(),
+                                   [&](const Rect& button) { return !place.Intersect(button).IsEmpty(); });
+    if (onScreen && !hides) return place;
+  }
+  return below;
+}
+
 
 bool MatchesAllWords(std::string_view line, std::string_view words) { return WordsMissing(line, words, '\v'); }
 bool MatchesAllWordsAfterTab(std::string_view entry, std::string_view words) { return WordsMissing(entry, words, '\t'); }
@@ -231,15 +282,10 @@ void CAutoComplete::Dispose() {
 }
 
 void CAutoComplete::MakePopup(std::int32_t popupWidth, std::int32_t popupHeight) {
-  Rect frame{0, 0, 0, 0};
-  if (field) {
-    field->GetFrame(frame);
-    const Point topLeft = field->LocalToScreen({frame.left, frame.top});
-    frame = frame.Offset(topLeft.x - frame.left, topLeft.y - frame.top);
-  }
-  Rect box{frame.left, frame.bottom + 4, frame.left + popupWidth, frame.bottom + 4 + popupHeight};
+  const Rect frame = field ? ScreenFrame(*field) : Rect{};
   MonitorInfo monitor;
   const Rect screen = gWindowSystem->GetMonitorInfo(0, monitor) ? monitor.work : Rect{0, 0, 1280, 1024};
+  Rect box = PopupPlace(frame, popupWidth, popupHeight, screen, field ? FormButtons(*field) : std::vector<Rect>{});
   if (box.right > screen.right) box = box.Offset(screen.right - box.right, 0);
   box.bottom = std::min(box.bottom, screen.bottom);
   Init(gApplication);

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/geometry.h"
 #include "ui/framework/director.h"
 #include "ui/framework/pane.h"
 
@@ -74,10 +76,17 @@ class CAutoComplete : public CDirector {
   void Filter(const std::string& typed);
   CXWindow* Popup() const;
   bool PopupShown() const;
-  // Makes the popup window below the field (width and height given; the height of a list
-  // popup grows when it shows).
+  // Makes the popup window at the field (width and height given; the height of a list
+  // popup grows when it shows), placed by PopupPlace.
   void MakePopup(std::int32_t width, std::int32_t height);
 };
+
+// Where a popup of that size sits at a field (screen coordinates): below it, else above it,
+// else beside it on the right or the left, the first place inside the screen that hides none
+// of the window's buttons; below when none does. A popup of no height yet (a list that grows)
+// goes below.
+Rect PopupPlace(const Rect& field, std::int32_t width, std::int32_t height, const Rect& screen,
+                const std::vector<Rect>& buttons);
 
 extern CAutoComplete* gAutoComplete;
 

@@ -155,3 +155,25 @@ TEST(DatePickerTest, KeysMoveDaysAndWeeksWithinTheRange) {
 }
 
 }  // namespace
+
+// A calendar goes below its field, else above, else beside it, at the first place on the
+// screen that hides no button; below when none does; a list that grows goes below.
+TEST(PopupPlaceTest, TheFirstPlaceOnTheScreenThatHidesNoButton) {
+  const Rect screen{0, 0, 1000, 800};
+  const Rect field{300, 300, 400, 320};
+  struct Case {
+    const char* what;
+    Rect field;
+    std::int32_t height;
+    std::vector<Rect> buttons;
+    Rect expected;
+  } cases[] = {
+      {"free below", field, 160, {{600, 600, 700, 622}}, {300, 324, 468, 484}},
+      {"a button below", field, 160, {{300, 450, 400, 472}}, {300, 136, 468, 296}},
+      {"the top of the screen", {300, 100, 400, 120}, 160, {{300, 250, 400, 272}}, {404, 100, 572, 260}},
+      {"covered everywhere but on the left", {300, 100, 400, 120}, 160, {{300, 250, 800, 272}}, {128, 100, 296, 260}},
+      {"nowhere free", {0, 100, 100, 120}, 160, {{0, 0, 1000, 20}, {0, 250, 1000, 272}}, {0, 124, 168, 284}},
+      {"a growing list", field, 0, {{300, 330, 400, 352}}, {300, 324, 468, 324}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PopupPlace(c.field, 168, c.height, screen, c.buttons), c.expected) << c.what;
+}

@@ -143,7 +143,10 @@ CWindow* CDesktop::FirstShownWindow() const {
 }
 
 void CDesktop::SelectWindow(CWindow* window) {
-  if (window == activeWindow && window->shown) return;
+  // A document window is in front when the MDI client shows it as its active child too.
+  const bool mdiFront = !window->mdiChild || !mdiClient ||
+                        static_cast<Hwnd>(gWindowSystem->SendMessage(mdiClient, WM_MDIGETACTIVE, 0, 0)) == window->hwnd;
+  if (window == activeWindow && window->shown && mdiFront) return;
   const bool normal = normalWindows.IndexOf(window) > 0;
   if (!normal && floatingWindows.IndexOf(window) == 0) return;
   CWindow* previous = normalWindows.IndexOf(activeWindow) > 0 ? activeWindow : nullptr;
@@ -151,6 +154,10 @@ void CDesktop::SelectWindow(CWindow* window) {
   activeWindow = window;
   const bool wasHidden = !window->shown;
   if (wasHidden) window->Show();
+  // The MDI client stacks and draws its active child in front: a document window becomes
+  // that child, as a click on it makes it.
+  if (window->mdiChild && mdiClient && !mdiFront)
+    gWindowSystem->SendMessage(mdiClient, WM_MDIACTIVATE, static_cast<WParam>(window->hwnd), 0);
   gWindowSystem->BringWindowToTop(window->hwnd);
   gWindowSystem->EnableWindow(window->hwnd, true);
   gWindowSystem->SetActiveWindow(window->hwnd);

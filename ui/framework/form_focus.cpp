@@ -1,5 +1,5 @@
 // CForm's keys and focus: Return, Enter, Escape and Ctrl+"." press the default and cancel
-// buttons, Tab and Shift+Tab (and Return between several fields) move the focus through
+// buttons (Escape closes a modal window that has no cancel button), Tab and Shift+Tab (and Return between several fields) move the focus through
 // three levels (text fields and popups, lists, buttons and other controls), letters press
 // buttons by their mnemonic, F5, F6 and Alt+arrows turn the pages of the tab control; and
 // clicking items from code.
@@ -9,6 +9,7 @@
 
 #include "foundation/app_flags.h"
 #include "platform/window/window_system.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
@@ -108,7 +109,9 @@ void CForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const bool real = !event.synthesised;
   switch (character) {
     case 27:
+      // A modal window without a Cancel button closes as its close box closes it.
       if (cancelItem) ClickItem(cancelItem, real);
+      else if (RunsModally()) DoCommand(kCloseCommand);
       return;
     case 3:
     case 13:
