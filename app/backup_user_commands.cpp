@@ -11,6 +11,7 @@
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "documents/privileges.h"
+#include "foundation/int_set.h"
 #include "foundation/exceptions.h"
 #include "storage/file_spec.h"
 #include "storage/special_folders.h"
@@ -226,24 +227,28 @@ bool SwitchServerUser() {
 bool SwitchUserCommand() {
   DocumentHooks().UserLoggingOut();
   if (auto* app = dynamic_cast<CQuomsApp*>(gApplication); app && !app->ConfirmCloseAllWindows(false)) return false;
+  // What a switch that does not happen must give back: the log-in sets the level to "no
+  // log-in" (nothing filtered) before it asks, so a cancelled or refused switch would
+  // otherwise leave the old user seeing every account.
   Str255 oldName, oldInitials;
   std::memcpy(oldName, gUserName, sizeof oldName);
   std::memcpy(oldInitials, gUserInitials, sizeof oldInitials);
-  if (DocumentHooks().IsServerClient()) {
-    if (SwitchServerUser()) return true;
+  const std::int16_t oldLevel = CurrentSecurityLevel;
+  std::string oldPrivileges;
+  if (CurrentPrivileges) CurrentPrivileges->ToText(oldPrivileges);
+  const auto keepOldUser = [&] {
     std::memcpy(gUserName, oldName, sizeof oldName);
     std::memcpy(gUserInitials, oldInitials, sizeof oldInitials);
+    CurrentSecurityLevel = oldLevel;
+    if (CurrentPrivileges) SetCurrentPrivileges(oldPrivileges);
     return false;
-  }
+  };
+  if (DocumentHooks().IsServerClient()) return SwitchServerUser() || keepOldUser();
   try {
     LoginToDocument();
     return true;
   } catch (const Exception&) {
-    if (oldName[0] != 0) {
-      std::memcpy(gUserName, oldName, sizeof oldName);
-      std::memcpy(gUserInitials, oldInitials, sizeof oldInitials);
-      return false;
-    }
+    if (oldName[0] != 0) return keepOldUser();
     CloseDocumentCommand();
     return false;
   }

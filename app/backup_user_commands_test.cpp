@@ -15,6 +15,7 @@
 #include "documents/document_test_util.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/int_set.h"
 #include "foundation/app_flags.h"
 #include "foundation/encodings.h"
 #include "foundation/pstring.h"
@@ -281,10 +282,18 @@ TEST_F(BackupUserCommandsTest, SwitchUserCancelledKeepsThePreviousUser) {
   shell_test::AddUsersToOpenDocument();
   LogInAs("clerk", "00000080" + std::string(56, '0'));
   StringToPStr("clk", gUserInitials);
+  CurrentSecurityLevel = 2;
+  std::string privileges;
+  CurrentPrivileges->ToText(privileges);
   // No log-in window answers: the log-in is cancelled.
   EXPECT_FALSE(SwitchUserCommand());
   EXPECT_EQ(PStrToString(gUserName), "clerk");
   EXPECT_EQ(PStrToString(gUserInitials), "clk");
+  // The clerk sees no more accounts than before and keeps no more rights.
+  EXPECT_EQ(CurrentSecurityLevel, 2);
+  std::string after;
+  CurrentPrivileges->ToText(after);
+  EXPECT_EQ(after, privileges);
   EXPECT_TRUE(DocumentIsOpen());
 }
 
