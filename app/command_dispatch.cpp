@@ -568,8 +568,14 @@ void NewTransactionOfType(const AppCommandRow& row, AppCommandOutcome& outcome) 
   outcome.ran = type != 0 && OpenNewTransactionWindow(type) != nullptr;
 }
 
+// The desktop's calculator, the first of those the desktops ship that is installed.
 void Calculator(const AppCommandRow&, AppCommandOutcome& outcome) {
-  outcome.ran = LaunchProgram({"gnome-calculator"}) || LaunchProgram({"xcalc"});
+  for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "xcalc"})
+    if ((outcome.ran = LaunchProgram({program}))) return;
+  RunAlertDialog("No calculator",
+                 "Brantovale opens the desktop's calculator (gnome-calculator, kcalc, mate-calc, galculator or xcalc), "
+                 "and none of them is installed.",
+                 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 void ApplicationPreferences(const AppCommandRow& row, AppCommandOutcome& outcome) {
