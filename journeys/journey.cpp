@@ -479,6 +479,11 @@ void CJourney::DragBy(const std::string& text, Point by, const std::string& wind
   DragBetween(start, {start.x + by.x, start.y + by.y});
 }
 
+void CJourney::DragAt(Point screen, Point by) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  DragBetween(screen, {screen.x + by.x, screen.y + by.y});
+}
+
 void CJourney::DragBetween(Point start, Point end) {
   CHeadlessHost& host = Host();
   std::uint32_t gap = 2 * kInputGapMs;

@@ -110,6 +110,9 @@ class CJourney : public testing::Test {
   void ClickBeside(const std::string& text, int dx, const std::string& window = "", int nth = 0);
   // The same, the pointer carried from the text by the offset (a divider, a thumb).
   void DragBy(const std::string& text, Point by, const std::string& window = "");
+  // Presses at a place of the screen and carries the pointer by the offset before it is
+  // released: what is dragged where no text is drawn (a window's size box).
+  void DragAt(Point screen, Point by);
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
   // Answers the front window (an alert or a question) with the button of that caption.
