@@ -385,12 +385,13 @@ void CJourney::Wait(std::uint32_t ms) {
 
 // ---- Input
 
-void CJourney::MoveAndClick(Point p, int clicks) {
+void CJourney::MoveAndClick(Point p, int clicks, const std::vector<int>& held) {
   CHeadlessHost& host = Host();
   const std::uint32_t now = host.Milliseconds();
   std::uint32_t downAt = now + 2 * kInputGapMs;
   if (mLastClickMs != 0 && Before(downAt, mLastClickMs + kClickSpacingMs)) downAt = mLastClickMs + kClickSpacingMs;
   host.MouseMove(p, kInputGapMs);
+  for (int key : held) host.KeyDown(key);
   host.MouseDown(p, 1, downAt - now - kInputGapMs);
   host.MouseUp(p, 1, kInputGapMs);
   std::uint32_t end = downAt + kInputGapMs;
@@ -399,14 +400,20 @@ void CJourney::MoveAndClick(Point p, int clicks) {
     host.MouseUp(p, 1, kInputGapMs);
     end += 2 * kInputGapMs;
   }
+  for (int key : held) host.KeyUp(key);
   mLastClickMs = end;
   mScriptEnd = end;
   Step();
 }
 
-void CJourney::ClickAt(Point screen, int clicks) {
+void CJourney::ClickAt(Point screen, int clicks, const std::string& holding) {
   ASSERT_TRUE(Running()) << "the program is not running";
-  MoveAndClick(screen, clicks);
+  std::vector<int> held;
+  for (const std::string& key : Words(holding, '+')) {
+    ASSERT_TRUE(key == "ctrl" || key == "shift" || key == "alt") << "a key to hold: " << key;
+    held.push_back(key == "ctrl" ? VK_CONTROL : key == "shift" ? VK_SHIFT : VK_MENU);
+  }
+  MoveAndClick(screen, clicks, held);
 }
 
 void CJourney::ClickText(const std::string& text, const std::string& window, int nth, int clicks) {

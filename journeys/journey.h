@@ -99,8 +99,9 @@ class CJourney : public testing::Test {
   // With dx, at its middle height dx pixels right of its right edge (dx > 0) or -dx left of
   // its left edge: what stands beside a field (the filter icon inside a search box).
   void ClickField(const std::string& window = "", int nth = 0, int dx = 0);
-  // A click at a place of the screen.
-  void ClickAt(Point screen, int clicks = 1);
+  // A click at a place of the screen; with holding ("ctrl", "shift", "ctrl+shift"), those
+  // keys are held down through the clicks.
+  void ClickAt(Point screen, int clicks = 1, const std::string& holding = "");
   // Presses the button on where text is drawn in the window (the front window when empty),
   // carries the pointer in steps to where onto is drawn there and releases it: a drag.
   void Drag(const std::string& text, const std::string& onto, const std::string& window = "");
@@ -188,7 +189,7 @@ class CJourney : public testing::Test {
   Hwnd WindowOrFront(const std::string& title) const;
   std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
-  void MoveAndClick(Point p, int clicks);
+  void MoveAndClick(Point p, int clicks, const std::vector<int>& held = {});  // held: virtual keys
   void DragBetween(Point start, Point end);  // screen points
   std::vector<std::string> RunShell(const std::vector<std::string>& options, const std::vector<std::string>& commands) const;
   void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
