@@ -37,3 +37,35 @@ TEST_F(AlertsJourney, TheAboutBoxCreditsFitTheirField) {
   Answer("Close");
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
+
+// The questions of a new invoice's window show whole too: Add Note before the invoice is
+// saved, and the credit-limit question that OK asks for a debtor it takes past its limit.
+TEST_F(AlertsJourney, TheInvoiceWindowsQuestionsShowWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string list = "Transactions for Duvi Widgets Zint", invoice = "New Sales Invoice";
+  Choose({"Show", "Transactions"});
+  Click("Sales Invoices", list);
+  Click("New", list);
+  ASSERT_TRUE(WaitForWindow(invoice));
+  Type("ALPINE");
+  Keys("Tab");
+  Click("Add Note", invoice);
+  ASSERT_EQ(FrontTitle(), "Brantovale") << Screen();
+  ExpectNothingCut("Brantovale");
+  EXPECT_TRUE(ShowsText("sticky note", "Brantovale", true)) << Joined("Brantovale");
+  Keys("Return");
+  Click("Add Line", invoice);
+  Type("4000");
+  Keys("Tab Tab");
+  Type("9000");
+  Keys("Tab");
+  Click("OK", invoice);
+  ASSERT_TRUE(ShowsText("Put invoice on hold?", "Brantovale")) << Screen();
+  ExpectNothingCut("Brantovale");
+  EXPECT_NE(Joined("Brantovale").find("Credit limit is 8,000.00, balance will be"), std::string::npos)
+      << Joined("Brantovale");
+  Answer("Cancel");
+  Click("Cancel", invoice);
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ExpectSoundBooks();
+}
