@@ -42,11 +42,8 @@ TEST_F(AlertsJourney, TheAboutBoxCreditsFitTheirField) {
 // saved, and the credit-limit question that OK asks for a debtor it takes past its limit.
 TEST_F(AlertsJourney, TheInvoiceWindowsQuestionsShowWhole) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  const std::string list = "Transactions for Duvi Widgets Zint", invoice = "New Sales Invoice";
-  Choose({"Show", "Transactions"});
-  Click("Sales Invoices", list);
-  Click("New", list);
-  ASSERT_TRUE(WaitForWindow(invoice));
+  const std::string invoice = "New Sales Invoice";
+  ASSERT_NO_FATAL_FAILURE(NewTransaction("Sales Invoices", invoice));
   Type("ALPINE");
   Keys("Tab");
   Click("Add Note", invoice);
@@ -68,4 +65,27 @@ TEST_F(AlertsJourney, TheInvoiceWindowsQuestionsShowWhole) {
   Click("Cancel", invoice);
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
   ExpectSoundBooks();
+}
+
+// An item line whose sales account is kept by department asks for one: the question shows
+// whole, with no placeholder left unfilled.
+TEST_F(AlertsJourney, TheDepartmentQuestionOfAnItemLineShowsWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string invoice = "New Sales Invoice";
+  ASSERT_NO_FATAL_FAILURE(NewTransaction("Sales Invoices", invoice));
+  Type("CORNER");
+  Keys("Tab");
+  Click("By Item", invoice);
+  Click("Add Line", invoice);
+  Type("W100");
+  Keys("Tab");
+  ASSERT_EQ(FrontTitle(), "Brantovale") << Screen();
+  ExpectNothingCut("Brantovale");
+  const std::string question = Joined("Brantovale");
+  EXPECT_NE(question.find("needs a department"), std::string::npos) << question;
+  EXPECT_EQ(question.find('^'), std::string::npos) << question;
+  Answer("Try Again");
+  Keys("Escape");  // the line's cell, then the window's Cancel
+  ASSERT_TRUE(WaitUntilGone(invoice)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }

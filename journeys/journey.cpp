@@ -434,6 +434,18 @@ void CJourney::ClickBeside(const std::string& text, int dx, const std::string& w
   MoveAndClick({dx > 0 ? found->rect.right + dx : found->rect.left + dx, Middle(found->rect).y}, 1);
 }
 
+void CJourney::NewTransaction(const std::string& tab, const std::string& window) {
+  Choose({"Show", "Transactions"});
+  // The list is titled after the document.
+  std::string list;
+  for (const std::string& title : Titles())
+    if (list.empty() && title.rfind("Transactions for ", 0) == 0) list = title;
+  ASSERT_FALSE(list.empty()) << "no Transactions list; on screen:\n" << Screen();
+  Click(tab, list);
+  Click("New", list);
+  ASSERT_TRUE(WaitForWindow(window));
+}
+
 void CJourney::NewDocument(const std::string& path) {
   Choose({"File", "New", "Brantovale Document..."});
   AnswerFileDialog("Please name your new document", path);

@@ -72,6 +72,9 @@ class CJourney : public testing::Test {
   void Exit(const std::string& save = "");
   // Whether the program is still running.
   bool Running() const;
+  // Show > Transactions, the list's tab of that name ("Sales Invoices"), then its New: the
+  // new transaction's window of that title shows (a fatal failure when it does not).
+  void NewTransaction(const std::string& tab, const std::string& window);
   // File > New > Brantovale Document...: a new document at path, set up as the assistant
   // proposes (a minimal chart, the proposed year, no bank balances); it stays open.
   void NewDocument(const std::string& path);

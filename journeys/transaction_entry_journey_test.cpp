@@ -10,12 +10,7 @@ class TransactionEntryJourney : public CJourney {
   static constexpr const char* kInvoice = "New Sales Invoice";
   // Show > Transactions, Sales Invoices, New: the new invoice's window for the debtor.
   void NewInvoiceFor(const std::string& debtor) {
-    const std::string list = "Transactions for Duvi Widgets Zint";
-    Choose({"Show", "Transactions"});
-    ASSERT_TRUE(WaitForWindow(list));
-    Click("Sales Invoices", list);
-    Click("New", list);
-    ASSERT_TRUE(WaitForWindow(kInvoice));
+    ASSERT_NO_FATAL_FAILURE(NewTransaction("Sales Invoices", kInvoice));
     Type(debtor);
     Keys("Tab");
   }
