@@ -40,6 +40,13 @@ void DrawStatic(CXStaticText& pane, const std::string& text, ColourRef colour) {
 
 }  // namespace
 
+bool CXStaticText::FitsOnOneLine(const std::string& value) const {
+  CWindowDC* dc = TopWindow() ? TopWindow()->GetDC() : nullptr;
+  if (!dc) return true;
+  dc->SelectFont(fontSize < 12 ? SmallStandardFont() : StandardFont());
+  return WrapStaticText(value, frame.Width(), [&](std::string_view s) { return dc->GetTextExtent(s).x; }).size() <= 1;
+}
+
 void CXStaticText::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item) {
   InitPane(parent, &form, static_cast<std::int16_t>(spec.bounds.Width()), static_cast<std::int16_t>(spec.bounds.Height()),
            spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);

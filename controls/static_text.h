@@ -42,6 +42,8 @@ class CXStaticText : public CPane, public MFormItem {
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item);
   // False, and nothing redrawn, when the text is the same.
   bool SetText(const std::string& value);
+  // Whether the text shows on one line of the item's width, in its font.
+  bool FitsOnOneLine(const std::string& value) const;
   // Line n (from 1) without its line end; "" past the last.
   std::string GetLine(std::int32_t n) const;
   void SetInteger(std::int32_t value);

@@ -298,15 +298,22 @@ CToolIcon* CToolbar::FindToolByCommand(std::int32_t command) const {
 }
 
 std::int32_t CToolbar::GetToolsRight() const {
-  if (!tools.empty()) return tools.back()->hEncl + tools.back()->width;
-  return searchFrame ? searchFrame->hEncl + searchFrame->width : 0;
+  for (auto it = tools.rbegin(); it != tools.rend(); ++it)
+    if ((*it)->shown) return (*it)->hEncl + (*it)->width;
+  if (!tools.empty()) return tools.front()->hEncl;
+  return searchFrame ? SearchFrameLeft() + searchFrame->width : 0;
+}
+
+std::int32_t CToolbar::SearchFrameLeft() const {
+  // Following the toolbar's size moves a pane's origin, not where it was first placed.
+  return searchFrame ? searchFrame->frame.left + originH - searchFrame->originH : 0;
 }
 
 void CToolbar::Relayout() { ChangeSize({0, 0, 0, 0}, true); }
 
 void CToolbar::ChangeSize(const Rect& delta, bool redraw) {
   CPane::ChangeSize(delta, redraw);
-  const std::int32_t limit = searchFrame ? searchFrame->hEncl - S(22) : width - S(30);
+  const std::int32_t limit = searchFrame ? SearchFrameLeft() - S(22) : width - S(30);
   hiddenTools = 0;
   overflow = {};
   for (auto it = tools.rbegin(); it != tools.rend(); ++it) {
@@ -319,6 +326,7 @@ void CToolbar::ChangeSize(const Rect& delta, bool redraw) {
       tool->Show();
     }
   }
+  if (laidOut) laidOut();
   if (redraw) Refresh();
 }
 

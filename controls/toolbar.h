@@ -78,6 +78,9 @@ class CToolbar : public CPane, public MFormToolbar {
   std::vector<CToolIcon*> tools;  // the tools in order (the filter menu tool excluded)
   std::int32_t hiddenTools = 0;
   Rect overflow{};             // where the chevron is drawn and clicked
+  // Called when a change of size has laid the tools out again (what stands beside them
+  // follows).
+  std::function<void()> laidOut;
 
   void Init(CView* enclosure, CForm* window, std::int16_t width, std::int16_t height, std::int32_t left,
             std::int32_t top, double interfaceScale);
@@ -90,8 +93,12 @@ class CToolbar : public CPane, public MFormToolbar {
   void UpdateCommandStates();
   CToolIcon* FindToolByItem(std::int16_t icon) const;
   CToolIcon* FindToolByCommand(std::int32_t command) const;
-  // The right edge of the last tool (of the search field without tools; 0 without either).
+  // The right edge of the last tool shown (of the search field without tools; 0 without
+  // either): the tools hidden for want of room leave theirs.
   std::int32_t GetToolsRight() const;
+  // The search field's frame's left edge in the toolbar as it stands now: it keeps to the
+  // toolbar's right edge as the toolbar narrows or widens (0 without one).
+  std::int32_t SearchFrameLeft() const;
   void Relayout();
   // The overflow menu's item list: the hidden tools in order, disabled ones marked "(".
   std::string OverflowItems() const;

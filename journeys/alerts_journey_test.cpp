@@ -37,3 +37,55 @@ TEST_F(AlertsJourney, TheAboutBoxCreditsFitTheirField) {
   Answer("Close");
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
+
+// The questions of a new invoice's window show whole too: Add Note before the invoice is
+// saved, and the credit-limit question that OK asks for a debtor it takes past its limit.
+TEST_F(AlertsJourney, TheInvoiceWindowsQuestionsShowWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string invoice = "New Sales Invoice";
+  ASSERT_NO_FATAL_FAILURE(NewTransaction("Sales Invoices", invoice));
+  Type("ALPINE");
+  Keys("Tab");
+  Click("Add Note", invoice);
+  ASSERT_EQ(FrontTitle(), "Brantovale") << Screen();
+  ExpectNothingCut("Brantovale");
+  EXPECT_TRUE(ShowsText("sticky note", "Brantovale", true)) << Joined("Brantovale");
+  Keys("Return");
+  Click("Add Line", invoice);
+  Type("4000");
+  Keys("Tab Tab");
+  Type("9000");
+  Keys("Tab");
+  Click("OK", invoice);
+  ASSERT_TRUE(ShowsText("Put invoice on hold?", "Brantovale")) << Screen();
+  ExpectNothingCut("Brantovale");
+  EXPECT_NE(Joined("Brantovale").find("Credit limit is 8,000.00, balance will be"), std::string::npos)
+      << Joined("Brantovale");
+  Answer("Cancel");
+  Click("Cancel", invoice);
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ExpectSoundBooks();
+}
+
+// An item line whose sales account is kept by department asks for one: the question shows
+// whole, with no placeholder left unfilled.
+TEST_F(AlertsJourney, TheDepartmentQuestionOfAnItemLineShowsWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string invoice = "New Sales Invoice";
+  ASSERT_NO_FATAL_FAILURE(NewTransaction("Sales Invoices", invoice));
+  Type("CORNER");
+  Keys("Tab");
+  Click("By Item", invoice);
+  Click("Add Line", invoice);
+  Type("W100");
+  Keys("Tab");
+  ASSERT_EQ(FrontTitle(), "Brantovale") << Screen();
+  ExpectNothingCut("Brantovale");
+  const std::string question = Joined("Brantovale");
+  EXPECT_NE(question.find("needs a department"), std::string::npos) << question;
+  EXPECT_EQ(question.find('^'), std::string::npos) << question;
+  Answer("Try Again");
+  Keys("Escape");  // the line's cell, then the window's Cancel
+  ASSERT_TRUE(WaitUntilGone(invoice)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}

@@ -20,7 +20,9 @@ TEST_F(EnquiriesJourney, APreferenceRefusedOpensTheTabWhereItIsSet) {
   // The sample keeps job costing on without its work-in-progress account.
   Click("OK", prefs);
   ASSERT_TRUE(Shows(prefs)) << "OK was not refused";
-  EXPECT_TRUE(ShowsText("A default work-in-progress control account is requi", "", true)) << Screen();
+  // The tip names the setting whole, on as many lines as it needs.
+  EXPECT_NE(Screen().find("[] A default work-in-progress control account is | required |"), std::string::npos)
+      << Screen();
   ASSERT_TRUE(ShowsText("Default Work-in-Progress Account:", prefs)) << "the Jobs tab is not shown:\n" << Screen();
   ClickField(prefs, 1);  // after Default markup
   Type("1350");
@@ -93,3 +95,4 @@ TEST_F(EnquiriesJourney, StockEnquiryOpensOnTheHighlightedItem) {
   EXPECT_TRUE(ShowsText("271")) << "its stock on hand: " << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
+

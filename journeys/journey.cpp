@@ -385,12 +385,13 @@ void CJourney::Wait(std::uint32_t ms) {
 
 // ---- Input
 
-void CJourney::MoveAndClick(Point p, int clicks) {
+void CJourney::MoveAndClick(Point p, int clicks, const std::vector<int>& held) {
   CHeadlessHost& host = Host();
   const std::uint32_t now = host.Milliseconds();
   std::uint32_t downAt = now + 2 * kInputGapMs;
   if (mLastClickMs != 0 && Before(downAt, mLastClickMs + kClickSpacingMs)) downAt = mLastClickMs + kClickSpacingMs;
   host.MouseMove(p, kInputGapMs);
+  for (int key : held) host.KeyDown(key);
   host.MouseDown(p, 1, downAt - now - kInputGapMs);
   host.MouseUp(p, 1, kInputGapMs);
   std::uint32_t end = downAt + kInputGapMs;
@@ -399,14 +400,20 @@ void CJourney::MoveAndClick(Point p, int clicks) {
     host.MouseUp(p, 1, kInputGapMs);
     end += 2 * kInputGapMs;
   }
+  for (int key : held) host.KeyUp(key);
   mLastClickMs = end;
   mScriptEnd = end;
   Step();
 }
 
-void CJourney::ClickAt(Point screen, int clicks) {
+void CJourney::ClickAt(Point screen, int clicks, const std::string& holding) {
   ASSERT_TRUE(Running()) << "the program is not running";
-  MoveAndClick(screen, clicks);
+  std::vector<int> held;
+  for (const std::string& key : Words(holding, '+')) {
+    ASSERT_TRUE(key == "ctrl" || key == "shift" || key == "alt") << "a key to hold: " << key;
+    held.push_back(key == "ctrl" ? VK_CONTROL : key == "shift" ? VK_SHIFT : VK_MENU);
+  }
+  MoveAndClick(screen, clicks, held);
 }
 
 void CJourney::ClickText(const std::string& text, const std::string& window, int nth, int clicks) {
@@ -425,6 +432,18 @@ void CJourney::ClickBeside(const std::string& text, int dx, const std::string& w
   ASSERT_TRUE(found) << "\"" << text << "\" is not drawn in " << (window.empty() ? "the front window" : window)
                      << "; on screen:\n" << Screen();
   MoveAndClick({dx > 0 ? found->rect.right + dx : found->rect.left + dx, Middle(found->rect).y}, 1);
+}
+
+void CJourney::NewTransaction(const std::string& tab, const std::string& window) {
+  Choose({"Show", "Transactions"});
+  // The list is titled after the document.
+  std::string list;
+  for (const std::string& title : Titles())
+    if (list.empty() && title.rfind("Transactions for ", 0) == 0) list = title;
+  ASSERT_FALSE(list.empty()) << "no Transactions list; on screen:\n" << Screen();
+  Click(tab, list);
+  Click("New", list);
+  ASSERT_TRUE(WaitForWindow(window));
 }
 
 void CJourney::NewDocument(const std::string& path) {
@@ -477,6 +496,11 @@ void CJourney::DragBy(const std::string& text, Point by, const std::string& wind
   ASSERT_TRUE(from) << "\"" << text << "\" is not drawn; on screen:\n" << Screen();
   const Point start = Middle(from->rect);
   DragBetween(start, {start.x + by.x, start.y + by.y});
+}
+
+void CJourney::DragAt(Point screen, Point by) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  DragBetween(screen, {screen.x + by.x, screen.y + by.y});
 }
 
 void CJourney::DragBetween(Point start, Point end) {

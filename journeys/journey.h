@@ -72,6 +72,9 @@ class CJourney : public testing::Test {
   void Exit(const std::string& save = "");
   // Whether the program is still running.
   bool Running() const;
+  // Show > Transactions, the list's tab of that name ("Sales Invoices"), then its New: the
+  // new transaction's window of that title shows (a fatal failure when it does not).
+  void NewTransaction(const std::string& tab, const std::string& window);
   // File > New > Brantovale Document...: a new document at path, set up as the assistant
   // proposes (a minimal chart, the proposed year, no bank balances); it stays open.
   void NewDocument(const std::string& path);
@@ -99,8 +102,9 @@ class CJourney : public testing::Test {
   // With dx, at its middle height dx pixels right of its right edge (dx > 0) or -dx left of
   // its left edge: what stands beside a field (the filter icon inside a search box).
   void ClickField(const std::string& window = "", int nth = 0, int dx = 0);
-  // A click at a place of the screen.
-  void ClickAt(Point screen, int clicks = 1);
+  // A click at a place of the screen; with holding ("ctrl", "shift", "ctrl+shift"), those
+  // keys are held down through the clicks.
+  void ClickAt(Point screen, int clicks = 1, const std::string& holding = "");
   // Presses the button on where text is drawn in the window (the front window when empty),
   // carries the pointer in steps to where onto is drawn there and releases it: a drag.
   void Drag(const std::string& text, const std::string& onto, const std::string& window = "");
@@ -110,6 +114,9 @@ class CJourney : public testing::Test {
   void ClickBeside(const std::string& text, int dx, const std::string& window = "", int nth = 0);
   // The same, the pointer carried from the text by the offset (a divider, a thumb).
   void DragBy(const std::string& text, Point by, const std::string& window = "");
+  // Presses at a place of the screen and carries the pointer by the offset before it is
+  // released: what is dragged where no text is drawn (a window's size box).
+  void DragAt(Point screen, Point by);
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
   // Answers the front window (an alert or a question) with the button of that caption.
@@ -185,7 +192,7 @@ class CJourney : public testing::Test {
   Hwnd WindowOrFront(const std::string& title) const;
   std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
-  void MoveAndClick(Point p, int clicks);
+  void MoveAndClick(Point p, int clicks, const std::vector<int>& held = {});  // held: virtual keys
   void DragBetween(Point start, Point end);  // screen points
   std::vector<std::string> RunShell(const std::vector<std::string>& options, const std::vector<std::string>& commands) const;
   void ClickText(const std::string& text, const std::string& window, int nth, int clicks);

@@ -6,6 +6,7 @@
 // journey: command 12600 "&Index to Reports"
 // journey: command 12603 "Report &Chain"
 // journey: button "Settings for “^0”" "Print One"
+// journey: command 3007 "&Find..."
 #include "journeys/journey.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 class ReportOutputJourney : public CJourney {
@@ -273,5 +275,37 @@ TEST_F(ReportOutputJourney, AReportChainRunsFromItsSettingsWindow) {
   Click("Print One", settings);
   ASSERT_TRUE(WaitUntilGone(settings));
   EXPECT_FALSE(TitleStarting("Untitled Report Chain @ ").empty()) << "the chain did not run: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// Find in the preview scrolls the page to a hit low on it (the Trial Balance's last account)
+// and only the page: the toolbar's captions and the page bar stay where they were drawn.
+TEST_F(ReportOutputJourney, FindScrollsThePageAndLeavesTheToolbarInPlace) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Reports", "Trial Balance"});
+  const std::string settings = "Settings for \"Trial Balance\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  const std::string preview = TitleStarting("Trial Balance @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const auto bars = [&] {
+    std::map<std::string, Rect> drawn;
+    for (const DrawnText& t : DrawnTexts(preview))
+      for (const char* text : {"Print", "PDF", "Email", "Zoom Out", "Zoom In", "Refresh", "Page 1 of 1", "Go…"})
+        if (t.text == text) drawn.emplace(text, t.rect);
+    return drawn;
+  };
+  const std::map<std::string, Rect> before = bars();
+  ASSERT_EQ(before.size(), 8u) << Joined(preview);
+  Keys("ctrl+f");
+  Type("GST Received");
+  Keys("Return");
+  const std::map<std::string, Rect> after = bars();
+  for (const auto& [text, rect] : before) {
+    const auto found = after.find(text);
+    ASSERT_NE(found, after.end()) << text << " is gone after Find: " << Joined(preview);
+    EXPECT_EQ(found->second.top, rect.top) << text << " moved with the page";
+  }
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }

@@ -108,3 +108,21 @@ TEST_F(ReportsJourney, WithoutAPrintServerAPrintedReportIsKeptAsAPdf) {
   EXPECT_NE(text.find("Widget Sales"), std::string::npos) << text;
   ExpectSoundBooks();
 }
+
+// A printed report's footer names the company (not the program) before the page, after the
+// date it was printed.
+TEST_F(ReportsJourney, AReportsFooterNamesTheCompany) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(RunTo("Trial Balance", "Settings for \"Trial Balance\"", "PDF File", "Print One"));
+  ASSERT_TRUE(WaitForWindow("Please name the PDF file"));
+  const std::string pdf = Documents() + "/Footer Trial Balance.pdf";
+  AnswerFileDialog("Please name the PDF file", pdf);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  const std::string text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  const std::size_t footer = text.find("Printed: ");
+  ASSERT_NE(footer, std::string::npos) << text;
+  const std::string line = text.substr(footer, text.find('\n', footer) - footer);
+  EXPECT_NE(line.find("Duvi Widgets Ltd - Page 1"), std::string::npos) << line;
+  EXPECT_EQ(line.find("Brantovale"), std::string::npos) << line;
+  ExpectSoundBooks();
+}

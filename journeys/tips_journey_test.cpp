@@ -29,3 +29,24 @@ TEST_F(TipsJourney, FoundRecordsTipGoesWhenAnotherWindowShowsOrTheUserClicks) {
   EXPECT_FALSE(TipShows("Found 9 records")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
+
+// A record saved where the list's view does not show it is told by a tip, whole on its
+// lines; the tip goes when another window shows.
+TEST_F(TipsJourney, TheRecordNotShownTipIsWholeAndGoesWithTheNextWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Validation Lists"});
+  ASSERT_TRUE(WaitForWindow("Validation Lists"));
+  // The sidebar's plus button, at the window's bottom left corner, names a new list.
+  const Rect window = WindowRect("Validation Lists");
+  ClickAt({window.left + 22, window.bottom - 13});
+  ASSERT_TRUE(WaitForWindow("Validation Item")) << Screen();
+  Type("Colours");
+  Click("OK", "Validation Item");
+  ASSERT_TRUE(WaitUntilGone("Validation Item")) << Screen();
+  EXPECT_TRUE(ShowsText("Colours", "Validation Lists")) << Joined("Validation Lists");
+  ASSERT_TRUE(TipShows("The record can't be displayed in the current tab | view and/or filter |")) << Screen();
+  Choose({"Show", "Accounts"});
+  EXPECT_FALSE(TipShows("The record can't be displayed")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}

@@ -258,6 +258,17 @@ void CEditCList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
   }
 }
 
+bool CEditCList::DoClick(Point point, const CMachineEvent& event) {
+  if (canInsertLines && !reorderSuppressed && ControlDown() && ShiftDown() && gClickCount == 2) {
+    const CellRef cell = CellAt(point);
+    if (cell.row < 0 || cell.row >= rowCount) {
+      DoCommand(kAddLineCommand);
+      return true;
+    }
+  }
+  return CEditList::DoClick(point, event);
+}
+
 void CEditCList::UpdateMenus() {
   if (canAddLines && !addSuppressed) EnableMenuCommand(kAddLineCommand);
   if (canInsertLines && rowCount > 0 && !currentCell.None() && !addSuppressed) EnableMenuCommand(kInsertLineCommand);

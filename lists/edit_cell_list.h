@@ -71,6 +71,9 @@ class CEditCList : public CEditList {
   void SetText(std::int32_t row, std::int32_t column, const std::string& text) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
+  // With Ctrl and Shift held, where lines may be inserted and reordered, a double click
+  // below the last line starts a new one; otherwise a click as the grid takes it.
+  bool DoClick(Point point, const CMachineEvent& event) override;
   // A right click: New Record, Delete Records and Reverse as they are enabled, then what
   // the grid's frame adds (Reset Column Settings).
   void ShowContextMenu(Point point, const CMachineEvent& event) override;

@@ -243,6 +243,11 @@ void CFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
   toolbar->Init(window, this, static_cast<std::int16_t>(client.Width() - left), static_cast<std::int16_t>(band), left, 0,
                 ScreenScale());
   toolbar->AddSearchField(kSearchFieldWidth);
+  // A narrower or wider window moves the search field: the counts under it follow.
+  toolbar->laidOut = [this] {
+    PlaceStatusLine();
+    ShowCounts();
+  };
   toolbar->Rebuild(kToolSet, false, OffersFilters());
   formToolbar = toolbar;  // scripts add their buttons here
 }
@@ -265,13 +270,19 @@ void CFileList::PlaceStatusLine() {
   const std::int32_t top = std::min<std::int32_t>(toolbar->vEncl + toolbar->searchFrame->vEncl + points(32),
                                                   toolbar->vEncl + toolbar->height - line);
   const std::int32_t statusLeft = toolbar->hEncl + toolbar->GetToolsRight() + 8;
-  const std::int32_t statusRight = toolbar->hEncl + toolbar->searchFrame->hEncl + toolbar->searchFrame->width - points(8);
+  const std::int32_t statusRight =
+      toolbar->hEncl + toolbar->SearchFrameLeft() + toolbar->searchFrame->width - points(8);
   status->PlaceInEnclosure(statusLeft, top, false);
   status->ChangeSize({0, 0, statusRight - statusLeft - status->width, line - status->height}, false);
 }
 
 void CFileList::ShowStatus(const std::string& text) {
-  if (CXStaticText* status = StatusLine()) status->SetText(text);
+  CXStaticText* status = StatusLine();
+  if (!status) return;
+  // The counts in their short form where the line is too narrow for the long one: cut
+  // between words, only the first half would show.
+  const bool counts = frameOwner && text == frameOwner->StatusText(true);
+  status->SetText(counts && !status->FitsOnOneLine(text) ? frameOwner->StatusText(false) : text);
 }
 
 void CFileList::ShowCounts() {

@@ -185,6 +185,7 @@ CPane* CTrnForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   grid->host = this;
   grid->detailSelection = detailSelection;
   grid->maxLines = kMaxDetailLines;
+  grid->canInsertLines = true;
   detailList->table = kDetailTable;  // scripts may append columns of the lines' fields
   detailList->Install(this, window, grid, kNoLinesSet, spec.bounds, item);
   return detailList;

@@ -10,6 +10,7 @@
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/window/system_metrics.h"
+#include "platform/window/text_wrap.h"
 #include "platform/window/window_system.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -116,16 +117,29 @@ class CTipDirector : public CDirector {
   }
 };
 
+// The width of a piece of text on the canvas (an estimate without one).
+std::int32_t TipTextWidth(MCanvas* canvas, std::string_view text) {
+  if (!canvas) return static_cast<std::int32_t>(text.size()) * 6;
+  Str255 p;
+  StringToPStr(std::string(text), p);
+  return canvas->StringWidth(p);
+}
+
+// The lines of a wrapped tip: broken at blanks to the width, as it is drawn.
+std::vector<std::string> TipLines(MCanvas* canvas, const std::string& text, std::int32_t width) {
+  return WrapText(text, width, [canvas](std::string_view piece) { return TipTextWidth(canvas, piece); });
+}
+
 // The tip's text size: one line, or wrapped to at most maxWidth.
 Point MeasureTip(CView* view, const std::string& text, std::int32_t maxWidth, bool wrapped) {
-  Str255 p;
-  StringToPStr(text, p);
   MCanvas* canvas = view ? view->GetCanvas() : nullptr;
-  const std::int32_t width = canvas ? canvas->StringWidth(p) : static_cast<std::int32_t>(text.size()) * 6;
+  const std::int32_t width = TipTextWidth(canvas, text);
   const std::int32_t line = R(15);
   if (!wrapped || width <= maxWidth) return {width, line};
-  const std::int32_t lines = (width + maxWidth - 1) / maxWidth;
-  return {maxWidth, line * lines};
+  const std::vector<std::string> lines = TipLines(canvas, text, maxWidth);
+  std::int32_t widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, TipTextWidth(canvas, l));
+  return {widest, line * static_cast<std::int32_t>(lines.size())};
 }
 
 // Whether the box overlaps the form's OK or Cancel button.
@@ -379,7 +393,16 @@ void CToolTipPane::Draw(const Rect&) {
   Rect inside = frame;
   inside.left += coach ? R(6) + R(24) : 5;
   inside.top += coach || variant ? R(6) : 1;
-  DrawText(text.data(), static_cast<std::int16_t>(text.size()), inside, coach || variant ? 'L' : 'C');
+  if (!coach && !variant) {
+    DrawText(text.data(), static_cast<std::int16_t>(text.size()), inside, 'C');
+    return;
+  }
+  // Broken at blanks as it was measured: a long tip shows whole on its lines.
+  const std::vector<std::string> lines = TipLines(this, text, std::max<std::int32_t>(1, inside.Width()));
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::int32_t top = inside.top + static_cast<std::int32_t>(n) * R(15);
+    DrawText(lines[n].data(), static_cast<std::int16_t>(lines[n].size()), {inside.left, top, inside.right, top + R(15)}, 'L');
+  }
 }
 
 // ---- The form's side ----

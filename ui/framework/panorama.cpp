@@ -55,8 +55,10 @@ void CPanorama::ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, boo
   if (redraw && (dx || dy) && gWindowSystem && hwnd) {
     Prepare();
     if (CWindowDC* dc = Dc()) {
-      const Rect visible = visibleRect.Offset(-originH, -originV);
-      const CRegion uncovered = dc->ScrollDC(-dx, -dy, visible, visible);
+      // The DC draws in the pane's coordinates (Prepare): so are the rectangles it
+      // scrolls and the part it uncovers, which the window invalidates in its own.
+      CRegion uncovered = dc->ScrollDC(-dx, -dy, visibleRect, visibleRect);
+      uncovered.Offset(-originH, -originV);
       gWindowSystem->InvalidateRgn(hwnd, uncovered, false);
     }
   }
