@@ -196,9 +196,12 @@ void ChartList(const AppCommandRow& row, AppCommandOutcome& outcome) { outcome.r
 void ScriptCall(const AppCommandRow& row, AppCommandOutcome& outcome) {
   const std::string call = row.action.substr(7);
   const EvaluationReply reply = EvaluateForReply(call);
-  // A handler that no loaded script provides does nothing.
-  if (!reply.success) LogMessage("[INFO] %s: %s", call.c_str(), reply.text.c_str());
   outcome.ran = reply.success;
+  if (reply.success) return;
+  // A handler that no loaded script provides, or that fails: the user is told why.
+  LogMessage("[INFO] %s: %s", call.c_str(), reply.text.c_str());
+  const std::string detail = "\"" + PlainCommandTitle(row.title) + "\" could not run: " + reply.text;
+  RunAlertDialog("Not available", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 void Link(const AppCommandRow& row, AppCommandOutcome& outcome) {
