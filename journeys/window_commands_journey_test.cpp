@@ -1,12 +1,16 @@
-// Journeys of the Window menu's Zoom Window, File > Open Recent's Clear Menu and Select >
-// Stop Speaking.
+// Journeys of the Window menu's Zoom Window and Always open windows on main screen, File >
+// Open Recent's Clear Menu and Select > Stop Speaking.
 //
 // journey: command 1029 "&Zoom Window"
+// journey: command 1049 "Always open windows on main screen"
 // journey: command 89 "Clear Menu"
 // journey: command 3018 "Sto&p Speaking"
+#include <memory>
 #include <string>
 
 #include "journeys/journey.h"
+#include "platform/drawing/graphics.h"
+#include "platform/window/headless_host.h"
 
 namespace {
 
@@ -23,6 +27,24 @@ class WindowCommandsJourney : public CJourney {
     Keys("Escape Escape");
     return listed;
   }
+  // Whether the Window menu draws a check mark before the item: pixels in the check column
+  // left of its title of another colour than the item's background there (highlighted or
+  // not, as the pointer left it).
+  bool WindowMenuChecks(const std::string& item) {
+    Choose({"Window"});
+    int marked = 0;
+    const std::unique_ptr<ImageSurface> shot = Host().Screenshot();
+    for (const DrawnText& t : DrawnTexts()) {
+      if (t.text != item || !shot) continue;
+      const int middle = (t.rect.top + t.rect.bottom) / 2;
+      const std::uint32_t background = shot->Pixel(t.rect.left - kCheckColumn, middle);
+      for (int x = t.rect.left - kCheckColumn + 2; x < t.rect.left - 2; ++x)
+        for (int y = middle - 5; y <= middle + 5; ++y) marked += shot->Pixel(x, y) != background;
+    }
+    Keys("Escape");
+    return marked > 0;
+  }
+  static constexpr int kCheckColumn = 20;
 };
 
 // F12 and Window > Zoom Window zoom the front window to its ideal size, cut to the frame: a
@@ -47,6 +69,22 @@ TEST_F(WindowCommandsJourney, ZoomWindowGrowsAListToFillTheFrame) {
     EXPECT_GT(zoomed.Height(), before.Height()) << c.show;
     EXPECT_EQ(zoomed.Intersect(WindowRect("Duvi Widgets Zint.brantovale - Brantovale Zint")), zoomed) << c.show;
   }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// Always open windows on main screen, on at first, is unchecked once chosen, also in the
+// next run, and checked again once chosen again.
+TEST_F(WindowCommandsJourney, AlwaysOpenOnMainScreenTogglesItsCheckForGood) {
+  constexpr char kItem[] = "Always open windows on main screen";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  EXPECT_TRUE(WindowMenuChecks(kItem)) << Screen();
+  Choose({"Window", kItem});
+  EXPECT_FALSE(WindowMenuChecks(kItem)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  EXPECT_FALSE(WindowMenuChecks(kItem)) << Screen();
+  Choose({"Window", kItem});
+  EXPECT_TRUE(WindowMenuChecks(kItem)) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
