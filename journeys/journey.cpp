@@ -917,9 +917,35 @@ void CWindowsJourney::OpenEach(const std::vector<WindowOpening>& openings) {
     ASSERT_TRUE(WaitForWindow(o.title)) << how << ": " << testing::PrintToString(Titles());
     EXPECT_EQ(FrontTitle(), o.title) << how << "\n" << Screen();
     if (!o.view.empty()) Click(o.view, o.title);
-    if (!o.text.empty()) EXPECT_TRUE(ShowsText(o.text, o.title, true)) << how << "\n" << Screen();
+    if (!o.text.empty()) {
+      EXPECT_TRUE(ShowsText(o.text, o.title, true)) << how << "\n" << Screen();
+    }
     Keys("Escape");
     if (Shows(o.title)) CloseWindow(o.title);
     ASSERT_TRUE(WaitUntilGone(o.title)) << how << "\n" << Screen();
   }
+}
+
+// ---- Transaction import files
+
+std::string WriteTransactionImport(const std::string& path,
+                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+  static const char* const kColumns[] = {
+      "OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis",
+      "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode",
+      "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour",
+      "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency",
+      "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account",
+      "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
+  std::ofstream out(path, std::ios::binary);
+  for (const char* column : kColumns) out << (column == kColumns[0] ? "" : "\t") << column;
+  out << "\n";
+  for (const auto& row : rows) {
+    for (const char* column : kColumns) {
+      const auto value = std::find_if(row.begin(), row.end(), [&](const auto& cell) { return cell.first == column; });
+      out << (column == kColumns[0] ? "" : "\t") << (value == row.end() ? "" : value->second);
+    }
+    out << "\n";
+  }
+  return path;
 }

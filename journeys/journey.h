@@ -236,3 +236,9 @@ class CWindowsJourney : public CJourney {
   // is closed (Escape, else its close box).
   void OpenEach(const std::vector<WindowOpening>& openings);
 };
+
+// Writes a file for the shell's transaction import (import filename="Transaction"): its
+// columns in the order the import reads them, one row for each map of column to value (the
+// columns a map leaves out empty). Returns the path.
+std::string WriteTransactionImport(const std::string& path,
+                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows);

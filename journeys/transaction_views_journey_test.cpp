@@ -1,6 +1,6 @@
 // Journeys of the transaction type and status commands: Shift+Alt+1 to 8 open a new
 // transaction of each type in a window of its own, and the Transactions list's status
-// views show the transactions of that status and no others.
+// views (and Sold) show the transactions of that status and no others.
 //
 // journey: command 5900 "Payment (new transaction)"
 // journey: command 5901 "Receipt (new transaction)"
@@ -15,6 +15,7 @@
 // journey: command 5922 "Payable (transaction status)"
 // journey: command 5923 "Receivable (transaction status)"
 // journey: command 5924 "Entered Today (transaction status)"
+// journey: command 5927 "Sold (orders)"
 // journey: command 5930 "Unposted (transaction status)"
 #include <string>
 #include <vector>
@@ -85,5 +86,31 @@ TEST_F(TransactionViewsJourney, EachStatusViewShowsItsTransactionsAndNoOthers) {
   ASSERT_NO_FATAL_FAILURE(Exit("Save"));
   EXPECT_EQ(Shell({"=Find(\"Transaction.NameCode\", \"OurRef = \\\"KM777\\\"\")"}),
             (std::vector<std::string>{"KIWIMET"}));
+  ExpectSoundBooks();
+}
+
+// A sales order processed from the Sales Orders view (Ctrl+K, Post Transactions) ships in
+// full: it leaves that view for Sold, which lists no other transaction.
+TEST_F(TransactionViewsJourney, AProcessedSalesOrderMovesToSold) {
+  const std::string order = WriteTransactionImport(
+      Home() + "/order.txt",
+      {{{"OurRef", "SO900"}, {"TransDate", "2025-01-22"}, {"Type", "SO"}, {"NameCode", "ALPINE"},
+        {"Description", "Widgets ordered"}, {"Gross", "115.00"}, {"Contra", "ACCREC"}, {"Detail.Account", "4000"},
+        {"Detail.Description", "Widgets"}, {"Detail.TaxCode", "G"}, {"Detail.Debit", "100.00"}, {"Detail.Tax", "15.00"},
+        {"Detail.Gross", "115.00"}}});
+  ShellOnSample({"import filename=\"Transaction\" file=\"" + order + "\""});
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Keys("ctrl+t");
+  ASSERT_TRUE(WaitForWindow(kList));
+  Click("Sales Orders", kList);
+  ASSERT_TRUE(ShowsText("SO900", kList)) << Screen();
+  Click("SO900", kList);
+  Keys("ctrl+k");
+  EXPECT_FALSE(ShowsText("SO900", kList)) << Screen();
+  Click("Sold", kList);
+  EXPECT_TRUE(ShowsText("SO900", kList)) << Screen();
+  EXPECT_FALSE(ShowsText("KM001", kList)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  EXPECT_EQ(Shell({"=Find(\"Transaction.Type\", \"OurRef = \\\"SO900\\\"\")"}), (std::vector<std::string>{"SOC"}));
   ExpectSoundBooks();
 }
