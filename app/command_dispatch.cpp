@@ -199,12 +199,14 @@ void ScriptCall(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = reply.success;
   if (reply.success) return;
   LogMessage("[INFO] %s: %s", call.c_str(), reply.text.c_str());
-  // A handler that no loaded script provides: the user is told which plug-in is missing
-  // rather than left with a command that does nothing.
-  if (reply.text.rfind("Unknown identifier", 0) != 0) return;
-  const std::string handler = call.substr(0, call.find('('));
-  const std::string detail = "\"" + PlainCommandTitle(row.title) + "\" needs the plug-in script that provides " +
-                             handler + ", and no installed plug-in provides it.";
+  // A handler that no loaded script provides, or that fails: the user is told why (for a
+  // missing handler, which plug-in would bring it).
+  std::string detail = "\"" + PlainCommandTitle(row.title) + "\" could not run: ";
+  if (reply.text.rfind("Unknown identifier", 0) == 0)
+    detail += "it needs the plug-in script that provides " + call.substr(0, call.find('(')) +
+              ", and no installed plug-in provides it.";
+  else
+    detail += reply.text;
   RunAlertDialog("Not available", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 

@@ -38,7 +38,6 @@ int RunShell(const LaunchOptions& options) {
   SetHeadlessDocumentScripts(options.ServerScriptsFlag    ? HeadlessDocumentScripts::kServerOnly
                              : options.HeadlessScriptsFlag ? HeadlessDocumentScripts::kAll
                                                            : HeadlessDocumentScripts::kNone);
-  if (!options.logFileName.empty()) SetLogNameOption(options.logFileName.c_str());
   OpenLogFile();
   SetUpStandardStreams();
   CShellApp app(options, stdin, stdout, stderr);

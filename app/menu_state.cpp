@@ -69,7 +69,7 @@ AppMenuState ComputeAppMenuState(const AppMenuInputs& in) {
     return state;
   }
   b.On({1033, 1031, 1029, 1049});
-  if (in.alwaysOnMainScreen) state.checked.insert(1049);
+  if (in.alwaysOnMainScreen) state.checked.insert(kAppCheckedCommands[0]);
   if (!in.debuggerOpen) b.On({3101, 3102, 1});
   b.OnRange(3200, 3259);
   b.On({101, 1046});

@@ -43,9 +43,12 @@ struct AppMenuInputs {
   std::string undoTitle = "Undo ";  // the third text of string list 128
 };
 
+// The items whose check mark the state decides (Always open windows on main screen).
+constexpr std::int32_t kAppCheckedCommands[] = {1049};
+
 struct AppMenuState {
   std::set<std::int32_t> enabled;
-  std::set<std::int32_t> checked;
+  std::set<std::int32_t> checked;  // of kAppCheckedCommands; the others are unchecked
   std::map<std::int32_t, std::string> titles;
   bool rebuildMenus = false;  // the Window menu and Open Recent are rebuilt
 };

@@ -94,7 +94,8 @@ void CQuomsApp::UpdateMenus() {
     BuildRecentMenu();
   }
   for (std::int32_t command : state.enabled) EnableMenuCommand(command);
-  for (std::int32_t command : state.checked) MarkMenuCommand(command, true);
+  // A mark the state no longer sets goes: the menus keep their items' marks between updates.
+  for (std::int32_t command : kAppCheckedCommands) MarkMenuCommand(command, state.checked.count(command) > 0);
   for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
   if (SpeechVoiceCurrent()) EnableMenuCommand(kStopSpeakingCommand);
   for (std::int32_t command : UpdateReportsMenu()) EnableMenuCommand(command);

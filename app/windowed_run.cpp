@@ -15,6 +15,8 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/sample_document.h"
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
@@ -52,6 +54,8 @@ bool HandedToRunningInstance(const LaunchOptions& options, const std::string& so
 
 int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
   LoadProgramPreferences();
+  // The log file of the run, which Help > Support Info shows (as the shell keeps one).
+  OpenLogFile();
   // The expression language's global names (its operator words among them), as the shell
   // makes them: reports and searches run from the menus need them.
   if (!gParser) MakeParser();
@@ -91,4 +95,5 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
 void ApplyLaunchOptions(const LaunchOptions& options) {
   gServerClient.noManualConnection = options.noManualConnect;
   gServerClient.fetchPlugins = options.fetchServerPlugins;
+  if (!options.logFileName.empty()) SetLogNameOption(options.logFileName.c_str());
 }

@@ -9,7 +9,8 @@
 
 class CWindowLayer;
 
-// The launch settings that hold for a run of either kind: the server connection's.
+// The launch settings that hold for a run of either kind: the server connection's and the
+// log file's name.
 void ApplyLaunchOptions(const LaunchOptions& options);
 
 // Runs the windowed program on the layer until it ends: the exit status (0 when the

@@ -40,7 +40,7 @@ constexpr int kReadOnlyMessage = 216, kRangeMessage = 9;
 constexpr int kReadOnlyAlertFrom = 4;
 constexpr std::int32_t kFormulaOutputFormat = 9;
 // The edit keys of the native control, as the menu commands they stand for.
-constexpr std::int32_t kUndoCommand = 16, kCutCommand = 18, kCopyCommand = 19, kPasteCommand = 20,
+constexpr std::int32_t kUndoCommand = 16, kRedoCommand = 17, kCutCommand = 18, kCopyCommand = 19, kPasteCommand = 20,
                        kClearCommand = 21, kSelectAllCommand = 3006;
 
 CXEditText* sActiveText = nullptr;
@@ -751,7 +751,14 @@ void CXEditText::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     return;
   }
   switch (command) {
-    case kUndoCommand: gWindowSystem->SendMessage(hwnd, WM_UNDO, 0, 0); return;
+    case kUndoCommand:
+      gWindowSystem->SendMessage(hwnd, WM_UNDO, 0, 0);
+      mUndone = NativeText();
+      return;
+    case kRedoCommand:
+      if (mUndone && *mUndone == NativeText()) gWindowSystem->SendMessage(hwnd, WM_UNDO, 0, 0);
+      mUndone.reset();
+      return;
     case kCutCommand: gWindowSystem->SendMessage(hwnd, WM_CUT, 0, 0); return;
     case kCopyCommand: gWindowSystem->SendMessage(hwnd, WM_COPY, 0, 0); return;
     case kPasteCommand: gWindowSystem->SendMessage(hwnd, WM_PASTE, 0, 0); return;
@@ -774,7 +781,10 @@ void CXEditText::UpdateMenus() {
       EnableMenuCommand(kClearCommand);
     }
   }
-  if (gWindowSystem->SendMessage(hwnd, EM_CANUNDO, 0, 0)) EnableMenuCommand(kUndoCommand);
+  if (gWindowSystem->SendMessage(hwnd, EM_CANUNDO, 0, 0)) {
+    EnableMenuCommand(kUndoCommand);
+    if (mUndone && *mUndone == NativeText()) EnableMenuCommand(kRedoCommand);
+  }
   MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
   if (Editable() && clipboard && clipboard->GetText()) EnableMenuCommand(kPasteCommand);
 }

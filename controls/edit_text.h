@@ -170,6 +170,9 @@ class CXEditText : public CControl, public MFormItem {
   void ArmDawdleTimer();
 
   std::shared_ptr<void> mPrevious;  // the control's own procedure
+  // The text an Undo left, while Redo may take it back (the control undoes once and undoing
+  // again redoes); empty when there is nothing to redo.
+  std::optional<std::string> mUndone;
   bool mFinishing = false;
   bool mActive = false;
   bool mValueChecked = false;

@@ -898,3 +898,78 @@ void CJourney::ExpectSoundBooks(const std::string& document) const {
   EXPECT_EQ(answers[0].find("Repaired"), std::string::npos) << answers[0];
   EXPECT_NEAR(std::stod(answers[1]), 0, 0.005) << "the trial balance";
 }
+
+// ---- Stand-ins for outside programs
+
+CStandInPrograms::CStandInPrograms(const std::string& folder, const std::vector<std::string>& names)
+    : mFolder(folder) {
+  std::filesystem::create_directories(folder);
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\necho \"" << name << " $*\" >> \"" << folder << "/starts\"\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  }
+  const char* path = std::getenv("PATH");
+  mPath = path ? path : "";
+  setenv("PATH", (folder + ":" + mPath).c_str(), 1);
+}
+
+CStandInPrograms::~CStandInPrograms() { setenv("PATH", mPath.c_str(), 1); }
+
+std::vector<std::string> CStandInPrograms::Starts(std::size_t count, std::uint32_t waitMs) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  std::vector<std::string> lines;
+  for (;;) {
+    lines.clear();
+    std::ifstream in(mFolder + "/starts");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() >= count || std::chrono::steady_clock::now() >= end) return lines;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// ---- Opening windows in turn
+
+void CWindowsJourney::OpenEach(const std::vector<WindowOpening>& openings) {
+  for (const WindowOpening& o : openings) {
+    const std::string how = o.menu.empty() ? o.keys : testing::PrintToString(o.menu);
+    if (o.menu.empty()) {
+      Keys(o.keys);
+    } else {
+      Choose(o.menu);
+    }
+    ASSERT_TRUE(WaitForWindow(o.title)) << how << ": " << testing::PrintToString(Titles());
+    EXPECT_EQ(FrontTitle(), o.title) << how << "\n" << Screen();
+    if (!o.view.empty()) Click(o.view, o.title);
+    if (!o.text.empty()) {
+      EXPECT_TRUE(ShowsText(o.text, o.title, true)) << how << "\n" << Screen();
+    }
+    Keys("Escape");
+    if (Shows(o.title)) CloseWindow(o.title);
+    ASSERT_TRUE(WaitUntilGone(o.title)) << how << "\n" << Screen();
+  }
+}
+
+// ---- Transaction import files
+
+std::string WriteTransactionImport(const std::string& path,
+                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+  static const char* const kColumns[] = {
+      "OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis",
+      "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode",
+      "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour",
+      "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency",
+      "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account",
+      "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
+  std::ofstream out(path, std::ios::binary);
+  for (const char* column : kColumns) out << (column == kColumns[0] ? "" : "\t") << column;
+  out << "\n";
+  for (const auto& row : rows) {
+    for (const char* column : kColumns) {
+      const auto value = std::find_if(row.begin(), row.end(), [&](const auto& cell) { return cell.first == column; });
+      out << (column == kColumns[0] ? "" : "\t") << (value == row.end() ? "" : value->second);
+    }
+    out << "\n";
+  }
+  return path;
+}

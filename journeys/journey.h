@@ -205,3 +205,47 @@ class CJourney : public testing::Test {
   std::uint32_t mScriptEnd = 0;       // when the input scripted last happens
   std::optional<DrawnText> mMenuItem;  // the item MenuItemEnabled looks at
 };
+
+// Stand-ins for the outside programs the program starts (xdg-open, a support client): while
+// one lives its folder comes first on PATH, and each program named there only notes how it
+// was started, one line each ("name argument..."), where the real one would open a browser
+// or a file manager.
+class CStandInPrograms {
+ public:
+  CStandInPrograms(const std::string& folder, const std::vector<std::string>& names);
+  ~CStandInPrograms();
+  CStandInPrograms(const CStandInPrograms&) = delete;
+  CStandInPrograms& operator=(const CStandInPrograms&) = delete;
+  // The starts noted, once there are count of them or waitMs of real time have passed (a
+  // started program runs beside the program, not in its turn).
+  std::vector<std::string> Starts(std::size_t count = 1, std::uint32_t waitMs = 5000) const;
+
+ private:
+  std::string mFolder;
+  std::string mPath;  // PATH before
+};
+
+// A window as a user opens it: by a menu path, or by keys when the path is empty; the title
+// it shows and a text of the document's it shows ("" for none, a part of a drawn text),
+// after a click on view when one is named (a tab, a sidebar row).
+struct WindowOpening {
+  std::vector<std::string> menu;
+  std::string keys;
+  std::string title;
+  std::string text;
+  std::string view = {};
+};
+
+// The fixture of journeys that open many windows in turn.
+class CWindowsJourney : public CJourney {
+ protected:
+  // Opens each window in turn: it must come to the front with its title and text; then it
+  // is closed (Escape, else its close box).
+  void OpenEach(const std::vector<WindowOpening>& openings);
+};
+
+// Writes a file for the shell's transaction import (import filename="Transaction"): its
+// columns in the order the import reads them, one row for each map of column to value (the
+// columns a map leaves out empty). Returns the path.
+std::string WriteTransactionImport(const std::string& path,
+                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows);

@@ -48,6 +48,8 @@ void CLogList::Setup(void* parameter) {
   HideItem(kChoiceNew);
   if (auto* close = dynamic_cast<CControl*>(GetPane(kChoiceUse))) close->SetTitle("Close");
   EnableItem(kChoiceUse);
+  // Without its Cancel button Escape closes the viewer as Close does.
+  cancelItem = kChoiceUse;
   // Newest first: the "#" column, backward.
   if (frameOwner) {
     frameOwner->sortColumn = 0;
