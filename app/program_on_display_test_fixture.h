@@ -24,6 +24,9 @@
 #include "platform/testing/run_tool.h"
 #include "platform/window/menus.h"
 #include "platform/window/mnemonics.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/pane.h"
+#include "ui/framework/window.h"
 #include "platform/window/window_types.h"
 #include "platform/window/x11_test_display.h"
 
@@ -354,4 +357,12 @@ inline bool ChooseMenuCommand(Display* d, const CMenus& menus, Hmenu bar, const 
   return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(popUp),
                                       std::to_string(placed.Width() / 2),
                                       std::to_string(1 + top + CMenus::kItemHeight / 2), "click", "1"});
+}
+
+// Where the middle of the rectangle (in the pane's own coordinates) lies in the client area
+// of the pane's window: a twin's window shows where a click in the display's goes.
+inline Point MiddleInWindow(CWindowSystem& ws, const CPane& pane, const Rect& r) {
+  const Point at = pane.LocalToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  const Point origin = ws.ClientToScreen(pane.TopWindow()->hwnd, {0, 0});
+  return {at.x - origin.x, at.y - origin.y};
 }

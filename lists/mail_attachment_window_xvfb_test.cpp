@@ -44,14 +44,6 @@ namespace {
 
 constexpr const char* kReport = "Duvi Balance Sheet";
 
-// Where the middle of the rectangle (in the pane's own coordinates) lies in the client area
-// of the pane's window.
-Point InWindow(CWindowSystem& ws, const CPane& pane, const Rect& r) {
-  const Point at = pane.LocalToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  const Point origin = ws.ClientToScreen(pane.TopWindow()->hwnd, {0, 0});
-  return {at.x - origin.x, at.y - origin.y};
-}
-
 TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAndKeepsTheSubject) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
@@ -95,10 +87,10 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
     w.RunUntilIdle();
     if (ImageSurface* live = w.GetWindowImage(mail->window->hwnd)) twin = DecodeImage(live->EncodePNG());
     const CRecordList& names = *mail->NamesList()->list;
-    firstName = InWindow(w, names, names.RowRect(0));
+    firstName = MiddleInWindow(w, names, names.RowRect(0));
     for (auto [item, place] : {std::pair{CMailForm::kInsert, &insert}, std::pair{CMailForm::kSubject, &subject},
                                std::pair{CMailForm::kPinMenu, &savedSubjects}})
-      if (const CPane* pane = mail->GetPane(item)) *place = InWindow(w, *pane, pane->frame);
+      if (const CPane* pane = mail->GetPane(item)) *place = MiddleInWindow(w, *pane, pane->frame);
     mail->CancelAndClose();
   });
   preview->DoCommand(kPreviewEmail);
