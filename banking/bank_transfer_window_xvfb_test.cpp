@@ -105,6 +105,9 @@ TEST_F(BankTransferOnDisplayTest, ElectronicPaymentsWritesTheBankFileOfTheHighli
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the transfer file", file));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(file) && fs::file_size(file) > 0; }))
       << "the transfer file was not written";
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Electronic Payments") == 0; }))
+      << "the Electronic Payments window did not close";
+  KeepPicture(DefaultRootWindow(display), "bank-transfer-written");
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
   // One ASB line: the batch first, the amount in cents in ten digits, the payee's number
