@@ -191,9 +191,10 @@ TEST(WindowLayoutDesignerOnDisplayTest, AWindowEditedInTheDesignerIsShownEdited)
 
 // Select > Find... (Ctrl+F) types a text into the Find window; the item holding it is the one
 // selected, and Down arrows move only it.
-// Off: on the display the Down arrows after the Find window closes do not reach the item
-// found (the palette holds the keys then, and a click on the designer's title strip does
-// not give them back), while the same keys after Find move it on the headless host.
+// Off: on the display, once the Find window has closed, the keys no longer reach the
+// designer's layout (neither Down nor Select All moves or selects an item; Save still
+// works), not even after a click on the designer's title strip, while on the headless host
+// the same Find leaves the layout the target and Down moves the item found.
 TEST(WindowLayoutDesignerOnDisplayTest, DISABLED_AnItemFoundByItsTitleIsTheOneTheKeysMove) {
   BV_REQUIRE_X_DISPLAY();
   if (!HaveDisplayTools()) GTEST_SKIP() << "xdotool or import is not installed";
