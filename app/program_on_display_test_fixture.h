@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +22,11 @@
 #include "documents/document_open.h"
 #include "script/compiler/document_scripts.h"
 #include "platform/testing/run_tool.h"
+#include "platform/window/menus.h"
+#include "platform/window/mnemonics.h"
 #include "platform/window/resources.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/window.h"
 #include "platform/window/window_types.h"
 #include "platform/window/x11_test_display.h"
 #include "ui/framework/form_resource.h"
@@ -356,3 +362,64 @@ class ProgramOnDisplayTest : public testing::Test {
   Display* display = nullptr;
   std::string home, data;
 };
+
+// Chooses a command from a menu of the display's menu bar, found from the menus' own data
+// (a twin's bar, whose menus list what the program's do up to their last items): Alt and
+// the title's letter open the menu, whose pop-up is the override-redirect window at least
+// as tall as those items that shows then, and the item is clicked where the window layer
+// lays out the rows of a menu of one column of text items (a separator shorter) inside the
+// pop-up's one-pixel border, whatever items above it are greyed. False when the bar has no
+// such menu or item, no such pop-up showed or the click failed.
+inline bool ChooseMenuCommand(Display* d, const CMenus& menus, Hmenu bar, const std::string& title, int command) {
+  Hmenu menu = 0;
+  int letter = 0;
+  for (int i = 0; i < menus.GetMenuItemCount(bar) && !menu; ++i) {
+    const std::string text = menus.GetMenuString(bar, static_cast<std::uint32_t>(i), MF_BYPOSITION);
+    if (StripMnemonic(text) != title) continue;
+    menu = menus.GetSubMenu(bar, i);
+    letter = MnemonicKey(text);
+  }
+  int top = -1, rows = 2;  // the border's
+  for (int i = 0; menu && i < menus.GetMenuItemCount(menu); ++i) {
+    if (menus.GetMenuItemID(menu, i) == command) top = rows;
+    const bool separator = menus.GetMenuState(menu, static_cast<std::uint32_t>(i), MF_BYPOSITION) & MF_SEPARATOR;
+    rows += separator ? CMenus::kSeparatorHeight : CMenus::kItemHeight;
+  }
+  if (top < 0 || letter == 0) return false;
+  const auto popUps = [d] {
+    std::vector<Window> shown, popUps;
+    program_on_display::CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
+    for (Window w : shown) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(d, w, &a) && a.override_redirect) popUps.push_back(w);
+    }
+    return popUps;
+  };
+  const std::vector<Window> before = popUps();
+  if (!program_on_display::XdoTool({"key", "--clearmodifiers", std::string("alt+") + static_cast<char>(std::tolower(letter))}))
+    return false;
+  Window popUp = 0;
+  Rect placed;
+  program_on_display::Within(std::chrono::seconds(10), [&] {
+    for (Window w : popUps()) {
+      if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+      const Rect r = program_on_display::ScreenRectOf(d, w);
+      if (r.Height() < rows) continue;
+      popUp = w;
+      placed = r;
+    }
+    return popUp != 0;
+  });
+  if (!popUp) return false;
+  return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(popUp),
+                                      std::to_string(placed.Width() / 2),
+                                      std::to_string(1 + top + CMenus::kItemHeight / 2), "click", "1"});
+}
+
+// Where the middle of the rectangle (in the pane's own coordinates) lies in the client area
+// of the pane's window: a twin's window shows where a click in the display's goes.
+inline Point MiddleInWindow(CWindowSystem& ws, const CPane& pane, const Rect& r) {
+  const Point at = pane.LocalToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  const Point origin = ws.ClientToScreen(pane.TopWindow()->hwnd, {0, 0});
+  return {at.x - origin.x, at.y - origin.y};
+}

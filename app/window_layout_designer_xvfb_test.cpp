@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/command_dispatch.h"
+#include "lists/custom_choose_list.h"
 #include "platform/window/resources.h"
 #include "ui/designer/forms_doc.h"
 #include "ui/designer/forms_pane.h"
@@ -25,19 +26,17 @@
 #include "ui/designer/program_layouts.h"
 #include "ui/framework/find_text.h"
 #include "ui/form_windows/save_copy_window.h"
+#include "ui/framework/window.h"
 
+#include "app/program_on_display_test_fixture.h"
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
 namespace {
 
-void ClickIn(Window window, int x, int y) {
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                       std::to_string(y), "click", "1"}));
-}
-
 constexpr std::int16_t kSaveACopy = 3001;  // Save a Copy As...
+constexpr std::int32_t kNewWindowLayout = 12620;  // File > New > Window Layout...
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,19 +59,38 @@ class DesignerOnDisplay {
     mSavedData = oldData ? oldData : "";
     mDataChanged = true;
     setenv("XDG_DATA_HOME", (std::string(std::getenv("HOME")) + "/.local/share").c_str(), 1);
-    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
+
+    // Where the twin's list of windows draws Save a Copy's row, and where its designer
+    // window opens on the desktop (the twin's desktop staggers its windows as the display's).
+    const std::vector<std::string> rows = ProgramLayoutRows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const std::string& r) { return r.rfind(std::to_string(kSaveACopy) + "\t", 0) == 0; });
+    ASSERT_NE(row, rows.end());
+    Point saveACopy{-1, -1};
+    TwinModalPicture<CCustomChooseList>(
+        both, [] { DispatchAppCommand(kNewWindowLayout); },
+        [&](CCustomChooseList& list) {
+          const CListPane& pane = *list.List();
+          saveACopy = MiddleInWindow(both.layer->Windows(), pane, pane.RowRect(std::int32_t(row - rows.begin())));
+          list.CancelAndClose();
+        });
+    ASSERT_NE(saveACopy.x, -1) << "the twin did not list the windows";
+    CFormsDoc* twinDoc = OpenFormsDocument(ExportProgramLayout(kSaveACopy));
+    ASSERT_NE(twinDoc, nullptr);
+    both.layer->Windows().RunUntilIdle();
+    const Rect placed = both.layer->Windows().GetWindowRect(twinDoc->pane->TopWindow()->hwnd);
+    mCaption = {(placed.left + placed.right) / 2, placed.top + 12};
+    twinDoc->Close(false);
+
+    ASSERT_TRUE(ParkPointer(both));
     for (const char* key : {"alt+f", "n", "w"}) ASSERT_TRUE(XdoTool({"key", key}));
     Window list = 0;
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (list = FindByTitle(both.display, "Script")) != 0; }))
         << "the list of windows did not show";
     WaitUntilDrawn(list);
-    // The first row (its place below the window's title strip), down to Save a Copy's, then OK.
-    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "57", "54", "click", "1"}));
-    const std::vector<std::string> rows = ProgramLayoutRows();
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [](const std::string& r) { return r.rfind(std::to_string(kSaveACopy) + "\t", 0) == 0; });
-    ASSERT_NE(row, rows.end());
-    for (auto n = rows.begin(); n != row; ++n) ASSERT_TRUE(XdoTool({"key", "--delay", "30", "Down"}));
+    // Save a Copy's row, then OK.
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), std::to_string(saveACopy.x),
+                         std::to_string(saveACopy.y), "click", "1"}));
     ASSERT_TRUE(XdoTool({"key", "Return"}));
     folder = both.home + "/.local/share/Brantovale/Window Layouts/";
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Script") == 0; }))
@@ -82,8 +100,14 @@ class DesignerOnDisplay {
     // The designer is open once its palette, a window of its own, shows.
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Custom Window") != 0; }))
         << "the designer's palette did not show";
-    // A click on the designer window's title strip (the palette may hold the keys).
-    ClickIn(both.frame, 292, 41);
+    ASSERT_NO_FATAL_FAILURE(GiveTheKeys());
+  }
+
+  // A click on the designer window's title strip, where the twin's opened: the palette may
+  // hold the keys (it takes them once the designer opens, and again when the Find window
+  // closes).
+  void GiveTheKeys() {
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", std::to_string(mCaption.x), std::to_string(mCaption.y), "click", "1"}));
     ASSERT_TRUE(XdoTool({"sleep", "1"}));
   }
 
@@ -130,15 +154,14 @@ class DesignerOnDisplay {
  private:
   std::string mSavedData;
   bool mDataChanged = false;
+  Point mCaption;  // on the screen
 };
 
 bool HaveDisplayTools() { return HaveTool("xdotool") && HaveTool("import"); }
 
 }  // namespace
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST(WindowLayoutDesignerOnDisplayTest, DISABLED_AWindowEditedInTheDesignerIsShownEdited) {
+TEST(WindowLayoutDesignerOnDisplayTest, AWindowEditedInTheDesignerIsShownEdited) {
   BV_REQUIRE_X_DISPLAY();
   if (!HaveDisplayTools()) GTEST_SKIP() << "xdotool or import is not installed";
   DesignerOnDisplay designer;
@@ -168,21 +191,25 @@ TEST(WindowLayoutDesignerOnDisplayTest, DISABLED_AWindowEditedInTheDesignerIsSho
 
 // Select > Find... (Ctrl+F) types a text into the Find window; the item holding it is the one
 // selected, and Down arrows move only it.
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
+// Off: on the display, once the Find window has closed, the keys no longer reach the
+// designer's layout (neither Down nor Select All moves or selects an item; Save still
+// works), not even after a click on the designer's title strip, while on the headless host
+// the same Find leaves the layout the target and Down moves the item found.
 TEST(WindowLayoutDesignerOnDisplayTest, DISABLED_AnItemFoundByItsTitleIsTheOneTheKeysMove) {
   BV_REQUIRE_X_DISPLAY();
   if (!HaveDisplayTools()) GTEST_SKIP() << "xdotool or import is not installed";
   DesignerOnDisplay designer;
   ASSERT_NO_FATAL_FAILURE(designer.Open());
   ASSERT_TRUE(XdoTool({"key", "ctrl+f"}));
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(designer.both.display, "Find") != 0; }))
+  Window find = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (find = FindByTitle(designer.both.display, "Find")) != 0; }))
       << "the Find window did not show";
+  WaitUntilDrawn(find);
   ASSERT_TRUE(XdoTool({"type", "--delay", "30", "empty clone"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(designer.both.display, "Find") == 0; }))
       << "the Find window did not close";
-  ASSERT_TRUE(XdoTool({"sleep", "1"}));
+  ASSERT_NO_FATAL_FAILURE(designer.GiveTheKeys());
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(XdoTool({"key", "--delay", "30", "Down"}));
   ASSERT_NO_FATAL_FAILURE(designer.SaveAndClose());
 

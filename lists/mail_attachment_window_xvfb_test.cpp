@@ -12,11 +12,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/reports_menu.h"
 #include "controls/toolbar.h"
 #include "documents/document_open.h"
 #include "lists/mail_attachment_window.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
 #include "output/saved_texts.h"
 #include "previewwin/preview_window.h"
 #include "records/field_numbers.h"
@@ -32,6 +35,7 @@
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "reportwin/report_settings_dialog.h"
 
+#include "app/program_on_display_test_fixture.h"
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
@@ -40,9 +44,7 @@ namespace {
 
 constexpr const char* kReport = "Duvi Balance Sheet";
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST(MailAttachmentOnDisplayTest, DISABLED_TheEmailToolAddressesTheMailFromTheNamesListAndKeepsTheSubject) {
+TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAndKeepsTheSubject) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -73,7 +75,10 @@ TEST(MailAttachmentOnDisplayTest, DISABLED_TheEmailToolAddressesTheMailFromTheNa
   const CToolbar& toolbar = *preview->Toolbar();
   const Point tool = ws.ClientToScreen(preview->window->hwnd, {toolbar.hEncl + email->hEncl + email->frame.Width() / 2,
                                                                toolbar.vEncl + email->vEncl + email->frame.Height() / 2});
+  // The window's picture, and where the twin draws the first name of the list, << Insert,
+  // the subject and the saved-subjects menu's button.
   std::unique_ptr<ImageSurface> twin;
+  Point firstName, insert, subject, savedSubjects;
   ws.SetTimer(twinFrame, 7, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
     w.KillTimer(twinFrame, 7);
     CMailForm* mail = nullptr;
@@ -81,17 +86,24 @@ TEST(MailAttachmentOnDisplayTest, DISABLED_TheEmailToolAddressesTheMailFromTheNa
     if (!mail) return;
     w.RunUntilIdle();
     if (ImageSurface* live = w.GetWindowImage(mail->window->hwnd)) twin = DecodeImage(live->EncodePNG());
+    const CRecordList& names = *mail->NamesList()->list;
+    firstName = MiddleInWindow(w, names, names.RowRect(0));
+    for (auto [item, place] : {std::pair{CMailForm::kInsert, &insert}, std::pair{CMailForm::kSubject, &subject},
+                               std::pair{CMailForm::kPinMenu, &savedSubjects}})
+      if (const CPane* pane = mail->GetPane(item)) *place = MiddleInWindow(w, *pane, pane->frame);
     mail->CancelAndClose();
   });
   preview->DoCommand(kPreviewEmail);
   ASSERT_TRUE(twin) << "the twin's Mail Attachment window was not drawn";
 
-  // On the display: Reports > the report, then the Email tool.
+  // On the display: Reports > the report, where the display's menu draws the twin's report
+  // command, then the Email tool.
   const Window frame = both.frame;
+  const Hmenu bar = both.layer->Menus().GetMenu(twinFrame);
   Window mail = 0;
   for (int attempt = 0; attempt < 3 && mail == 0; ++attempt) {
-    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
-    for (const char* key : {"alt+r", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+    ASSERT_TRUE(ParkPointer(both));
+    ASSERT_TRUE(ChooseMenuCommand(both.display, both.layer->Menus(), bar, "Reports", command)) << "no Reports menu";
     AcceptDisplayWindow(both, std::string("Settings for \"") + kReport + "\"");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(tool.x - outer.left),
@@ -111,16 +123,16 @@ TEST(MailAttachmentOnDisplayTest, DISABLED_TheEmailToolAddressesTheMailFromTheNa
       std::ofstream(std::string(keep) + "/mail-display.png", std::ios::binary) << shot->EncodePNG();
   }
 
-  auto click = [&](int x, int y) {
-    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(mail), std::to_string(x),
-                         std::to_string(y), "click", "1"}));
+  auto click = [&](Point at) {
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(mail), std::to_string(at.x),
+                         std::to_string(at.y), "click", "1"}));
     Pause(std::chrono::milliseconds(300));
   };
-  click(200, 135);  // the first name of the list
-  click(60, 117);   // << Insert
-  click(300, 53);   // the subject
+  click(firstName);
+  click(insert);
+  click(subject);
   ASSERT_TRUE(XdoTool({"type", "--delay", "30", "March balance sheet"}));
-  click(527, 53);   // the saved-subjects menu: Save This Subject
+  click(savedSubjects);  // its menu: Save This Subject
   ASSERT_TRUE(XdoTool({"key", "Down"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   Pause(std::chrono::milliseconds(500));

@@ -29,6 +29,7 @@
 
 #include "reportwin/report_settings_dialog.h"
 
+#include "app/program_on_display_test_fixture.h"
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
@@ -44,9 +45,7 @@ std::unique_ptr<ImageSurface> Picture(CWindowSystem& ws, Hwnd frame) {
 
 }  // namespace
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST(PreviewOnDisplayTest, DISABLED_AReportFromTheReportsMenuOpensInThePreviewAsOnTheHeadlessHost) {
+TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHeadlessHost) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -87,12 +86,13 @@ TEST(PreviewOnDisplayTest, DISABLED_AReportFromTheReportsMenuOpensInThePreviewAs
   // The pages below the toolbar (the search field's caret blinks).
   const Rect pages{client.left, client.top + 53, client.right, client.bottom};
 
-  // Reports > the report: the first three items, then the reports of the custom folder.
+  // Reports > the report, where the display's menu draws the twin's report command.
   const Window frame = both.frame;
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  const Hmenu bar = both.layer->Menus().GetMenu(twinFrame);
   int differing = -1;
   for (int attempt = 0; attempt < 3 && differing != 0; ++attempt) {
-    for (const char* key : {"alt+r", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+    ASSERT_TRUE(ParkPointer(both));
+    ASSERT_TRUE(ChooseMenuCommand(both.display, both.layer->Menus(), bar, "Reports", command)) << "no Reports menu";
     AcceptDisplayWindow(both, std::string("Settings for \"") + kReport + "\"");
     differing = SettlesTo(frame, *opened, client);
   }
@@ -157,9 +157,7 @@ TEST(PreviewOnDisplayTest, DISABLED_AReportFromTheReportsMenuOpensInThePreviewAs
 // its page drawn at its size with its scroll bar, as the twin draws the same zoom; F12 again
 // leaves it so. Its PDF button then asks for the file in a dialog that lies on the screen and
 // takes the keys: the name typed and Return write the PDF.
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST(PreviewOnDisplayTest, DISABLED_AZoomedPreviewKeepsItsScrollBarsAndItsPDFDialogLiesOnTheScreen) {
+TEST(PreviewOnDisplayTest, AZoomedPreviewKeepsItsScrollBarsAndItsPDFDialogLiesOnTheScreen) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -180,7 +178,9 @@ TEST(PreviewOnDisplayTest, DISABLED_AZoomedPreviewKeepsItsScrollBarsAndItsPDFDia
   ASSERT_NE(preview, nullptr) << "the report did not open in the preview";
   const Window frame = both.frame;
   ASSERT_TRUE(ParkPointer(both));
-  for (const char* key : {"alt+r", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(ChooseMenuCommand(both.display, both.layer->Menus(), both.layer->Menus().GetMenu(twinFrame), "Reports",
+                                command))
+      << "no Reports menu";
   ASSERT_TRUE(AcceptDisplayWindow(both, std::string("Settings for \"") + kReport + "\""));
 
   // Zoomed: inside the desktop's client area, and drawn as on the twin.

@@ -16,6 +16,7 @@
 #include "script/parser.h"
 #include "scriptide/plugins/plugin_menus.h"
 
+#include "app/program_on_display_test_fixture.h"
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
@@ -24,14 +25,25 @@ namespace {
 
 constexpr const char* kReport = "Duvi Balance Sheet";
 const std::string kDialogTitle = std::string("Settings for \"") + kReport + "\"";
-// Reports > the report: the first three items, then the reports of the custom folder.
-const std::vector<std::string> kReportKeys = {"alt+r", "Down", "Down", "Down", "Return"};
+
+// Reports > the report on the display, where its menu draws the twin's report command
+// (asked again, up to three times, until the dialog shows): the dialog once drawn, 0 when it
+// never showed.
+Window AskForSettings(SampleOnDisplayAndTwin& both, std::int32_t command) {
+  CMenus& menus = both.layer->Menus();
+  const Hmenu bar = menus.GetMenu(both.twin->Frame());
+  Window asked = 0;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+    if (!ParkPointer(both) || !ChooseMenuCommand(both.display, menus, bar, "Reports", command)) continue;
+    Within(std::chrono::seconds(10), [&] { return (asked = FindByTitle(both.display, kDialogTitle)) != 0; });
+  }
+  if (asked) WaitUntilDrawn(asked);
+  return asked;
+}
 
 }  // namespace
 
-// Off until its clicks and pictures follow the home window the program now shows at its
-// start and the menus and list sidebars that grew since.
-TEST(ReportSettingsOnDisplayTest, DISABLED_TheDialogFromTheReportsMenuLooksAsOnTheHeadlessHostAndOKShowsThePreview) {
+TEST(ReportSettingsOnDisplayTest, TheDialogFromTheReportsMenuLooksAsOnTheHeadlessHostAndOKShowsThePreview) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -57,18 +69,24 @@ TEST(ReportSettingsOnDisplayTest, DISABLED_TheDialogFromTheReportsMenuLooksAsOnT
   std::unique_ptr<ImageSurface> opened = SettledTwinPicture(both, preview->window->hwnd, client);
   ASSERT_TRUE(opened);
 
-  // On the display: the dialog as the twin's, closed with Escape.
-  EXPECT_EQ(DisplayWindowDiffers(both, kReportKeys, kDialogTitle, *dialog, "report-settings"), 0)
-      << "the dialog differs from the headless picture";
+  // On the display: the dialog as the twin's, closed with Escape; shown once more when it
+  // differs (a loaded server may drop an expose).
+  int differing = -1;
+  for (int showing = 0; showing < 2 && differing != 0; ++showing) {
+    const Window shown = AskForSettings(both, command);
+    ASSERT_NE(shown, 0u) << "the dialog did not open";
+    differing = SettlesTo(shown, *dialog, Rect{0, 0, dialog->Width(), dialog->Height()});
+    KeepPicture(shown, "report-settings-display");
+    ASSERT_TRUE(XdoTool({"key", "Escape"}));
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, kDialogTitle) == 0; }))
+        << "Escape did not close the dialog";
+  }
+  EXPECT_EQ(differing, 0) << "the dialog differs from the headless picture";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+    std::ofstream(std::string(keep) + "/report-settings-twin.png", std::ios::binary) << dialog->EncodePNG();
 
   // Asked again, OK runs the report into the preview.
-  ASSERT_TRUE(ParkPointer(both));
-  Window asked = 0;
-  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-    for (const std::string& key : kReportKeys) ASSERT_TRUE(XdoTool({"key", key}));
-    Within(std::chrono::seconds(10), [&] { return (asked = FindByTitle(both.display, kDialogTitle)) != 0; });
-  }
-  ASSERT_NE(asked, 0u) << "the dialog did not open";
+  ASSERT_NE(AskForSettings(both, command), 0u) << "the dialog did not open";
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, kDialogTitle) == 0; }));
   EXPECT_EQ(SettlesTo(both.frame, *opened, client), 0) << "the preview differs from the headless picture";
