@@ -37,7 +37,9 @@ int WeekdayOf(Date1904 date) { return DateToFields(date).weekday; }
 int RuleWeekday(const RecurrenceRule& rule) { return int(rule.DayOfWeek) - 1; }
 
 // Seconds added to a date; 0 when the result leaves the representable range.
+// No date (0: a step past the last date the books hold) stays no date.
 Date1904 AddSeconds(Date1904 date, std::int64_t seconds) {
+  if (date == 0) return 0;
   const std::int64_t moved = std::int64_t(date) + seconds;
   return moved < 0 || moved > std::int64_t(UINT32_MAX) ? 0 : Date1904(moved);
 }

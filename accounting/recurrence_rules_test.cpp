@@ -123,6 +123,12 @@ TEST(NextRecurrenceDate, EndsAsTheRuleSays) {
   EXPECT_EQ(NextRecurrenceDate(standing, At(5, 3, 2024)), 0u);
   RecurrenceRule noMonths = DayOfMonth(5, 0);
   EXPECT_EQ(NextRecurrenceDate(noMonths, At(5, 3, 2024)), 0u);
+
+  // Past the last date the books can hold (6 February 2040) a rule of any mode ends; it does
+  // not start again in 1904.
+  for (RecurrenceRule late : {NthWeekday(2, 3, 11), DayOfMonth(10, 1), LastDay(1), LastWeekday(3, 1),
+                              EveryWeeks(4, 3), EveryDays(30)})
+    EXPECT_EQ(NextRecurrenceDate(late, At(25, 1, 2040)), 0u);
 }
 
 // The text of an imported transaction's Recurring column: each mode reads as the rule of that
