@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/home_window.h"
 #include "app/quoms_app.h"
@@ -89,6 +91,23 @@ class MainFrameOnDisplayTest : public testing::Test {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (frame = FindByTitle(display, kFrameTitle)) != 0; }))
         << "the frame did not appear";
+  }
+  // Opens a menu of the bar by its key and, once its pop-up shows, types the keys in it
+  // (keys sent before the pop-up is up would go to the frame).
+  bool KeysInMenu(const char* open, const std::vector<const char*>& keys) {
+    const auto popUps = [&] {
+      std::vector<Window> shown;
+      CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
+      return std::count_if(shown.begin(), shown.end(), [&](Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) && a.override_redirect;
+      });
+    };
+    const auto before = popUps();
+    if (!XdoTool({"key", open}) || !Within(std::chrono::seconds(10), [&] { return popUps() > before; })) return false;
+    for (const char* key : keys)
+      if (!XdoTool({"key", key})) return false;
+    return true;
   }
   void TearDown() override {
     if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -210,7 +229,7 @@ TEST_F(MainFrameOnDisplayTest, ADialogBuiltFromItsFormOpensAndClosesFromTheMenus
   ASSERT_NE(expected, nullptr);
 
   ASSERT_TRUE(twin.PointAtFrame());
-  for (const char* key : {"alt+f", "n", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(KeysInMenu("alt+f", {"n", "f"}));
   Window dialog = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "New Custom Form")) != 0; }))
       << "the dialog did not open";
@@ -240,7 +259,7 @@ TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButt
   ASSERT_NE(expected, nullptr);
 
   ASSERT_TRUE(twin.PointAtFrame());
-  for (const char* key : {"alt+e", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(KeysInMenu("alt+e", {"Up", "Return"}));
   Window prefs = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (prefs = FindByTitle(display, "Brantovale Prefs")) != 0; }))
       << "the preferences did not open";
@@ -285,7 +304,7 @@ TEST_F(MainFrameOnDisplayTest, TheDialogsRadioGroupAndCheckBoxAnswerTheKeysAndCl
 
   const Rect frameClient = twin.ClientInImage(twin.frame->Frame());
   ASSERT_TRUE(XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)}));
-  for (const char* key : {"alt+f", "n", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(KeysInMenu("alt+f", {"n", "f"}));
   Window dialog = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "New Custom Form")) != 0; }));
   const std::string id = std::to_string(dialog);
