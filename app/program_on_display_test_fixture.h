@@ -74,6 +74,23 @@ class ProgramOnDisplayTest : public testing::Test {
     for (const std::string& key : keys)
       ASSERT_TRUE(program_on_display::XdoTool({"key", "--clearmodifiers", key})) << key;
   }
+  // Opens a menu by its key and, once its pop-up shows, types the keys in it (keys sent
+  // before the pop-up is up go to the window behind it).
+  void MenuKeys(const std::string& open, const std::vector<std::string>& keys) {
+    const auto popUps = [&] {
+      std::vector<Window> shown;
+      program_on_display::CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
+      return std::count_if(shown.begin(), shown.end(), [&](Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) && a.override_redirect;
+      });
+    };
+    const auto before = popUps();
+    ASSERT_NO_FATAL_FAILURE(Keys({open}));
+    ASSERT_TRUE(program_on_display::Within(std::chrono::seconds(10), [&] { return popUps() > before; }))
+        << open << " opened no menu";
+    Keys(keys);
+  }
 
   // Answers the next alert with its default button.
   void AnswerAlert() {

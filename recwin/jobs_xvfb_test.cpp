@@ -129,7 +129,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   Pause(std::chrono::milliseconds(500));
   Keys({"ctrl+a"});
   Shot("BV_EXPORT_SHOT");
-  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Return"});
+  MenuKeys("alt+f", {"Up", "Up", "Up", "Up", "Up", "Return"});
   ASSERT_NE(WaitForWindow("Please name the text file"), 0u) << "the Save dialog did not show";
   const std::string exported = home + "/job sheet items.txt";
   Keys({"ctrl+a"});
@@ -144,7 +144,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   // Command > Work-In-Progress Journal... (the menu's last item): Do It, then accept the
   // journal in the transaction window.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  Keys({"alt+c", "Up", "Return"});
+  MenuKeys("alt+c", {"Up", "Return"});
   const Window wip = WaitForWindow("Job WIP Journal");
   ASSERT_NE(wip, 0u) << "the Job WIP Journal window did not show";
   Shot("BV_WIP_SHOT");

@@ -75,8 +75,16 @@ std::vector<unsigned char> StoredSearchValue(const FieldDescriptor& field, std::
       std::memcpy(stored.data(), &bits, 8);
       break;
     }
+    case kTextField: {
+      // A length-prefixed text, as long as it says (searches pass short literals): cut to
+      // what the field holds, the rest left zero.
+      const auto* text = reinterpret_cast<const unsigned char*>(value);
+      const std::size_t length = std::min<std::size_t>(text[0], std::max<std::size_t>(std::size_t(field.length), 1) - 1);
+      stored[0] = static_cast<unsigned char>(length);
+      std::memcpy(stored.data() + 1, text + 1, length);
+      break;
+    }
     case kMoneyField:
-    case kTextField:
     case kBinaryField:
       std::memcpy(stored.data(), reinterpret_cast<const void*>(value), std::size_t(field.length));
       break;

@@ -141,7 +141,9 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   }
   // Answers each alert and PDF save dialog that shows, once it has drawn, with its default
   // button (Return), until done() holds and none shows any more; false when done() did not
-  // come within a minute. A window that shows as another closes takes the keys itself.
+  // come within a minute. A window that shows as another closes asks for the keys; on a
+  // loaded machine the manager may still give them to the window left behind, so a click in
+  // its margin gives them to it first, as a user would.
   bool AnswerWithReturnUntil(const std::function<bool()>& done) {
     const auto asking = [&] {
       for (const char* title : {"Brantovale", "Please name the PDF file"})
@@ -152,6 +154,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
       const Window window = asking();
       if (!window) return done() && !Within(std::chrono::seconds(2), [&] { return asking() != 0; });
       WaitUntilDrawn(window);
+      ClickInForm(window, 5, 5);
       Keys({"Return"});
       Within(std::chrono::seconds(10), [&] { return FindByTitle(display, TitleOf(display, window)) != window; });
       return false;
