@@ -26,24 +26,13 @@ using namespace program_on_display;
 
 namespace {
 
-// The override-redirect windows shown (the program's pop-ups: menus, tips, drop-downs).
-std::vector<Window> ShownPopups(Display* d) {
-  std::vector<Window> shown, popups;
-  CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
-  for (Window w : shown) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, w, &a) && a.override_redirect) popups.push_back(w);
-  }
-  return popups;
-}
-
 // The pop-up that shows after the action and was not there before it; 0 when none did.
 Window PopupAfter(Display* d, const std::function<bool()>& action) {
-  const std::vector<Window> before = ShownPopups(d);
+  const std::vector<Window> before = ShownPopUps(d);
   if (!action()) return 0;
   Window found = 0;
   Within(std::chrono::seconds(10), [&] {
-    for (Window w : ShownPopups(d))
+    for (Window w : ShownPopUps(d))
       if (std::find(before.begin(), before.end(), w) == before.end()) found = w;
     return found != 0;
   });
@@ -53,7 +42,7 @@ Window PopupAfter(Display* d, const std::function<bool()>& action) {
 bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 bool Shown(Display* d, Window window) {
-  const std::vector<Window> popups = ShownPopups(d);
+  const std::vector<Window> popups = ShownPopUps(d);
   return std::find(popups.begin(), popups.end(), window) != popups.end();
 }
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -95,14 +94,7 @@ class MainFrameOnDisplayTest : public testing::Test {
   // Opens a menu of the bar by its key and, once its pop-up shows, types the keys in it
   // (keys sent before the pop-up is up would go to the frame).
   bool KeysInMenu(const char* open, const std::vector<const char*>& keys) {
-    const auto popUps = [&] {
-      std::vector<Window> shown;
-      CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
-      return std::count_if(shown.begin(), shown.end(), [&](Window w) {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display, w, &a) && a.override_redirect;
-      });
-    };
+    const auto popUps = [&] { return ShownPopUps(display).size(); };
     const auto before = popUps();
     if (!XdoTool({"key", open}) || !Within(std::chrono::seconds(10), [&] { return popUps() > before; })) return false;
     for (const char* key : keys)

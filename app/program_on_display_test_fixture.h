@@ -77,14 +77,7 @@ class ProgramOnDisplayTest : public testing::Test {
   // Opens a menu by its key and, once its pop-up shows, types the keys in it (keys sent
   // before the pop-up is up go to the window behind it).
   void MenuKeys(const std::string& open, const std::vector<std::string>& keys) {
-    const auto popUps = [&] {
-      std::vector<Window> shown;
-      program_on_display::CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
-      return std::count_if(shown.begin(), shown.end(), [&](Window w) {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display, w, &a) && a.override_redirect;
-      });
-    };
+    const auto popUps = [&] { return program_on_display::ShownPopUps(display).size(); };
     const auto before = popUps();
     ASSERT_NO_FATAL_FAILURE(Keys({open}));
     ASSERT_TRUE(program_on_display::Within(std::chrono::seconds(10), [&] { return popUps() > before; }))
@@ -403,15 +396,7 @@ inline bool ChooseMenuCommand(Display* d, const CMenus& menus, Hmenu bar, const 
     rows += separator ? CMenus::kSeparatorHeight : CMenus::kItemHeight;
   }
   if (top < 0 || letter == 0) return false;
-  const auto popUps = [d] {
-    std::vector<Window> shown, popUps;
-    program_on_display::CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
-    for (Window w : shown) {
-      XWindowAttributes a{};
-      if (XGetWindowAttributes(d, w, &a) && a.override_redirect) popUps.push_back(w);
-    }
-    return popUps;
-  };
+  const auto popUps = [d] { return program_on_display::ShownPopUps(d); };
   const std::vector<Window> before = popUps();
   if (!program_on_display::XdoTool({"key", "--clearmodifiers", std::string("alt+") + static_cast<char>(std::tolower(letter))}))
     return false;

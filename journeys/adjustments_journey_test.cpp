@@ -26,7 +26,6 @@ class AdjustmentsJourney : public CJourney {
     Keys("Escape");
     ASSERT_TRUE(Shows(kConfirm)) << "Escape in the date's calendar closed the window";
   }
-  std::string Answer1(const std::string& expression) { return Shell({expression}).at(0); }
 };
 
 // Cancel in the window posts nothing; OK posts the reversal on the typed date, in that

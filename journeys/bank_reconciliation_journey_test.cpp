@@ -26,7 +26,6 @@ class BankReconciliationJourney : public CJourney {
     Click("Reconcile...", kWindow);
     ASSERT_TRUE(ShowsText("Finish Later", kWindow));
   }
-  std::string Answer1(const std::string& expression) { return Shell({expression}).at(0); }
 };
 
 // The month is reconciled: with the unposted lines in, the difference is zero; the lower list

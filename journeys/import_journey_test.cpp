@@ -17,11 +17,6 @@ namespace {
 
 class ImportJourney : public CJourney {
  protected:
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = Home() + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
   // The fields of a record of the sample's copy by Lookup, one answer each.
   std::vector<std::string> Lookups(const std::string& code, const std::vector<std::string>& fields) {
     std::vector<std::string> commands;
@@ -39,7 +34,7 @@ class ImportJourney : public CJourney {
 // import puts each column into the field the user put it beside.
 TEST_F(ImportJourney, ANamesFileImportsIntoTheFieldsItsRowsWereDraggedTo) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  const std::string file = Write("typed names.txt", "Code\tName\tCustomerType\nJOURNEY1\tJourney One Ltd\t1\n");
+  const std::string file = WriteHomeFile("typed names.txt", "Code\tName\tCustomerType\nJOURNEY1\tJourney One Ltd\t1\n");
   Choose({"File", "Import", "Names..."});
   AnswerFileDialog("Please select a text file", file);
   ASSERT_TRUE(WaitForWindow("Import Field Order"));
@@ -86,7 +81,7 @@ TEST_F(ImportJourney, AnItemsFileWithUpdateIfExistsChangesTwoPricesAndAddsAnItem
     line.replace(line.find("\t" + from + "\t"), from.size() + 2, "\t" + to + "\t");
     return line;
   };
-  const std::string file = Write("items.txt", heading + "\n" + priced(w100, "W100", "12.50", "13.95") + "\n" +
+  const std::string file = WriteHomeFile("items.txt", heading + "\n" + priced(w100, "W100", "12.50", "13.95") + "\n" +
                                                   priced(w150, "W150", "18.00", "19.50") + "\n" +
                                                   priced(w200, "W300", "24.75", "36.00") + "\n");
   std::filesystem::create_directories(Home() + "/Documents");

@@ -31,11 +31,6 @@ constexpr char kChooseFile[] = "Please select a text file";
 
 class ImportKindsJourney : public CJourney {
  protected:
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = Home() + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
   // A file of the map's columns: a line of headings, then one record with the given cells
   // (column numbers from 1) and the others empty.
   static std::string MapFile(int columns, const std::vector<std::pair<int, std::string>>& cells) {
@@ -59,10 +54,6 @@ class ImportKindsJourney : public CJourney {
   }
   std::string Found(const std::string& field, const std::string& search) {
     return Answer1("=Find(\"" + field + "\", \"" + search + "\", 5, \",\")");
-  }
-  std::string Answer1(const std::string& command) {
-    const std::vector<std::string> answers = Shell({command});
-    return answers.empty() ? "" : answers[0];
   }
 };
 
@@ -101,7 +92,7 @@ TEST_F(ImportKindsJourney, EachMapImportMakesTheRecordOfItsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Choose({"File", "Import", c.item});
-    AnswerFileDialog(kChooseFile, Write("import.txt", c.file));
+    AnswerFileDialog(kChooseFile, WriteHomeFile("import.txt", c.file));
     ASSERT_TRUE(WaitForWindow("Import Field Order"));
     EXPECT_TRUE(ShowsText(c.shown, "Import Field Order")) << Screen();
     Click("OK", "Import Field Order");
@@ -121,7 +112,7 @@ TEST_F(ImportKindsJourney, AccountsAndBudgetsImportThroughTheWindowsThatDescribe
   ASSERT_TRUE(WaitForWindow("Import Accounts"));
   EXPECT_TRUE(ShowsText("1. Account Code", "Import Accounts")) << Screen();
   Click("Continue\u2026", "Import Accounts");
-  AnswerFileDialog(kChooseFile, Write("accounts.txt", "4900\tJourney income\tIN\t\tG\t\tPL\n"));
+  AnswerFileDialog(kChooseFile, WriteHomeFile("accounts.txt", "4900\tJourney income\tIN\t\tG\t\tPL\n"));
   ASSERT_NO_FATAL_FAILURE(ImportOneRecord());
   ASSERT_TRUE(WaitUntilGone("Import Accounts"));
 
@@ -129,7 +120,7 @@ TEST_F(ImportKindsJourney, AccountsAndBudgetsImportThroughTheWindowsThatDescribe
   ASSERT_TRUE(WaitForWindow("Import Budgets"));
   EXPECT_TRUE(ShowsText("Jan:2024/25", "Import Budgets")) << "the first period: " << Screen();
   Click("Continue\u2026", "Import Budgets");
-  AnswerFileDialog(kChooseFile, Write("budgets.txt", "4900\t100\t110\t120\t130\t140\t150\t160\t170\t180\t190\t200\t210\n"));
+  AnswerFileDialog(kChooseFile, WriteHomeFile("budgets.txt", "4900\t100\t110\t120\t130\t140\t150\t160\t170\t180\t190\t200\t210\n"));
   // The budget goes into the new account's ledger.
   ASSERT_NO_FATAL_FAILURE(ImportOneRecord("created: 0; updated: 1"));
   ASSERT_TRUE(WaitUntilGone("Import Budgets"));
@@ -145,12 +136,12 @@ TEST_F(ImportKindsJourney, AccountsAndBudgetsImportThroughTheWindowsThatDescribe
 TEST_F(ImportKindsJourney, AnXMLFileImportsItsNamesAndAnotherFileIsRefusedWithWhy) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"File", "Import", "XML..."});
-  AnswerFileDialog(kChooseFile, Write("not xml.txt", "Code\tName\n"));
+  AnswerFileDialog(kChooseFile, WriteHomeFile("not xml.txt", "Code\tName\n"));
   ASSERT_TRUE(WaitForWindow("Brantovale"));
   EXPECT_TRUE(ShowsText("The XML header is missing", "Brantovale")) << Screen();
   Answer("OK");
   Choose({"File", "Import", "XML..."});
-  AnswerFileDialog(kChooseFile, Write("names.xml",
+  AnswerFileDialog(kChooseFile, WriteHomeFile("names.xml",
                                       "<?xml version=\"1.0\"?>\n<table name=\"name\">\n"
                                       "<name><code>XMLJRNY</code><name>Xml Journey Ltd</name></name>\n</table>\n"));
   ASSERT_NO_FATAL_FAILURE(ImportOneRecord());

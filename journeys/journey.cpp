@@ -841,11 +841,22 @@ void CJourney::KeepScreenshot(const std::string& name) const {
 std::string CJourney::Home() const { return mHome; }
 std::string CJourney::DataFolder() const { return FolderOf(mHome, "XDG_DATA_HOME") + "/Brantovale"; }
 
+std::string CJourney::WriteHomeFile(const std::string& name, const std::string& text) const {
+  const std::string path = mHome + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document,
                                          const std::vector<std::string>& options) const {
   std::vector<std::string> all{"open file=\"" + (document.empty() ? SamplePath() : document) + "\""};
   all.insert(all.end(), commands.begin(), commands.end());
   return ShellCommands(all, options);
+}
+
+std::string CJourney::Answer1(const std::string& command) const {
+  const std::vector<std::string> answers = Shell({command});
+  return answers.empty() ? "" : answers[0];
 }
 
 std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands,

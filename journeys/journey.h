@@ -165,6 +165,8 @@ class CJourney : public testing::Test {
   // options go on the command line before the commands ("-D").
   std::vector<std::string> Shell(const std::vector<std::string>& commands, const std::string& document = "",
                                  const std::vector<std::string>& options = {}) const;
+  // The shell's one answer to a command on the sample's copy ("" when it gave none).
+  std::string Answer1(const std::string& command) const;
   // The same without a document opened first (the commands open one, or need none).
   std::vector<std::string> ShellCommands(const std::vector<std::string>& commands,
                                          const std::vector<std::string>& options = {}) const;
@@ -177,6 +179,8 @@ class CJourney : public testing::Test {
   // The journey's HOME and data folder ($XDG_DATA_HOME/Brantovale).
   std::string Home() const;
   std::string DataFolder() const;
+  // A file of the user's in HOME with the text (one to import, say): its path.
+  std::string WriteHomeFile(const std::string& name, const std::string& text) const;
 
   // The program's window system and host, for a reading not offered above. Read them only
   // between steps (the program waits then); never drive the program through them.

@@ -20,27 +20,29 @@ constexpr char kName[] = "Name";
 class RecordCommandsJourney : public CJourney {
  protected:
   std::string Found(const std::string& field, const std::string& code) {
-    const std::vector<std::string> answers = Shell({"=Find(\"" + field + "\", \"Code=\\\"" + code + "\\\"\", 5, \",\")"});
-    return answers.empty() ? "" : answers[0];
+    return Answer1("=Find(\"" + field + "\", \"Code=\\\"" + code + "\\\"\", 5, \",\")");
+  }
+  // Show > Names, EDGE highlighted and Edit > Duplicate Name: the copy, saved under code.
+  void DuplicateEdgeAs(const std::string& code) {
+    Choose({"Show", "Names"});
+    ASSERT_TRUE(WaitForWindow(kNames));
+    Click("EDGE", kNames);
+    Choose({"Edit", "Duplicate Name"});
+    ASSERT_TRUE(WaitForWindow(kName));
+    // The copy keeps EDGE's details and waits for its own code.
+    EXPECT_TRUE(ShowsText("Edgewater Marine", kName)) << Joined(kName);
+    EXPECT_FALSE(ShowsText("EDGE", kName)) << "the copy took EDGE's code";
+    ClickBeside("Code:", 40, kName);
+    Type(code);
+    Click("OK", kName);
+    ASSERT_TRUE(WaitUntilGone(kName)) << Screen();
+    ASSERT_TRUE(ShowsText(code, kNames)) << Joined(kNames);
   }
 };
 
 TEST_F(RecordCommandsJourney, ANameIsDuplicatedModifiedColouredAndDeleted) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Names"});
-  ASSERT_TRUE(WaitForWindow(kNames));
-  Click("EDGE", kNames);
-
-  // The copy keeps EDGE's details and waits for its own code.
-  Choose({"Edit", "Duplicate Name"});
-  ASSERT_TRUE(WaitForWindow(kName));
-  EXPECT_TRUE(ShowsText("Edgewater Marine", kName)) << Joined(kName);
-  EXPECT_FALSE(ShowsText("EDGE", kName)) << "the copy took EDGE's code";
-  ClickBeside("Code:", 40, kName);
-  Type("EDGECOPY");
-  Click("OK", kName);
-  ASSERT_TRUE(WaitUntilGone(kName)) << Screen();
-  ASSERT_TRUE(ShowsText("EDGECOPY", kNames)) << Joined(kNames);
+  ASSERT_NO_FATAL_FAILURE(DuplicateEdgeAs("EDGECOPY"));
 
   // Modify Name... opens the highlighted copy; a new phone number is kept.
   Click("EDGECOPY", kNames);
@@ -80,15 +82,7 @@ TEST_F(RecordCommandsJourney, ANameIsDuplicatedModifiedColouredAndDeleted) {
 // A name nothing uses goes at Delete Name, once the user agrees.
 TEST_F(RecordCommandsJourney, ANameNothingUsesIsDeleted) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Names"});
-  ASSERT_TRUE(WaitForWindow(kNames));
-  Click("EDGE", kNames);
-  Choose({"Edit", "Duplicate Name"});
-  ASSERT_TRUE(WaitForWindow(kName));
-  ClickBeside("Code:", 40, kName);
-  Type("EDGEGONE");
-  Click("OK", kName);
-  ASSERT_TRUE(WaitUntilGone(kName)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(DuplicateEdgeAs("EDGEGONE"));
   Click("EDGEGONE", kNames);
   Choose({"Edit", "Delete Name"});
   ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();

@@ -199,6 +199,18 @@ inline void CollectShownWindows(Display* d, Window at, int depth, std::vector<Wi
   if (children) XFree(children);
 }
 
+// The override-redirect windows shown (the program's pop-ups: menus, tips, drop-downs),
+// front of the stacking order last.
+inline std::vector<Window> ShownPopUps(Display* d) {
+  std::vector<Window> shown, popUps;
+  CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
+  for (Window w : shown) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, w, &a) && a.override_redirect) popUps.push_back(w);
+  }
+  return popUps;
+}
+
 // The shown window titled so; 0 when there is none.
 inline Window FindByTitle(Display* d, const std::string& title) {
   std::vector<Window> shown;
