@@ -123,6 +123,8 @@ Date1904 RecurrenceAnchor(const RecurrenceRule& rule, Date1904 date) {
 
 Date1904 NextRecurrenceDate(RecurrenceRule& rule, Date1904 date) {
   const Date1904 anchor = RecurrenceAnchor(rule, date);
+  // An anchor past the last date the books hold has no next occurrence.
+  if (anchor == 0) return 0;
   Date1904 next = anchor;
   switch (ModeOf(rule)) {
     case Mode::kEveryDays:

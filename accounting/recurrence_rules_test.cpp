@@ -129,6 +129,9 @@ TEST(NextRecurrenceDate, EndsAsTheRuleSays) {
   for (RecurrenceRule late : {NthWeekday(2, 3, 11), DayOfMonth(10, 1), LastDay(1), LastWeekday(3, 1),
                               EveryWeeks(4, 3), EveryDays(30)})
     EXPECT_EQ(NextRecurrenceDate(late, At(25, 1, 2040)), 0u);
+  // Nor does a day of the month whose anchor already lies past it (31 February 2040).
+  RecurrenceRule yearly = DayOfMonth(31, 12);
+  EXPECT_EQ(NextRecurrenceDate(yearly, At(3, 2, 2040)), 0u);
 }
 
 // The text of an imported transaction's Recurring column: each mode reads as the rule of that
