@@ -235,9 +235,11 @@ TEST_F(TransactionWindowCommandsJourney, LayoutViewsShowTheirExtraFields) {
     SCOPED_TRACE(c.view);
     Choose({"Edit", "Transaction Layout", c.view});
     for (const auto& labels : c.shown)
-      for (const std::string& label : labels) EXPECT_TRUE(ShowsText(label, kInvoice)) << label << "\n" << Joined(kInvoice);
+      for (const std::string& label : labels)
+        EXPECT_TRUE(ShowsText(label, kInvoice)) << label << "\n" << Joined(kInvoice);
     for (const auto& labels : c.hidden)
-      for (const std::string& label : labels) EXPECT_FALSE(ShowsText(label, kInvoice)) << label << "\n" << Joined(kInvoice);
+      for (const std::string& label : labels)
+        EXPECT_FALSE(ShowsText(label, kInvoice)) << label << "\n" << Joined(kInvoice);
   }
   // A user field shown takes what is typed into it, and the invoice keeps it.
   Choose({"Edit", "Transaction Layout", "Show Some User Fields"});
