@@ -95,6 +95,8 @@ TEST_F(FileMenuCommandsJourney, WindowLayoutOpensTheChosenLayoutInTheDesigner) {
   ASSERT_TRUE(WaitForWindow(kChooser)) << Screen();
   Click("F_CLIPBOARD", kChooser);
   Click("OK", kChooser);
+  // The layout's own window, and the designer's window of its settings in front of it.
+  ASSERT_TRUE(WaitForWindow("F_CLIPBOARD")) << Screen();
   ASSERT_TRUE(WaitForWindow(kDesigner)) << Screen();
   EXPECT_TRUE(ShowsText("F_CLIPBOARD", kDesigner)) << Joined(kDesigner);
   EXPECT_TRUE(ShowsText("Clipboard", kDesigner)) << Joined(kDesigner);
