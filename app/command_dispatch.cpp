@@ -264,6 +264,7 @@ void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) {
 // The program's window layouts in a list; the chosen one opens in the layout designer.
 void EditWindowLayout(const AppCommandRow&, AppCommandOutcome& outcome) {
   ChooseListRequest request;
+  request.title = "Window Layout";
   request.prompt = "Choose the window whose layout to edit";
   request.rows = ProgramLayoutRows();
   if (!RunChooseListDialog(request) || request.rows.empty()) return;

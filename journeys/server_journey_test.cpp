@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "foundation/base64.h"
-#include "journeys/journey.h"
-#include "server/client_connection.h"
-#include "server/standin_server_test_util.h"
+#include "journeys/server_journey.h"
 
 namespace {
 
@@ -32,30 +30,8 @@ std::vector<std::string> SumTexts(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-class ServerJourney : public CJourney {
+class ServerJourney : public CServerJourney {
  protected:
-  void SetUp() override {
-    CJourney::SetUp();
-    ASSERT_TRUE(certificates.made);
-    SetServerCAFile(certificates.Path("ca.pem"));
-  }
-  void TearDown() override {
-    CJourney::TearDown();
-    server.reset();
-    SetServerCAFile("");
-  }
-
-  // The sample as the program makes it, copied for the stand-in, which then serves it.
-  void ServeTheSample() {
-    ASSERT_TRUE(std::filesystem::exists(SamplePath())) << "the program made no sample";
-    const std::string folder = Home() + "/server";
-    std::filesystem::create_directories(folder);
-    const std::string copy = folder + "/Books.brantovale";
-    std::filesystem::copy_file(SamplePath(), copy, std::filesystem::copy_options::overwrite_existing);
-    server = std::make_unique<server_test::StandInServer>(copy, folder, certificates);
-    ASSERT_TRUE(server->Started()) << server->StartLine() << " " << server_test::StandInServer::ProgramPath();
-  }
-
   // Ctrl+T, the Sales Invoices view, its first row, Edit > Select All and Select > Sum
   // Selection: what the Sum
   // Selection window shows, closed again with Close.
@@ -129,8 +105,6 @@ class ServerJourney : public CJourney {
   }
 
   static constexpr char kFrame[] = "Books.brantovale @ 127.0.0.1 - Brantovale Zint";
-  wire_test::TestCertificates certificates;
-  std::unique_ptr<server_test::StandInServer> server;
 };
 
 // The Transactions list of a server document draws its rows from the server's row cache,

@@ -9,6 +9,7 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/view.h"
+#include "ui/framework/window.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ bool CCustomChooseList::Before(void*) {
   const std::int32_t columns = ChooseListColumns(mRequest);
   SizeClientArea(*this, static_cast<std::int32_t>(std::ceil(ChooseListDialogWidth(columns) * scale)),
                  static_cast<std::int32_t>(std::ceil(kDialogHeight * scale)));
+  if (!mRequest.title.empty() && window) CWindow::SetTitle(window, mRequest.title);
   if (mList) mList->BecomeTarget();
   return true;
 }

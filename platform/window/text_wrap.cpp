@@ -56,10 +56,11 @@ std::vector<std::string> WrapText(std::string_view text, int width, const std::f
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = text.find('\n', start);
+    // A line ends at "\n", at "\r" (the program's own texts end their lines so) or at both.
+    const std::size_t end = text.find_first_of("\r\n", start);
     WrapLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), width, measure,
              lines);
     if (end == std::string_view::npos) return lines;
-    start = end + 1;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
 }

@@ -1,5 +1,6 @@
-// Breaking text into lines of a width: at blanks, the text's own line ends kept, a word
-// longer than the width broken between its characters (never inside a UTF-8 character).
+// Breaking text into lines of a width: at blanks, the text's own line ends kept (\n, \r or
+// both), a word longer than the width broken between its characters (never inside a UTF-8
+// character).
 #include "platform/window/text_wrap.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ TEST(TextWrapTest, BreaksAtBlanksKeepsLineEndsAndSplitsOverlongWords) {
        {"Are you sure you", "want to post the", "highlighted", "transactions?"}},
       {"fits in one", 200, {"fits in one"}},
       {"two\n\nparagraphs here", 100, {"two", "", "paragraphs", "here"}},
+      {"Admin.\r\rIt can", 100, {"Admin.", "", "It can"}},
+      {"one\r\ntwo\rthree", 100, {"one", "two", "three"}},
       {"  indented text", 100, {"  indented", "text"}},
       {"abcdefghijklmnopqrstuvwxyz", 100, {"abcdefghij", "klmnopqrst", "uvwxyz"}},
       {"Zürich “Zürich” Zürich", 80, {"Zürich", "“Zürich”", "Zürich"}},

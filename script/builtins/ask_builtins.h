@@ -87,6 +87,7 @@ std::optional<AskAnswers> AskValuesDialog(const std::vector<std::string>& defini
 constexpr std::int32_t kChooseSelectable = 32768, kChooseOnlyOne = 16384, kChooseDraggable = 512;
 
 struct ChooseListRequest {
+  std::string title;     // the window's; "" for the dialog's own ("Script")
   std::string prompt;    // at most 255 bytes
   std::string meta;      // the running script's meta text, at most 255 bytes
   std::string modeText;  // at most 32 bytes; "" none

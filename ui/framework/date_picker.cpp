@@ -107,8 +107,15 @@ void CDatePickerPane::DoKeyDown(std::int16_t character, const CMachineEvent& eve
   TakeSelection(moved);
 }
 
+namespace {
+int sPickerHolds = 0;  // the StDatePickerHeld alive
+}  // namespace
+
+StDatePickerHeld::StDatePickerHeld() { ++sPickerHolds; }
+StDatePickerHeld::~StDatePickerHeld() { --sPickerHolds; }
+
 void StartDatePicker(CPane* field, Date1904 date) {
-  if (gAutoComplete) return;
+  if (gAutoComplete || sPickerHolds > 0) return;
   auto* completer = new CAutoComplete;
   gAutoComplete = completer;
   completer->field = field;

@@ -38,8 +38,18 @@ class CDatePickerPane : public CControl {
   void TakeSelection(Date1904 chosen);
 };
 
-// Opens the calendar below the field on the date; nothing while any completer is open.
+// Opens the calendar below the field on the date; nothing while any completer is open or
+// a StDatePickerHeld lives.
 void StartDatePicker(CPane* field, Date1904 date);
+// While one lives no calendar opens: a window coming back to the front gives its date field
+// the keys again without the user entering it.
+class StDatePickerHeld {
+ public:
+  StDatePickerHeld();
+  ~StDatePickerHeld();
+  StDatePickerHeld(const StDatePickerHeld&) = delete;
+  StDatePickerHeld& operator=(const StDatePickerHeld&) = delete;
+};
 // The user's preference "datePickerMode": 1 opens the date picker on entering a date
 // field, 2 on clicking into it, anything else never.
 constexpr std::int16_t kPickerOnEntry = 1, kPickerOnClick = 2;

@@ -15,6 +15,7 @@
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
+#include "ui/framework/date_picker.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
@@ -112,7 +113,11 @@ void CForm::Activate() {
   if (!window || !window->floating) {
     CBureaucrat* target = savedTarget;
     gGopher = nullptr;
-    if (target && target != this) target->BecomeTarget();
+    if (target && target != this) {
+      // The field the window left takes the keys again; the user did not enter it anew.
+      const StDatePickerHeld held;
+      target->BecomeTarget();
+    }
     if (!gGopher || gGopher == gApplication) SelectFirstItem();
     if (!gGopher || gGopher == gApplication) gGopher = this;
   }

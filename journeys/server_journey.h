@@ -1,0 +1,40 @@
+// Journeys with a server: the loopback stand-in (server/standin) serving a copy of the
+// sample, over TLS with the test certificates, which the program's connections trust for
+// the journey's length.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "journeys/journey.h"
+#include "server/client_connection.h"
+#include "server/standin_server_test_util.h"
+
+class CServerJourney : public CJourney {
+ protected:
+  void SetUp() override {
+    CJourney::SetUp();
+    ASSERT_TRUE(certificates.made);
+    SetServerCAFile(certificates.Path("ca.pem"));
+  }
+  void TearDown() override {
+    CJourney::TearDown();
+    server.reset();
+    SetServerCAFile("");
+  }
+
+  // The sample as the program makes it, copied for the stand-in, which then serves it.
+  void ServeTheSample() {
+    ASSERT_TRUE(std::filesystem::exists(SamplePath())) << "the program made no sample";
+    const std::string folder = Home() + "/server";
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/Books.brantovale";
+    std::filesystem::copy_file(SamplePath(), copy, std::filesystem::copy_options::overwrite_existing);
+    server = std::make_unique<server_test::StandInServer>(copy, folder, certificates);
+    ASSERT_TRUE(server->Started()) << server->StartLine() << " " << server_test::StandInServer::ProgramPath();
+  }
+
+  wire_test::TestCertificates certificates;
+  std::unique_ptr<server_test::StandInServer> server;
+};
