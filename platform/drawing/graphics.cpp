@@ -345,7 +345,11 @@ void Graphics::SetFont(const FontSpec& font) {
   mFont = font;
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.family.c_str());
-  pango_font_description_set_size(description, PangoUnits(std::max(font.points, 0.1)));
+  // Within what a renderer can scale: beyond some thousand points FreeType refuses the size
+  // and the cairo font made in error is never freed. No page holds a larger letter.
+  constexpr double kSmallest = 0.1, kLargest = 1000.0;
+  const double points = font.points == font.points ? std::clamp(font.points, kSmallest, kLargest) : kSmallest;
+  pango_font_description_set_size(description, PangoUnits(points));
   pango_font_description_set_weight(description, (font.style & kFontBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, (font.style & kFontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(mLayout, description);
