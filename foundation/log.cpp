@@ -1,4 +1,5 @@
 #include "foundation/log.h"
+
 #include "foundation/last_message.h"
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/format.h"
+#include "foundation/log_lines_held.h"
 #include "foundation/message_texts.h"
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
@@ -204,6 +206,7 @@ BV_STARTUP_CODE void InstallUIPortHooks() {
 }
 
 void LogMessage(const char* format, ...) {
+  if (LogLineHeld()) return;
   std::lock_guard guard(LogLock);
   va_list args;
   va_start(args, format);

@@ -13,6 +13,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/log_lines_held.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 
@@ -99,6 +100,32 @@ TEST_F(LogTest, LevelWordsSetLastMessageAndReachTheCallback) {
     EXPECT_EQ(sCalls[0].isError, c.isError);
     EXPECT_EQ(sCalls[0].text, c.callbackText);
   }
+}
+
+// Held lines are counted by the innermost scope and reach neither the callback nor the last
+// message; other threads' lines are not held.
+TEST_F(LogTest, HeldLinesAreCountedAndDropped) {
+  QuietFlag = true;
+  MessageCallback = RecordCall;
+  LogMessage("[ERROR] before");
+  sCalls.clear();
+  {
+    StLogLinesHeld outer;
+    LogMessage("[ERROR] one");
+    {
+      StLogLinesHeld inner;
+      LogMessage("[ERROR] two");
+      LogMessage("[INFO] three");
+      std::thread([] { LogMessage("[ERROR] elsewhere"); }).join();
+      EXPECT_EQ(inner.Count(), 2);
+    }
+    EXPECT_EQ(outer.Count(), 1);
+  }
+  ASSERT_EQ(sCalls.size(), 1u);
+  EXPECT_EQ(sCalls[0].text, "elsewhere");
+  LogMessage("[ERROR] after");
+  EXPECT_EQ(sCalls.size(), 2u);
+  EXPECT_EQ(GetLastMessage(), "after");
 }
 
 TEST_F(LogTest, FormatsThroughTheSystemEngine) {

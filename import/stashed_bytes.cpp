@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/log_lines_held.h"
 #include "foundation/short_move.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -22,6 +23,9 @@ bool CStashedBytes::Resolve(std::int16_t table, std::int16_t field, ConstStr255P
   if (offset + length > size) return false;
   scratch->Clear();
   const std::vector<unsigned char> cleared(scratch->RecordData(), scratch->RecordData() + size);
+  // A text whose stashing says anything (a refused amount, bytes that are no UTF-8) is read
+  // as usual every time, so that it is said once for each line, as without the kept bytes.
+  StLogLinesHeld trial;
   scratch->Stash(field, text);
   const std::vector<unsigned char> stashed(scratch->RecordData(), scratch->RecordData() + size);
   // Nothing but the field changed.
@@ -36,7 +40,7 @@ bool CStashedBytes::Resolve(std::int16_t table, std::int16_t field, ConstStr255P
   if (def.type == kTextField) scratch->GetShortFieldText(field, clearedText, 255);
   std::memset(scratch->RecordData() + offset, 0xA5, length);
   scratch->Stash(field, text);
-  if (!outside(scratch->RecordData())) return false;
+  if (!outside(scratch->RecordData()) || trial.Count() != 0) return false;
   if (!std::equal(stashed.begin(), stashed.end(), scratch->RecordData())) {
     if (def.type != kTextField) return false;
     Str255 overText = {0};

@@ -29,6 +29,8 @@ TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
       {kTransactionTable, TransactionFields::TheirRef, "", true, true},  // a text: the same text over a longer one
       {kDetailTable, DetailFields::JobCode, "", true, true},
       {kTransactionTable, TransactionFields::Description, "a long text", false, false},
+      // Texts whose stash is refused with a word: read as usual each time, so said each time.
+      {kTransactionTable, TransactionFields::Gross, "400888888888880", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.table) + "/" + std::to_string(c.field) + " \"" + c.text + "\"");
