@@ -8,7 +8,8 @@
 // - journals: journals of three lines (the bank against sales and rent) over 2025;
 // - earlier journals: the same journals dated in 2024, the year before the current one,
 //   whose P&L lines carry into 2025's opening balance of the P&L account.
-// Each round of a shape runs, one after the other on a fresh copy of the document:
+// Each round of a shape runs, one after the other on a fresh copy of the document (the rounds
+// in turn, ours and the peers' alternating):
 // - `brantovale -q -e 'open file=...' -e 'import filename="Transaction" file=... post="true"'
 //   -e '=GetBalance(...)' -e close`: start, open, the import (every line checked, then
 //   written), the posting of every transaction, the bank's balance and the close that
@@ -296,14 +297,16 @@ void PrintRatios() {
 
 int main(int argc, char** argv) {
   const int rounds = bench_support::CountFromEnvironment("BV_BENCH_ROUNDS", 3);
-  // Each shape's rounds: ours, then each peer's, on the same books.
+  // Each shape's rounds in turn: ours, then each peer's, on the same books (A B A B).
   for (const SShape& shape : kShapes) {
     const std::string prefix = std::string("year/") + FileName(shape) + "/";
-    benchmark::RegisterBenchmark((prefix + "brantovale").c_str(), BM_Program, &shape)
-        ->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseRealTime();
-    for (const char* tool : {"ledger", "hledger"})
-      benchmark::RegisterBenchmark((prefix + tool).c_str(), BM_Tool, &shape, tool)
-          ->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int round = 0; round < rounds; ++round) {
+      benchmark::RegisterBenchmark((prefix + "brantovale").c_str(), BM_Program, &shape)
+          ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+      for (const char* tool : {"ledger", "hledger"})
+        benchmark::RegisterBenchmark((prefix + tool).c_str(), BM_Tool, &shape, tool)
+            ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
   }
   return bench_support::RunInWindowlessShell(argc, argv, Folder(), Table(), "transactions per second, best runs",
                                              PrintRatios);
