@@ -12,7 +12,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # information does not fit on a CI disk.
 ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
 
-.PHONY: setup build run test test-asan test-asan-shuffled bench fuzz test-long clean install package
+.PHONY: setup build run test test-asan test-asan-shuffled bench bench-long fuzz test-long clean install package
 
 setup:
 	@bash tools/setup.sh
@@ -65,6 +65,13 @@ bench: setup
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# The long form: the year's books and the selections at a million transactions.
+bench-long: setup
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_year_posting bench_selection
+	BV_BENCH_RECORDS=1000000 BV_BENCH_ROUNDS=1 $(BENCH_BUILD)/bench/bench_year_posting
+	BV_BENCH_RECORDS=1000000 $(BENCH_BUILD)/bench/bench_selection --benchmark_filter='indexed search text'
 
 # Every *_fuzz.cpp as a libFuzzer program (clang, with the sanitizers), FUZZ_SECONDS each and
 # FUZZ_JOBS at a time; an input running past FUZZ_TIMEOUT seconds is a hang. Every target runs

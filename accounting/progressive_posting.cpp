@@ -192,6 +192,10 @@ struct SSlice {
   // The P&L amounts a transaction's lines carry into a new year, empty between transactions
   // (made once a slice, not for each transaction).
   CStringTable carry{kCarryKeyWidth, kCarryValueWidth};
+  // The carries of the slice's transactions of earlier years, summed by the period each
+  // begins at: carried into the later years once, as the slice ends (BV_POSTING_FAST_PATHS;
+  // with the switch off each transaction's carry is carried at once).
+  std::map<std::int16_t, std::unique_ptr<CStringTable>> carried;
   // The periods the lines of each period reach.
   CPeriodReach reach;
 };
@@ -205,6 +209,36 @@ void BeginSlice(SSlice& slice) {
   slice.multiCurrency = PostingServices().MultiCurrency();
   slice.jobCosting = JobPostingServices().JobCosting();
   slice.postedBy = PostingServices().PostingUserInitials();
+}
+
+// Carries P&L amounts from carryStart through the current period into the P&L ledgers as
+// stored; the warning of a substituted P&L account goes to the messages.
+void Carry(SSlice& slice, const CStringTable& carry, std::int16_t carryStart) {
+  std::string warning;
+  CarryPandL(carry, carryStart, slice.periods.current, &warning);
+  if (!warning.empty()) slice.messages->push_back({warning, kPostingAlertWarning});
+}
+
+// Keeps a transaction's carry among the slice's, to be carried as the slice ends.
+void KeepCarry(SSlice& slice, const CStringTable& carry, std::int16_t carryStart) {
+  std::unique_ptr<CStringTable>& kept = slice.carried[carryStart];
+  if (!kept) kept = std::make_unique<CStringTable>(kCarryKeyWidth, kCarryValueWidth);
+  for (std::int32_t i = 0; i < carry.Count(); ++i) {
+    Str255 key;
+    carry.CopyKey(i, key);
+    kept->Accumulate(key, carry.ValueAsDouble(i));
+  }
+}
+
+// Carries what the slice kept, once; the gathered ledgers are written first, since the
+// carry reads and writes the stored P&L ledgers.
+void CarryKept(SSlice& slice) {
+  if (slice.carried.empty()) return;
+  if (slice.gathered) slice.gathered->WriteAll();
+  // Taken out first: a carry that fails is not carried again by a later end.
+  const auto carried = std::move(slice.carried);
+  slice.carried.clear();
+  for (const auto& [carryStart, carry] : carried) Carry(slice, *carry, carryStart);
 }
 
 // What the skip rules read of a transaction that they pass on to be posted.
@@ -640,12 +674,14 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   slice.lineLedgers.clear();  // the carry below may write and forget the gathered copies
   if (checked.stockTable) ValueStock(trans, *checked.stockTable, slice.reorder);
   if (carry.Count() > 0) {
-    // The carry reads and writes the P&L ledgers itself.
-    if (slice.gathered) slice.gathered->WriteAll();
-    std::string warning;
-    CarryPandL(carry, carryStart, slice.periods.current, &warning);
+    if (gPostingFastPaths) {
+      KeepCarry(slice, carry, carryStart);
+    } else {
+      // The carry reads and writes the P&L ledgers itself.
+      if (slice.gathered) slice.gathered->WriteAll();
+      Carry(slice, carry, carryStart);
+    }
     carry.Init(kCarryKeyWidth, kCarryValueWidth);
-    if (!warning.empty()) slice.messages->push_back({warning, kPostingAlertWarning});
   }
   // Type completion.
   std::string type = checked.typeText;
@@ -935,6 +971,13 @@ std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& p
       LogMessage("[ERROR] posting stopped: %s", failure.what());
       messages.push_back({kLockConflict, kPostingAlertLockConflict});
     }
+    // What the transactions posted before a stop carry is carried too.
+    try {
+      CarryKept(slice);
+    } catch (const Exception& failure) {
+      LogMessage("[ERROR] posting stopped: %s", failure.what());
+      messages.push_back({kLockConflict, kPostingAlertLockConflict});
+    }
   }
   return posted;
 }
@@ -977,6 +1020,7 @@ void CPostingAsWritten::EndSlice() {
   if (!state.sliceOpen) return;
   state.sliceOpen = false;
   StSessionTransaction transaction(kTransPostTransactions);
+  CarryKept(state.slice);
   state.ledgers.WriteAll();
   NoteSales(state.slice.sales);
   state.slice.sales.clear();

@@ -17,6 +17,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/job_effects.h"
+#include "accounting/ledger_posting.h"
 #include "accounting/last_posting_time.h"
 #include "accounting/periods.h"
 #include "accounting/posted_transactions_chore.h"
@@ -448,6 +449,78 @@ TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves)
   ASSERT_EQ(twice.size(), once.size());
   for (std::size_t i = 0; i < once.size(); ++i) EXPECT_NEAR(twice[i], 2 * once[i], 0.005) << i;
   ExpectBalancedBooks();
+}
+
+// Transactions of the current year and of the two before it, among them lines whose P&L
+// account is missing, post to the same balance of every ledger in every open period (the
+// later years' opening balances too) with each earlier year's carry summed and carried once
+// a slice as with it carried at each transaction; by a slice of the stored transactions and
+// as written alike. Amounts are whole binary fractions: the sums come out exact either way.
+TEST_F(PostingTest, EarlierYearsCarryOnceASliceToWhatACarryAtEachTransactionBooks) {
+  const std::vector<STransaction> specs = {
+      {.type = "JN", .ourRef = "J1", .period = 2312, .lines = {{"5000", 10.5, 0}, {"1000", 0, 10.5}}},
+      {.type = "JN", .ourRef = "J2", .period = 2406, .lines = {{"1000", 20.25, 0}, {"4000", 0, 12.25}, {"5000", 0, 8}}},
+      {.type = "CR", .ourRef = "R1", .period = 2502, .contra = "1000", .gross = 6,
+       .lines = {{"1000", 6, 0}, {"4000", 0, 6}}},
+      {.type = "JN", .ourRef = "J3", .period = 2412, .lines = {{"4100", 0, 3.75}, {"1000", 3.75, 0}}},
+      {.type = "JN", .ourRef = "J4", .period = 2312, .lines = {{"4000", 0, 1.5}, {"4100", 0, 2}, {"1000", 3.5, 0}}},
+      {.type = "JN", .ourRef = "J5", .period = 2503, .lines = {{"5000", 4, 0}, {"1000", 0, 4}}},
+  };
+  struct SBooks {
+    std::vector<double> balances;
+    std::set<std::string> messages;
+    std::int32_t posted = 0;
+  };
+  const auto post = [&](bool asWritten, bool fast) {
+    TearDown();
+    SetUp();
+    block.OpenCount = 16;  // 2312 to 2503: the current year and the two before it
+    block.LockedCount = 0;
+    AddAccount("3800", "PL");
+    AddAccount("4100", "IN", "3950");  // its P&L account is missing: 3800, the first of Type PL, takes its carry
+    StPostingFastPaths paths(fast);
+    SBooks books;
+    PostingMessages messages;
+    if (asWritten) {
+      SWritten written;
+      CPostingAsWritten posting(*written.trans->Selection());
+      for (const STransaction& spec : specs) {
+        written.Fill(spec);
+        std::uint32_t sequence = 0;
+        EXPECT_EQ(posting.PostBeforeWrite(written.Trans(), written.rows, sequence),
+                  CPostingAsWritten::EBeforeWrite::kPosted);
+        EXPECT_EQ(written.trans->Write(), noErr);
+        EXPECT_EQ(written.rows.WriteSubRecords(std::int32_t(sequence)), noErr);
+      }
+      SPostingCounts counts = posting.Finish();
+      books.posted = counts.posted;
+      messages = std::move(counts.messages);
+    } else {
+      for (const STransaction& spec : specs) AddTransaction(spec);
+      messages = Slice(*AllTransactions(), books.posted);
+    }
+    for (const SPostingMessage& message : messages) books.messages.insert(message.text);
+    for (const char* ledger : {"1000-", "3800-", "3900-", "4000-", "4100-", "5000-"})
+      for (std::int16_t p = 2312; p <= 2503; p = NextPeriod(p, 12)) books.balances.push_back(LedgerBalance(ledger, p));
+    ExpectBalancedBooks();
+    return books;
+  };
+  for (const bool asWritten : {false, true}) {
+    SCOPED_TRACE(asWritten ? "as written" : "a slice of the stored");
+    const SBooks each = post(asWritten, false);
+    const SBooks once = post(asWritten, true);
+    EXPECT_EQ(once.posted, std::int32_t(specs.size()));
+    EXPECT_EQ(once.posted, each.posted);
+    EXPECT_EQ(once.messages, each.messages);
+    ASSERT_EQ(once.messages.size(), 1u) << "the missing P&L account's warning";
+    EXPECT_NE(once.messages.begin()->find("3950"), std::string::npos);
+    EXPECT_EQ(once.balances, each.balances);
+    // 3900 opens 2401 with 2312's profit and 2501 with that and 2412's.
+    EXPECT_NEAR(LedgerBalance("3900-", 2401), 10.5 - 1.5, 0.005);
+    EXPECT_NEAR(LedgerBalance("3900-", 2501), 10.5 - 1.5 - 12.25 - 8, 0.005);
+    EXPECT_NEAR(LedgerBalance("3800-", 2401), -2, 0.005);
+    EXPECT_NEAR(LedgerBalance("3800-", 2503), -2 - 3.75, 0.005);
+  }
 }
 
 // Every record of the table in stored order, its bytes with the fields masked (time stamps)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "accounting/posting_fast_paths.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "records/field_numbers.h"
@@ -290,6 +291,16 @@ bool MReferenceServices::ServerRequestInOrder(std::int32_t op, const OrderedServ
 
 void SetReferenceServices(MReferenceServices* services) { gServices = services ? services : &gDefaultServices; }
 MReferenceServices& ReferenceServices() { return *gServices; }
+
+StReferenceBatch::StReferenceBatch() {
+  if (!gPostingFastPaths) return;
+  mServices = gServices;
+  mServices->BeginBatch();
+}
+
+StReferenceBatch::~StReferenceBatch() {
+  if (mServices) mServices->EndBatch();
+}
 
 // ---- Handing out and giving back ----
 

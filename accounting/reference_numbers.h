@@ -68,6 +68,11 @@ class MReferenceServices {
   }
   // Writes a global area of a local document (0: all of them).
   virtual void WriteGlobalArea(std::int16_t area) { (void)area; }
+  // A batch of numbers begins or ends (StReferenceBatch, nested): services that hand out
+  // a copy of the document's globals may keep it through the batch, neither reading nor
+  // writing the document for each number, and write it back as the outermost ends.
+  virtual void BeginBatch() {}
+  virtual void EndBatch() {}
 
  private:
   ReferenceGlobals mGlobals;
@@ -76,6 +81,21 @@ class MReferenceServices {
 // Installs services (null: the default); the caller keeps them alive while installed.
 void SetReferenceServices(MReferenceServices* services);
 MReferenceServices& ReferenceServices();
+
+// While one lives, the sequences are handed out from the globals as the batch first read
+// them and written back to the document once, as the outermost ends (the write pass of an
+// import): every way out, an exception's too, since what was written with the numbers
+// stays. With BV_POSTING_FAST_PATHS=0 each number reads and writes the document's globals.
+class StReferenceBatch {
+ public:
+  StReferenceBatch();
+  ~StReferenceBatch();
+  StReferenceBatch(const StReferenceBatch&) = delete;
+  StReferenceBatch& operator=(const StReferenceBatch&) = delete;
+
+ private:
+  MReferenceServices* mServices = nullptr;  // null: the switch was off
+};
 
 // ---- Handing out and giving back ----
 // The next number of sequence which (for CP/CQ of bank account bank) in out.

@@ -12,6 +12,11 @@
 //   the document (a session that changed nothing, as these, leaves the document as it was
 //   and, as it writes nothing, makes no working copy), and once more with the working copy
 //   made at the open (BV_DEFERRED_WORKING_COPY=0), the general path;
+// - the sample document (the build's "Duvi Widgets", about 0.7 MB) opened by the whole
+//   program read-only and for writing, quitting at once, against `cp`;
+// - a session that changes one record (a name imported) of the names document and of the
+//   sample, from the program's start to its end, whose close makes the working copy durable
+//   and puts it in the document's place, against `dd conv=fsync` (cp and fsync);
 // - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`, and the
 //   shared libraries the loader maps for each before it runs (counters libs, peer_libs).
 // Medians of the runs' wall-clock times are printed with ratio = ours / peer (below 1: ours
@@ -26,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -244,6 +250,74 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   }
 }
 
+// The build's sample document, beside the program's folder.
+std::string SamplePath() {
+  return (std::filesystem::path(bench_support::ProgramPath()).parent_path().parent_path() / "sample" /
+          "Duvi Widgets Zint.brantovale")
+      .string();
+}
+
+// The document of the measure: the names document (0) or a copy of the sample (1), kept
+// in the private folder; "" when it could not be had.
+const std::string& MeasuredDocument(std::int64_t which) {
+  static const std::string sample = [] {
+    const std::string copy = Folder() + "/Sample.brantovale";
+    std::error_code failed;
+    std::filesystem::copy_file(SamplePath(), copy, std::filesystem::copy_options::overwrite_existing, failed);
+    return failed ? std::string() : copy;
+  }();
+  return which == 1 ? sample : DocumentPath();
+}
+
+// The sample opened by the program (read-only: -o), quitting at once, against cp.
+void BM_SampleOpenAndQuit(benchmark::State& state) {
+  const std::string& path = MeasuredDocument(1);
+  if (path.empty()) return Wrong(state, "the sample document is missing (build the sample first)");
+  const bool readOnly = state.range(0) == 1;
+  Timings& timings = Measures()[readOnly ? "sample open read-only, quit" : "sample open and quit"];
+  timings.peer = "cp";
+  timings.target = 1.2;
+  std::vector<std::string> command = {bench_support::ProgramPath(), "-q", "-e", "=CurrentPer", path};
+  if (readOnly) command.insert(command.begin() + 2, "-o");
+  for (auto _ : state) {
+    if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
+    if (!Timed(timings.ours, [&] { return bench_support::RunTool(command); })) {
+      return Wrong(state, "the program did not open the sample");
+    }
+  }
+}
+
+// A session of the program that imports one name into the document (the names document or
+// the sample) and quits, its close making the change durable, against a durable copy. Each
+// run starts from the document as made (copied outside the timings).
+void BM_OneChangeSession(benchmark::State& state) {
+  const std::string& made = MeasuredDocument(state.range(0));
+  if (made.empty()) return Wrong(state, "the document could not be had");
+  Timings& timings = Measures()[state.range(0) == 1 ? "sample session, one change" : "session, one change"];
+  timings.peer = "dd fsync";
+  timings.target = 1.5;
+  const std::string work = Folder() + "/Changed.brantovale";
+  const std::string name = Folder() + "/one_name.txt";
+  std::ofstream(name) << "Code\tName\nNEWONE\tOne New Customer Ltd\n";
+  const std::string reply = Folder() + "/reply.txt";
+  const std::vector<std::string> command = {bench_support::ProgramPath(), "-q", "-e",
+                                            "import filename=\"Name\" file=\"" + name + "\"", work};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(made, work, std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    if (!Timed(timings.theirs, [&] { return DurableCopyOf(made); })) return Wrong(state, "dd failed");
+    if (!Timed(timings.ours, [&] { return bench_support::RunTool(command, "/dev/null", reply); })) {
+      return Wrong(state, "the program did not run the session");
+    }
+    std::string answer;
+    std::getline(std::ifstream(reply), answer);
+    if (answer.find("created: 1") == std::string::npos) return Wrong(state, "the session did not add the name");
+  }
+  std::remove(work.c_str());
+  std::remove(reply.c_str());
+}
+
 // The shared libraries the loader maps for a program before it runs (with
 // LD_TRACE_LOADED_OBJECTS set it lists them and stops), the kernel's virtual one not counted;
 // -1 when the list could not be had.
@@ -278,6 +352,8 @@ void BM_StartUp(benchmark::State& state) {
 
 BENCHMARK(BM_OpenInProcess)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 BENCHMARK(BM_ProgramOpenAndQuit)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_SampleOpenAndQuit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_OneChangeSession)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 void PrintMeasures() {

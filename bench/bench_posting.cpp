@@ -7,8 +7,10 @@
 // - `ledger -f FILE bal` and `hledger -f FILE bal` over the journal file (each reads,
 //   parses and balances the same transactions).
 // Rates are transactions per second (best of the runs), ratio = ours / peer (above 1: ours
-// is faster). The target is to post faster than `ledger` reads and balances. A tool that is
-// not installed is left out. The bank balance of the posted document and of `ledger` must
+// is faster). The posting alone, inside this process, is set against a tool's whole process
+// (its start, reading and parsing too): the ratio shows where the posting stands, it is not
+// the goal's measure, which bench_year_posting takes, whole process against whole process
+// from start to balances printed. A tool that is not installed is left out. The bank balance of the posted document and of `ledger` must
 // both equal the sum of the journals, or the run counts as wrong.
 #include <benchmark/benchmark.h>
 
@@ -141,7 +143,8 @@ BENCHMARK(BM_HLedger)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime
 int main(int argc, char** argv) {
   const int status = bench_support::RunInWindowlessShell(argc, argv, Folder(), Table(), "three-line journals, best rates",
                                                          [] {});
-  std::printf("%d journals; target: posting faster than ledger reads and balances them (ratio vs ledger > 1)\n",
+  std::printf("%d journals; the posting alone against the tools' whole processes (the goal's measure is "
+              "bench_year_posting's, whole process against whole process)\n",
               kJournals);
   return status;
 }

@@ -1,6 +1,6 @@
 // Local selections against SQLite 3: field searches (a key equality and range, a scan of a
 // field without a key, a contains pattern, a detail-line field selecting transactions),
-// searches by expression and by relation path, and sorts of one and three levels, over the
+// searches by expression, by an indexed field's search text and by relation path, and sorts of one and three levels, over the
 // same generated book of 100,000 transactions and their lines in a real-schema document and
 // in an SQLite database file with the same indexes. Both sides get the same 16 MiB cache
 // and hold their file exclusively; SQLite's statements are prepared once per measure. Each
@@ -111,6 +111,13 @@ std::vector<unsigned char> TextValue(std::int16_t table, std::int16_t field, con
 
 using namespace TransactionFields;
 
+// The OurRef of the book's middle transaction, which few others share.
+std::string SoughtReference() { return Book().book[Book().book.size() / 2].ourRef; }
+const std::string& IndexedSearchText() {
+  static const std::string text = "OurRef = \"" + SoughtReference() + "\"";
+  return text;
+}
+
 const std::vector<Query>& Queries() {
   static const std::vector<Query> queries = {
     {"key equality", [](CSelection& s) { s.SearchField(0, NameCode, 258, TextValue(5, NameCode, "duvi3").data(), nullptr); },
@@ -139,6 +146,15 @@ const std::vector<Query>& Queries() {
     {"expression search",
      [](CSelection& s) { RunSearchExpression("TheirRef > \"C\" and Gross < 100 or Hold", &s, false, true, nullptr, false); },
      "SELECT slot FROM trans WHERE theirref > 'C' and gross < 10000 or hold ORDER BY slot"},
+    // A search text of an indexed field's equality, as the shell's export, a script or a
+    // list runs it, then its records listed in order as the export walks them: answered
+    // from the key, its time grows with the table's size as the key's depth does.
+    {"indexed search text",
+     [](CSelection& s) {
+       RunSearchExpression(IndexedSearchText().c_str(), &s, false, true, nullptr, false);
+       s.Tabularise();
+     },
+     "SELECT slot FROM trans WHERE ourref = '" + SoughtReference() + "' ORDER BY slot"},
     {"relation path",
      [](CSelection& s) { RunSearchExpression("[Detail:Detail.Account=\"AR@\"][Transaction]", &s, false, true, nullptr, false); },
      "SELECT DISTINCT t.slot FROM trans t JOIN detail d ON d.parentseq = t.seq WHERE d.account LIKE 'ar%' ORDER BY t.slot"},

@@ -51,6 +51,7 @@ void WriteChanges(const ReferenceGlobals& now, const ReferenceGlobals& before) {
 }  // namespace
 
 ReferenceGlobals& CDocumentReferenceServices::Globals() {
+  if (mBatches > 0 && mHeld) return mCopy;
   Flush();
   mCopy = Read();
   mTaken = mCopy;
@@ -69,6 +70,17 @@ void CDocumentReferenceServices::Flush() {
   if (!mHeld) return;
   WriteChanges(mCopy, mTaken);
   mTaken = mCopy;
+}
+
+void CDocumentReferenceServices::BeginBatch() {
+  // The outermost takes the globals afresh at its first hand-over.
+  if (mBatches++ > 0) return;
+  Flush();
+  mHeld = false;
+}
+
+void CDocumentReferenceServices::EndBatch() {
+  if (mBatches > 0 && --mBatches == 0) Flush();
 }
 
 void CDocumentReferenceServices::Reset() { mHeld = false; }

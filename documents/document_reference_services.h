@@ -3,7 +3,9 @@
 // AP, CI, CR, RT, DI, SO and JB sequences (the numserv_ slots), the aging cycle and the
 // tax cycle. The sequences work on a copy of these fields; every hand-over of the copy
 // first carries the copy's changes into the globals and takes the globals afresh, so a
-// change made on either side is kept, and the globals are saved with the document.
+// change made on either side is kept, and the globals are saved with the document. A batch
+// (StReferenceBatch) keeps the copy it first took until it ends: its numbers neither read
+// nor write the globals one by one.
 // Installed at open and removed at close by the document services (document_services.h).
 #pragma once
 
@@ -23,6 +25,10 @@ class CDocumentReferenceServices : public MReferenceServices {
   // Journals the area (0: the whole general block) after carrying the copy's changes; on
   // a server document the general data go back to the server (op 62).
   void WriteGlobalArea(std::int16_t area) override;
+  // Inside a batch the copy, once taken, is handed out again as it stands; the outermost
+  // end carries its changes into the globals.
+  void BeginBatch() override;
+  void EndBatch() override;
   // Carries the copy's changes into the globals (before they are saved).
   void Flush();
   // Forgets the copy: the next hand-over takes the globals afresh.
@@ -32,4 +38,5 @@ class CDocumentReferenceServices : public MReferenceServices {
   ReferenceGlobals mCopy;
   ReferenceGlobals mTaken;
   bool mHeld = false;
+  int mBatches = 0;  // batches open
 };

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "accounting/books_test_util.h"
 #include "accounting/job_effects.h"
+#include "accounting/posting_fast_paths.h"
 #include "accounting/reference_numbers.h"
 #include "documents/document_test_util.h"
 #include "documents/global.h"
@@ -113,6 +116,74 @@ TEST_F(DocumentTest, ReferenceSequencesAreKeptInTheDocument) {
   ASSERT_TRUE(CloseDocument(false));
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(Next("DI"), "000003");
+}
+
+// A batch hands out the numbers one at a time would, from one copy of the sequences: the
+// document's globals are untouched until the outermost batch ends, and then written on every
+// way out, an exception's too. A batch that puts the sequences back as it found them (an
+// import's check pass) leaves them as they were. With the fast paths off there is no copy.
+TEST_F(DocumentTest, ABatchHandsOutNumbersFromOneCopyWrittenBackAsItEnds) {
+  New();
+  // The globals as they stand, the services' copy first carried into them unless kept.
+  const auto sequences = [](bool carried = true) {
+    if (carried) FlushDocumentServices();
+    return gGlobal->Text("numserv_seqNum_DI") + " " + gGlobal->Text("numserv_seqNum_CCP") + " " +
+           std::to_string(gGlobal->Long(1));
+  };
+  const auto handOut = [] {
+    std::vector<std::string> numbers;
+    for (const std::uint16_t code : {RefCode("DI"), RefCode("CI"), RefCode("DI"), RefCode("JN"), RefCode("CI")}) {
+      std::string number;
+      numbers.push_back(AllocateReferenceNumber(code, number));
+    }
+    numbers.push_back(Next("DI"));
+    return numbers;
+  };
+  FlushDocumentServices();
+  gGlobal->SetText("numserv_seqNum_CCP", "PI0041");
+  const std::string firstInvoice = gGlobal->Text("numserv_seqNum_DI");
+  const std::int32_t firstJournal = gGlobal->Long(1);
+  const std::string start = sequences();
+  const std::vector<std::string> oneByOne = handOut();
+  const std::string after = sequences();
+  ASSERT_NE(after, start);
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StPostingFastPaths paths(fast);
+    gGlobal->SetText("numserv_seqNum_DI", firstInvoice);
+    gGlobal->SetText("numserv_seqNum_CCP", "PI0041");
+    gGlobal->SetLong(1, firstJournal);
+    ASSERT_EQ(sequences(false), start);
+    {
+      StReferenceBatch outer;
+      {
+        StReferenceBatch inner;
+        EXPECT_EQ(handOut(), oneByOne);
+      }
+      // Written only as the outermost batch ends (one by one, as the next number is asked for).
+      if (fast) EXPECT_EQ(sequences(false), start);
+      if (!fast) EXPECT_EQ(sequences(), after);
+    }
+    EXPECT_EQ(sequences(), after);
+    // Put back as found inside the batch: as it was after.
+    {
+      StReferenceBatch batch;
+      const ReferenceGlobals found = ReferenceServices().Globals();
+      handOut();
+      ReferenceServices().Globals() = found;
+    }
+    EXPECT_EQ(sequences(), after);
+    // Left by an exception: what was handed out is written.
+    const std::string dropped = Next("DI");
+    try {
+      StReferenceBatch batch;
+      Next("DI");
+      throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_NE(Next("DI"), dropped);
+    EXPECT_EQ(sequences().substr(0, 6), "000007") << "two after the one dropped, one after";
+  }
 }
 
 // The document's periods open through the accounting engine, and its ledger repair

@@ -185,8 +185,10 @@ bool CImportTrn::Run(ImportResult& result) {
   mCountersBeforeCheck = &counters;
   bool ran = false;
   {
-    // The write pass's keys are merged into the indexes in sorted runs, not one by one.
+    // The write pass's keys are merged into the indexes in sorted runs, not one by one, and
+    // its references handed out from one copy of the sequences, written back once.
     StKeyBatch batch;
+    StReferenceBatch references;
     ran = CImport::Run(result);
   }
   mCountersBeforeCheck = nullptr;

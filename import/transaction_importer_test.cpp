@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 
+#include "accounting/posting_fast_paths.h"
+#include "accounting/reference_numbers.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "import/transaction_import_test_util.h"
@@ -440,6 +442,45 @@ TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
   const std::map<std::string, double> twice = Balances();
   for (const auto& [ledger, balance] : twice)
     EXPECT_NEAR(balance - posted.at(ledger), posted.at(ledger) - start.at(ledger), 0.005) << ledger;
+}
+
+// Imported and posted with their references handed out from one copy of the sequences
+// (written back once, as the import ends) and then one number at a time, the same file's
+// journals, invoices and receipts of both periods move every ledger alike, and the second
+// run's journal numbers follow on from the last the first took.
+TEST_F(TransactionImportTest, ReferencesOfABatchFollowOnAsOneAtATimeAndPostAlike) {
+  Cells earlier = Transaction("JN", "", "", "", {"5000", "4000"}, {30, -30});
+  earlier["TransDate"] = DateText(20, 1, 2024);
+  const std::string source =
+      Source({Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80}), Invoice(""), earlier,
+              Transaction("CR", "", "", "1000", {"4000"}, {20}), Invoice(""),
+              Transaction("JN", "", "", "", {"5000", "4000"}, {12.5, -12.5})});
+  std::vector<std::string> references[2];
+  std::map<std::string, double> moved[2];
+  for (const bool batched : {true, false}) {
+    SCOPED_TRACE(batched ? "batched" : "one at a time");
+    StPostingFastPaths paths(batched);
+    const std::map<std::string, double> before = Balances();
+    ASSERT_TRUE(Import(source, true)) << AllMessages();
+    ASSERT_EQ(written.size(), 6u);
+    for (const std::uint32_t sequence : written) {
+      OwnedRecord trans = Stored(sequence);
+      EXPECT_TRUE(static_cast<CTransaction&>(*trans).IsPosted());
+      references[batched].push_back(TextOf(*trans, TransactionFields::OurRef));
+    }
+    for (const auto& [ledger, balance] : Balances()) moved[batched][ledger] = balance - before.at(ledger);
+  }
+  EXPECT_EQ(moved[false], moved[true]);
+  // The journals' numbers go on from where the batched run left the sequence (the others
+  // keep the references they were given).
+  ASSERT_EQ(references[true][0].substr(0, 2), "JN");
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(references[true][i]);
+    std::string next = references[true][i];
+    if (i == 0 || i == 2 || i == 5)
+      for (int journal = 0; journal < 3; ++journal) IncrementCodeSuffix(next, 0, false, 1);
+    EXPECT_EQ(references[false][i], next);
+  }
 }
 
 TEST_F(TransactionImportTest, PostingAsTheyImportCountsWhatThePostingLeavesUnposted) {

@@ -211,8 +211,14 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
     std::int32_t index = std::max(first, 0);
     const std::int32_t firstSlot = index == 0 ? 0 : members.NthSetBit(index + 1);
     if (firstSlot < 0) return -1;
-    for (std::int32_t slot = firstSlot; slot < members.Capacity() && index < count; ++slot) {
-      if (!members.Test(slot)) continue;
+    // Member by member: a few members of a large table are found without testing each slot
+    // (a sparse set's members are tested in turn).
+    const auto next = [&members](std::int32_t slot) {
+      if (!members.IsSparse()) return members.NextMember(slot);
+      while (slot < members.Capacity() && !members.Test(slot)) ++slot;
+      return slot < members.Capacity() ? slot : -1;
+    };
+    for (std::int32_t slot = next(firstSlot); slot >= 0 && index < count; slot = next(slot + 1)) {
       if (late(index)) return index;
       if (step(index, PackedRecordAddress(std::uint32_t(slot))) < 0) return -2;
       ++index;

@@ -255,7 +255,51 @@ bool RunFieldSearch(CSelection* target, std::vector<SearchTerm>& terms, bool con
   return true;
 }
 
-// The general road: the optimised expression evaluated per record in slices.
+// Whether a key search answers the term as the expression does: a comparison other than
+// "not equal" of an indexed field of the table, of a type the field road takes.
+bool KeyAnswers(const SearchTerm& term, std::int16_t table) {
+  if (term.table != table || term.op == kTokenNotEqual) return false;
+  std::vector<SearchTerm> one{term};
+  return CurrentSchema().tables[table].fields[term.field].IsIndexed() && AllIndexedOnTable(one, table);
+}
+
+// The comparisons a key answers among the operands of the "and" chain at the top of the
+// tree (at most kMaxSimpleTerms): every record the expression finds meets each of them.
+void KeyedConjuncts(CParser& parser, ScriptValue& node, std::int16_t table, std::vector<SearchTerm>& terms) {
+  if (terms.size() >= std::size_t(kMaxSimpleTerms)) return;
+  SearchTerm term;
+  if (FieldTerm(parser, node, term)) {
+    if (KeyAnswers(term, table)) terms.push_back(std::move(term));
+    return;
+  }
+  if (!IsNode(node) || NodeOperator(node) != kTokenAnd) return;
+  if (ScriptValue* left = NodeLeft(node)) KeyedConjuncts(parser, *left, table, terms);
+  if (ScriptValue* right = NodeRight(node)) KeyedConjuncts(parser, *right, table, terms);
+}
+
+// The records that meet every keyed conjunct, found through the keys (within target's when
+// constricting), for the expression to be evaluated on them alone; null when there is no
+// such conjunct or a literal does not fit its field.
+Owned<CSelection> KeyedCandidates(const std::vector<SearchTerm>& terms, CSelection* target, bool constrict) {
+  if (terms.empty()) return nullptr;
+  Owned<CSelection> candidates(NewSelection(target->TableNumber()));
+  const TableDescriptor& table = CurrentSchema().tables[target->TableNumber()];
+  bool first = true;
+  for (const SearchTerm& term : terms) {
+    unsigned char value[kValueBytes];
+    if (!StoredTermValue(table.fields[term.field], term, value)) return nullptr;
+    candidates->SearchField(first ? kSearchNew : kSearchNarrow, term.field, TokenToRelop(term.op), value, nullptr);
+    first = false;
+  }
+  if (constrict) candidates->IntersectWith(target);
+  candidates->SortByKey(0, kDirectionAscending);
+  return candidates;
+}
+
+// The general road: the optimised expression evaluated per record in slices; with the
+// search fast paths, only on the records an indexed comparison the whole expression needs
+// (one "and"-ed at its top) finds through its key, instead of on every record.
+
 bool RunExpressionSearch(const std::string& text, CSelection* target, SearchContext& context, bool quiet,
                          bool constrict) {
   CParser parser;
@@ -263,6 +307,8 @@ bool RunExpressionSearch(const std::string& text, CSelection* target, SearchCont
   const bool read = ReadSearchTree(parser, text, context.Names(), context.Table(), root);
   char optimised[1000] = {};
   if (read) parser.NodeToText(&root, optimised, false);
+  std::vector<SearchTerm> keyed;
+  if (read && gSearchFastPaths) KeyedConjuncts(parser, root, context.Table(), keyed);
   root.Clear();
   parser.ReleaseOperands();
   if (!read) {
@@ -288,7 +334,13 @@ bool RunExpressionSearch(const std::string& text, CSelection* target, SearchCont
   result->SortByKey(0, kDirectionAscending);
   // The records as they were: a failed or stopped search leaves them.
   Owned<CSelection> before(static_cast<CSelection*>(target->Clone()));
-  if (!constrict && start == target) target->SelectAll();
+  Owned<CSelection> candidates = start == target ? KeyedCandidates(keyed, target, constrict) : nullptr;
+  if (candidates) {
+    gLastSearchTrace.terms = keyed;
+    start = candidates.get();
+  } else if (!constrict && start == target) {
+    target->SelectAll();
+  }
 
   if (!quiet) {
     StartProgress(kSearchingMessage, start->Count(), 0);
@@ -313,7 +365,7 @@ bool RunExpressionSearch(const std::string& text, CSelection* target, SearchCont
     target->UseSelection(before.get(), false);
     return false;
   }
-  if (constrict && start == target) {
+  if (constrict && (start == target || candidates)) {
     target->IntersectWith(result.get());
     return true;
   }

@@ -3,7 +3,8 @@
 // chain (selection_operation.h), a selection variable of the caller's names, a record-set
 // specifier, a constant, up to kMaxSimpleTerms comparisons of indexed fields answered as
 // key searches (CSelection::SearchField), and otherwise the optimised expression evaluated
-// record by record in slices of kSearchSliceMs (CSelection::SearchWithExpression).
+// record by record in slices of kSearchSliceMs (CSelection::SearchWithExpression): on the
+// records the keys find for the indexed comparisons "and"-ed at its top, where it has any.
 //
 // Search texts are stored in documents, so they run with the record-evaluation flag set
 // (script/record_evaluation.h): built-ins with side effects refuse to run inside them.
@@ -35,7 +36,7 @@ struct SearchTerm {
 enum class SearchRoad { kNone, kRelational, kVariable, kSpecifier, kConstant, kFieldSearch, kExpression };
 struct SearchTrace {
   SearchRoad road = SearchRoad::kNone;
-  std::vector<SearchTerm> terms;   // the field-search road's terms
+  std::vector<SearchTerm> terms;   // the field-search road's terms, or the expression road's keyed ones
   std::string optimised;           // the expression road's optimised text
 };
 extern SearchTrace gLastSearchTrace;

@@ -12,6 +12,7 @@
 
 #include "foundation/object.h"
 #include "platform/progress.h"
+#include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/parser.h"
@@ -197,6 +198,52 @@ TEST_F(SearchExpressionTest, ConstrictingSearchesStayWithinTheRecords) {
     SCOPED_TRACE(texts[i]);
     EXPECT_EQ(Search(kTransactionTable, texts[i], true, held.get()),
               Sql(std::string("SELECT slot FROM trans WHERE period < 10 and ") + sql[i]));
+  }
+}
+
+// An expression with indexed comparisons "and"-ed at its top is evaluated only on the
+// records their keys find: it finds the records, in the same order, that evaluating it on
+// every record finds, replacing or within the records held; with no such comparison (an
+// "or" or "not" above it, "not equal", a line's field) every record is evaluated.
+TEST_F(SearchExpressionTest, KeyedComparisonsNarrowTheExpressionToWhatTheWalkFinds) {
+  struct Case {
+    const char* text;
+    int keyed;  // the comparisons the keys answer
+  };
+  const Case cases[] = {
+      {"Period = 3 and (Type = \"DI\" or Type = \"CI\")", 1},
+      {"OurRef = \"ab77\" and Gross > 5 and TheirRef > \"C\"", 1},
+      {"OurRef = \"AB77\" and Gross + 0 > 5", 1},
+      {"OurRef = \"ab@\" and Gross + Period > 1", 1},
+      {"OurRef = \"nosuch\" and Gross + 0 > 1", 1},
+      {"Period > 2 and Period <= 4 and Gross + Period > 3", 2},
+      {"TransDate >= '1/1/2022' and TransDate < '1/4/2022' and TheirRef > \"B\" and Gross > 0", 2},
+      {"(Period = 3 and Type = \"DI\") and (Gross < 0 or Hold)", 2},
+      {"Period = 3 or Gross + Period > 3", 0},
+      {"not (Period = 3) and Gross + 0 > 1", 0},
+      {"Period <> 3 and Gross + 0 > 100", 0},
+      {"Detail.Account = \"AR1222\" and Period = 3", 0},
+  };
+  Owned<CSelection> held(NewSelection(kTransactionTable));
+  held->Search(kSearchNew, TransactionFields::Period, kRelationLess, std::intptr_t(4));
+  for (const Case& c : cases) {
+    for (const bool constrict : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (constrict ? " within" : ""));
+      std::vector<std::uint32_t> found[2], addresses[2];
+      for (const bool fast : {false, true}) {
+        StSearchFastPaths switched(fast);
+        Owned<CSelection> selection(static_cast<CSelection*>(held->Clone()));
+        ASSERT_TRUE(RunSearchExpression(c.text, selection.get(), true, true, nullptr, constrict));
+        ASSERT_EQ(gLastSearchTrace.road, SearchRoad::kExpression);
+        EXPECT_EQ(int(gLastSearchTrace.terms.size()), fast ? c.keyed : 0);
+        found[fast] = SelectedSlots(*selection);
+        // The members' addresses listed in order, as an export walks them.
+        addresses[fast] = *selection->Tabularise();
+      }
+      EXPECT_EQ(found[1], found[0]);
+      EXPECT_EQ(addresses[1], addresses[0]);
+      EXPECT_EQ(addresses[1].size(), found[1].size());
+    }
   }
 }
 

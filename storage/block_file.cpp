@@ -131,11 +131,13 @@ OSErr CBlockFile::Open(std::uint32_t access) {
   newBlocksInLine = gStorageFastPaths;
   // Blocks are read where the engine needs them, not in sequence.
   posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
+  std::uint32_t length = 0;
+  const OSErr lengthResult = CXDataFile::GetEOF(&length);
   if (growAhead) {
-    std::uint32_t length = 0;
-    result = CXDataFile::GetEOF(&length);
+    result = lengthResult;
     logicalEOF = physicalEOF = length;
   }
+  if (lengthResult == noErr) AdviseCacheFor(length);
   return result;
 }
 

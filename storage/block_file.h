@@ -388,6 +388,10 @@ class CBlockFile : public CXDataFile {
 
   bool BuildCache(std::uint32_t lines);
   void FreeCacheMemory();
+  // The cache's first huge page of lines on a huge page only for a file of at least one: a
+  // smaller one fills part of it, and zeroing the whole costs its open more than the small
+  // pages it fills (with BV_STORAGE_FAST_PATHS=0 every chunk stays on huge pages).
+  void AdviseCacheFor(std::uint32_t fileLength);
   std::uint32_t BucketOf(std::uint32_t address) const;
   std::int32_t FindLine(std::uint32_t address, std::uint32_t bucket) const;
   void UnlinkHash(std::int32_t line);

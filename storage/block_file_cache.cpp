@@ -133,6 +133,12 @@ void UnmapCacheChunk(unsigned char* chunk) {
 
 }  // namespace
 
+void CBlockFile::AdviseCacheFor(std::uint32_t fileLength) {
+  if (chunkCount == 0 || !chunks[0]) return;
+  const bool small = gStorageFastPaths && fileLength < kHugePageBytes;
+  madvise(chunks[0], kHugePageBytes, small ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+}
+
 void CBlockFile::CacheInit(std::uint32_t wanted) {
   FreeCacheMemory();
   ownerThread = std::this_thread::get_id();
