@@ -32,6 +32,8 @@
 #include "bench/bench_shell.h"
 #include "documents/new_document.h"
 #include "foundation/dates.h"
+#include "import/import_map.h"
+#include "records/schema_tables.h"
 #include "storage/file_spec.h"
 
 namespace {
@@ -77,14 +79,8 @@ void WriteFiles() {
         << "OFFICE\tOffice Landlord Ltd" << empty16 << "\t0\t2" << std::string(9, '\t') << "\t\tACCPAY\n";
   std::ofstream import(ImportPath());
   std::ofstream journal(JournalPath());
-  // The transaction table's own import columns, in its order (the import reads them by place).
-  const std::vector<std::string> columns = {
-      "OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis",
-      "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode",
-      "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour",
-      "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency",
-      "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account",
-      "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
+  // The transaction table's own import columns, in its default map's order (the import reads them by place).
+  const std::vector<std::string> columns = DefaultImportColumns(kTransactionTable);
   for (std::size_t c = 0; c < columns.size(); ++c) import << (c ? "\t" : "") << columns[c];
   import << "\n";
   char line[256];

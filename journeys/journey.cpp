@@ -19,6 +19,7 @@
 #include "app/windowed_run.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
+#include "import/import_map.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/headless_host.h"
@@ -26,6 +27,7 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
+#include "records/schema_tables.h"
 #include "sample/sample_resource.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
@@ -965,20 +967,15 @@ void CWindowsJourney::OpenEach(const std::vector<WindowOpening>& openings) {
 
 std::string WriteTransactionImport(const std::string& path,
                                    const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
-  static const char* const kColumns[] = {
-      "OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis",
-      "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode",
-      "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour",
-      "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency",
-      "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account",
-      "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
+  const std::vector<std::string> columns = DefaultImportColumns(kTransactionTable);
   std::ofstream out(path, std::ios::binary);
-  for (const char* column : kColumns) out << (column == kColumns[0] ? "" : "\t") << column;
+  for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "\t" : "") << columns[c];
   out << "\n";
   for (const auto& row : rows) {
-    for (const char* column : kColumns) {
-      const auto value = std::find_if(row.begin(), row.end(), [&](const auto& cell) { return cell.first == column; });
-      out << (column == kColumns[0] ? "" : "\t") << (value == row.end() ? "" : value->second);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const auto value =
+          std::find_if(row.begin(), row.end(), [&](const auto& cell) { return cell.first == columns[c]; });
+      out << (c ? "\t" : "") << (value == row.end() ? "" : value->second);
     }
     out << "\n";
   }
