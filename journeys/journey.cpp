@@ -965,9 +965,9 @@ void CWindowsJourney::OpenEach(const std::vector<WindowOpening>& openings) {
 
 // ---- Transaction import files
 
-std::string WriteTransactionImport(const std::string& path,
-                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
-  const std::vector<std::string> columns = DefaultImportColumns(kTransactionTable);
+std::string WriteImportFile(const std::string& path, std::int16_t table,
+                            const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+  const std::vector<std::string> columns = DefaultImportColumns(table);
   std::ofstream out(path, std::ios::binary);
   for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "\t" : "") << columns[c];
   out << "\n";
@@ -980,4 +980,21 @@ std::string WriteTransactionImport(const std::string& path,
     out << "\n";
   }
   return path;
+}
+
+std::string WriteTransactionImport(const std::string& path,
+                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+  return WriteImportFile(path, kTransactionTable, rows);
+}
+
+void CPrintingJourney::SetUp() {
+  CJourney::SetUp();
+  std::filesystem::create_directories(Documents());
+  setenv("CUPS_SERVER", (Home() + "/no-print-server.sock").c_str(), 1);
+}
+
+std::string CPrintingJourney::Documents() const { return Home() + "/Documents"; }
+
+std::string CPrintingJourney::PdfText(const std::string& pdf) {
+  return RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
 }
