@@ -12,14 +12,12 @@
 // journey: button "Settings" "Print"
 // journey: button "Brantovale" "Print"
 // journey: button "Accounts QuickSetup" "Print"
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "journeys/journey.h"
-#include "output/pdf_test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +25,8 @@ namespace {
 
 constexpr char kPdfDialog[] = "Please name the PDF file";
 
-class PrintButtonsJourney : public CJourney {
+class PrintButtonsJourney : public CPrintingJourney {
  protected:
-  void SetUp() override {
-    CJourney::SetUp();
-    fs::create_directories(Documents());
-    // No print server: the program's own PDF printer is the printer.
-    setenv("CUPS_SERVER", (Home() + "/no-print-server.sock").c_str(), 1);
-  }
-  std::string Documents() const { return Home() + "/Documents"; }
-  static std::string Text(const std::string& pdf) { return RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or(""); }
   // The save dialog (suggesting suggested) answered with pdf, and the program's word that the
   // PDF was saved taken; nothing more when the dialog does not show.
   void NamePdf(const std::string& suggested, const std::string& pdf) {
@@ -168,7 +158,7 @@ TEST_F(PrintButtonsJourney, EachWindowPrintsWhatItShowsToAPdf) {
       ASSERT_NO_FATAL_FAILURE(PdfFromPreview(c.preview, c.suggested, pdf));
     else
       ASSERT_NO_FATAL_FAILURE(NamePdf(c.suggested, pdf));
-    const std::string text = Text(pdf);
+    const std::string text = PdfText(pdf);
     for (const char* shown : c.printed) EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
     ASSERT_NO_FATAL_FAILURE(c.leave());
   }
@@ -185,7 +175,7 @@ TEST_F(PrintButtonsJourney, TheSystemInfoPrintsToTheDocumentsFolder) {
   Click("Print\u2026", "Brantovale");
   const std::string pdf = Documents() + "/System Configuration.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << Screen();
-  EXPECT_NE(Text(pdf).find("Application version: 9.2.3"), std::string::npos) << Text(pdf);
+  EXPECT_NE(PdfText(pdf).find("Application version: 9.2.3"), std::string::npos) << PdfText(pdf);
   Click("Close", "Brantovale");
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
@@ -200,7 +190,7 @@ TEST_F(PrintButtonsJourney, TheQuickSetupsChartPrintsThroughItsPreview) {
   Click("Print...", "Accounts QuickSetup");
   const std::string pdf = Documents() + "/Chart.pdf";
   ASSERT_NO_FATAL_FAILURE(PdfFromPreview("Accounts QuickSetup", "Accounts QuickSetup", pdf));
-  const std::string text = Text(pdf);
+  const std::string text = PdfText(pdf);
   for (const char* shown : {"ACCPAY", "Accounts Payable", "GSTPAID", "UNBANK"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
   for (const auto& step : {std::pair{"Accounts QuickSetup", "Use"}, {"Financial Year", "OK"}, {"Bank Balances", "OK"}}) {
