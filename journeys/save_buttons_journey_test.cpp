@@ -29,6 +29,10 @@ class SaveButtonsJourney : public CJourney {
     text << std::ifstream(path, std::ios::binary).rdbuf();
     return text.str();
   }
+  void ShowNames() {
+    Choose({"Show", "Names"});
+    ASSERT_TRUE(WaitForWindow("Names")) << Screen();
+  }
   // Command > Job Timesheet..., for the job ALPFIT a line of 3 hours of FITTING, saved by
   // the button.
   void TimesheetSavedBy(const std::string& button) {
@@ -101,8 +105,7 @@ TEST_F(SaveButtonsJourney, EachWindowWritesTheFileTheDialogNames) {
 // A sticky note typed on EDGE's window and saved is kept against EDGE.
 TEST_F(SaveButtonsJourney, ANamesStickyNoteIsKept) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Names"});
-  ASSERT_TRUE(WaitForWindow("Names")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(ShowNames());
   DoubleClick("EDGE", "Names");
   ASSERT_TRUE(WaitForWindow("Name")) << Screen();
   Click("Sticky Note", "Name");
@@ -135,8 +138,7 @@ TEST_F(SaveButtonsJourney, TimesheetLinesAreSavedAsActualsOrAsBudgets) {
 // window opens again.
 TEST_F(SaveButtonsJourney, AListsColumnsAreKeptAsANamedCollection) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Names"});
-  ASSERT_TRUE(WaitForWindow("Names")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(ShowNames());
   Click("Columns", "Names");
   Click("Customise List View...");
   ASSERT_TRUE(WaitForWindow("List View Options")) << Screen();
@@ -152,8 +154,7 @@ TEST_F(SaveButtonsJourney, AListsColumnsAreKeptAsANamedCollection) {
   ASSERT_TRUE(WaitUntilGone("List View Options")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit("Save"));
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Names"});
-  ASSERT_TRUE(WaitForWindow("Names")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(ShowNames());
   Click("Columns", "Names");
   Click("Customise List View...");
   ASSERT_TRUE(WaitForWindow("List View Options")) << Screen();
