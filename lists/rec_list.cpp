@@ -127,8 +127,7 @@ void CRecList::ChangeDeclaration(std::int16_t id) {
   if (id == declarationId || id == 0 || !list) return;
   StoreLayoutAndSort();
   declarationId = id;
-  // The view's own columns, its stretch column fitted to the list's width.
-  ShowStoredColumns();
+  list->SetColumns(StoredColumns());
   std::int32_t direction = kSortForward;
   sortColumn = kNotSorted;
   secondaryColumn = kNotSorted;
