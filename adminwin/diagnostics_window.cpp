@@ -22,6 +22,7 @@
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "lists/list_pane.h"
+#include "lists/list_print.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/window_system.h"
@@ -349,6 +350,10 @@ void CDiagnosticsWindow::DoCommand(std::int32_t command, std::int32_t a, std::in
       if (MClipboard* clipboard = ListClipboard()) clipboard->SetText(ReportText());
       return;
     case kPageSetupCommand: return;
+    case kPrintCommand:
+      // The report as it stands, to a PDF where the user says.
+      PrintTextAsPdf("Diagnostics", ReportText());
+      return;
     default: CForm::DoCommand(command, a, b);
   }
 }

@@ -18,7 +18,6 @@
 #include "platform/ui_port.h"
 #include "ui/framework/framework_layer.h"
 #include "reports/report_device.h"
-#include "reports/report_ruler.h"
 #include "shell/program_version.h"
 #include "storage/destination_text_file.h"
 #include "storage/text_file_prompts.h"
@@ -88,52 +87,11 @@ std::string AboutArchitectureText() {
 #endif
 }
 
-std::vector<std::string> ConfigurationLines(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      plain += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      plain += text[i];
-    }
-  }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < plain.size()) {
-    const std::size_t end = plain.find('\n', start);
-    lines.push_back(plain.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
+std::vector<std::string> ConfigurationLines(const std::string& text) { return PrintedTextLines(text); }
 
 std::string PrintConfigurationText(const std::string& text, std::int32_t destination, const std::string& path,
                                    std::string* textResult) {
-  CReport report;
-  report.Setup("System Configuration", nullptr, nullptr);
-  report.outputFile = path;
-  report.textResult = textResult;
-  CRepRuler ruler;
-  CRepTab tab;
-  tab.width = -1;  // the whole printable width
-  tab.fontSize = 9;
-  ruler.AddTab(tab);
-  report.LayoutColumns(ruler);
-  if (!report.OpenReport(destination, 0)) return {};
-  const std::string written = report.outputFile;
-  report.SetRuler(&ruler);
-  for (const std::string& line : ConfigurationLines(text)) {
-    std::string printable = line;
-    for (char& c : printable)
-      if (c == '\t') c = ' ';
-    report.PutLine(printable + "\n");
-    if (report.errorCode != 0) break;
-  }
-  report.SetRuler(nullptr);
-  report.CloseReport(report.errorCode == 0);
-  return written;
+  return PrintTextLines("System Configuration", text, destination, path, textResult);
 }
 
 void CAbout::Dispose() {

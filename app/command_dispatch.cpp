@@ -199,14 +199,8 @@ void ScriptCall(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = reply.success;
   if (reply.success) return;
   LogMessage("[INFO] %s: %s", call.c_str(), reply.text.c_str());
-  // A handler that no loaded script provides, or that fails: the user is told why (for a
-  // missing handler, which plug-in would bring it).
-  std::string detail = "\"" + PlainCommandTitle(row.title) + "\" could not run: ";
-  if (reply.text.rfind("Unknown identifier", 0) == 0)
-    detail += "it needs the plug-in script that provides " + call.substr(0, call.find('(')) +
-              ", and no installed plug-in provides it.";
-  else
-    detail += reply.text;
+  // A handler that no loaded script provides, or that fails: the user is told why.
+  const std::string detail = PluginCallFailureText(PlainCommandTitle(row.title), call, reply);
   RunAlertDialog("Not available", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
+#include "lists/list_print.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
@@ -109,6 +110,7 @@ bool CReceive::Before(void* parameter) {
   NextReceiptNumber();
   NextSelectedName();
   if (DocumentHooks().IsReadOnly()) DisableItem(B_ACCEPT);
+  EnableItem(B_PRINT);  // the payment summary prints at any time
   return opened;
 }
 
@@ -346,6 +348,9 @@ void CReceive::ItemHit(std::int16_t item) {
       break;
     case B_ENTER:
       CheckAllocation();
+      break;
+    case B_PRINT:
+      PrintTextAsPdf("Payment Summary", mBatch.SummaryText());
       break;
     case L_ENTRY:  // the grid changed a row
       RecomputeTotals();

@@ -7,7 +7,8 @@
 // batch. A debtor who has overpaid before is offered the surpluses (Prev Overpayment): one
 // chosen is allocated instead of new money. Accept asks the receipt confirmation for the bank account, period and accounts and
 // creates every receipt of the batch, posted, in one database transaction. Cancel with a
-// batch asks first, and puts the receipt-number sequence back as it was. Main thread.
+// batch asks first, and puts the receipt-number sequence back as it was. Print... prints the
+// batch's payment summary to a PDF the user names, at any time. Main thread.
 #pragma once
 
 #include <cstdint>

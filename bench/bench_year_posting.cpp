@@ -38,6 +38,8 @@
 #include "bench/bench_shell.h"
 #include "documents/new_document.h"
 #include "foundation/dates.h"
+#include "import/import_map.h"
+#include "records/schema_tables.h"
 #include "storage/file_spec.h"
 
 namespace {
@@ -96,14 +98,8 @@ std::string Money(double amount) {
 void WriteShape(const SShape& shape) {
   std::ofstream import(ImportPath(shape));
   std::ofstream journal(JournalPath(shape));
-  // The transaction table's own import columns, in its order (the import reads them by place).
-  const std::vector<std::string> columns = {
-      "OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis",
-      "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode",
-      "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour",
-      "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency",
-      "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account",
-      "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
+  // The transaction table's own import columns, in its default map's order (the import reads them by place).
+  const std::vector<std::string> columns = DefaultImportColumns(kTransactionTable);
   for (std::size_t c = 0; c < columns.size(); ++c) import << (c ? "\t" : "") << columns[c];
   import << "\n";
   const std::string gs = "\x1D";  // between the cells of a transaction's lines

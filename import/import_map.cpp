@@ -203,6 +203,14 @@ const std::vector<DefaultMapRow>& DefaultImportMap(std::int16_t table) {
   return AllDefaultMaps()[std::size_t(table)];
 }
 
+std::vector<std::string> DefaultImportColumns(std::int16_t table) {
+  std::vector<std::string> columns;
+  const TsvTable& t = kDefaultImportMapsTable;
+  for (std::size_t r = 0; r < t.rows; ++r)
+    if (std::atoi(t.Cell(r, 0)) == table) columns.emplace_back(t.Cell(r, 2));
+  return columns;
+}
+
 CMapList BuildDefaultImportMap(std::int16_t table) {
   CMapList map;
   for (const DefaultMapRow& row : DefaultImportMap(table)) map.entries.push_back(EntryFromRow(row));

@@ -106,6 +106,9 @@ struct DefaultMapRow {
 
 // The built-in map of a table (5, 10, 11, 13, 15, 18, 20), in order; empty for the others.
 const std::vector<DefaultMapRow>& DefaultImportMap(std::int16_t table);
+// The column names of a file the table's default map reads, in its order: the field names
+// the map's data gives ("Detail.Account"); empty for a table without one.
+std::vector<std::string> DefaultImportColumns(std::int16_t table);
 // The default map as a map: its rows as entries, options 0 (3 for Payments), format 2,
 // rounding tolerance 2, key field 0.
 CMapList BuildDefaultImportMap(std::int16_t table);

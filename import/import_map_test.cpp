@@ -56,6 +56,13 @@ TEST_F(ImportMapTest, DefaultMapsHaveTheirRowsInOrder) {
   const std::vector<std::pair<std::int16_t, std::size_t>> sizes = {
       {5, 127}, {10, 87}, {11, 14}, {13, 62}, {15, 32}, {18, 22}, {20, 25}, {0, 0}, {3, 0}, {6, 0}, {12, 0}};
   for (auto [table, size] : sizes) EXPECT_EQ(DefaultImportMap(table).size(), size) << "table " << table;
+  // A file's columns name the map's rows one for one.
+  for (auto [table, size] : sizes) EXPECT_EQ(DefaultImportColumns(table).size(), size) << "table " << table;
+  const std::vector<std::string> columns = DefaultImportColumns(5);
+  EXPECT_EQ(columns.front(), "OurRef");
+  const auto& rows = DefaultImportMap(5);
+  for (std::size_t n = 0; n < rows.size(); ++n)
+    if (rows[n].table == 6 && rows[n].field == Field(6, "Detail.Account")) EXPECT_EQ(columns[n], "Detail.Account");
 
   const auto& names = DefaultImportMap(10);
   EXPECT_EQ(names.front().field, Field(10, "Code"));

@@ -19,6 +19,7 @@
 #include "app/windowed_run.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
+#include "import/import_map.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/headless_host.h"
@@ -26,6 +27,7 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
+#include "records/schema_tables.h"
 #include "sample/sample_resource.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
@@ -963,24 +965,36 @@ void CWindowsJourney::OpenEach(const std::vector<WindowOpening>& openings) {
 
 // ---- Transaction import files
 
-std::string WriteTransactionImport(const std::string& path,
-                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
-  static const char* const kColumns[] = {
-      "OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis",
-      "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode",
-      "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour",
-      "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency",
-      "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account",
-      "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
+std::string WriteImportFile(const std::string& path, std::int16_t table,
+                            const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+  const std::vector<std::string> columns = DefaultImportColumns(table);
   std::ofstream out(path, std::ios::binary);
-  for (const char* column : kColumns) out << (column == kColumns[0] ? "" : "\t") << column;
+  for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "\t" : "") << columns[c];
   out << "\n";
   for (const auto& row : rows) {
-    for (const char* column : kColumns) {
-      const auto value = std::find_if(row.begin(), row.end(), [&](const auto& cell) { return cell.first == column; });
-      out << (column == kColumns[0] ? "" : "\t") << (value == row.end() ? "" : value->second);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const auto value =
+          std::find_if(row.begin(), row.end(), [&](const auto& cell) { return cell.first == columns[c]; });
+      out << (c ? "\t" : "") << (value == row.end() ? "" : value->second);
     }
     out << "\n";
   }
   return path;
+}
+
+std::string WriteTransactionImport(const std::string& path,
+                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+  return WriteImportFile(path, kTransactionTable, rows);
+}
+
+void CPrintingJourney::SetUp() {
+  CJourney::SetUp();
+  std::filesystem::create_directories(Documents());
+  setenv("CUPS_SERVER", (Home() + "/no-print-server.sock").c_str(), 1);
+}
+
+std::string CPrintingJourney::Documents() const { return Home() + "/Documents"; }
+
+std::string CPrintingJourney::PdfText(const std::string& pdf) {
+  return RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
 }

@@ -248,8 +248,22 @@ class CWindowsJourney : public CJourney {
   void OpenEach(const std::vector<WindowOpening>& openings);
 };
 
-// Writes a file for the shell's transaction import (import filename="Transaction"): its
-// columns in the order the import reads them, one row for each map of column to value (the
-// columns a map leaves out empty). Returns the path.
+// Writes a file for the shell's import of the table (import filename="Asset"): the columns of
+// the table's default import map in the order the import reads them, one row for each map
+// of column to value (the columns a map leaves out empty). Returns the path.
+std::string WriteImportFile(const std::string& path, std::int16_t table,
+                            const std::vector<std::vector<std::pair<std::string, std::string>>>& rows);
+// The same for the transaction import (import filename="Transaction").
 std::string WriteTransactionImport(const std::string& path,
                                    const std::vector<std::vector<std::pair<std::string, std::string>>>& rows);
+
+// The fixture of journeys that print: a Documents folder in HOME, and no print server, so
+// that the program's own PDF printer is the printer.
+class CPrintingJourney : public CJourney {
+ protected:
+  void SetUp() override;
+  std::string Documents() const;
+  // The text of a PDF as pdftotext lays it out ("" when it cannot be read).
+  static std::string PdfText(const std::string& pdf);
+};
+

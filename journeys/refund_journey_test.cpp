@@ -4,9 +4,6 @@
 //
 // journey: command 13301 "Send Refund to &Debtor..."
 // journey: command 13302 "&Receive Refund from Creditor..."
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "journeys/journey.h"
@@ -17,17 +14,12 @@ class RefundJourney : public CJourney {
   // in the import file's columns.
   std::string CreditNoteFile(const std::string& type, const std::string& name, const std::string& control,
                              const std::string& account) {
-    static const char* kColumns[] = {"OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis", "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode", "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour", "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency", "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account", "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
-    const std::map<std::string, std::string> values{{"OurRef", name.substr(0, 2) + "CR1"}, {"TransDate", "2025-01-22"}, {"Type", type}, {"NameCode", name}, {"Description", "Returned blanks"}, {"Gross", "-115.00"}, {"Contra", control}, {"Detail.Account", account}, {"Detail.Description", "Returned blanks"}, {"Detail.TaxCode", "G"}, {"Detail.Debit", "-100.00"}, {"Detail.Tax", "-15.00"}, {"Detail.Gross", "-115.00"}};
-    std::ostringstream heading, row;
-    for (const char* column : kColumns) {
-      const char* tab = column == kColumns[0] ? "" : "\t";
-      heading << tab << column;
-      row << tab << (values.count(column) ? values.at(column) : "");
-    }
     const std::string path = Home() + "/" + name + " credit note.txt";
-    std::ofstream(path, std::ios::binary) << heading.str() << "\n" << row.str() << "\n";
-    return path;
+    return WriteTransactionImport(
+        path, {{{"OurRef", name.substr(0, 2) + "CR1"}, {"TransDate", "2025-01-22"}, {"Type", type}, {"NameCode", name},
+                {"Description", "Returned blanks"}, {"Gross", "-115.00"}, {"Contra", control},
+                {"Detail.Account", account}, {"Detail.Description", "Returned blanks"}, {"Detail.TaxCode", "G"},
+                {"Detail.Debit", "-100.00"}, {"Detail.Tax", "-15.00"}, {"Detail.Gross", "-115.00"}}});
   }
   // Chooses BANK2 in the window's bank popup and accepts; the program leaves, the books
   // saved, and they are sound: the refund of that type is of 115.00 into or out of BANK2,

@@ -1,5 +1,6 @@
 #include "lists/asset_list.h"
 
+#include <string>
 #include <vector>
 
 #include "documents/privileges.h"
@@ -9,6 +10,7 @@
 #include "lists/print_labels_window.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
+#include "platform/ui_port.h"
 #include "records/selection.h"
 #include "shell/evaluate_command.h"
 #include "ui/framework/bartender.h"
@@ -28,6 +30,15 @@ void ExportHighlighted(CFileList& list, const char* name, const RecordsExporter&
   ExportRecordsToFile(*chosen, name, exporter);
 }
 
+// Revalue... and Dispose... are the asset register plug-in's handlers; without it, or when
+// the handler fails, the user is told why.
+void RunAssetHandler(const char* title, const char* call) {
+  const EvaluationReply reply = EvaluateForReply(call);
+  if (reply.success) return;
+  const std::string detail = PluginCallFailureText(title, call, reply);
+  RunAlertDialog("Not available", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
 }  // namespace
 
 void CAssetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
@@ -43,10 +54,10 @@ void CAssetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
         DeleteRecords(kAssetDeleteKind);
       return;
     case kRevalueAssetCommand:
-      EvaluateForReply(kRevalueAssetExpression);
+      RunAssetHandler("Revalue...", kRevalueAssetExpression);
       return;
     case kDisposeAssetCommand:
-      EvaluateForReply(kDisposeAssetExpression);
+      RunAssetHandler("Dispose...", kDisposeAssetExpression);
       return;
     case kPrintLabelsCommand:
       PrintHighlightedLabels(*this);

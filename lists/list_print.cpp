@@ -178,3 +178,59 @@ std::string PrintList(CListPane& list, ListPrintRequest request) {
     request.outputFile = DefaultListPrintPath(request.title);
   return CListPrinter(list, request).Print();
 }
+
+std::vector<std::string> PrintedTextLines(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      plain += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      plain += text[i];
+    }
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < plain.size()) {
+    const std::size_t end = plain.find('\n', start);
+    lines.push_back(plain.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string PrintTextLines(const std::string& title, const std::string& text, std::int32_t destination,
+                           const std::string& path, std::string* textResult) {
+  CReport report;
+  report.Setup(title.c_str(), nullptr, nullptr);
+  report.outputFile = path;
+  report.textResult = textResult;
+  CRepRuler ruler;
+  CRepTab tab;
+  tab.width = -1;  // the whole printable width
+  tab.fontSize = 9;
+  ruler.AddTab(tab);
+  report.LayoutColumns(ruler);
+  if (!report.OpenReport(destination, 0)) return {};
+  const std::string written = report.outputFile;
+  report.SetRuler(&ruler);
+  for (const std::string& line : PrintedTextLines(text)) {
+    std::string printable = line;
+    for (char& c : printable)
+      if (c == '\t') c = ' ';
+    report.PutLine(printable + "\n");
+    if (report.errorCode != 0) break;
+  }
+  report.SetRuler(nullptr);
+  report.CloseReport(report.errorCode == 0);
+  return written;
+}
+
+std::string PrintTextAsPdf(const std::string& title, const std::string& text) {
+  const std::string path = AskPdfPath(title);
+  if (path.empty()) return {};
+  const std::string written = PrintTextLines(title, text, kReportPDF, path);
+  if (!written.empty()) ShowPdfWritten(written);
+  return written;
+}

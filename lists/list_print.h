@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reports/report_device.h"
 
@@ -37,3 +38,15 @@ std::string AskPdfPath(const std::string& title);
 // What a print window says it will print: "<n> selected record(s) out of <listed>" while
 // records are highlighted (highlighted above 0), else "<listed> records in list".
 std::string PrintedRecordsText(std::int32_t highlighted, std::int32_t listed);
+
+// Prints text line by line in a fixed-pitch font through the report device titled title, to
+// destination (kReportPDF with path, kReportTextInMemory with textResult ...); tabs print as
+// spaces. The file written or "". A text without a final line break prints its last line
+// too; an empty text prints no line.
+std::string PrintTextLines(const std::string& title, const std::string& text, std::int32_t destination,
+                           const std::string& path, std::string* textResult = nullptr);
+// The lines PrintTextLines prints: CR LF and CR become LF.
+std::vector<std::string> PrintedTextLines(const std::string& text);
+// A window's Print of its text: the PDF's place asked (AskPdfPath), the text printed there
+// and the user told where it went. The file written, "" when the user cancelled.
+std::string PrintTextAsPdf(const std::string& title, const std::string& text);

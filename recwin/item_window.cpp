@@ -27,6 +27,7 @@
 #include "foundation/pstring.h"
 #include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
+#include "lists/list_print.h"
 #include "lists/record_window_request.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
@@ -1136,7 +1137,7 @@ void CProdForm::ItemHit(std::int16_t item) {
   } else if (name == "L_LIST") {
     PartsGridChanged();
   } else if (name == "B_PRINT") {
-    if (parts) parts->DoCommand(9);
+    PrintParts();
   } else if (name == "B_NOTE") {
     DoCommand(6950);
   } else {
@@ -1556,11 +1557,17 @@ void CProdForm::After() {
   SendDoneCommand();
 }
 
+void CProdForm::PrintParts() {
+  if (parts) PrintTextAsPdf("Parts of " + GetTextString(N("E_CODE")), parts->PrintText());
+}
+
 void CProdForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   switch (command) {
     case 8:
+      return;
     case 9:
-      if (parts && currentTab == 7) parts->DoCommand(command);
+      // The grid hands Print back to the window: on the BOM tab it prints the parts.
+      if (currentTab == 7) PrintParts();
       return;
     case 3008:
     case 3010:

@@ -118,6 +118,7 @@ class CProdForm : public CRForm {
   std::int16_t ValidationOf(std::int16_t item) const;
 
   void FillPopups();
+  void PrintParts();  // the BOM tab's parts to a PDF
   void FillFromRecord();
   void StoreIntoRecord();
   void FillSelling();

@@ -21,6 +21,7 @@
 #include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
+#include "lists/list_print.h"
 #include "lists/mail_attachment_window.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -1142,7 +1143,7 @@ void CNameForm::ItemHit(std::int16_t item) {
       memosChanged = true;
       break;
     case kPrintMemos:
-      if (mMemoGrid) mMemoGrid->DoCommand(9);
+      PrintMemos();
       break;
     case kClearRecall:
       if (mMemoGrid) {
@@ -1203,14 +1204,21 @@ void CNameForm::AdjustControls() {
   UpdateNavButtons(kPrev, kNext, kOK);
 }
 
+void CNameForm::PrintMemos() {
+  if (mMemoGrid) PrintTextAsPdf("Contact memos", mMemoGrid->PrintText());
+}
+
 void CNameForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kMemos) {
     memosChanged = modified = true;
     return;
   }
-  if (mTab == 5 && mMemoGrid && (command == 8 || command == 9 || command == kAddLineCommand || command == kDeleteLineCommand)) {
+  // On the Contacts tab Print prints the memos; the grid hands Print and Page Setup back to
+  // the window, so only its own line commands go to it.
+  if (mTab == 5 && mMemoGrid && command == 9) return PrintMemos();
+  if (mTab == 5 && mMemoGrid && (command == kAddLineCommand || command == kDeleteLineCommand)) {
     mMemoGrid->DoCommand(command, a, b);
-    if (command != 8 && command != 9) memosChanged = modified = true;
+    memosChanged = modified = true;
     return;
   }
   CRForm::DoCommand(command, a, b);

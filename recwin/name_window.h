@@ -117,6 +117,7 @@ class CNameForm : public CRForm {
   void SplitHit();
   void TaxOverrideHit();
   void MemoButtonsState();
+  void PrintMemos();  // the contact memos to a PDF
   void ShowPersons(std::int32_t highlight);
   void ShowHistory();
   void ReadPersonsAndMemos(std::int32_t sequence);

@@ -104,7 +104,6 @@ bool CTimesheetForm::HasUnsavedLines() const {
 void CTimesheetForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (toolbar) toolbar->UpdateCommandStates();
-  saveAsBudget = false;
   switch (item) {
     case L_LIST:
       ShowTotals();
@@ -119,10 +118,11 @@ void CTimesheetForm::ItemHit(std::int16_t item) {
       AdjustControls();
       break;
     case B_ACCEPTBUD:
-      saveAsBudget = true;
-      [[fallthrough]];
     case B_ACCEPT:
+      // Held through the save: the grid's last cell, committed by it, hits the window again.
+      saveAsBudget = item == B_ACCEPTBUD;
       Accept();
+      saveAsBudget = false;
       if (!modified) Close(false);
       break;
     default: break;

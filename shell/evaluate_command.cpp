@@ -68,3 +68,12 @@ bool CShellApp::CommandEvaluate(const AssociativeList& parameters) {
   Reply(reply.success, reply.text, reply.success ? reply.text : std::string());
   return true;
 }
+
+std::string PluginCallFailureText(const std::string& title, const std::string& call, const EvaluationReply& reply) {
+  std::string detail = "\"" + title + "\" could not run: ";
+  if (reply.text.rfind("Unknown identifier", 0) == 0)
+    return detail + "it needs the plug-in script that provides " + call.substr(0, call.find('(')) +
+           ", and no installed plug-in provides it.";
+  return detail + reply.text;
+}
+

@@ -17,3 +17,9 @@ struct EvaluationReply {
 // ReplaceField, and the scripts' DoReport, DoForm and Mail) whose parent is the global one, with numbers written in their
 // plain form (no grouping, no currency symbol).
 EvaluationReply EvaluateForReply(const std::string& expression);
+
+// What a command that calls a plug-in's handler (call, "DADerir:Revalue_Asset()") tells the
+// user when the call failed: "<title>" could not run, and why; for a handler that no loaded
+// script provides, which plug-in would bring it.
+std::string PluginCallFailureText(const std::string& title, const std::string& call, const EvaluationReply& reply);
+
