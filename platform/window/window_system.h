@@ -320,6 +320,9 @@ class CWindowSystem {
 
   // Painting.
   void InvalidateInternal(Window& w, const CRegion& clientRegion, bool erase, bool children);
+  // The children of w (but except) under the region of w's client area paint it again,
+  // frames and all.
+  void InvalidateChildrenUnder(Window& w, const CRegion& clientRegion, bool erase, Hwnd except = 0);
   DcTarget TargetOf(Hwnd hwnd);
   CDrawnTexts* KeptTexts(Window& root);  // null while texts are not kept
   CRegion VisibleWindowArea(const Window& w) const;  // image coordinates
