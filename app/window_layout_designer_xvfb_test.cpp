@@ -103,9 +103,8 @@ class DesignerOnDisplay {
     ASSERT_NO_FATAL_FAILURE(GiveTheKeys());
   }
 
-  // A click on the designer window's title strip, where the twin's opened: the palette may
-  // hold the keys (it takes them once the designer opens, and again when the Find window
-  // closes).
+  // A click on the designer window's title strip, where the twin's opened: the palette
+  // takes the focus as the designer opens.
   void GiveTheKeys() {
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", std::to_string(mCaption.x), std::to_string(mCaption.y), "click", "1"}));
     ASSERT_TRUE(XdoTool({"sleep", "1"}));
@@ -190,12 +189,9 @@ TEST(WindowLayoutDesignerOnDisplayTest, AWindowEditedInTheDesignerIsShownEdited)
 }
 
 // Select > Find... (Ctrl+F) types a text into the Find window; the item holding it is the one
-// selected, and Down arrows move only it.
-// Off: on the display, once the Find window has closed, the keys no longer reach the
-// designer's layout (neither Down nor Select All moves or selects an item; Save still
-// works), not even after a click on the designer's title strip, while on the headless host
-// the same Find leaves the layout the target and Down moves the item found.
-TEST(WindowLayoutDesignerOnDisplayTest, DISABLED_AnItemFoundByItsTitleIsTheOneTheKeysMove) {
+// selected, and Down arrows move only it: once the Find window has closed the layout keeps
+// the keys, whichever of the program's windows the display then focuses.
+TEST(WindowLayoutDesignerOnDisplayTest, AnItemFoundByItsTitleIsTheOneTheKeysMove) {
   BV_REQUIRE_X_DISPLAY();
   if (!HaveDisplayTools()) GTEST_SKIP() << "xdotool or import is not installed";
   DesignerOnDisplay designer;
@@ -209,7 +205,6 @@ TEST(WindowLayoutDesignerOnDisplayTest, DISABLED_AnItemFoundByItsTitleIsTheOneTh
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(designer.both.display, "Find") == 0; }))
       << "the Find window did not close";
-  ASSERT_NO_FATAL_FAILURE(designer.GiveTheKeys());
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(XdoTool({"key", "--delay", "30", "Down"}));
   ASSERT_NO_FATAL_FAILURE(designer.SaveAndClose());
 

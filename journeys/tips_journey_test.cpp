@@ -31,8 +31,30 @@ TEST_F(TipsJourney, FoundRecordsTipGoesWhenAnotherWindowShowsOrTheUserClicks) {
 }
 
 // A record saved where the list's view does not show it is told by a tip, whole on its
-// lines; the tip goes when another window shows.
+// lines: a new customer, entered from the Names list's Others. The tip goes when another
+// window shows.
 TEST_F(TipsJourney, TheRecordNotShownTipIsWholeAndGoesWithTheNextWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Names"});
+  ASSERT_TRUE(WaitForWindow("Names"));
+  Click("Others", "Names");
+  Click("New", "Names");
+  ASSERT_TRUE(WaitForWindow("Name")) << Screen();
+  Type("ZZNEW");
+  Click("Customer", "Name");
+  Click("OK", "Name");
+  ASSERT_TRUE(WaitUntilGone("Name")) << Screen();
+  ASSERT_TRUE(TipShows("The record can't be displayed in the current tab | view and/or filter |")) << Screen();
+  Choose({"Show", "Accounts"});
+  EXPECT_FALSE(TipShows("The record can't be displayed")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+  EXPECT_EQ(Answer1("=Find(\"Name.CustomerType\", \"Code = `ZZNEW`\", 1, \",\")"), "1");
+}
+
+// A list named with the Validation Lists window's plus button shows at once, its row
+// chosen in the sidebar, with no tip: the new name is where the window showed it.
+TEST_F(TipsJourney, ANewValidationListShowsWithoutATip) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Show", "Validation Lists"});
   ASSERT_TRUE(WaitForWindow("Validation Lists"));
@@ -44,8 +66,7 @@ TEST_F(TipsJourney, TheRecordNotShownTipIsWholeAndGoesWithTheNextWindow) {
   Click("OK", "Validation Item");
   ASSERT_TRUE(WaitUntilGone("Validation Item")) << Screen();
   EXPECT_TRUE(ShowsText("Colours", "Validation Lists")) << Joined("Validation Lists");
-  ASSERT_TRUE(TipShows("The record can't be displayed in the current tab | view and/or filter |")) << Screen();
-  Choose({"Show", "Accounts"});
+  EXPECT_TRUE(ShowsText("0 records; 0 highlighted", "Validation Lists", true)) << Joined("Validation Lists");
   EXPECT_FALSE(TipShows("The record can't be displayed")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();

@@ -213,6 +213,13 @@ void CFileList::Setup(void*) {
   PlaceStatusLine();
   frameOwner->UpdateStatus();
   savedTarget = frameOwner->list;
+  // A host that activated the window while it was being set up (the desktop host's child
+  // window shows as its frame is made) left the window itself the target: the list takes
+  // it, as activation gives it, and the tools show the list's commands from the first draw.
+  if (gGopher == this) {
+    frameOwner->list->BecomeTarget();
+    if (toolbar) toolbar->UpdateCommandStates();
+  }
   if (ListTakesImports(mKind.table)) RegisterDropTarget();
 }
 

@@ -126,6 +126,8 @@ void CAccountsSetup::Setup(void*) {
   mTemplatesOnly = !IsDocumentOpen();
   if (mTemplatesOnly) {
     for (const std::int16_t item : {kNew, kLocalisation, kProvince, kCancel}) HideItem(item);
+    // Without its Cancel button Escape closes the window as its close box does.
+    cancelItem = 0;
     SetTextString(kUse, "Done");
   } else {
     HideItem(kView);

@@ -23,6 +23,8 @@ struct TransactionFormOptions;
 
 // The general-data characters that remember the tab each window was left on.
 constexpr int kCharJobsTab = 9, kCharJobSheetTab = 10;
+// The tab value of the Jobs window's Active row.
+constexpr std::uint8_t kActiveJobsTabValue = 1;
 
 // What Sum Selection adds up over the highlighted job sheet items.
 struct JobSheetSum {

@@ -236,8 +236,14 @@ void CListList::SidebarMenu() {
 void CListList::NewList() {
   SelectTab(kind.tabs.front().command);
   if (gCurrentList != kListsListName) return;
-  mNamingList = true;
+  mNamingList = mInsideNewList = true;
+  mListNamed = false;
+  // The Validation Item window has closed when this returns and the list has revealed the
+  // new name under "Lists"; only then is the new list shown, so the reveal does not look for
+  // the name among the new list's items.
   DoCommand(kNewRecordCommand);
+  mInsideNewList = false;
+  if (mListNamed) ShowList(gCurrentList);
 }
 
 void CListList::ShowList(const std::string& name) {
@@ -262,7 +268,11 @@ void CListList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   // shown at once.
   if (mNamingList && (std::uint32_t(command) & ~kAcceptedBit) == kDoneCommand) {
     mNamingList = false;
-    if (std::uint32_t(command) & kAcceptedBit) return ShowList(gCurrentList);
+    if (std::uint32_t(command) & kAcceptedBit) {
+      if (mInsideNewList) mListNamed = true;
+      else ShowList(gCurrentList);
+      return;
+    }
   }
   if (const ListWindowTab* tab = FindTab(command)) gCurrentList = tab->text;
   if (command == kNewRecordCommand && !mNamingList && !OffersNewRecord()) return;
@@ -279,10 +289,13 @@ bool CListList::OffersNewRecord() const { return !gCurrentList.empty() && gCurre
 
 void CListList::RebuildListSidebar() {
   kind.tabs = ListTabs();
+  // While a new list is named the window stays on "Lists", where the name is stored, and
+  // the name stays current for the list shown afterwards.
+  const std::string& wanted = mInsideNewList ? kind.tabs.front().text : gCurrentList;
   const ListWindowTab* current = &kind.tabs.front();
   for (const ListWindowTab& tab : kind.tabs)
-    if (tab.text == gCurrentList) current = &tab;
-  gCurrentList = current->text;
+    if (tab.text == wanted) current = &tab;
+  if (!mInsideNewList) gCurrentList = current->text;
   currentTabCommand = current->command;
   currentTab = current->tab;
   if (!navigator) return;

@@ -84,6 +84,8 @@ class CListList : private ValidationListKind, public CTabbedFileList {
   void ShowList(const std::string& name);
 
   bool mNamingList = false;  // the plus button's Validation Item window is open
+  bool mInsideNewList = false;  // NewList has not returned from opening that window
+  bool mListNamed = false;      // that window named a list while NewList had not returned
   // The rows again (a list was named or deleted), the current list's row chosen when it
   // still exists, else "Lists".
   void RebuildListSidebar();

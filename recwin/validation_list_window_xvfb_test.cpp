@@ -61,6 +61,21 @@ TEST_F(ValidationListsOnDisplayTest, NewRecordFilesAnItemUnderTheChosenList) {
   CloseDocument(false);
 }
 
+// The toolbar draws its tools from the first as the list's commands leave them: under
+// "Lists" New is grey and Print and Columns are not; a click in the list, after which the
+// tools follow the list's state, changes nothing there.
+TEST_F(ValidationListsOnDisplayTest, TheToolbarShowsTheListsCommandsFromTheFirstDraw) {
+  CRunningProgram program;
+  Window frame = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenValidationLists(program, frame));
+  program_on_display::WaitUntilDrawn(frame);
+  const Rect tools{185, 60, 580, 125};  // New to Columns, in the frame
+  KeepScreenshot("BV_VALIDATION_SHOTS", frame, "validation_lists_first_draw");
+  EXPECT_FALSE(ChangesAfter(frame, ClickAt(392, 378), tools, 20, std::chrono::seconds(5)))
+      << "the tools changed once the list was clicked: the first draw did not show the list's commands";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+}
+
 TEST_F(ValidationListsOnDisplayTest, TheSidebarPlusNamesListsAndItsMenuDeletesOne) {
   CRunningProgram program;
   Window frame = 0;

@@ -63,6 +63,7 @@
 #include "reports/report_file.h"
 #include "enquiry/analysis/analysis_file.h"
 #include "records/table_lookup.h"
+#include "recwin/job_lists.h"
 #include "shell/command_line_app.h"
 #include "storage/file_spec.h"
 
@@ -202,10 +203,12 @@ void SetUpCompany() {
 }
 
 // Stock kept by location and jobs costed: set before the postings that move stock and
-// bill jobs.
+// bill jobs. The Jobs window was last left on its Active tab, where the sample's jobs are
+// (a new document's Quoted tab would open on none of them).
 void SetUpStockAndJobs() {
   gGlobal->SetBoolean(kBooleanStockLocationTracking, true);
   gGlobal->SetBoolean(kBooleanExtendedJobCosting, true);
+  gGlobal->SetChar(kCharJobsTab, kActiveJobsTabValue);
 }
 
 bool OpenHere(const std::string& path) {

@@ -238,8 +238,12 @@ void CWindowSystem::InvalidateInternal(Window& w, const CRegion& clientRegion, b
   }
   if (!children || (w.style & WS_CLIPCHILDREN)) return;
   // Without WS_CLIPCHILDREN the parent paints over its children: they paint again.
-  for (Hwnd h : w.children) {
-    Window* c = Find(h);
+  InvalidateChildrenUnder(w, clientRegion, erase);
+}
+
+void CWindowSystem::InvalidateChildrenUnder(Window& w, const CRegion& clientRegion, bool erase, Hwnd except) {
+  for (Hwnd h : std::vector<Hwnd>(w.children)) {
+    Window* c = h == except ? nullptr : Find(h);
     if (c == nullptr) continue;
     CRegion over = clientRegion;
     over.IntersectWith(c->rect);

@@ -737,6 +737,9 @@ bool CWindowSystem::SetWindowPosInternal(Hwnd hwnd, Hwnd insertAfter, int x, int
       CRegion uncovered(oldRect);
       if (!(pos.flags & SWP_HIDEWINDOW)) uncovered.Subtract(newRect);
       InvalidateInternal(*parent, uncovered, true, true);
+      // A parent that clips its children leaves them alone: the siblings the window
+      // covered there (a document window behind a narrowed one) paint what shows again.
+      if (parent->style & WS_CLIPCHILDREN) InvalidateChildrenUnder(*parent, uncovered, true, hwnd);
     }
   }
   w->rect = newRect;

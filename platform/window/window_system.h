@@ -301,6 +301,9 @@ class CWindowSystem {
   LResult MdiClientProc(Hwnd client, std::uint32_t message, WParam wParam, LParam lParam);
   void MdiActivate(Hwnd client, Hwnd child);
   Hwnd MdiChildAt(Hwnd hwnd) const;  // the document window that holds hwnd, or 0
+  // The shown active document window of the top-level window's MDI client, or 0: where
+  // the focus goes when the top-level window is activated.
+  Hwnd ActiveMdiChild(const Window& top) const;
   void MdiActivateNext(Hwnd client, Hwnd leaving);
 
   // Queue.
@@ -320,6 +323,9 @@ class CWindowSystem {
 
   // Painting.
   void InvalidateInternal(Window& w, const CRegion& clientRegion, bool erase, bool children);
+  // The children of w (but except) under the region of w's client area paint it again,
+  // frames and all.
+  void InvalidateChildrenUnder(Window& w, const CRegion& clientRegion, bool erase, Hwnd except = 0);
   DcTarget TargetOf(Hwnd hwnd);
   CDrawnTexts* KeptTexts(Window& root);  // null while texts are not kept
   CRegion VisibleWindowArea(const Window& w) const;  // image coordinates

@@ -206,10 +206,17 @@ bool CConnectionForm::OptionsShown() { return GetPane(C_SHOW)->shown; }
 
 ConnectMethod CConnectionForm::Method() { return ConnectMethod(GetPopupItem(M_METHOD)); }
 
-void CConnectionForm::TakeSizeOf(std::int16_t guide) {
+void CConnectionForm::NoteSizeGuides() {
   // A pane's place in the window is its place in its enclosure (its frame is its own).
-  const CPane* pane = GetPane(guide);
-  if (window) window->SetBounds(pane->hEncl + pane->width, pane->vEncl);
+  for (std::int16_t guide : {X_BIG, X_SMALL}) {
+    const CPane* pane = GetPane(guide);
+    mGuides[guide == X_BIG] = {pane->hEncl + pane->width, pane->vEncl};
+  }
+}
+
+void CConnectionForm::TakeSizeOf(std::int16_t guide) {
+  const Point size = mGuides[guide == X_BIG];
+  if (window) window->SetBounds(size.x, size.y);
 }
 
 void CConnectionForm::TakeOptionsSize() { TakeSizeOf(OptionsShown() ? X_BIG : X_SMALL); }
@@ -218,10 +225,15 @@ void CConnectionForm::RemoveListArea() {
   const CPane* list = GetPane(L_LIST);
   const std::int32_t bottom = list->vEncl + list->height;
   const std::int32_t shift = list->height + ScaleRound(20, scale);
+  // The items that keep to the window's bottom (the buttons, the options) move up as the
+  // window then shrinks by the same height; the others move here.
   for (std::int16_t item = 1; item <= ItemCount(); ++item) {
     CPane* pane = GetPane(item);
-    if (pane->vEncl >= bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
+    if (pane->vEncl >= bottom && pane->vSizing != FIXEDBOTTOM)
+      pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
   }
+  // The sizes the guides give lose that height.
+  for (Point& size : mGuides) size.y -= shift;
 }
 
 void CConnectionForm::ChangeFieldStyle(std::int16_t item, std::uint32_t add, std::uint32_t remove) {
@@ -302,6 +314,7 @@ void CConnectionForm::SetUpItems(ConnectionMode mode) {
   for (std::int16_t field : {E_SERVER, E_PORT, E_USERNAME, E_PASSWORD})
     ChangeFieldStyle(field, 0, ES_MULTILINE | ES_WANTRETURN);
   ForceButtonName(C_KEYCHAIN, "Add Password to Vault");
+  NoteSizeGuides();
   ToggleOptions();
 }
 

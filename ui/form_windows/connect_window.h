@@ -73,7 +73,11 @@ class CConnectionForm : public CForm {
 
  protected:
   void SetUpItems(ConnectionMode mode);
-  // Takes the window size a size-guide item gives: its right edge wide, its top edge high.
+  // Notes the window sizes the size-guide items give as laid out: their right edge wide,
+  // their top edge high. The guides move with the window's bottom like the buttons, so
+  // their place after a resize no longer tells the size.
+  void NoteSizeGuides();
+  // Takes the window size the size guide X_BIG or X_SMALL gives.
   void TakeSizeOf(std::int16_t guide);
   // The size of the options' state, taken again once the window's size limits are set (at
   // set-up they are not yet, and the window would shrink to nothing).
@@ -100,6 +104,8 @@ class CConnectionForm : public CForm {
   void RemoveListArea();
 
   ConnectionMode mMode = ConnectionMode::kConnect;
+  // The window sizes X_SMALL and X_BIG give (width and height), in that order.
+  Point mGuides[2] = {};
   // Browsing the local network while its method is chosen (not in document log-in mode).
   std::unique_ptr<CServerBrowser> mBrowser;
   // The flags of the last row clicked.

@@ -40,6 +40,18 @@ std::string WithMnemonic(const std::string& title, const std::string* other) {
   return "&" + title;
 }
 
+// The text with its line breaks as the box draws them: the carriage returns of the
+// program's texts (alone or before a line feed) become line feeds.
+std::string WithLineFeeds(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') lines += text[i];
+    else if (i + 1 == text.size() || text[i + 1] != '\n') lines += '\n';
+  }
+  return lines;
+}
+
 }  // namespace
 
 int AlertButtonSet(const AlertRequest& request) {
@@ -52,7 +64,8 @@ int AlertButtonSet(const AlertRequest& request) {
 MessageBoxParams AlertBoxParams(const AlertRequest& request) {
   MessageBoxParams box;
   box.caption = kAlertCaption;
-  box.text = CutUTF8(request.detail.empty() ? request.message : request.message + "\n\n" + request.detail, kMaxBoxText);
+  box.text = CutUTF8(
+      WithLineFeeds(request.detail.empty() ? request.message : request.message + "\n\n" + request.detail), kMaxBoxText);
   box.icon = request.kind == 0 || request.kind == 2 ? MB_ICONSTOP : request.kind == 1 ? MB_ICONNOTE : 0;
   box.cancelId = IDCANCEL;
   box.timeoutMs = static_cast<std::uint32_t>(std::max(request.timeoutSeconds, 0)) * 1000u;

@@ -49,6 +49,23 @@ TEST_F(AlertBoxTest, TheTitlesBecomeButtonsWithTheirLetters) {
   EXPECT_EQ(AlertBoxParams(Request({})).text, "Message\n\nDetail");
 }
 
+// The program's texts break their lines with carriage returns: the box breaks there too.
+TEST_F(AlertBoxTest, CarriageReturnsBreakTheBoxsLines) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"First.\r\rSecond.", "First.\n\nSecond.\n\nDetail"},
+      {"First.\r\nSecond.", "First.\nSecond.\n\nDetail"},
+      {"No break", "No break\n\nDetail"},
+  };
+  for (const auto& c : cases) {
+    AlertRequest request = Request({});
+    request.message = c.message;
+    EXPECT_EQ(AlertBoxParams(request).text, c.shown) << c.message;
+  }
+}
+
 TEST_F(AlertBoxTest, KeysAnswerAsTheButtonSetSays) {
   const struct {
     std::vector<std::string> titles;

@@ -58,6 +58,17 @@ CControl* ControlOf(Hwnd hwnd) {
 
 CView* ViewOf(Hwnd hwnd) { return reinterpret_cast<CView*>(gWindowSystem->GetUserData(hwnd)); }
 
+// Whether the window lies in a floating window, a palette: one that never takes the keys'
+// target from the window it stands beside.
+bool InFloatingWindow(Hwnd hwnd) {
+  if (!hwnd || !gDesktop || !gWindowSystem->IsWindow(hwnd)) return false;
+  const Hwnd top = gWindowSystem->GetTopLevel(hwnd);
+  for (std::int32_t i = 1; i <= gDesktop->floatingWindows.Count(); ++i)
+    if (const auto* window = static_cast<const CWindow*>(gDesktop->floatingWindows.ItemAt(i)); window->hwnd == top)
+      return window->floating;
+  return false;
+}
+
 // The panes that paint their own background, or are opaque, below view (window coordinates).
 void CollectErasing(CView* view, CRegion& opaque, CRegion& excluded) {
   for (std::int32_t i = 1; view->subviews && i <= view->subviews->Count(); ++i) {
@@ -123,8 +134,12 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
     case WM_DESTROY:
       return 0;
     case WM_KILLFOCUS: {
+      // The target gives up the keys as the focus leaves its window, unless the focus goes
+      // to the frame or to a palette (the display may focus a palette when a window above
+      // the document window closes): the keys come back to the target from there.
       CDirector* director = Director();
-      if (gGopher && director && gGopher == director->savedTarget && static_cast<Hwnd>(event.wParam) != gApplicationFrame)
+      const Hwnd to = static_cast<Hwnd>(event.wParam);
+      if (gGopher && director && gGopher == director->savedTarget && to != gApplicationFrame && !InFloatingWindow(to))
         gGopher->ResignTarget();
       break;
     }
