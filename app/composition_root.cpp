@@ -18,7 +18,11 @@
 #include "app/power_events.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
+#include "app/product_links.h"
+#include "foundation/app_flags.h"
 #include "controls/filter_menus.h"
+#include "controls/manual_window.h"
+#include "controls/web_view.h"
 #include "controls/progress_window.h"
 #include "documents/global.h"
 #include "documents/new_document.h"
@@ -260,6 +264,10 @@ class CProgramScriptApplication : public MScriptApplication {
   }
   void RedrawAllWindows() override {
     if (gDesktop) gDesktop->InvalidateAllWindows();
+  }
+  bool ShowHelpForWord(const std::string& word) override {
+    const std::string page = HelpPageForWord(word);
+    return !page.empty() && !HeadlessFlag && ShowManualPage(page);
   }
 };
 CProgramScriptApplication sScriptApplication;
@@ -517,6 +525,8 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // Product links in pages (web view items, the manual) go to the program's link handling.
+  SetWebViewLinkHandler([](const std::string& link) { OpenProductLink(link); });
   // The prompts that ask for a file to write or read show the window layer's file dialog
   // (never in a run without windows).
   InstallFileDialogs();
