@@ -23,6 +23,7 @@
 #include "controls/filter_menus.h"
 #include "controls/manual_window.h"
 #include "controls/web_view.h"
+#include "controls/web_view_scripting.h"
 #include "controls/progress_window.h"
 #include "documents/global.h"
 #include "documents/new_document.h"
@@ -525,6 +526,9 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // Scripts reach the web view items of windows.
+  static CWebViewScripting webViews;
+  InstallScriptWebViews(&webViews);
   // Product links in pages (web view items, the manual) go to the program's link handling.
   SetWebViewLinkHandler([](const std::string& link) { OpenProductLink(link); });
   // The prompts that ask for a file to write or read show the window layer's file dialog
