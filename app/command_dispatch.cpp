@@ -26,6 +26,7 @@
 #include "app/quoms_app.h"
 #include "app/report_index_window.h"
 #include "app/save_copy_command.h"
+#include "app/software_update.h"
 #include "app/statement_window.h"
 #include "app/tables_menu.h"
 #include "banking/bank_reconciliation_window.h"
@@ -664,15 +665,14 @@ void ShowAutomationFolder(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = OpenWithDesktop(ProgramDataFolderSpec().GetPathString());
 }
 
-// Software updates come through the system's package manager.
+// Software updates: the setup window, then the update feed and its windows.
 void SoftwareUpdates(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (gModalRunning) {
     if (!HeadlessFlag) SysBeep();
     return;
   }
   outcome.ran = true;
-  DoAlert("Software updates", "Brantovale is updated through your system's package manager.", 1, nullptr,
-          kDefaultButtons, nullptr, nullptr, 0);
+  CheckForUpdates();
 }
 
 void ClearRecent(const AppCommandRow&, AppCommandOutcome& outcome) {

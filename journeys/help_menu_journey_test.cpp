@@ -15,7 +15,6 @@
 // journey: command 1050 "&Show Log file"
 // journey: command 1051 "&Show Logs folder"
 // journey: command 1052 "&Show Automation Files"
-// journey: command 1018 "&Software Updates..."
 // journey: command 1060 "Chart of Accounts &Templates..."
 // journey: command 1017 "&Log File..."
 // journey: command 2002 "Today's &Messages"
@@ -109,14 +108,13 @@ TEST_F(HelpMenuJourney, ThePdfManualAndTutorialOpenOnTheDesktop) {
 }
 
 // The support commands: those run by scripts this installation lacks say so; remote
-// support asks first and then starts the support client; updates come from the system.
+// support asks first and then starts the support client.
 TEST_F(HelpMenuJourney, SupportCommandsAnswerWithWhatTheyCanDo) {
   const CStandInPrograms programs(Home() + "/bin", {"teamviewer"});
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   for (const char* item : {"Procedures Wiki...", "Get Support..."})
     ExpectAlert({"Help", item}, "", "\"" + std::string(item).substr(0, std::string(item).size() - 3) + "\" could not run");
   ExpectAlert({"Help", "Support Info", "Test Network Connectivity..."}, "", "\"Test Network Connectivity\" could not run");
-  ExpectAlert({"Help", "Software Updates..."}, "", "updated through your system's package manager");
 
   Choose({"Help", "Use TeamViewer QuickSupport..."});
   ASSERT_TRUE(ShowsText("remote support provider", "", true)) << Screen();
