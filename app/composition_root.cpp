@@ -19,6 +19,8 @@
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
 #include "app/product_links.h"
+#include "app/service_addresses.h"
+#include "server/cloud_gateway.h"
 #include "foundation/app_flags.h"
 #include "controls/filter_menus.h"
 #include "controls/manual_window.h"
@@ -442,6 +444,8 @@ BV_STARTUP_CODE void InstallScriptServices() {
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // A private server's own authority, when the user put its file in the settings folder.
   InstallTrustedAuthorities();
+  // The cloud service's gateways, as the settings name them.
+  SetCloudGateways(CloudGatewayAddress(), CloudGatewaySecondaryAddress());
 }
 
 // Import, export, reports, forms, mail and analysis for scripts and the shell.

@@ -19,3 +19,7 @@ std::string UpdateFeedAddress() {
 }
 
 std::string CloudGatewayAddress() { return Setting("CloudGateway", "https://now.brantovale.invalid/services/bvnow/"); }
+
+std::string CloudGatewaySecondaryAddress() {
+  return Setting("CloudGatewaySecondary", "https://services.brantovale.invalid/services/bvnow/");
+}

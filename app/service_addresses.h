@@ -8,5 +8,7 @@
 
 // The update feed's address (the query of the check is appended).
 std::string UpdateFeedAddress();
-// The base address of the cloud gateway: the endpoints' file names are appended.
+// The base addresses of the cloud gateways, primary and secondary ("CloudGatewaySecondary"):
+// the endpoints' file names are appended.
 std::string CloudGatewayAddress();
+std::string CloudGatewaySecondaryAddress();

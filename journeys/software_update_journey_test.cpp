@@ -22,7 +22,7 @@ namespace {
 constexpr char kFeedServer[] = R"PY(
 import http.server, ssl, sys
 body = open(sys.argv[1], "rb").read()
-class Feed(http.server.BaseHTTPRequestHandler):
+class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
@@ -31,12 +31,6 @@ class Feed(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
     def log_message(self, *args):
         pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Feed)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(sys.argv[2], sys.argv[3])
-server.socket = context.wrap_socket(server.socket, server_side=True)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 std::string Feed(const std::string& version) {
@@ -56,7 +50,8 @@ class SoftwareUpdateJourney : public CJourney {
     const std::string feed = Home() + "/feed.xml";
     std::ofstream(feed) << reply;
     server = std::make_unique<http_test::HttpTestServer>(http_test::HttpTestServer::PythonScript(
-        "bv_update_feed.py", kFeedServer, {feed, certificates.Path("local.pem"), certificates.Path("local.key")}));
+        "bv_update_feed.py", (std::string(kFeedServer) + http_test::kServeHandlerOverTLS).c_str(),
+        {feed, certificates.Path("local.pem"), certificates.Path("local.key")}));
     ASSERT_TRUE(server->Running());
     SetFeedAddress(server->URL("localhost", "/services/get_update_info.php", true));
   }

@@ -156,6 +156,25 @@ void TakeConnectAnswers(const ConnectWindowAnswers& answers) {
   SetPassword(answers.password);
 }
 
+// The cloud service's document chosen in its window: its server, the server log-in and
+// the document's path (the document's own log-in is asked for when it opens).
+void TakeCloudEntry(Attempt& attempt, const ConnectWindowAnswers& answers) {
+  ServerConnectionRecord entry;
+  if (!sWindows.cloudConnect || !sWindows.cloudConnect(answers.userName, answers.cloudPassword, entry)) Cancel();
+  gServerClient.host = entry.host;
+  gServerClient.port = entry.port == 0 ? kDefaultServerPort : entry.port;
+  gServerClient.serverDisplayName = CutUTF8(entry.description, kServerDisplayNameMax);
+  gServerClient.userName = entry.serverUser;
+  gServerClient.useTLS = true;
+  gServerClient.storePasswords = answers.storeInVault;
+  std::string password = entry.serverPassword;
+  for (char& c : password)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  SetPassword(password);
+  WipeSecret(password);
+  attempt.path = entry.document;
+}
+
 // Step 9.10 without a record: the server's document window chooses the document and
 // names its user and password.
 void ChooseInWindow(Attempt& attempt, const std::string& documents) {
@@ -374,8 +393,13 @@ bool TryConnect(Attempt& attempt) {
     if (HeadlessFlag || !sWindows.connect) Cancel();
     ConnectWindowAnswers answers;
     const bool accepted = sWindows.connect(answers);
-    if (accepted) TakeConnectAnswers(answers);
+    if (accepted && answers.cloud) {
+      TakeCloudEntry(attempt, answers);
+    } else if (accepted) {
+      TakeConnectAnswers(answers);
+    }
     WipeSecret(answers.password);
+    WipeSecret(answers.cloudPassword);
     if (!accepted) Cancel();
   }
   ConnectNew(gServerClient.host, gServerClient.port);

@@ -268,7 +268,8 @@ void CConnectionForm::ApplyMethod() {
     }
   } else {
     mBrowser.reset();
-    ShowItems(kManualItems, true);
+    // The cloud service names the server: only the account's e-mail address and password.
+    ShowItems(kManualItems, Method() != ConnectMethod::kCloud);
     HideItem(L_LIST);
     for (std::int16_t item : kLoginItems) EnableItem(item);
   }
@@ -314,7 +315,9 @@ bool CConnectionForm::Before(void* parameter) {
   SetLong(E_PORT, std::clamp(PrefPort(), 1, 65535));
   SetChecked(C_IPV4ONLY, PrefBoolean("ipv4"));
   ShowItems({L_CLOUD, C_BVNOW, T_BVNOW}, false);
-  SetPopupItem(M_METHOD, PrefBoolean("manc") ? std::int16_t(ConnectMethod::kManual) : std::int16_t(ConnectMethod::kLocalNetwork));
+  SetPopupItem(M_METHOD, PrefBoolean("now ")   ? std::int16_t(ConnectMethod::kCloud)
+                         : PrefBoolean("manc") ? std::int16_t(ConnectMethod::kManual)
+                                               : std::int16_t(ConnectMethod::kLocalNetwork));
   if (DocumentLogin()) {
     ShowItems(kManualItems, false);
     RemoveListArea();
@@ -368,7 +371,8 @@ void CConnectionForm::After() {
   WipeAnswers();
   std::string password = Cut(GetTextString(E_PASSWORD, 255), kPasswordBytes);
   const std::string user = Cut(GetTextString(E_USERNAME, 255), kUserNameBytes);
-  SetPrefBoolean("now ", false);
+  SetPrefBoolean("now ", Method() == ConnectMethod::kCloud);
+  sAnswers.cloud = Method() == ConnectMethod::kCloud && !DocumentLogin();
   SetPrefBoolean("ipv4", IsSet(C_IPV4ONLY));
   const std::string server = Cut(GetTextString(E_SERVER, 255), kServerBytes);
   SetPrefText("Serv", server, kServerBytes);
@@ -443,6 +447,8 @@ bool ConnectThroughWindow(ConnectWindowAnswers& answers) {
   answers.useTLS = sAnswers.useTLS;
   answers.readOnly = sAnswers.readOnly;
   answers.storeInVault = sAnswers.storeInVault;
+  answers.cloud = sAnswers.cloud;
+  if (answers.cloud) answers.cloudPassword = sAnswers.password;
   // The previous user name stays for the server's document window; the password goes.
   OPENSSL_cleanse(sAnswers.password.data(), sAnswers.password.size());
   sAnswers.password.clear();
