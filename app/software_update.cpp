@@ -4,19 +4,27 @@
 #include <strings.h>
 
 #include <cctype>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "app/service_addresses.h"
 #include "app/software_update_windows.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "documents/upgrade_on_open.h"
+#include "foundation/dates.h"
 #include "foundation/log.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "server/connect_to_server.h"
 #include "shell/evaluate_command.h"
+#include "ui/framework/application.h"
+#include "ui/framework/window.h"
 #include "web/http_request.h"
 
 namespace {
@@ -190,6 +198,54 @@ bool InstalledFromPackage() {
   return false;
 }
 
+namespace {
+
+std::atomic<bool> sFetchRunning{false};
+
+// A reply of the silent check, read once the program is free of modal windows.
+class CFetchedUpdateChore : public CChore {
+ public:
+  explicit CFetchedUpdateChore(std::string reply) : mReply(std::move(reply)) {}
+  bool IsReady() override { return !gModalRunning; }
+  void Perform() override { ProcessUpdateReply(mReply, true); }
+
+ private:
+  std::string mReply;
+};
+
+std::size_t PreferenceOffset(const char (&key)[5]) {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
+  return info ? std::size_t(info->offset) : 0;
+}
+
+}  // namespace
+
+void ProcessUpdateReply(const std::string& body, bool quiet) {
+  UpdateReply reply;
+  if (!ReadUpdateReply(body, reply, &ConditionHolds)) {
+    if (!quiet)
+      DoAlert("There is a problem with the Software Updates Service",
+              "The update feed's reply could not be read. Please try again later.", 0, nullptr, kDefaultButtons,
+              nullptr, nullptr, 0);
+    return;
+  }
+  ShowAlerts(reply.alerts, true);
+  std::vector<UpdateFile> offered;
+  for (UpdateFile& file : reply.files) {
+    CheckInstalled(file);
+    if (!file.upToDate && !file.optional) offered.push_back(file);
+  }
+  if (offered.empty()) {
+    if (!quiet && reply.alerts.empty())
+      DoAlert("Brantovale is up to date", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    ShowAlerts(reply.alerts, false);
+    return;
+  }
+  const UpdateFile& file = offered.front();
+  if (RunSingleUpdateWindow(file)) Install(file);
+  ShowAlerts(reply.alerts, false);
+}
+
 void CheckForUpdates() {
   if (!RunSoftwareUpdateSetup()) return;
   std::string body;
@@ -200,25 +256,26 @@ void CheckForUpdates() {
     DoAlert("Could not contact Software Updates Server", detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  UpdateReply reply;
-  if (!ReadUpdateReply(body, reply, &ConditionHolds)) {
-    DoAlert("There is a problem with the Software Updates Service",
-            "The update feed's reply could not be read. Please try again later.", 0, nullptr, kDefaultButtons, nullptr,
-            nullptr, 0);
-    return;
-  }
-  ShowAlerts(reply.alerts, true);
-  std::vector<UpdateFile> offered;
-  for (UpdateFile& file : reply.files) {
-    CheckInstalled(file);
-    if (!file.upToDate && !file.optional) offered.push_back(file);
-  }
-  if (offered.empty()) {
-    if (reply.alerts.empty()) DoAlert("Brantovale is up to date", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    else ShowAlerts(reply.alerts, false);
-    return;
-  }
-  const UpdateFile& file = offered.front();
-  if (RunSingleUpdateWindow(file)) Install(file);
-  ShowAlerts(reply.alerts, false);
+  ProcessUpdateReply(body, false);
+}
+
+void StartAutomaticUpdateCheck() {
+  if (!gGlobal || !gApplication) return;
+  PreferencesBlock prefs = PreferencesOf(*gGlobal);
+  if (!prefs.Boolean(PreferenceOffset("swAu"))) return;
+  const Date1904 today = DateToday();
+  if (today < static_cast<Date1904>(static_cast<std::uint32_t>(prefs.Long(PreferenceOffset("swNe"))))) return;
+  std::uint8_t days = prefs.Byte(PreferenceOffset("swDa"));
+  if (days == 0 || days > 127) days = 1;
+  prefs.SetLong(PreferenceOffset("swNe"), static_cast<std::int32_t>(today + static_cast<Date1904>(days) * 86400));
+  if (sFetchRunning.exchange(true)) return;
+  const std::string url = UpdateRequestURL(UpdateFeedAddress()) + "&silent=true";
+  CApplication* application = gApplication;
+  std::thread([url, application] {
+    std::string body;
+    const int code = DownloadURLToTempFile(url, body, true);
+    if (code != 0 || body.size() < 5 || body.rfind("<?xml", 0) != 0) LogMessage("[ERROR] silent software update check failed");
+    else application->PostChore(new CFetchedUpdateChore(body));
+    sFetchRunning = false;
+  }).detach();
 }

@@ -55,3 +55,10 @@ bool InstalledFromPackage();
 // The interactive check of Help > Software Updates: the setup window, then the feed, its
 // alerts and the update windows.
 void CheckForUpdates();
+// Acts on a reply of the feed: its alerts, then the files it offers in the update window.
+// A quiet one (the automatic check's) says nothing when all is up to date or the reply
+// cannot be read.
+void ProcessUpdateReply(const std::string& body, bool quiet);
+// The automatic check at start-up, when it is on and due: the next one is scheduled and the
+// feed fetched on a worker thread; its reply is read once no modal window runs.
+void StartAutomaticUpdateCheck();
