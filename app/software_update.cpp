@@ -241,8 +241,16 @@ void ProcessUpdateReply(const std::string& body, bool quiet) {
     ShowAlerts(reply.alerts, false);
     return;
   }
-  const UpdateFile& file = offered.front();
-  if (RunSingleUpdateWindow(file)) Install(file);
+  // A file with release notes is offered alone in the single-update window, else all in
+  // the update list window, where the user ticks what to install.
+  for (const UpdateFile& file : offered)
+    if (!file.Attribute("changelog").empty()) {
+      if (RunSingleUpdateWindow(file)) Install(file);
+      return ShowAlerts(reply.alerts, false);
+    }
+  if (RunUpdateListWindow(offered))
+    for (const UpdateFile& file : offered)
+      if (file.selected) Install(file);
   ShowAlerts(reply.alerts, false);
 }
 

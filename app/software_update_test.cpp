@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/software_update_windows.h"
+#include "app/update_file_list_pane.h"
 
 namespace {
 
@@ -51,6 +52,18 @@ TEST(SoftwareUpdate, ReleaseNotesCarryThisVersionOnlyWhenTheLinkAsksForIt) {
   UpdateFile plain;
   plain.attributes.Add("changelog", "https://host/notes.html");
   EXPECT_EQ(ReleaseNotesAddress(plain), "https://host/notes.html");
+}
+
+TEST(SoftwareUpdate, SizesAreKibibytesUpToOneMebibyte) {
+  EXPECT_EQ(UpdateFileSizeText(1048576), "1024.0 KiB");
+  EXPECT_EQ(UpdateFileSizeText(1048577), "1.0 MiB");
+  EXPECT_EQ(UpdateFileSizeText(0), "0.0 KiB");
+}
+
+TEST(SoftwareUpdate, ADescriptionsLinkIsItsFirstPlainHttpOneBeforeAnyHttpsOne) {
+  EXPECT_EQ(ExtractFirstLink("See https://a.example/s and http://b.example/p now"), "http://b.example/p");
+  EXPECT_EQ(ExtractFirstLink("Notes at https://a.example/s"), "https://a.example/s");
+  EXPECT_EQ(ExtractFirstLink("No link here"), "");
 }
 
 }  // namespace

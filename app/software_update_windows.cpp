@@ -1,6 +1,7 @@
 #include "app/software_update_windows.h"
 
 #include "app/software_update.h"
+#include "app/update_file_list_pane.h"
 #include "controls/web_view.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -9,10 +10,14 @@
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "platform/external_process.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
 
+constexpr std::int16_t kUpdateListForm = 9839;
+// The files of the update list window while it is open.
+std::vector<UpdateFile>* sListFiles = nullptr;
 constexpr char kChangeHistory[] = "https://www.brantovale.invalid/changes.html";
 constexpr std::int32_t kSecondsPerDay = 86400;
 // The interval in days of the popup's choices (1-based; 0 for none).
@@ -72,6 +77,53 @@ std::string ReleaseNotesAddress(const UpdateFile& file) {
   if (link.empty()) link = kChangeHistory;
   if (link.size() > 9 && link.find("?for_vers=") != std::string::npos) link += std::string("&from_vers=") + kProgramVersion;
   return link;
+}
+
+CPane* CSoftwareUpdateForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != L_FILES || !sListFiles) return CForm::InstallListPane(spec, item);
+  mFiles = sListFiles;
+  mList = new CUpdateFileListPane;
+  mList->Install(window, this, *mFiles, spec.bounds, item);
+  return mList;
+}
+
+bool CSoftwareUpdateForm::Before(void* parameter) {
+  const bool ok = CForm::Before(parameter);
+  HideItem(C_OPT);
+  if (mList && mList->Rows() > 0) mList->selection.SelectRow(0, false, true);
+  ItemHit(L_FILES);
+  return ok;
+}
+
+void CSoftwareUpdateForm::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (!mFiles) return;
+  if (item == L_FILES) {
+    const std::int32_t row = mList ? mList->selection.First() : -1;
+    SetTextString(T_DETAILS, row >= 0 && row < static_cast<std::int32_t>(mFiles->size())
+                                 ? (*mFiles)[static_cast<std::size_t>(row)].Attribute("description")
+                                 : std::string());
+    bool any = false;
+    for (const UpdateFile& file : *mFiles) any = any || file.selected;
+    any ? EnableItem(B_INSTALL) : DisableItem(B_INSTALL);
+  } else if (item == T_DETAILS) {
+    const std::string link = ExtractFirstLink(GetTextString(T_DETAILS, 255));
+    if (!link.empty()) OpenWithDesktop(link);
+  }
+}
+
+bool RunUpdateListWindow(std::vector<UpdateFile>& files) {
+  sListFiles = &files;
+  const bool accepted = RunModalForm(new CSoftwareUpdateForm, kUpdateListForm, nullptr, nullptr);
+  sListFiles = nullptr;
+  return accepted;
+}
+
+std::string ExtractFirstLink(const std::string& text) {
+  std::size_t at = text.find("http://");
+  if (at == std::string::npos) at = text.find("https://");
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find(' ', at) == std::string::npos ? std::string::npos : text.find(' ', at) - at);
 }
 
 bool CSoftwareUpdateForm8::Before(void* parameter) {

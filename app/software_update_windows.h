@@ -1,10 +1,12 @@
 // The software update's windows: the setup window (FORM 13974 F_SWUPREF: whether to check
-// now, and the automatic schedule) and the single-update window (FORM 3017 F_SWUPDATE_8:
+// now, and the automatic schedule), the update list window and the single-update window (FORM 3017 F_SWUPDATE_8:
 // the new version's name and description, its release notes in a web view, Install or
 // Cancel). Modal; main thread.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ui/framework/form.h"
 
@@ -20,6 +22,23 @@ class CSoftwareUpdateSetup : public CForm {
   void ItemHit(std::int16_t item) override;
 };
 
+class CUpdateFileListPane;
+
+// The update list window (FORM 9839 F_SWUPDATE): the files offered, each ticked to be
+// installed or not, the selected one's description below; Install is there while any file
+// is ticked.
+class CSoftwareUpdateForm : public CForm {
+ public:
+  enum : std::int16_t { T_HEAD = 1, B_CANCEL, B_INSTALL, L_FILES, X_DETAILS, T_DETAILS, C_OPT = 10 };
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  bool Before(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+
+ private:
+  std::vector<UpdateFile>* mFiles = nullptr;
+  CUpdateFileListPane* mList = nullptr;
+};
+
 class CSoftwareUpdateForm8 : public CForm {
  public:
   enum : std::int16_t { T_HEAD = 1, B_CANCEL, B_INSTALL, L_ICON, W_NOTES, T_NOTES, T_DESCRIPTION };
@@ -28,6 +47,10 @@ class CSoftwareUpdateForm8 : public CForm {
 
 // The setup window; true when the user chose Check Now.
 bool RunSoftwareUpdateSetup();
+// The update list window on the files (their marks as the user leaves them); true for Install.
+bool RunUpdateListWindow(std::vector<UpdateFile>& files);
+// The first link of a description: from "http://", else "https://", up to a blank.
+std::string ExtractFirstLink(const std::string& text);
 // The single-update window on the file; true when the user chose Install.
 bool RunSingleUpdateWindow(const UpdateFile& file);
 // The release notes' address of a file: its "changelog", else the program's change

@@ -1,8 +1,9 @@
 // Journeys of Help > Software Updates against an update feed on the loopback interface over
 // TLS (its authority trusted through the settings folder, its address a setting): a feed
 // that announces a newer version shows the update window with its name, description and
-// release notes; one that offers this version says the program is up to date; a feed that
-// cannot be reached says so. Cancel installs nothing.
+// release notes, files without notes are listed to be ticked; one that offers this version
+// says the program is up to date; a feed that cannot be reached says so. Cancel installs
+// nothing.
 //
 // journey: command 1018 "&Software Updates..."
 #include <filesystem>
@@ -40,6 +41,17 @@ std::string Feed(const std::string& version) {
          "\" replace_app=\"true\" description=\"Faster posting and a new bank statement reader.\""
          " changelog=\"https://localhost/notes?for_vers=" + version + "\""
          " path_on_server=\"https://localhost/brantovale_" + version + "_amd64.deb\" size=\"1048576\"/>\n"
+         "</software_update>\n";
+}
+
+// Two files without release notes: an optional one is not offered.
+std::string TwoFilesFeed() {
+  return "<?xml version=\"1.0\"?>\n<software_update>\n"
+         "<newfile name=\"Brantovale 9.4.0\" version=\"9.4.0\" replace_app=\"true\" size=\"1048577\""
+         " description=\"The program itself.\" path_on_server=\"https://localhost/brantovale.deb\"/>\n"
+         "<newfile name=\"Bank Feeds\" version=\"2.0.0\" size=\"2048\" description=\"Statements straight from the"
+         " bank.\" path_on_server=\"https://localhost/bank_feeds.deb\"/>\n"
+         "<newfile name=\"Extras\" version=\"1.0.0\" download=\"optional\" path_on_server=\"https://localhost/x\"/>\n"
          "</software_update>\n";
 }
 
@@ -87,6 +99,35 @@ TEST_F(SoftwareUpdateJourney, ANewerVersionOnTheFeedShowsTheUpdateWindow) {
   EXPECT_FALSE(ShowsText("A new version of Never is available", "Software Update"));
   Click("Cancel", "Software Update");
   EXPECT_TRUE(WaitUntilGone("Software Update")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// Without release notes the files are listed with a box each: with none ticked nothing
+// installs; the one ticked is what the program says where to get (this copy is not from a
+// package).
+TEST_F(SoftwareUpdateJourney, TheUpdateListInstallsOnlyTheTickedFiles) {
+  const CStandInPrograms desktop(Home() + "/bin", {"xdg-open"});
+  ASSERT_TRUE(certificates.made);
+  ASSERT_NO_FATAL_FAILURE(ServeFeed(TwoFilesFeed()));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  ASSERT_TRUE(ShowsText("The following new or updated software components were found:", "Software Update"))
+      << Screen();
+  for (const char* text : {"Brantovale 9.4.0", "1.0 MiB", "Bank Feeds", "2.0 KiB", "The program itself."})
+    EXPECT_TRUE(ShowsText(text, "Software Update")) << text << "\n" << Screen();
+  EXPECT_FALSE(ShowsText("Extras", "Software Update")) << Screen();
+  Click("Bank Feeds", "Software Update");
+  EXPECT_TRUE(ShowsText("Statements straight from the bank.", "Software Update")) << Screen();
+  ClickBeside("Brantovale 9.4.0", -18, "Software Update");
+  ClickBeside("Bank Feeds", -18, "Software Update");
+  Click("Install", "Software Update");
+  EXPECT_TRUE(Shows("Software Update")) << "nothing is ticked\n" << Screen();
+  ClickBeside("Bank Feeds", -18, "Software Update");
+  Click("Install", "Software Update");
+  ASSERT_TRUE(ShowsText("Where the new version is", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("https://localhost/bank_feeds.deb", "", true)) << Screen();
+  Answer("OK");
+  EXPECT_EQ(desktop.Starts(), (std::vector<std::string>{"xdg-open https://localhost/bank_feeds.deb"}));
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
