@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The gateway: login.php answers "ok" with two hosted documents for the password "right
-// horse" and "fail" for any other; every request's endpoint and fields are noted in the
+// horse" and "fail" for any other, as create.php makes an account only with that password; every request's endpoint and fields are noted in the
 // file of its first argument. The documents' server is the port of its second argument.
 constexpr char kGateway[] = R"PY(
 import http.server, ssl, sys, urllib.parse
@@ -31,7 +31,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         field = lambda name: fields.get(name, [""])[0]
         with open(log, "a") as f:
             f.write("%s user=%s version=%s\n" % (self.path.rsplit("/", 1)[-1], field("user"), field("version")))
-        if field("pass") == "right horse":
+        if self.path.endswith("create.php"):
+            reply = "status: ok\n" if field("pass") == "right horse" else "status: fail\nreason: Choose a longer password.\n"
+        elif field("pass") == "right horse":
             reply = ("status: ok\ncount: 2\n"
                      "company_1: Duvi Widgets Ltd\nhost_1: 127.0.0.1\nport_1: %s\nfolderuser_1: duvi\n"
                      "docname_1: Duvi.brantovale\nfolderpass_1: f1\ndocuser_1: ann\ndocpass_1: d1\n"
@@ -89,13 +91,14 @@ class CloudConnectionJourney : public CJourney {
     return text.str();
   }
   // File > Connect..., the cloud method, the account's address and the password typed.
-  void LogIn(const std::string& password, bool chooseMethod) {
+  void LogIn(const std::string& password, bool chooseMethod, bool newAccount = false) {
     Choose({"File", "Connect..."});
     ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
     if (chooseMethod) {
       Click("Local Network Browser", "Log In");
       Click("Brantovale Now\xE2\x84\xA2");
     }
+    if (newAccount) Click("I have a Brantovale Now account", "Log In");
     ClickBeside("User name:", 120, "Log In");
     Keys("ctrl+a");
     Type("ann@duvi.example");
@@ -126,7 +129,27 @@ TEST_F(CloudConnectionJourney, TheCloudWindowLogsInToTheGatewayAndListsTheAccoun
   EXPECT_TRUE(ShowsText("Could not connect to server", "", true)) << Screen();
   EXPECT_TRUE(ShowsText("127.0.0.1", "", true)) << Screen();
   Answer("OK");
-  EXPECT_EQ(Requests(), "login.php user=ann@duvi.example version=9.2.3\nlogin.php user=ann@duvi.example version=9.2.3\n");
+  // The gateway hears of the server that could not be reached.
+  EXPECT_EQ(Requests(), "login.php user=ann@duvi.example version=9.2.3\nlogin.php user=ann@duvi.example version=9.2.3\n"
+                        "report_error.php user= version=\n");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// An account made first: unticking "I have a Brantovale Now account" creates it at the
+// gateway before the log-in; a refused one says why and logs in nowhere.
+TEST_F(CloudConnectionJourney, ANewAccountIsCreatedAtTheGatewayBeforeItLogsIn) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LogIn("short", true, true));
+  ASSERT_TRUE(ShowsText("Account creation failed", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("Choose a longer password.", "", true)) << Screen();
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(LogIn("right horse", false, true));
+  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
+  EXPECT_TRUE(ShowsText("Documents for ann@duvi.example", "Log In")) << Screen();
+  Click("Cancel", "Log In");
+  EXPECT_TRUE(WaitUntilGone("Log In")) << Screen();
+  EXPECT_EQ(Requests(), "create.php user=ann@duvi.example version=9.2.3\ncreate.php user=ann@duvi.example version=9.2.3\n"
+                        "login.php user=ann@duvi.example version=9.2.3\n");
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 

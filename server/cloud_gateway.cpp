@@ -114,6 +114,56 @@ void CloudLogin(const std::string& user, const std::string& password, ConfigFile
   }
 }
 
+bool CloudRequest(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& fields,
+                  const char* refusal) {
+  URLArgsEncoder encoder;
+  for (const auto& [name, value] : fields) encoder.Add(name, value);
+  ConfigFile reply;
+  reply.Parse(Post(sGateways.primary + endpoint, encoder, kContentType));
+  ShowServerMessage(reply);
+  const std::string status = reply.Lookup("status");
+  if (status == "ok") return true;
+  if (status == "fail")
+    DoAlert(refusal, reply.Lookup("reason").c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  else
+    DoAlert("Could not contact server", "The Brantovale Now gateway server was not reachable", 0, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+  return false;
+}
+
+bool CloudCreateAccount(const std::string& user, const std::string& password) {
+  return CloudRequest("create.php", {{"user", user}, {"pass", password}, {"version", kClientVersion}},
+                      "Account creation failed");
+}
+
+bool CloudChangePassword(const std::string& oldPassword, const std::string& newPassword) {
+  URLArgsEncoder fields;
+  fields.Add("user", sGateways.user);
+  fields.Add("oldpass", oldPassword);
+  fields.Add("newpass", newPassword);
+  fields.Add("version", kClientVersion);
+  ConfigFile reply;
+  reply.Parse(Post(sGateways.primary + "change_password.php", fields, kContentType));
+  ShowServerMessage(reply);
+  if (reply.Lookup("status") == "ok") {
+    sGateways.password = newPassword;
+    return true;
+  }
+  std::string reason = reply.Lookup("reason");
+  if (reason.empty())
+    reason = "It looks like the primary Brantovale Now login gateway server could not be reached. The primary server "
+             "must be used for password changes. Please make sure your network does not block access to " +
+             HostOf(sGateways.primary);
+  DoAlert("Password change failed", reason.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return false;
+}
+
+void ReportErrorToCloud(const std::string& error) {
+  URLArgsEncoder fields;
+  fields.Add("error", error);
+  Post(sGateways.primary + "report_error.php", fields, kContentType);
+}
+
 void GetCloudDocumentEntry(const ConfigFile& reply, int n, ServerConnectionRecord& entry) {
   entry.description = Cut(reply.Lookup(Numbered("company", n)));
   entry.host = Cut(reply.Lookup(Numbered("host", n)));

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "server/server_client_state.h"
 #include "web/www_headers.h"
@@ -18,6 +20,18 @@ void SetCloudGateways(const std::string& primary, const std::string& secondary);
 // "terms" when the user declined changed terms; none when no gateway answered, which adds
 // "GATEWAY_ERR"). On "ok" the cloud sign-in credentials become user and password.
 void CloudLogin(const std::string& user, const std::string& password, ConfigFile& reply);
+// The common request of the other calls: fields POSTed to the primary gateway's endpoint,
+// the server's message shown, then "ok" true; "fail" a warning titled refusal with the
+// reason, anything else "Could not contact server", both false.
+bool CloudRequest(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& fields,
+                  const char* refusal);
+// Creates the account user with password ("Account creation failed" when refused).
+bool CloudCreateAccount(const std::string& user, const std::string& password);
+// Changes the signed-in account's password: any status but "ok" is "Password change
+// failed" with the reason, or a note that the primary gateway must be reachable.
+bool CloudChangePassword(const std::string& oldPassword, const std::string& newPassword);
+// Tells the gateway of a failed opening of a hosted document; the reply is not read.
+void ReportErrorToCloud(const std::string& error);
 // Entry n (from 1) of the hosted documents of a log-in reply.
 void GetCloudDocumentEntry(const ConfigFile& reply, int n, ServerConnectionRecord& entry);
 // The user name and password of the last successful log-in ("" until one).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/http_test_server.h"
+#include "platform/ui_port.h"
 #include "web/http_request.h"
 
 namespace {
@@ -64,6 +65,24 @@ server.serve_forever()
   EXPECT_EQ(reply.Lookup("status"), "ok");
   EXPECT_NE(reply.Lookup("GATEWAY_ERR").find("127.0.0.1"), std::string::npos) << reply.Lookup("GATEWAY_ERR");
   EXPECT_EQ(CloudSignInUser(), "ann@duvi.example");
+  SetCloudGateways("", "");
+}
+
+// A refusal without a reason, or a gateway that gives no status, says that password changes
+// need the primary gateway, naming its host; the signed-in password stays.
+TEST(CloudGateway, APasswordChangeWithoutAReasonNamesThePrimaryGateway) {
+  http_test::HttpTestServer primary = http_test::HttpTestServer::Echo();
+  ASSERT_TRUE(primary.Running());
+  SetCloudGateways(primary.URL("127.0.0.1", "/bvnow/"), "");
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(CloudChangePassword("old", "new password"));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Password change failed");
+  EXPECT_NE(TheHeadlessUIPort().Alerts()[0].detail.find("must be used for password changes. Please make sure your "
+                                                          "network does not block access to 127.0.0.1:"),
+            std::string::npos)
+      << TheHeadlessUIPort().Alerts()[0].detail;
+  TheHeadlessUIPort().Reset();
   SetCloudGateways("", "");
 }
 

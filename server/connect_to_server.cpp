@@ -21,6 +21,7 @@
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "server/cloud_gateway.h"
 #include "server/client_connection.h"
 #include "storage/file_types.h"
 #include "server/document_url.h"
@@ -55,6 +56,7 @@ struct Attempt {
   bool chosenInWindow = false;
   bool clone = false;
   CloneRequest cloneRequest;
+  bool cloud = false;  // the server is a cloud service document's
 };
 
 std::string Digest(const std::string& password) { return password.empty() ? std::string() : HashPasswordMD5Hex(password); }
@@ -160,7 +162,7 @@ void TakeConnectAnswers(const ConnectWindowAnswers& answers) {
 // the document's path (the document's own log-in is asked for when it opens).
 void TakeCloudEntry(Attempt& attempt, const ConnectWindowAnswers& answers) {
   ServerConnectionRecord entry;
-  if (!sWindows.cloudConnect || !sWindows.cloudConnect(answers.userName, answers.cloudPassword, entry)) Cancel();
+  if (!sWindows.cloudConnect || !sWindows.cloudConnect(answers, entry)) Cancel();
   gServerClient.host = entry.host;
   gServerClient.port = entry.port == 0 ? kDefaultServerPort : entry.port;
   gServerClient.serverDisplayName = CutUTF8(entry.description, kServerDisplayNameMax);
@@ -173,6 +175,7 @@ void TakeCloudEntry(Attempt& attempt, const ConnectWindowAnswers& answers) {
   SetPassword(password);
   WipeSecret(password);
   attempt.path = entry.document;
+  attempt.cloud = true;
 }
 
 // Step 9.10 without a record: the server's document window chooses the document and
@@ -402,7 +405,14 @@ bool TryConnect(Attempt& attempt) {
     WipeSecret(answers.cloudPassword);
     if (!accepted) Cancel();
   }
-  ConnectNew(gServerClient.host, gServerClient.port);
+  try {
+    ConnectNew(gServerClient.host, gServerClient.port);
+  } catch (const Exception& failure) {
+    // The cloud service hears of a hosted document's server that could not be reached.
+    if (attempt.cloud)
+      ReportErrorToCloud(gServerClient.host + ":" + std::to_string(gServerClient.port) + ": " + failure.Message());
+    throw;
+  }
   for (int vhConnection = 0;; vhConnection = 1) {
     gServerClient.sessionReadOnly = gServerClient.readOnlyRequested;
     ServerOperation login(kServerOpLogin);

@@ -53,7 +53,7 @@ struct ConnectWindowAnswers {
   bool useTLS = false, readOnly = false, storeInVault = false;
   // Through the cloud service: userName is the account's e-mail address, cloudPassword its
   // password as typed.
-  bool cloud = false;
+  bool cloud = false, createCloudAccount = false;
   std::string cloudPassword;
 };
 
@@ -81,9 +81,9 @@ struct ConnectWindows {
   bool (*chooseDocument)(const std::string& documents, const std::string& serverUser, DocumentWindowAnswers& answers) =
       nullptr;
   bool (*cloneTemplate)(CloneRequest& request) = nullptr;
-  // Logs in to the cloud service as user and lets the user choose one of the account's
-  // hosted documents, whose server, log-ins and path fill entry.
-  bool (*cloudConnect)(const std::string& user, const std::string& password, ServerConnectionRecord& entry) = nullptr;
+  // Logs in to the cloud service (creating the account first when asked) and lets the user
+  // choose one of the account's hosted documents, whose server, log-ins and path fill entry.
+  bool (*cloudConnect)(const ConnectWindowAnswers& answers, ServerConnectionRecord& entry) = nullptr;
 };
 // Installed by the windowed program at start-up; an empty set for none.
 void SetConnectWindows(const ConnectWindows& windows);

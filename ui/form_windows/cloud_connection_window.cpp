@@ -75,7 +75,10 @@ void CBVNowConnectionForm::After() {
   CForm::After();
 }
 
-bool CloudConnect(const std::string& user, const std::string& password, ServerConnectionRecord& entry) {
+bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& entry) {
+  const std::string& user = answers.userName;
+  const std::string& password = answers.cloudPassword;
+  if (answers.createCloudAccount && !CloudCreateAccount(user, password)) return false;
   ConfigFile reply;
   CloudLogin(user, password, reply);
   const std::string status = reply.Lookup("status");

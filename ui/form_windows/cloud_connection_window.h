@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "server/connect_to_server.h"
 #include "server/server_client_state.h"
 #include "ui/form_windows/connect_window.h"
 #include "web/www_headers.h"
@@ -22,5 +23,6 @@ class CBVNowConnectionForm : public CConnectionForm {
   void Dawdle() override { CForm::Dawdle(); }
 };
 
-// True when a document was chosen (entry filled); false for Cancel or a failed log-in.
-bool CloudConnect(const std::string& user, const std::string& password, ServerConnectionRecord& entry);
+// True when a document was chosen (entry filled); false for Cancel, a refused new account
+// or a failed log-in. The connect window's answers name the account and whether to create it.
+bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& entry);

@@ -268,8 +268,10 @@ void CConnectionForm::ApplyMethod() {
     }
   } else {
     mBrowser.reset();
-    // The cloud service names the server: only the account's e-mail address and password.
+    // The cloud service names the server: only the account's e-mail address and password,
+    // and whether the account exists.
     ShowItems(kManualItems, Method() != ConnectMethod::kCloud);
+    if (Method() == ConnectMethod::kCloud) ShowItem(C_BVNOW);
     HideItem(L_LIST);
     for (std::int16_t item : kLoginItems) EnableItem(item);
   }
@@ -315,6 +317,7 @@ bool CConnectionForm::Before(void* parameter) {
   SetLong(E_PORT, std::clamp(PrefPort(), 1, 65535));
   SetChecked(C_IPV4ONLY, PrefBoolean("ipv4"));
   ShowItems({L_CLOUD, C_BVNOW, T_BVNOW}, false);
+  SetChecked(C_BVNOW, true);
   SetPopupItem(M_METHOD, PrefBoolean("now ")   ? std::int16_t(ConnectMethod::kCloud)
                          : PrefBoolean("manc") ? std::int16_t(ConnectMethod::kManual)
                                                : std::int16_t(ConnectMethod::kLocalNetwork));
@@ -373,6 +376,7 @@ void CConnectionForm::After() {
   const std::string user = Cut(GetTextString(E_USERNAME, 255), kUserNameBytes);
   SetPrefBoolean("now ", Method() == ConnectMethod::kCloud);
   sAnswers.cloud = Method() == ConnectMethod::kCloud && !DocumentLogin();
+  sAnswers.createCloudAccount = sAnswers.cloud && !IsSet(C_BVNOW);
   SetPrefBoolean("ipv4", IsSet(C_IPV4ONLY));
   const std::string server = Cut(GetTextString(E_SERVER, 255), kServerBytes);
   SetPrefText("Serv", server, kServerBytes);
@@ -448,6 +452,7 @@ bool ConnectThroughWindow(ConnectWindowAnswers& answers) {
   answers.readOnly = sAnswers.readOnly;
   answers.storeInVault = sAnswers.storeInVault;
   answers.cloud = sAnswers.cloud;
+  answers.createCloudAccount = sAnswers.createCloudAccount;
   if (answers.cloud) answers.cloudPassword = sAnswers.password;
   // The previous user name stays for the server's document window; the password goes.
   OPENSSL_cleanse(sAnswers.password.data(), sAnswers.password.size());

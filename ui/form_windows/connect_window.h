@@ -37,6 +37,7 @@ struct ConnectionAnswers {
   std::string previousUserName;  // the preferredUserName the user name replaced
   bool useTLS = false, readOnly = false, storeInVault = false;
   bool cloud = false;  // through the cloud service: the user name is the account's e-mail address
+  bool createCloudAccount = false;  // ... of an account to be made first
 };
 ConnectionAnswers& LastConnectionAnswers();
 
