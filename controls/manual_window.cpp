@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "controls/web_view.h"
+#include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -78,6 +79,11 @@ bool ShowManualPage(const std::string& page) {
     const std::string detail = "The user manual has no page \"" + page + "\" here: install the program's manual.";
     DoAlert("Manual not installed", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return false;
+  }
+  // A run without windows shows nothing and starts no browser.
+  if (HeadlessFlag) {
+    LogMessage("[INFO] manual page %s", address.c_str());
+    return true;
   }
   if (gModalRunning || !gDesktop) return OpenWithDesktop(address);
   if (sManual && sManual->window) {
