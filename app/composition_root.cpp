@@ -9,6 +9,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/gst_stamp_repair.h"
+#include "adminwin/password_window.h"
 #include "adminwin/user_window.h"
 #include "adminwin/users_window.h"
 #include "app/application_chores.h"
@@ -21,6 +22,7 @@
 #include "app/product_links.h"
 #include "app/service_addresses.h"
 #include "server/cloud_gateway.h"
+#include "ui/form_windows/cloud_connection_window.h"
 #include "foundation/app_flags.h"
 #include "controls/filter_menus.h"
 #include "controls/manual_window.h"
@@ -530,6 +532,14 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // The cloud account's new password is typed in the administration's password window.
+  SetCloudPasswordWindow([](const std::string& user, std::string& password) {
+    SetPasswordRequest request;
+    request.hadPassword = true;
+    const bool changed = RunSetPassword(user, request) && !request.password.empty();
+    password = request.password;
+    return changed;
+  });
   // Scripts reach the web view items of windows.
   static CWebViewScripting webViews;
   InstallScriptWebViews(&webViews);

@@ -3,7 +3,8 @@
 // trusted through the settings folder, its address a setting): a wrong password is
 // refused with the gateway's reason; the right one lists the account's hosted documents by
 // their companies, and the chosen one's server is connected to (here a port where no
-// server listens, which the connection says).
+// server listens, which the connection says, and reports to the gateway); a password the
+// service assigned is changed first.
 //
 // journey: command 10 "&Connect..."
 #include <filesystem>
@@ -31,14 +32,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         field = lambda name: fields.get(name, [""])[0]
         with open(log, "a") as f:
             f.write("%s user=%s version=%s\n" % (self.path.rsplit("/", 1)[-1], field("user"), field("version")))
-        if self.path.endswith("create.php"):
+        if self.path.endswith("change_password.php"):
+            reply = "status: ok\n" if field("oldpass") == "assigned 1" else "status: fail\nreason: Not signed in.\n"
+        elif self.path.endswith("create.php"):
             reply = "status: ok\n" if field("pass") == "right horse" else "status: fail\nreason: Choose a longer password.\n"
-        elif field("pass") == "right horse":
+        elif field("pass") in ("right horse", "assigned 1"):
             reply = ("status: ok\ncount: 2\n"
                      "company_1: Duvi Widgets Ltd\nhost_1: 127.0.0.1\nport_1: %s\nfolderuser_1: duvi\n"
                      "docname_1: Duvi.brantovale\nfolderpass_1: f1\ndocuser_1: ann\ndocpass_1: d1\n"
                      "company_2: Kea Holdings\nhost_2: 127.0.0.1\nport_2: %s\nfolderuser_2: kea\n"
                      "docname_2: Kea.brantovale\nfolderpass_2: f2\ndocuser_2: ann\ndocpass_2: d2\n") % (port, port)
+            if field("pass") == "assigned 1":
+                reply += "change_pw: 1\n"
         else:
             reply = "status: fail\nreason: The e-mail address or password is not right.\n"
         body = reply.encode()
@@ -132,6 +137,29 @@ TEST_F(CloudConnectionJourney, TheCloudWindowLogsInToTheGatewayAndListsTheAccoun
   // The gateway hears of the server that could not be reached.
   EXPECT_EQ(Requests(), "login.php user=ann@duvi.example version=9.2.3\nlogin.php user=ann@duvi.example version=9.2.3\n"
                         "report_error.php user= version=\n");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// A password the service assigned must be changed before a document can be chosen: the
+// change is typed twice in the Change Password window and made at the gateway.
+TEST_F(CloudConnectionJourney, AnAssignedPasswordIsChangedBeforeADocumentIsChosen) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LogIn("assigned 1", true));
+  ASSERT_TRUE(ShowsText("Password change required", "", true)) << Screen();
+  Answer("OK");
+  ASSERT_TRUE(WaitForWindow("Change Password")) << Screen();
+  EXPECT_TRUE(ShowsText("Set password for ann@duvi.example:", "Change Password")) << Screen();
+  ClickBeside("New Password:", 100, "Change Password");
+  Type("a new long secret");
+  ClickBeside("Verification:", 100, "Change Password");
+  Type("a new long secret");
+  Click("Change", "Change Password");
+  ASSERT_TRUE(WaitUntilGone("Change Password")) << Screen();
+  ASSERT_TRUE(ShowsText("Documents for ann@duvi.example", "Log In")) << Screen();
+  Click("Cancel", "Log In");
+  EXPECT_TRUE(WaitUntilGone("Log In")) << Screen();
+  EXPECT_EQ(Requests(), "login.php user=ann@duvi.example version=9.2.3\n"
+                        "change_password.php user=ann@duvi.example version=9.2.3\n");
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 

@@ -67,6 +67,7 @@ void SetCloudGateways(const std::string& primary, const std::string& secondary) 
 }
 
 const std::string& CloudSignInUser() { return sGateways.user; }
+const std::string& CloudSignInPassword() { return sGateways.password; }
 
 bool IsGatewayAnswer(const std::string& body) {
   if (body.empty()) return false;

@@ -34,7 +34,9 @@ bool CloudChangePassword(const std::string& oldPassword, const std::string& newP
 void ReportErrorToCloud(const std::string& error);
 // Entry n (from 1) of the hosted documents of a log-in reply.
 void GetCloudDocumentEntry(const ConfigFile& reply, int n, ServerConnectionRecord& entry);
-// The user name and password of the last successful log-in ("" until one).
+// The user name and password of the last successful log-in ("" until one; the password is
+// replaced by a successful change).
 const std::string& CloudSignInUser();
+const std::string& CloudSignInPassword();
 // Whether a reply body counts as a gateway's answer.
 bool IsGatewayAnswer(const std::string& body);

@@ -1,12 +1,16 @@
 #include "ui/form_windows/cloud_connection_window.h"
 
+#include <openssl/crypto.h>
+
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "server/cloud_gateway.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/popup_menu.h"
 
 namespace {
 
@@ -23,8 +27,11 @@ struct CloudWindowState {
   std::string user;
   std::string gatewayNote;
   int chosenRow = 0;  // row + 1 of the row chosen on OK
+  bool passwordChangeRequired = false;
 };
 CloudWindowState sState;
+CloudPasswordWindow sPasswordWindow = nullptr;
+const ProcessStateReset kReset([] { sState = CloudWindowState(); });
 
 }  // namespace
 
@@ -59,20 +66,52 @@ bool CBVNowConnectionForm::Before(void* parameter) {
     ShowCoachTip(sState.gatewayNote, 0);
     sState.gatewayNote.clear();
   }
+  ShowItem(B_ACTION);
   RedrawList();
-  SelectedRow() >= 0 ? EnableItem(B_OK) : DisableItem(B_OK);
+  EnableOK();
+  if (sState.passwordChangeRequired) {
+    DoAlert("Password change required",
+            "You have logged in using an automatically assigned password. For your security and that of entities "
+            "whose accounts you will log in to, you must set a new password for your Brantovale Now account now.",
+            0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    mPasswordChanged = ChangeCloudPassword();
+    EnableOK();
+  }
   return true;
+}
+
+// OK needs a row, and a required password change made.
+void CBVNowConnectionForm::EnableOK() {
+  SelectedRow() >= 0 && (!sState.passwordChangeRequired || mPasswordChanged) ? EnableItem(B_OK) : DisableItem(B_OK);
 }
 
 void CBVNowConnectionForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (item == L_LIST) RedrawList();
-  SelectedRow() >= 0 ? EnableItem(B_OK) : DisableItem(B_OK);
+  if (item == B_ACTION) {
+    const Hmenu menu = NewPopupMenu(0);
+    AppendMenuItems(menu, "Change Password...", false);
+    if (PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(B_ACTION)), 0) == 1 && ChangeCloudPassword())
+      mPasswordChanged = true;
+    DisposeMenu(menu);
+  }
+  EnableOK();
 }
 
 void CBVNowConnectionForm::After() {
   sState.chosenRow = SelectedRow() + 1;
   CForm::After();
+}
+
+void SetCloudPasswordWindow(CloudPasswordWindow window) { sPasswordWindow = window; }
+
+bool ChangeCloudPassword() {
+  const std::string user = CloudSignInUser(), current = CloudSignInPassword();
+  if (user.empty() || !sPasswordWindow) return false;
+  std::string password;
+  const bool changed = sPasswordWindow(user, password) && CloudChangePassword(current, password);
+  OPENSSL_cleanse(password.data(), password.size());
+  return changed;
 }
 
 bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& entry) {
@@ -96,7 +135,7 @@ bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& e
     LogMessage("[ERROR] no password available");
     return false;
   }
-  sState = CloudWindowState{&reply, user, reply.Lookup("GATEWAY_ERR"), 0};
+  sState = CloudWindowState{&reply, user, reply.Lookup("GATEWAY_ERR"), 0, !reply.Lookup("change_pw").empty()};
   const bool chosen = RunModalForm(new CBVNowConnectionForm, kConnectForm, nullptr, nullptr) && sState.chosenRow > 0;
   if (chosen) GetCloudDocumentEntry(reply, sState.chosenRow, entry);
   sState = CloudWindowState();

@@ -14,6 +14,13 @@
 #include "ui/form_windows/connect_window.h"
 #include "web/www_headers.h"
 
+// The window in which the account's new password is typed twice: true with it for Change.
+using CloudPasswordWindow = bool (*)(const std::string& user, std::string& newPassword);
+// Installed by the composition root (the administration windows' password window).
+void SetCloudPasswordWindow(CloudPasswordWindow window);
+// Changes the signed-in account's password at the gateway; true when it was changed.
+bool ChangeCloudPassword();
+
 class CBVNowConnectionForm : public CConnectionForm {
  public:
   void Setup(void* parameter) override;
@@ -21,6 +28,10 @@ class CBVNowConnectionForm : public CConnectionForm {
   void ItemHit(std::int16_t item) override;
   void After() override;
   void Dawdle() override { CForm::Dawdle(); }
+
+ private:
+  void EnableOK();
+  bool mPasswordChanged = false;
 };
 
 // True when a document was chosen (entry filled); false for Cancel, a refused new account
