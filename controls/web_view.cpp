@@ -1,6 +1,8 @@
 #include "controls/web_view.h"
 
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -8,6 +10,7 @@
 #include "platform/window/device_context.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_system.h"
+#include "ui/framework/application.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
@@ -17,13 +20,36 @@
 namespace {
 
 std::function<void(const std::string&)> sLinkHandler;
-const ProcessStateReset kReset([] { sLinkHandler = nullptr; });
+std::set<CWebView*> sLiveViews;  // every web view between its making and its disposal
+bool sPlacingPosted = false;
+const ProcessStateReset kReset([] {
+  sLinkHandler = nullptr;
+  sLiveViews.clear();
+  sPlacingPosted = false;
+});
+
+// Places every web view once the event in hand is done: a window that comes to the front
+// is stacked over the others only after its activation, which the views' windows hear first.
+class CPlaceWebViewsChore : public CChore {
+ public:
+  void Perform() override {
+    sPlacingPosted = false;
+    for (CWebView* view : std::vector<CWebView*>(sLiveViews.begin(), sLiveViews.end()))
+      if (sLiveViews.count(view)) view->PlaceEngine();
+  }
+};
+
+void PlaceWebViewsLater() {
+  if (sPlacingPosted || !gApplication) return;
+  sPlacingPosted = true;
+  gApplication->PostChore(new CPlaceWebViewsChore);
+}
 
 }  // namespace
 
 void SetWebViewLinkHandler(std::function<void(const std::string&)> handler) { sLinkHandler = std::move(handler); }
 
-CWebView::~CWebView() = default;
+CWebView::~CWebView() { sLiveViews.erase(this); }
 
 void CWebView::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec) {
   InitPane(parent, &form, static_cast<std::int16_t>(spec.bounds.Width()), static_cast<std::int16_t>(spec.bounds.Height()),
@@ -31,6 +57,7 @@ void CWebView::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec
   shown = (spec.flags & kItemVisible) != 0;
   opaque = true;
   wantsClicks = true;
+  sLiveViews.insert(this);
   if (!spec.text.empty() && spec.text[0] == '<') html = spec.text;
   else address = spec.text;
 }
@@ -116,7 +143,32 @@ void CWebView::Place() {
   Rect r = {corner.x - topRect.left, corner.y - topRect.top, 0, 0};
   r.right = r.left + frame.Width();
   r.bottom = r.top + frame.Height();
-  mEngine->Place(r, IsVisible() && gWindowSystem->IsWindowVisible(hwnd));
+  const Rect screen = {corner.x, corner.y, corner.x + frame.Width(), corner.y + frame.Height()};
+  mEngine->Place(r, IsVisible() && gWindowSystem->IsWindowVisible(hwnd) && !Covered(screen));
+}
+
+bool CWebView::Covered(const Rect& screen) const {
+  const Hwnd own = TopWindow()->hwnd;
+  const Hwnd parent = gWindowSystem->GetParent(own);
+  // A top-level window: the desktop stacks the others over it.
+  if (!parent) return false;
+  for (Hwnd sibling : gWindowSystem->GetChildren(parent)) {
+    if (sibling == own) return false;
+    if (!gWindowSystem->IsWindowVisible(sibling)) continue;
+    const Rect r = gWindowSystem->GetWindowRect(sibling);
+    if (r.left < screen.right && screen.left < r.right && r.top < screen.bottom && screen.top < r.bottom) return true;
+  }
+  return false;
+}
+
+void CWebView::EnableAll() {
+  CPane::EnableAll();
+  PlaceWebViewsLater();
+}
+
+void CWebView::DisableAll() {
+  CPane::DisableAll();
+  PlaceWebViewsLater();
 }
 
 void CWebView::Draw(const Rect&) {
@@ -128,7 +180,9 @@ void CWebView::Draw(const Rect&) {
   SetForeColour(gFrameGrey, 1.0f);
   FrameRect(frame);
   UseDefaultColour();
-  const std::vector<std::string> lines = mEngine ? mEngine->DrawnLines() : std::vector<std::string>{address};
+  std::vector<std::string> lines = mEngine ? mEngine->DrawnLines() : std::vector<std::string>{address};
+  // Where the engine gives way to a window in front, its page's title stands in for it.
+  if (mEngine && lines.empty()) lines.push_back(mEngine->Title());
   dc->SelectFont(SmallStandardFont());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int top = frame.top + 4 + static_cast<int>(i) * kWebViewLineHeight;
@@ -162,6 +216,7 @@ void CWebView::ChangeSize(const Rect& delta, bool redraw) {
 }
 
 void CWebView::Dispose() {
+  sLiveViews.erase(this);
   mEngine.reset();
   CPane::Dispose();
 }

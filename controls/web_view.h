@@ -1,7 +1,7 @@
 // Web view items of FORM windows (item kind 14) and the web views of the program's own
 // windows (the manual, the Navigator's pages, the update notes): the embedded browser the
 // display gives (embedded_browser.h), laid over the pane's rectangle and following it as
-// it moves, shows and hides. On the headless host the stand-in's page title and links are
+// it moves, shows and hides, and giving way while a window in front overlaps it. On the headless host the stand-in's page title and links are
 // drawn in the pane, and a click on a link follows it. Links the user follows open in the
 // desktop's browser while openLinksExternally is on; "brantovale:" links go to the
 // program's own link handling and never reach the engine. Main thread.
@@ -44,10 +44,15 @@ class CWebView : public CPane {
   // The settings above given to the engine (after a script changed them).
   void ApplySettings();
   MEmbeddedBrowser* Engine();
+  // Shows the engine over the pane, or hides it (a window in front covers the pane).
+  void PlaceEngine() { Place(); }
 
   void Draw(const Rect& r) override;
   void Show() override;
   void Hide() override;
+  // The window's activation: the engine shows again, or gives way to a window in front.
+  void EnableAll() override;
+  void DisableAll() override;
   void Dispose() override;
   void ChangeSize(const Rect& delta, bool redraw) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
@@ -56,6 +61,9 @@ class CWebView : public CPane {
  private:
   bool DecideNavigation(const std::string& url, bool user);
   void Place();
+  // Whether a shown window in front of the pane's own overlaps the screen rectangle (the
+  // engine lies over its window's drawing and would hide that window).
+  bool Covered(const Rect& screen) const;
   void Load();
 
   std::unique_ptr<MEmbeddedBrowser> mEngine;
