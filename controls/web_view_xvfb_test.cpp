@@ -1,7 +1,8 @@
 // The built program on an X display: the Help window's web view is the desktop's browser
 // engine laid over the window, which draws the manual's page itself (the rule under the
 // page's heading, manual.css, is there on the screen), and a click on one of the page's
-// links shows its page in place of the contents.
+// links shows its page in place of the contents. A window brought in front of the Help
+// window is not hidden by the page.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -67,6 +68,15 @@ TEST_F(WebViewOnDisplayTest, TheHelpWindowShowsTheManualPageDrawnByTheBrowser) {
   EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), pageChanged))
       << "the link did not lead to another page";
   KeepScreenshot("BV_KEEP_SCREENSHOTS", frame, "help-window-page");
+
+  // The Navigator brought to the front over the Help window: the page gives way to it, and
+  // shows again when the Help window comes back to the front.
+  ASSERT_NO_FATAL_FAILURE(Keys({"ctrl+0"}));
+  EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), [&] { return !ruleShown(); }))
+      << "the page stayed over the window in front";
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", frame, "help-window-behind");
+  ASSERT_NO_FATAL_FAILURE(Keys({"F1"}));
+  EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), ruleShown)) << "the page did not come back";
 }
 
 }  // namespace
