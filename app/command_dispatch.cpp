@@ -26,6 +26,7 @@
 #include "app/quoms_app.h"
 #include "app/report_index_window.h"
 #include "app/save_copy_command.h"
+#include "app/software_update.h"
 #include "app/statement_window.h"
 #include "app/tables_menu.h"
 #include "banking/bank_reconciliation_window.h"
@@ -34,6 +35,7 @@
 #include "banking/funds_transfer_window.h"
 #include "banking/receipts_window.h"
 #include "banking/statement_coding_window.h"
+#include "controls/manual_window.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
 #include "enquiry/analysiswin/analysis_window.h"
@@ -625,10 +627,14 @@ void Navigator(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = HasDocument() ? OpenNavigatorWindow() != nullptr : OpenWelcomeWindow() != nullptr;
 }
 
-// The manual: the program's own copy, with or without a topic.
-void Manual(const AppCommandRow&, AppCommandOutcome& outcome) {
-  outcome.ran = true;
-  RunLinkText("shel:Brantovale Manual.pdf", ELinkOrigin::kProgram);
+// The manual's contents page in the Help window.
+void Manual(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowManualPage(kManualIndexPage); }
+
+// The manual's page of the window in front (F1), else its contents.
+void HelpOnThis(const AppCommandRow&, AppCommandOutcome& outcome) {
+  const CForm* form = InnermostModalForm();
+  if (!form && gDesktop) form = dynamic_cast<const CForm*>(gDesktop->GetActiveWindowObject());
+  outcome.ran = ShowManualPage(form ? HelpPageForWindow(form->GetFormNameString()) : kManualIndexPage);
 }
 
 // Remote support: the support client the system has installed, once the user agrees.
@@ -654,15 +660,14 @@ void ShowAutomationFolder(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = OpenWithDesktop(ProgramDataFolderSpec().GetPathString());
 }
 
-// Software updates come through the system's package manager.
+// Software updates: the setup window, then the update feed and its windows.
 void SoftwareUpdates(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (gModalRunning) {
     if (!HeadlessFlag) SysBeep();
     return;
   }
   outcome.ran = true;
-  DoAlert("Software updates", "Brantovale is updated through your system's package manager.", 1, nullptr,
-          kDefaultButtons, nullptr, nullptr, 0);
+  CheckForUpdates();
 }
 
 void ClearRecent(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -781,6 +786,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"toggle-main-screen", ToggleMainScreen},
       {"navigator", Navigator},
       {"manual", Manual},
+      {"help-on-this", HelpOnThis},
       {"remote-support", RemoteSupport},
       {"show-log", ShowLog},
       {"show-logs-folder", ShowLogsFolder},

@@ -9,6 +9,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/gst_stamp_repair.h"
+#include "adminwin/password_window.h"
 #include "adminwin/user_window.h"
 #include "adminwin/users_window.h"
 #include "app/application_chores.h"
@@ -18,7 +19,15 @@
 #include "app/power_events.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
+#include "app/product_links.h"
+#include "app/service_addresses.h"
+#include "server/cloud_gateway.h"
+#include "ui/form_windows/cloud_connection_window.h"
+#include "foundation/app_flags.h"
 #include "controls/filter_menus.h"
+#include "controls/manual_window.h"
+#include "controls/web_view.h"
+#include "controls/web_view_scripting.h"
 #include "controls/progress_window.h"
 #include "documents/global.h"
 #include "documents/new_document.h"
@@ -261,6 +270,10 @@ class CProgramScriptApplication : public MScriptApplication {
   void RedrawAllWindows() override {
     if (gDesktop) gDesktop->InvalidateAllWindows();
   }
+  bool ShowHelpForWord(const std::string& word) override {
+    const std::string page = HelpPageForWord(word);
+    return !page.empty() && !HeadlessFlag && ShowManualPage(page);
+  }
 };
 CProgramScriptApplication sScriptApplication;
 
@@ -433,6 +446,8 @@ BV_STARTUP_CODE void InstallScriptServices() {
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // A private server's own authority, when the user put its file in the settings folder.
   InstallTrustedAuthorities();
+  // The cloud service's gateways, as the settings name them.
+  SetCloudGateways(CloudGatewayAddress(), CloudGatewaySecondaryAddress());
 }
 
 // Import, export, reports, forms, mail and analysis for scripts and the shell.
@@ -517,6 +532,19 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // The cloud account's new password is typed in the administration's password window.
+  SetCloudPasswordWindow([](const std::string& user, std::string& password) {
+    SetPasswordRequest request;
+    request.hadPassword = true;
+    const bool changed = RunSetPassword(user, request) && !request.password.empty();
+    password = request.password;
+    return changed;
+  });
+  // Scripts reach the web view items of windows.
+  static CWebViewScripting webViews;
+  InstallScriptWebViews(&webViews);
+  // Product links in pages (web view items, the manual) go to the program's link handling.
+  SetWebViewLinkHandler([](const std::string& link) { OpenProductLink(link); });
   // The prompts that ask for a file to write or read show the window layer's file dialog
   // (never in a run without windows).
   InstallFileDialogs();

@@ -7,6 +7,7 @@
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
 #include "app/menu_state.h"
+#include "controls/manual_window.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -107,20 +108,17 @@ void Menu(std::int32_t command, LinkOutcome& outcome) {
   else outcome.disabled = true;
 }
 
-// The manual and tutorial: files of the program's manual folder, opened by the desktop.
+// The manual and tutorial: files of the program's installed manual, opened by the desktop.
 void OpenManualFile(const std::string& name, LinkOutcome& outcome) {
   if (!PlainName(name)) {
     LogMessage("[ERROR] refused manual file \"%s\"", name.c_str());
     return;
   }
-  const std::string path =
-      (std::filesystem::path(ProgramDataFolderSpec().GetPathString()) / "Manual" / name).lexically_normal().string();
+  const std::string folder = ManualFolder();
+  const std::string path = folder + "/" + name;
   std::error_code error;
-  if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) == 0) {
-    std::filesystem::remove(path, error);
-  }
-  if (!std::filesystem::exists(path, error)) {
-    const std::string detail = "\"" + name + "\" is not installed in " + path.substr(0, path.rfind('/')) + ".";
+  if (folder.empty() || !std::filesystem::is_regular_file(path, error)) {
+    const std::string detail = "\"" + name + "\" is not installed with the program.";
     RunAlertDialog("Manual not installed", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return;
   }

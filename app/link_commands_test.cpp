@@ -135,7 +135,7 @@ TEST_F(LinkRunTest, AManualNameCannotLeaveTheManualFolder) {
     EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
   }
   TheHeadlessUIPort().Reset();
-  EXPECT_TRUE(Run("shel:Brantovale Manual.pdf").opened.empty());
+  EXPECT_TRUE(Run("shel:No Such Manual.pdf").opened.empty());
   ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
   EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Manual not installed");
 }

@@ -8,6 +8,7 @@
 #include "app/application_chores.h"
 #include "app/document_commands.h"
 #include "app/home_window.h"
+#include "app/software_update.h"
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/quoms_app.h"
@@ -87,6 +88,8 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
   if (!AnyDocumentOpen()) ShowWelcomeWindow();
   // Documents named on the command line open on the first rounds of the loop.
   for (const std::string& argument : StartupArguments({options.FileArguments.begin(), options.FileArguments.end()})) PostOpenDocumentChore(argument);
+  // A software update check that is due fetches the update feed beside the loop.
+  StartAutomaticUpdateCheck();
   const int status = frame.Run();
   if (LocalDocumentIsOpen()) CloseDocument(true);
   return status;

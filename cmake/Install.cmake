@@ -72,15 +72,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/sample/ DESTINATION ${BV_INSTALL_DATA}/Sam
         FILES_MATCHING PATTERN "*.brantovale" PATTERN "*.crep" PATTERN "*.adf_"
         PATTERN CMakeFiles EXCLUDE PATTERN data EXCLUDE)
 install(DIRECTORY "${CMAKE_BINARY_DIR}/standard_plugins/Brantovale 9 Standard Plug-Ins" DESTINATION ${BV_INSTALL_DATA})
-# The user manual (HTML, and PDF where it is made): each folder of the repository named
-# here is installed whole as share/brantovale/Manual when it exists. The manual's writer
-# adds its folder's name to this list.
-set(BV_MANUAL_FOLDERS manual)
-foreach(folder ${BV_MANUAL_FOLDERS})
-  if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
-    install(DIRECTORY ${CMAKE_SOURCE_DIR}/${folder}/ DESTINATION ${BV_INSTALL_DATA}/Manual)
-  endif()
-endforeach()
+# The user manual (HTML and PDF) is installed by manual/ as share/brantovale/Manual.
 
 # The Debian package. Its Depends are the packages of the libraries the built program links
 # or loads (tools/deb_depends.py, asked when cpack runs) and the icon theme it draws from.

@@ -1,5 +1,5 @@
-// Journeys of the Help menu and the program's own windows: the manual and the tutorial
-// opened by the desktop (or, not installed, said so), the support commands, the log file
+// Journeys of the Help menu and the program's own windows: the manual in the Help window
+// and the PDF manual and tutorial opened by the desktop, the support commands, the log file
 // and folders handed to the desktop's file manager, and the windows of the program's log,
 // messages and chart templates. The desktop's programs are stand-ins that only note how
 // they were started.
@@ -15,11 +15,11 @@
 // journey: command 1050 "&Show Log file"
 // journey: command 1051 "&Show Logs folder"
 // journey: command 1052 "&Show Automation Files"
-// journey: command 1018 "&Software Updates..."
 // journey: command 1060 "Chart of Accounts &Templates..."
 // journey: command 1017 "&Log File..."
 // journey: command 2002 "Today's &Messages"
 // journey: command 2001 "&Reminder Messages"
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,39 +43,78 @@ class HelpMenuJourney : public CWindowsJourney {
   }
 };
 
-// Without the manual installed each way to it says where it is missing; once it is there
-// the desktop opens it.
-TEST_F(HelpMenuJourney, TheManualOpensThroughTheDesktopOrIsSaidToBeMissing) {
+// Help Topics shows the manual's contents in the Help window and a link there opens its
+// page in the same window; F1 over the Navigator shows the Navigator's page, and asked
+// again the one Help window comes back.
+TEST_F(HelpMenuJourney, TheManualShowsInTheHelpWindowAndFollowsItsLinks) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Help", "Help Topics..."});
+  ASSERT_TRUE(WaitForWindow("Help")) << Screen();
+  ASSERT_TRUE(ShowsText("Brantovale User's Guide", "Help")) << Screen();
+  Click("Banking and bank reconciliation", "Help");
+  EXPECT_TRUE(ShowsText("Banking and bank reconciliation", "Help")) << Screen();
+  EXPECT_FALSE(ShowsText("Brantovale User's Guide", "Help")) << "the link leads away from the contents\n" << Screen();
+  Click("Contents", "Help");
+  EXPECT_TRUE(ShowsText("Brantovale User's Guide", "Help")) << Screen();
+
+  CloseWindow("Help");
+  ASSERT_TRUE(WaitUntilGone("Help")) << Screen();
+  Keys("ctrl+0");
+  ASSERT_TRUE(WaitForWindow("Duvi Widgets Ltd Navigator")) << Screen();
+  Keys("F1");
+  ASSERT_TRUE(WaitForWindow("Help")) << Screen();
+  EXPECT_TRUE(ShowsText("Getting started with the sample company", "Help")) << Screen();
+  Choose({"Help", "Help Topics..."});
+  EXPECT_TRUE(ShowsText("Brantovale User's Guide", "Help")) << Screen();
+  const std::vector<std::string> titles = Titles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "Help"), 1) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// F1 over the transaction window, which runs modally, opens its page in the desktop's
+// browser.
+TEST_F(HelpMenuJourney, HelpOverAModalWindowOpensInTheDesktopsBrowser) {
   const CStandInPrograms desktop(Home() + "/bin", {"xdg-open"});
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  const std::string manuals = DataFolder() + "/Manual";
-  const struct {
-    std::vector<std::string> menu;
-    const char* keys;
-    const char* file;
-  } cases[] = {{{"Help", "Help Topics..."}, "", "Brantovale Manual.pdf"},
-               {{}, "F1", "Brantovale Manual.pdf"},
-               {{"Help", "PDF Manual..."}, "", "Brantovale Manual.pdf"},
-               {{"Help", "PDF Tutorial..."}, "", "Brantovale Tutorial.pdf"}};
-  for (const auto& c : cases)
-    ExpectAlert(c.menu, c.keys, "\"" + std::string(c.file) + "\" is not installed in | " + manuals + ".");
-  fs::create_directories(manuals);
-  std::ofstream(manuals + "/Brantovale Manual.pdf") << "%PDF-1.4\n";
+  Keys("ctrl+shift+n");
+  ASSERT_TRUE(WaitForWindow("New Payment")) << Screen();
+  Keys("F1");
+  const std::vector<std::string> starts = desktop.Starts(1);
+  ASSERT_EQ(starts.size(), 1u) << Screen();
+  EXPECT_EQ(starts[0].rfind("xdg-open file://", 0), 0u) << starts[0];
+  EXPECT_NE(starts[0].find("/transactions.html#window"), std::string::npos) << starts[0];
+  EXPECT_FALSE(Shows("Help")) << Screen();
+  Click("Cancel", "New Payment");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// The PDF manual and tutorial made from the manual's pages open on the desktop.
+TEST_F(HelpMenuJourney, ThePdfManualAndTutorialOpenOnTheDesktop) {
+  const CStandInPrograms desktop(Home() + "/bin", {"xdg-open"});
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Help", "PDF Manual..."});
-  EXPECT_EQ(desktop.Starts(), (std::vector<std::string>{"xdg-open " + manuals + "/Brantovale Manual.pdf"}))
-      << Screen();
+  ASSERT_EQ(desktop.Starts(1).size(), 1u) << Screen();
+  Choose({"Help", "PDF Tutorial..."});
+  const std::vector<std::string> starts = desktop.Starts(2);
+  ASSERT_EQ(starts.size(), 2u) << Screen();
+  const std::string manual = starts[0].substr(std::string("xdg-open ").size());
+  EXPECT_EQ(fs::path(manual).filename(), "Brantovale Manual.pdf");
+  EXPECT_EQ(starts[1], "xdg-open " + (fs::path(manual).parent_path() / "Brantovale Tutorial.pdf").string());
+  std::ifstream pdf(manual, std::ios::binary);
+  std::string magic(4, '\0');
+  pdf.read(magic.data(), 4);
+  EXPECT_EQ(magic, "%PDF") << manual;
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 // The support commands: those run by scripts this installation lacks say so; remote
-// support asks first and then starts the support client; updates come from the system.
+// support asks first and then starts the support client.
 TEST_F(HelpMenuJourney, SupportCommandsAnswerWithWhatTheyCanDo) {
   const CStandInPrograms programs(Home() + "/bin", {"teamviewer"});
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   for (const char* item : {"Procedures Wiki...", "Get Support..."})
     ExpectAlert({"Help", item}, "", "\"" + std::string(item).substr(0, std::string(item).size() - 3) + "\" could not run");
   ExpectAlert({"Help", "Support Info", "Test Network Connectivity..."}, "", "\"Test Network Connectivity\" could not run");
-  ExpectAlert({"Help", "Software Updates..."}, "", "updated through your system's package manager");
 
   Choose({"Help", "Use TeamViewer QuickSupport..."});
   ASSERT_TRUE(ShowsText("remote support provider", "", true)) << Screen();

@@ -13,6 +13,7 @@
 #include "controls/code_gutter.h"
 #include "controls/completion_popup.h"
 #include "controls/edit_text.h"
+#include "controls/manual_window.h"
 #include "controls/toolbar.h"
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
@@ -1182,17 +1183,13 @@ std::string ScriptHelpPage(const std::string& word) {
 }
 
 bool ShowScriptHelp(const std::string& word) {
-  const std::string page = ScriptHelpPage(word);
-  if (page.empty()) return false;
-  Str255 manual;
-  StringToPStr("Manual", manual);
-  CFileSpec folder;
-  if (!folder.SpecifyInMagicFolder(kMagicProgramData, manual, kMagicMayBeNew)) return false;
-  const std::filesystem::path path = std::filesystem::path(folder.GetPathString()) / page;
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    LogMessage("[INFO] no manual page %s", page.c_str());
+  // The manual's own entry for the word, else its chapter on scripts for any handler or
+  // built-in function.
+  std::string page = HelpPageForWord(word);
+  if (page.empty() && !ScriptHelpPage(word).empty()) page = "scripting.html#scripts";
+  if (page.empty()) {
+    LogMessage("[INFO] no manual page for %s", word.c_str());
     return false;
   }
-  return OpenWithDesktop(path.string());
+  return ShowManualPage(page);
 }

@@ -241,8 +241,8 @@ void ShowEditorBreakpoints(CCompiler* compiler);
 // for any other word.
 std::string ScriptHelpPage(const std::string& word);
 bool IsBuiltInFunctionName(const std::string& name);
-// Opens the page of ScriptHelpPage in the manual (the program data folder's "Manual"); false
-// when the word has no page or the manual has no such page.
+// Opens the manual's entry for the word (help_topics.tsv, else the scripts chapter for a
+// handler or built-in function's name); false when it has none.
 bool ShowScriptHelp(const std::string& word);
 
 // The text of a new script: its meta line naming the author, then an empty Load handler.

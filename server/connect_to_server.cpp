@@ -21,6 +21,7 @@
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "server/cloud_gateway.h"
 #include "server/client_connection.h"
 #include "storage/file_types.h"
 #include "server/document_url.h"
@@ -55,6 +56,7 @@ struct Attempt {
   bool chosenInWindow = false;
   bool clone = false;
   CloneRequest cloneRequest;
+  bool cloud = false;  // the server is a cloud service document's
 };
 
 std::string Digest(const std::string& password) { return password.empty() ? std::string() : HashPasswordMD5Hex(password); }
@@ -154,6 +156,26 @@ void TakeConnectAnswers(const ConnectWindowAnswers& answers) {
   gServerClient.readOnlyRequested = answers.readOnly;
   gServerClient.storePasswords = answers.storeInVault;
   SetPassword(answers.password);
+}
+
+// The cloud service's document chosen in its window: its server, the server log-in and
+// the document's path (the document's own log-in is asked for when it opens).
+void TakeCloudEntry(Attempt& attempt, const ConnectWindowAnswers& answers) {
+  ServerConnectionRecord entry;
+  if (!sWindows.cloudConnect || !sWindows.cloudConnect(answers, entry)) Cancel();
+  gServerClient.host = entry.host;
+  gServerClient.port = entry.port == 0 ? kDefaultServerPort : entry.port;
+  gServerClient.serverDisplayName = CutUTF8(entry.description, kServerDisplayNameMax);
+  gServerClient.userName = entry.serverUser;
+  gServerClient.useTLS = true;
+  gServerClient.storePasswords = answers.storeInVault;
+  std::string password = entry.serverPassword;
+  for (char& c : password)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  SetPassword(password);
+  WipeSecret(password);
+  attempt.path = entry.document;
+  attempt.cloud = true;
 }
 
 // Step 9.10 without a record: the server's document window chooses the document and
@@ -374,11 +396,23 @@ bool TryConnect(Attempt& attempt) {
     if (HeadlessFlag || !sWindows.connect) Cancel();
     ConnectWindowAnswers answers;
     const bool accepted = sWindows.connect(answers);
-    if (accepted) TakeConnectAnswers(answers);
+    if (accepted && answers.cloud) {
+      TakeCloudEntry(attempt, answers);
+    } else if (accepted) {
+      TakeConnectAnswers(answers);
+    }
     WipeSecret(answers.password);
+    WipeSecret(answers.cloudPassword);
     if (!accepted) Cancel();
   }
-  ConnectNew(gServerClient.host, gServerClient.port);
+  try {
+    ConnectNew(gServerClient.host, gServerClient.port);
+  } catch (const Exception& failure) {
+    // The cloud service hears of a hosted document's server that could not be reached.
+    if (attempt.cloud)
+      ReportErrorToCloud(gServerClient.host + ":" + std::to_string(gServerClient.port) + ": " + failure.Message());
+    throw;
+  }
   for (int vhConnection = 0;; vhConnection = 1) {
     gServerClient.sessionReadOnly = gServerClient.readOnlyRequested;
     ServerOperation login(kServerOpLogin);

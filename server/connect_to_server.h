@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/server_client_state.h"
+
 // The program's version and build as the log-in reports them.
 inline constexpr char kClientVersion[] = "9.2.3";
 inline constexpr char kClientBuild[] = "202511.07.1526";
@@ -49,6 +51,10 @@ struct ConnectWindowAnswers {
   std::string userName;
   std::string password;
   bool useTLS = false, readOnly = false, storeInVault = false;
+  // Through the cloud service: userName is the account's e-mail address, cloudPassword its
+  // password as typed.
+  bool cloud = false, createCloudAccount = false;
+  std::string cloudPassword;
 };
 
 // What the server's document window leaves: the chosen path, the document's user and
@@ -75,6 +81,9 @@ struct ConnectWindows {
   bool (*chooseDocument)(const std::string& documents, const std::string& serverUser, DocumentWindowAnswers& answers) =
       nullptr;
   bool (*cloneTemplate)(CloneRequest& request) = nullptr;
+  // Logs in to the cloud service (creating the account first when asked) and lets the user
+  // choose one of the account's hosted documents, whose server, log-ins and path fill entry.
+  bool (*cloudConnect)(const ConnectWindowAnswers& answers, ServerConnectionRecord& entry) = nullptr;
 };
 // Installed by the windowed program at start-up; an empty set for none.
 void SetConnectWindows(const ConnectWindows& windows);

@@ -57,8 +57,12 @@ class InstalledTest(unittest.TestCase):
                          f"share/metainfo/{APP_ID}.metainfo.xml", "share/man/man1/brantovale.1",
                          f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
                          "share/brantovale/Samples/Duvi Widgets Zint.brantovale",
-                         "share/brantovale/Brantovale 9 Standard Plug-Ins/Reports/Balance Sheet.crep"]:
+                         "share/brantovale/Brantovale 9 Standard Plug-Ins/Reports/Balance Sheet.crep",
+                         "share/brantovale/Manual/index.html", "share/brantovale/Manual/Brantovale Manual.pdf",
+                         "share/brantovale/Manual/Brantovale Tutorial.pdf"]:
             self.installed(relative)
+        self.assertFalse(os.path.exists(os.path.join(os.path.dirname(self.installed("share/brantovale/Manual/index.html")),
+                                                     "CMakeFiles")), "the build's own files went with the manual")
         for size in ICON_SIZES:
             icon = self.installed(f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png")
             self.assertEqual(png_size(icon), (size, size), icon)
@@ -149,11 +153,13 @@ class DebianPackageTest(unittest.TestCase):
             fields = run(["dpkg-deb", "--field", deb, "Package", "Depends"]).stdout
             self.assertIn("Package: brantovale", fields)
             depends = fields.split("Depends:", 1)[1]
-            for package in ["libc6", "libgtk-3-0", "libcairo2", "libpango-1.0-0", "libcurl4", "adwaita-icon-theme"]:
+            for package in ["libc6", "libgtk-3-0", "libcairo2", "libpango-1.0-0", "libcurl4", "adwaita-icon-theme",
+                            "libwebkit2gtk-4.1-0"]:
                 self.assertIn(package, depends)
             contents = run(["dpkg-deb", "--contents", deb]).stdout
             for path in ["./usr/bin/brantovale", f"./usr/share/applications/{APP_ID}.desktop",
-                         f"./usr/share/mime/packages/{APP_ID}.xml", "./usr/share/man/man1/brantovale.1"]:
+                         f"./usr/share/mime/packages/{APP_ID}.xml", "./usr/share/man/man1/brantovale.1",
+                         "./usr/share/brantovale/Manual/Brantovale Manual.pdf"]:
                 self.assertIn(path, contents)
         finally:
             shutil.rmtree(out, ignore_errors=True)

@@ -21,6 +21,7 @@ packages=(
   unrtf
   librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db adwaita-icon-theme dpkg-dev
   printer-driver-cups-pdf
+  libwebkit2gtk-4.1-dev weasyprint
   "$@"
 )
 missing=()

@@ -170,4 +170,15 @@ struct TestAuthority : test_certificates::TestCertificateFolder {
   TestAuthority() : TestCertificateFolder("bv_http_ca_") {}
 };
 
+// The end of a loopback test server's script: serves the request handler class "Handler"
+// over TLS with the certificate and key of its last two arguments and prints its port.
+constexpr char kServeHandlerOverTLS[] = R"PY(
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[-2], sys.argv[-1])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)PY";
+
 }  // namespace http_test

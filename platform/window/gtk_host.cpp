@@ -79,6 +79,7 @@ struct CGtkHost::Shown {
   Rect reported;        // the last rectangle told to the layer (or asked of the display)
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
+  GtkWidget* overlay = nullptr;  // holds the drawing and, over it, the web views
   GtkIMContext* input = nullptr;
   bool popup = false;
   bool wanted = false;  // the layer shows it
@@ -539,6 +540,11 @@ CGtkHost::Shown* CGtkHost::Find(Hwnd top) {
   return found == mShown.end() ? nullptr : found->second.get();
 }
 
+void* CGtkHost::OverlayOf(Hwnd top) {
+  Shown* shown = Find(top);
+  return shown ? shown->overlay : nullptr;
+}
+
 CGtkHost::Shown& CGtkHost::Ensure(Hwnd top) {
   std::unique_ptr<Shown>& shown = mShown[top];
   if (!shown) {
@@ -578,7 +584,9 @@ void CGtkHost::Realize(Hwnd top, Shown& s) {
   s.area = gtk_drawing_area_new();
   gtk_widget_add_events(s.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                     GDK_SCROLL_MASK);
-  gtk_container_add(GTK_CONTAINER(s.window), s.area);
+  s.overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(s.overlay), s.area);
+  gtk_container_add(GTK_CONTAINER(s.window), s.overlay);
   g_signal_connect(s.area, "draw", G_CALLBACK(CGtkHostSignals::Draw), &s);
   g_signal_connect(s.area, "button-press-event", G_CALLBACK(CGtkHostSignals::Button), &s);
   g_signal_connect(s.area, "button-release-event", G_CALLBACK(CGtkHostSignals::Button), &s);

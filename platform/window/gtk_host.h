@@ -83,6 +83,12 @@ class CGtkHost : public MWindowHost, public MClipboard {
   // Runs what GTK has to do now and waits, at most a few seconds, until every window shown
   // has drawn what was presented; for tests that read the screen.
   void Flush();
+  // The GtkOverlay that holds a top-level window's drawing, for web views laid over it
+  // (null before the window first shows).
+  void* OverlayOf(Hwnd top);
+  // A WebKitGTK view over the window (gtk_browser.cpp).
+  std::unique_ptr<MEmbeddedBrowser> MakeBrowser(Hwnd top) override;
+
   // "x11" or "wayland".
   std::string Backend() const;
   // The X window of a top-level window's drawing (0 under Wayland, or before it shows).

@@ -7,6 +7,7 @@
 
 #include "platform/drawing/graphics.h"
 #include "platform/window/icon_theme_files.h"
+#include "platform/window/recording_browser.h"
 #include "platform/window/theme_icons.h"
 
 namespace {
@@ -37,6 +38,8 @@ void CHeadlessHost::SetIconTheme(const std::string& theme, std::vector<std::stri
   if (baseFolders.empty()) baseFolders = CIconThemeFiles::DefaultBaseFolders();
   mIconTheme = std::make_unique<CIconThemeFiles>(theme, std::move(baseFolders));
 }
+
+std::unique_ptr<MEmbeddedBrowser> CHeadlessHost::MakeBrowser(Hwnd) { return std::make_unique<CRecordingBrowser>(); }
 
 std::unique_ptr<ImageSurface> CHeadlessHost::ThemeIcon(std::string_view name, int size) {
   if (!mIconTheme || size < 1 || size > kMaxThemeIconSize) return nullptr;

@@ -52,6 +52,8 @@ class CHeadlessHost : public MWindowHost {
   // that pictures of windows stay the same whatever themes a machine has.
   void SetIconTheme(const std::string& theme, std::vector<std::string> baseFolders = {});
   std::unique_ptr<ImageSurface> ThemeIcon(std::string_view name, int size) override;
+  // The recording stand-in (recording_browser.h).
+  std::unique_ptr<MEmbeddedBrowser> MakeBrowser(Hwnd top) override;
 
   // The script: each event happens delayMs after the one scheduled before it (or after
   // now, when the script is empty). A loop that waits reaches it; one that has nothing

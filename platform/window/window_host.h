@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window/embedded_browser.h"
 #include "platform/window/window_types.h"
 
 class ImageSurface;
@@ -122,4 +123,7 @@ class MWindowHost {
   // The icon of exactly this freedesktop name from the host's icon theme, size pixels
   // square; null when the theme lacks it (theme_icons.h walks the fallback names).
   virtual std::unique_ptr<ImageSurface> ThemeIcon(std::string_view /*name*/, int /*size*/) { return nullptr; }
+  // A web engine to show over part of the top-level window (embedded_browser.h); null when
+  // the display has none.
+  virtual std::unique_ptr<MEmbeddedBrowser> MakeBrowser(Hwnd /*top*/) { return nullptr; }
 };

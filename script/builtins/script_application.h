@@ -40,6 +40,9 @@ class MScriptApplication {
   virtual std::string SpoolToPdf(const std::string&) { return {}; }
   // Redraws every open window (the windowed program; nothing elsewhere).
   virtual void RedrawAllWindows() {}
+  // Shows the user manual's entry for a word (_GetHelpForKeywords); false when it has none
+  // or the program shows no manual.
+  virtual bool ShowHelpForWord(const std::string&) { return false; }
 };
 
 // Installed by the composition root (null: the defaults).

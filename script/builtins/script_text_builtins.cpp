@@ -49,6 +49,6 @@ void IntrinsicGetHelpForKeywords(CParser* parser, IntrinsicArgs* args, ScriptVal
   if (!CheckArgumentCount(parser, args, 1)) return;
   std::string word;
   if (!TextArgument(parser, args, 0, word)) return;
-  // No script editor and no browser in this run: the help asked for is logged.
-  LogMessage("[INFO] help asked for: %s", word.substr(0, 255).c_str());
+  word = word.substr(0, 255);
+  if (!ScriptApplication().ShowHelpForWord(word)) LogMessage("[INFO] no help shown for: %s", word.c_str());
 }

@@ -280,7 +280,10 @@ void CConnectionForm::ApplyMethod() {
     }
   } else {
     mBrowser.reset();
-    ShowItems(kManualItems, true);
+    // The cloud service names the server: only the account's e-mail address and password,
+    // and whether the account exists.
+    ShowItems(kManualItems, Method() != ConnectMethod::kCloud);
+    if (Method() == ConnectMethod::kCloud) ShowItem(C_BVNOW);
     HideItem(L_LIST);
     for (std::int16_t item : kLoginItems) EnableItem(item);
   }
@@ -327,7 +330,10 @@ bool CConnectionForm::Before(void* parameter) {
   SetLong(E_PORT, std::clamp(PrefPort(), 1, 65535));
   SetChecked(C_IPV4ONLY, PrefBoolean("ipv4"));
   ShowItems({L_CLOUD, C_BVNOW, T_BVNOW}, false);
-  SetPopupItem(M_METHOD, PrefBoolean("manc") ? std::int16_t(ConnectMethod::kManual) : std::int16_t(ConnectMethod::kLocalNetwork));
+  SetChecked(C_BVNOW, true);
+  SetPopupItem(M_METHOD, PrefBoolean("now ")   ? std::int16_t(ConnectMethod::kCloud)
+                         : PrefBoolean("manc") ? std::int16_t(ConnectMethod::kManual)
+                                               : std::int16_t(ConnectMethod::kLocalNetwork));
   if (DocumentLogin()) {
     ShowItems(kManualItems, false);
     RemoveListArea();
@@ -381,7 +387,9 @@ void CConnectionForm::After() {
   WipeAnswers();
   std::string password = Cut(GetTextString(E_PASSWORD, 255), kPasswordBytes);
   const std::string user = Cut(GetTextString(E_USERNAME, 255), kUserNameBytes);
-  SetPrefBoolean("now ", false);
+  SetPrefBoolean("now ", Method() == ConnectMethod::kCloud);
+  sAnswers.cloud = Method() == ConnectMethod::kCloud && !DocumentLogin();
+  sAnswers.createCloudAccount = sAnswers.cloud && !IsSet(C_BVNOW);
   SetPrefBoolean("ipv4", IsSet(C_IPV4ONLY));
   const std::string server = Cut(GetTextString(E_SERVER, 255), kServerBytes);
   SetPrefText("Serv", server, kServerBytes);
@@ -456,6 +464,9 @@ bool ConnectThroughWindow(ConnectWindowAnswers& answers) {
   answers.useTLS = sAnswers.useTLS;
   answers.readOnly = sAnswers.readOnly;
   answers.storeInVault = sAnswers.storeInVault;
+  answers.cloud = sAnswers.cloud;
+  answers.createCloudAccount = sAnswers.createCloudAccount;
+  if (answers.cloud) answers.cloudPassword = sAnswers.password;
   // The previous user name stays for the server's document window; the password goes.
   OPENSSL_cleanse(sAnswers.password.data(), sAnswers.password.size());
   sAnswers.password.clear();

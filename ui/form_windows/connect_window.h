@@ -27,7 +27,7 @@ enum class ConnectionMode : std::int16_t {
 };
 
 // The connect methods of the method popup.
-enum class ConnectMethod : std::int16_t { kLocalNetwork = 1, kManual = 2 };
+enum class ConnectMethod : std::int16_t { kLocalNetwork = 1, kManual = 2, kCloud = 3 };
 
 // What the last accepted window leaves for its caller. Passwords are wiped when replaced.
 struct ConnectionAnswers {
@@ -36,6 +36,8 @@ struct ConnectionAnswers {
   std::string serverDisplayName;
   std::string previousUserName;  // the preferredUserName the user name replaced
   bool useTLS = false, readOnly = false, storeInVault = false;
+  bool cloud = false;  // through the cloud service: the user name is the account's e-mail address
+  bool createCloudAccount = false;  // ... of an account to be made first
 };
 ConnectionAnswers& LastConnectionAnswers();
 

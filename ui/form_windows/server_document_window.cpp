@@ -7,6 +7,7 @@
 #include "ui/framework/framework_layer.h"
 #include "server/connect_to_server.h"
 #include "ui/form_windows/clone_window.h"
+#include "ui/form_windows/cloud_connection_window.h"
 #include "ui/form_windows/rollback_window.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -132,5 +133,6 @@ void InstallServerConnectWindows() {
   windows.connect = &ConnectThroughWindow;
   windows.chooseDocument = &ChooseServerDocumentWindow;
   windows.cloneTemplate = &RunCloneWindow;
+  windows.cloudConnect = &CloudConnect;
   SetConnectWindows(windows);
 }

@@ -1,0 +1,14 @@
+// The addresses of the services the program talks to over the network: the software
+// update feed and the cloud service's gateway. Each is a setting (the settings store's key
+// "Services", values "UpdateFeed" and "CloudGateway") with a default of its own, so that a
+// site or a test can point the program elsewhere. Main thread.
+#pragma once
+
+#include <string>
+
+// The update feed's address (the query of the check is appended).
+std::string UpdateFeedAddress();
+// The base addresses of the cloud gateways, primary and secondary ("CloudGatewaySecondary"):
+// the endpoints' file names are appended.
+std::string CloudGatewayAddress();
+std::string CloudGatewaySecondaryAddress();

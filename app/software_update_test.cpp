@@ -1,0 +1,69 @@
+#include "app/software_update.h"
+
+#include <gtest/gtest.h>
+
+#include "app/software_update_windows.h"
+#include "app/update_file_list_pane.h"
+
+namespace {
+
+TEST(SoftwareUpdate, ComparesVersionsByNumbersThenStageThenBuild) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"9.2.3", "9.2.3", 0}, {"9.2.3", "9.3.0", -1}, {"9.10.0", "9.9.9", 1}, {"9.2", "9.2.0", 0},
+      {"9.3.0b2", "9.3.0", -1}, {"9.3.0b2", "9.3.0b10", -1}, {"9.3.0a5", "9.3.0b1", -1}, {"0", "9.2.3", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompareVersions(c.a, c.b), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(CompareVersions(c.b, c.a), -c.order) << c.b << " " << c.a;
+  }
+}
+
+bool OnlyOne(const std::string& condition) { return condition == "1"; }
+
+TEST(SoftwareUpdate, ReadsFilesAndAlertsAndSkipsFalseRegionsWithAllInside) {
+  UpdateReply reply;
+  ASSERT_TRUE(ReadUpdateReply(
+      "<?xml version=\"1.0\"?><software_update>"
+      "<if condition=\"0\"><newfile name=\"a\"/><if condition=\"1\"><newfile name=\"b\"/></if><alert reason=\"c\"/></if>"
+      "<newfile name=\"d\" download=\"optional\"/><if condition=\"1\"><newfile name=\"e\" download=\"false\"/></if>"
+      "<alert reason=\"f\" phase=\"pre\"/><motd message=\"g\"/></software_update>",
+      reply, &OnlyOne));
+  ASSERT_EQ(reply.files.size(), 2u);
+  EXPECT_EQ(reply.files[0].Attribute("name"), "d");
+  EXPECT_TRUE(reply.files[0].optional && !reply.files[0].selected);
+  EXPECT_EQ(reply.files[1].Attribute("name"), "e");
+  EXPECT_FALSE(reply.files[1].optional || reply.files[1].selected);
+  ASSERT_EQ(reply.alerts.size(), 1u);
+  EXPECT_EQ(reply.alerts[0].attributes.Lookup("reason"), "f");
+  ASSERT_EQ(reply.others.size(), 1u);
+  EXPECT_EQ(reply.others[0].name, "motd");
+  UpdateReply broken;
+  EXPECT_FALSE(ReadUpdateReply("<?xml version=\"1.0\"?><software_update><newfile>", broken, &OnlyOne));
+}
+
+TEST(SoftwareUpdate, ReleaseNotesCarryThisVersionOnlyWhenTheLinkAsksForIt) {
+  UpdateFile file;
+  file.attributes.Add("changelog", "https://host/notes?for_vers=9.3.0");
+  EXPECT_EQ(ReleaseNotesAddress(file), "https://host/notes?for_vers=9.3.0&from_vers=9.2.3");
+  UpdateFile plain;
+  plain.attributes.Add("changelog", "https://host/notes.html");
+  EXPECT_EQ(ReleaseNotesAddress(plain), "https://host/notes.html");
+}
+
+TEST(SoftwareUpdate, SizesAreKibibytesUpToOneMebibyte) {
+  EXPECT_EQ(UpdateFileSizeText(1048576), "1024.0 KiB");
+  EXPECT_EQ(UpdateFileSizeText(1048577), "1.0 MiB");
+  EXPECT_EQ(UpdateFileSizeText(0), "0.0 KiB");
+}
+
+TEST(SoftwareUpdate, ADescriptionsLinkIsItsFirstPlainHttpOneBeforeAnyHttpsOne) {
+  EXPECT_EQ(ExtractFirstLink("See https://a.example/s and http://b.example/p now"), "http://b.example/p");
+  EXPECT_EQ(ExtractFirstLink("Notes at https://a.example/s"), "https://a.example/s");
+  EXPECT_EQ(ExtractFirstLink("No link here"), "");
+}
+
+}  // namespace

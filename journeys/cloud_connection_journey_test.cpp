@@ -1,0 +1,184 @@
+// Journeys of the cloud service through File > Connect..., method "Brantovale Now™", against
+// a stand-in of the service's gateway on the loopback interface over TLS (its authority
+// trusted through the settings folder, its address a setting): a wrong password is
+// refused with the gateway's reason; the right one lists the account's hosted documents by
+// their companies, and the chosen one's server is connected to (here a port where no
+// server listens, which the connection says, and reports to the gateway); a password the
+// service assigned is changed first.
+//
+// journey: command 10 "&Connect..."
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "journeys/journey.h"
+#include "platform/settings_store.h"
+#include "platform/testing/http_test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The gateway: login.php answers "ok" with two hosted documents for the password "right
+// horse" and "fail" for any other, as create.php makes an account only with that password; every request's endpoint and fields are noted in the
+// file of its first argument. The documents' server is the port of its second argument.
+constexpr char kGateway[] = R"PY(
+import http.server, ssl, sys, urllib.parse
+log, port = sys.argv[1], sys.argv[2]
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        fields = urllib.parse.parse_qs(self.rfile.read(int(self.headers.get("Content-Length") or 0)).decode())
+        field = lambda name: fields.get(name, [""])[0]
+        with open(log, "a") as f:
+            f.write("%s user=%s version=%s\n" % (self.path.rsplit("/", 1)[-1], field("user"), field("version")))
+        if self.path.endswith("change_password.php"):
+            reply = "status: ok\n" if field("oldpass") == "assigned 1" else "status: fail\nreason: Not signed in.\n"
+        elif self.path.endswith("create.php"):
+            reply = "status: ok\n" if field("pass") == "right horse" else "status: fail\nreason: Choose a longer password.\n"
+        elif field("pass") in ("right horse", "assigned 1"):
+            reply = ("status: ok\ncount: 2\n"
+                     "company_1: Duvi Widgets Ltd\nhost_1: 127.0.0.1\nport_1: %s\nfolderuser_1: duvi\n"
+                     "docname_1: Duvi.brantovale\nfolderpass_1: f1\ndocuser_1: ann\ndocpass_1: d1\n"
+                     "company_2: Kea Holdings\nhost_2: 127.0.0.1\nport_2: %s\nfolderuser_2: kea\n"
+                     "docname_2: Kea.brantovale\nfolderpass_2: f2\ndocuser_2: ann\ndocpass_2: d2\n") % (port, port)
+            if field("pass") == "assigned 1":
+                reply += "change_pw: 1\n"
+        else:
+            reply = "status: fail\nreason: The e-mail address or password is not right.\n"
+        body = reply.encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+)PY";
+
+// A loopback port the kernel had free a moment ago: no server listens there.
+int ClosedPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(s, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+class CloudConnectionJourney : public CJourney {
+ protected:
+  void SetUp() override {
+    CJourney::SetUp();
+    ASSERT_TRUE(certificates.made);
+    const int closed = ClosedPort();
+    gateway = std::make_unique<http_test::HttpTestServer>(http_test::HttpTestServer::PythonScript(
+        "bv_cloud_gateway.py", (std::string(kGateway) + http_test::kServeHandlerOverTLS).c_str(),
+        {Log(), std::to_string(closed), certificates.Path("local.pem"), certificates.Path("local.key")}));
+    ASSERT_TRUE(gateway->Running());
+    const std::string folder = Home() + "/.config/Brantovale";
+    fs::create_directories(folder);
+    fs::copy_file(certificates.Path("ca.pem"), folder + "/trusted_authorities.pem");
+    CSettingsStore store(folder + "/settings");
+    ASSERT_EQ(store.Load(), 0);
+    const std::string base = gateway->URL("localhost", "/services/bvnow/", true);
+    store.SetValue("Services", "CloudGateway", SettingValue::Text(base));
+    store.SetValue("Services", "CloudGatewaySecondary", SettingValue::Text(base));
+    ASSERT_EQ(store.Save(), 0);
+  }
+  std::string Log() const { return Home() + "/gateway.log"; }
+  std::string Requests() const {
+    std::ifstream in(Log());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // File > Connect..., the cloud method, the account's address and the password typed.
+  void LogIn(const std::string& password, bool chooseMethod, bool newAccount = false) {
+    Choose({"File", "Connect..."});
+    ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
+    if (chooseMethod) {
+      Click("Local Network Browser", "Log In");
+      Click("Brantovale Now\xE2\x84\xA2");
+    }
+    if (newAccount) Click("I have a Brantovale Now account", "Log In");
+    ClickBeside("User name:", 120, "Log In");
+    Keys("ctrl+a");
+    Type("ann@duvi.example");
+    ClickBeside("Password:", 120, "Log In");
+    Type(password);
+    Click("Log In", "Log In", 1);
+  }
+
+  test_certificates::TestCertificateFolder certificates{"bv-cloud-journey-"};
+  std::unique_ptr<http_test::HttpTestServer> gateway;
+};
+
+TEST_F(CloudConnectionJourney, TheCloudWindowLogsInToTheGatewayAndListsTheAccountsDocuments) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LogIn("wrong", true));
+  ASSERT_TRUE(ShowsText("Login failed", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("The e-mail address or password is not right.", "", true)) << Screen();
+  Answer("OK");
+  EXPECT_TRUE(WaitUntilGone("Log In")) << Screen();
+
+  ASSERT_NO_FATAL_FAILURE(LogIn("right horse", false));
+  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
+  ASSERT_TRUE(ShowsText("Documents for ann@duvi.example", "Log In")) << Screen();
+  EXPECT_TRUE(ShowsText("Duvi Widgets Ltd", "Log In")) << Screen();
+  Click("Kea Holdings", "Log In");
+  Click("Log In", "Log In", 1);
+  // The chosen document's server: nothing listens there.
+  EXPECT_TRUE(ShowsText("Could not connect to server", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("127.0.0.1", "", true)) << Screen();
+  Answer("OK");
+  // The gateway hears of the server that could not be reached.
+  EXPECT_EQ(Requests(), "login.php user=ann@duvi.example version=9.2.3\nlogin.php user=ann@duvi.example version=9.2.3\n"
+                        "report_error.php user= version=\n");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// A password the service assigned must be changed before a document can be chosen: the
+// change is typed twice in the Change Password window and made at the gateway.
+TEST_F(CloudConnectionJourney, AnAssignedPasswordIsChangedBeforeADocumentIsChosen) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LogIn("assigned 1", true));
+  ASSERT_TRUE(ShowsText("Password change required", "", true)) << Screen();
+  Answer("OK");
+  ASSERT_TRUE(WaitForWindow("Change Password")) << Screen();
+  EXPECT_TRUE(ShowsText("Set password for ann@duvi.example:", "Change Password")) << Screen();
+  ClickBeside("New Password:", 100, "Change Password");
+  Type("a new long secret");
+  ClickBeside("Verification:", 100, "Change Password");
+  Type("a new long secret");
+  Click("Change", "Change Password");
+  ASSERT_TRUE(WaitUntilGone("Change Password")) << Screen();
+  ASSERT_TRUE(ShowsText("Documents for ann@duvi.example", "Log In")) << Screen();
+  Click("Cancel", "Log In");
+  EXPECT_TRUE(WaitUntilGone("Log In")) << Screen();
+  EXPECT_EQ(Requests(), "login.php user=ann@duvi.example version=9.2.3\n"
+                        "change_password.php user=ann@duvi.example version=9.2.3\n");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// An account made first: unticking "I have a Brantovale Now account" creates it at the
+// gateway before the log-in; a refused one says why and logs in nowhere.
+TEST_F(CloudConnectionJourney, ANewAccountIsCreatedAtTheGatewayBeforeItLogsIn) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LogIn("short", true, true));
+  ASSERT_TRUE(ShowsText("Account creation failed", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("Choose a longer password.", "", true)) << Screen();
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(LogIn("right horse", false, true));
+  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
+  EXPECT_TRUE(ShowsText("Documents for ann@duvi.example", "Log In")) << Screen();
+  Click("Cancel", "Log In");
+  EXPECT_TRUE(WaitUntilGone("Log In")) << Screen();
+  EXPECT_EQ(Requests(), "create.php user=ann@duvi.example version=9.2.3\ncreate.php user=ann@duvi.example version=9.2.3\n"
+                        "login.php user=ann@duvi.example version=9.2.3\n");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+}  // namespace

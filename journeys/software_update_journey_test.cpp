@@ -1,0 +1,153 @@
+// Journeys of Help > Software Updates against an update feed on the loopback interface over
+// TLS (its authority trusted through the settings folder, its address a setting): a feed
+// that announces a newer version shows the update window with its name, description and
+// release notes, files without notes are listed to be ticked; one that offers this version
+// says the program is up to date; a feed that cannot be reached says so. Cancel installs
+// nothing.
+//
+// journey: command 1018 "&Software Updates..."
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "journeys/journey.h"
+#include "platform/settings_store.h"
+#include "platform/testing/http_test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers every GET with the file named by its one argument, over TLS with the certificate
+// and key that follow it.
+constexpr char kFeedServer[] = R"PY(
+import http.server, ssl, sys
+body = open(sys.argv[1], "rb").read()
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+)PY";
+
+std::string Feed(const std::string& version) {
+  return "<?xml version=\"1.0\"?>\n<software_update>\n"
+         "<if condition=\"0\"><newfile name=\"Never\" version=\"99.0.0\" replace_app=\"true\"/></if>\n"
+         "<newfile name=\"Brantovale " + version + "\" version=\"" + version +
+         "\" replace_app=\"true\" description=\"Faster posting and a new bank statement reader.\""
+         " changelog=\"https://localhost/notes?for_vers=" + version + "\""
+         " path_on_server=\"https://localhost/brantovale_" + version + "_amd64.deb\" size=\"1048576\"/>\n"
+         "</software_update>\n";
+}
+
+// Two files without release notes: an optional one is not offered.
+std::string TwoFilesFeed() {
+  return "<?xml version=\"1.0\"?>\n<software_update>\n"
+         "<newfile name=\"Brantovale 9.4.0\" version=\"9.4.0\" replace_app=\"true\" size=\"1048577\""
+         " description=\"The program itself.\" path_on_server=\"https://localhost/brantovale.deb\"/>\n"
+         "<newfile name=\"Bank Feeds\" version=\"2.0.0\" size=\"2048\" description=\"Statements straight from the"
+         " bank.\" path_on_server=\"https://localhost/bank_feeds.deb\"/>\n"
+         "<newfile name=\"Extras\" version=\"1.0.0\" download=\"optional\" path_on_server=\"https://localhost/x\"/>\n"
+         "</software_update>\n";
+}
+
+class SoftwareUpdateJourney : public CJourney {
+ protected:
+  // The feed's server on that reply, its authority trusted and its address the setting.
+  void ServeFeed(const std::string& reply) {
+    const std::string feed = Home() + "/feed.xml";
+    std::ofstream(feed) << reply;
+    server = std::make_unique<http_test::HttpTestServer>(http_test::HttpTestServer::PythonScript(
+        "bv_update_feed.py", (std::string(kFeedServer) + http_test::kServeHandlerOverTLS).c_str(),
+        {feed, certificates.Path("local.pem"), certificates.Path("local.key")}));
+    ASSERT_TRUE(server->Running());
+    SetFeedAddress(server->URL("localhost", "/services/get_update_info.php", true));
+  }
+  void SetFeedAddress(const std::string& address) {
+    const std::string folder = Home() + "/.config/Brantovale";
+    fs::create_directories(folder);
+    fs::copy_file(certificates.Path("ca.pem"), folder + "/trusted_authorities.pem", fs::copy_options::overwrite_existing);
+    CSettingsStore store(folder + "/settings");
+    ASSERT_EQ(store.Load(), 0);
+    store.SetValue("Services", "UpdateFeed", SettingValue::Text(address));
+    ASSERT_EQ(store.Save(), 0);
+  }
+  void CheckNow() {
+    Choose({"Help", "Software Updates..."});
+    ASSERT_TRUE(WaitForWindow("Software Update")) << Screen();
+    EXPECT_TRUE(ShowsText("Automatically check for updates", "Software Update")) << Screen();
+    Click("Check Now", "Software Update");
+  }
+
+  test_certificates::TestCertificateFolder certificates{"bv-update-journey-"};
+  std::unique_ptr<http_test::HttpTestServer> server;
+};
+
+TEST_F(SoftwareUpdateJourney, ANewerVersionOnTheFeedShowsTheUpdateWindow) {
+  ASSERT_TRUE(certificates.made);
+  ASSERT_NO_FATAL_FAILURE(ServeFeed(Feed("9.3.0")));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  ASSERT_TRUE(ShowsText("A new version of Brantovale 9.3.0 is available", "Software Update")) << Screen();
+  EXPECT_TRUE(ShowsText("Faster posting and a new bank statement reader.", "Software Update")) << Screen();
+  EXPECT_TRUE(ShowsText("https://localhost/notes?for_vers=9.3.0&from_vers=9.2.3", "Software Update"))
+      << "the release notes asked for\n" << Screen();
+  EXPECT_FALSE(ShowsText("A new version of Never is available", "Software Update"));
+  Click("Cancel", "Software Update");
+  EXPECT_TRUE(WaitUntilGone("Software Update")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// Without release notes the files are listed with a box each: with none ticked nothing
+// installs; the one ticked is what the program says where to get (this copy is not from a
+// package).
+TEST_F(SoftwareUpdateJourney, TheUpdateListInstallsOnlyTheTickedFiles) {
+  const CStandInPrograms desktop(Home() + "/bin", {"xdg-open"});
+  ASSERT_TRUE(certificates.made);
+  ASSERT_NO_FATAL_FAILURE(ServeFeed(TwoFilesFeed()));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  ASSERT_TRUE(ShowsText("The following new or updated software components were found:", "Software Update"))
+      << Screen();
+  for (const char* text : {"Brantovale 9.4.0", "1.0 MiB", "Bank Feeds", "2.0 KiB", "The program itself."})
+    EXPECT_TRUE(ShowsText(text, "Software Update")) << text << "\n" << Screen();
+  EXPECT_FALSE(ShowsText("Extras", "Software Update")) << Screen();
+  Click("Bank Feeds", "Software Update");
+  EXPECT_TRUE(ShowsText("Statements straight from the bank.", "Software Update")) << Screen();
+  ClickBeside("Brantovale 9.4.0", -18, "Software Update");
+  ClickBeside("Bank Feeds", -18, "Software Update");
+  Click("Install", "Software Update");
+  EXPECT_TRUE(Shows("Software Update")) << "nothing is ticked\n" << Screen();
+  ClickBeside("Bank Feeds", -18, "Software Update");
+  Click("Install", "Software Update");
+  ASSERT_TRUE(ShowsText("Where the new version is", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("https://localhost/bank_feeds.deb", "", true)) << Screen();
+  Answer("OK");
+  EXPECT_EQ(desktop.Starts(), (std::vector<std::string>{"xdg-open https://localhost/bank_feeds.deb"}));
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+TEST_F(SoftwareUpdateJourney, ThisVersionOnTheFeedIsUpToDateAndAFeedGoneIsSaidSo) {
+  ASSERT_TRUE(certificates.made);
+  ASSERT_NO_FATAL_FAILURE(ServeFeed(Feed("9.2.3")));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  EXPECT_TRUE(ShowsText("Brantovale is up to date", "", true)) << Screen();
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+
+  const int port = server->Port();
+  server.reset();
+  ASSERT_NO_FATAL_FAILURE(SetFeedAddress("https://localhost:" + std::to_string(port) + "/gone"));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  EXPECT_TRUE(ShowsText("Could not contact Software Updates Server", "", true)) << Screen();
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+}  // namespace

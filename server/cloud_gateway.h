@@ -1,0 +1,42 @@
+// The client of the cloud service's web gateway: logging in (with acceptance of changed
+// terms), and reading the hosted documents of an account out of the log-in reply. Every
+// call is one form-encoded HTTPS POST to an endpoint under a gateway's base address (the
+// primary, else for the log-in the secondary), and every reply lines of "key: value"
+// (ConfigFile). The addresses are settings the composition root gives (SetCloudGateways).
+// Main thread; calls block until their requests end and show their own alerts.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/server_client_state.h"
+#include "web/www_headers.h"
+
+// The base addresses (each ending in "/"), primary first.
+void SetCloudGateways(const std::string& primary, const std::string& secondary);
+
+// Logs in as user with password: fills reply (its "status": "ok", "fail" with "reason",
+// "terms" when the user declined changed terms; none when no gateway answered, which adds
+// "GATEWAY_ERR"). On "ok" the cloud sign-in credentials become user and password.
+void CloudLogin(const std::string& user, const std::string& password, ConfigFile& reply);
+// The common request of the other calls: fields POSTed to the primary gateway's endpoint,
+// the server's message shown, then "ok" true; "fail" a warning titled refusal with the
+// reason, anything else "Could not contact server", both false.
+bool CloudRequest(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& fields,
+                  const char* refusal);
+// Creates the account user with password ("Account creation failed" when refused).
+bool CloudCreateAccount(const std::string& user, const std::string& password);
+// Changes the signed-in account's password: any status but "ok" is "Password change
+// failed" with the reason, or a note that the primary gateway must be reachable.
+bool CloudChangePassword(const std::string& oldPassword, const std::string& newPassword);
+// Tells the gateway of a failed opening of a hosted document; the reply is not read.
+void ReportErrorToCloud(const std::string& error);
+// Entry n (from 1) of the hosted documents of a log-in reply.
+void GetCloudDocumentEntry(const ConfigFile& reply, int n, ServerConnectionRecord& entry);
+// The user name and password of the last successful log-in ("" until one; the password is
+// replaced by a successful change).
+const std::string& CloudSignInUser();
+const std::string& CloudSignInPassword();
+// Whether a reply body counts as a gateway's answer.
+bool IsGatewayAnswer(const std::string& body);

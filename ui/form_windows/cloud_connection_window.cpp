@@ -1,0 +1,143 @@
+#include "ui/form_windows/cloud_connection_window.h"
+
+#include <openssl/crypto.h>
+
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "platform/ui_port.h"
+#include "server/cloud_gateway.h"
+#include "ui/framework/item_help.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/popup_menu.h"
+
+namespace {
+
+// Items of F_CONNECT this window uses.
+enum : std::int16_t {
+  L_CLOUD = 1, L_LIST, T_LOCAL, B_OK, B_CANCEL, T_CONNECT, E_SERVER, T_PORT, E_PORT, T_USERNAME, E_USERNAME, T_PASSWORD,
+  C_SHOW, E_PASSWORD, C_KEYCHAIN, C_READONLY, B_OPTIONS, M_METHOD = 20, X_NOLOGIN = 21, C_USESSL = 24, C_BVNOW,
+  T_BVNOW, B_ACTION, T_FORGOT, T_BVNOWHELP
+};
+
+// The flow's state while the window is open.
+struct CloudWindowState {
+  const ConfigFile* reply = nullptr;
+  std::string user;
+  std::string gatewayNote;
+  int chosenRow = 0;  // row + 1 of the row chosen on OK
+  bool passwordChangeRequired = false;
+};
+CloudWindowState sState;
+CloudPasswordWindow sPasswordWindow = nullptr;
+const ProcessStateReset kReset([] { sState = CloudWindowState(); });
+
+}  // namespace
+
+void CBVNowConnectionForm::Setup(void*) {
+  HideItem(M_METHOD);
+  HideItem(L_CLOUD);
+  SetUpItems(ConnectionMode::kDocumentLogin);
+}
+
+bool CBVNowConnectionForm::Before(void* parameter) {
+  if (!CForm::Before(parameter)) return false;
+  sState.chosenRow = 0;
+  ShowItems({T_CONNECT, E_SERVER, T_PORT, E_PORT, C_USESSL, C_READONLY, C_SHOW, C_KEYCHAIN, E_USERNAME, E_PASSWORD,
+             T_USERNAME, T_PASSWORD, B_OPTIONS},
+            false);
+  TakeSizeOf(X_NOLOGIN);
+  const int count = std::atoi(sState.reply ? sState.reply->Lookup("count").c_str() : "0");
+  for (int n = 1; n <= count; ++n) {
+    ServerConnectionRecord entry;
+    GetCloudDocumentEntry(*sState.reply, n, entry);
+    AppendRow(entry.document, entry.description);
+  }
+  SetTextString(T_LOCAL, (count > 0 ? "Documents for " : "Account ") + sState.user);
+  ShowItem(T_LOCAL);
+  if (count == 0) {
+    ShowItem(T_BVNOWHELP);
+    HideItem(L_LIST);
+    HideItem(B_OK);
+    ForceButtonName(B_CANCEL, "OK");
+  }
+  if (!sState.gatewayNote.empty()) {
+    ShowCoachTip(sState.gatewayNote, 0);
+    sState.gatewayNote.clear();
+  }
+  ShowItem(B_ACTION);
+  RedrawList();
+  EnableOK();
+  if (sState.passwordChangeRequired) {
+    DoAlert("Password change required",
+            "You have logged in using an automatically assigned password. For your security and that of entities "
+            "whose accounts you will log in to, you must set a new password for your Brantovale Now account now.",
+            0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    mPasswordChanged = ChangeCloudPassword();
+    EnableOK();
+  }
+  return true;
+}
+
+// OK needs a row, and a required password change made.
+void CBVNowConnectionForm::EnableOK() {
+  SelectedRow() >= 0 && (!sState.passwordChangeRequired || mPasswordChanged) ? EnableItem(B_OK) : DisableItem(B_OK);
+}
+
+void CBVNowConnectionForm::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (item == L_LIST) RedrawList();
+  if (item == B_ACTION) {
+    const Hmenu menu = NewPopupMenu(0);
+    AppendMenuItems(menu, "Change Password...", false);
+    if (PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(B_ACTION)), 0) == 1 && ChangeCloudPassword())
+      mPasswordChanged = true;
+    DisposeMenu(menu);
+  }
+  EnableOK();
+}
+
+void CBVNowConnectionForm::After() {
+  sState.chosenRow = SelectedRow() + 1;
+  CForm::After();
+}
+
+void SetCloudPasswordWindow(CloudPasswordWindow window) { sPasswordWindow = window; }
+
+bool ChangeCloudPassword() {
+  const std::string user = CloudSignInUser(), current = CloudSignInPassword();
+  if (user.empty() || !sPasswordWindow) return false;
+  std::string password;
+  const bool changed = sPasswordWindow(user, password) && CloudChangePassword(current, password);
+  OPENSSL_cleanse(password.data(), password.size());
+  return changed;
+}
+
+bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& entry) {
+  const std::string& user = answers.userName;
+  const std::string& password = answers.cloudPassword;
+  if (answers.createCloudAccount && !CloudCreateAccount(user, password)) return false;
+  ConfigFile reply;
+  CloudLogin(user, password, reply);
+  const std::string status = reply.Lookup("status");
+  if (status == "terms") return false;
+  if (status == "fail") {
+    DoAlert("Login failed", reply.Lookup("reason").c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  if (status != "ok") {
+    DoAlert("Could not contact server", "The Brantovale Now gateway server was not reachable", 0, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  if (HeadlessFlag || !gWindowSystem) {
+    LogMessage("[ERROR] no password available");
+    return false;
+  }
+  sState = CloudWindowState{&reply, user, reply.Lookup("GATEWAY_ERR"), 0, !reply.Lookup("change_pw").empty()};
+  const bool chosen = RunModalForm(new CBVNowConnectionForm, kConnectForm, nullptr, nullptr) && sState.chosenRow > 0;
+  if (chosen) GetCloudDocumentEntry(reply, sState.chosenRow, entry);
+  sState = CloudWindowState();
+  return chosen;
+}
