@@ -3,12 +3,15 @@
 #include <cstdint>
 
 #include "controls/edit_text.h"
+#include "foundation/log.h"
 #include "lists/auto_fill.h"
 #include "lists/choice_list.h"
+#include "lists/custom_file_list.h"
 #include "lists/edit_cell_list.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
 #include "lists/list_view_options.h"
+#include "lists/rec_list.h"
 #include "lists/script_edit_list.h"
 #include "lists/script_list.h"
 #include "lists/script_popups.h"
@@ -17,7 +20,10 @@
 #include "lists/file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
+#include "records/record.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/custom_form.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
@@ -82,8 +88,50 @@ CScriptListPane* ScriptPlainList(CListPane& token) { return dynamic_cast<CScript
 
 CPane* ScriptListOfPane(CPane* pane) {
   if (auto* frame = dynamic_cast<CEdList*>(pane)) return frame->list;
+  if (auto* frame = dynamic_cast<CRecList*>(pane)) return frame->list;
   if (dynamic_cast<CListPane*>(pane) || dynamic_cast<CEditCList*>(pane)) return pane;
   return nullptr;
+}
+
+std::int16_t CListScriptWindows::CreateListWindow(const ScriptListWindow& list, ScriptHandle& reference) {
+  ClearCustomWindowResult();
+  std::string bytes;
+  if (!FindCustomWindowDefinition(list.name, bytes)) return kWindowNoDefinition;
+  auto* window = new CCustomFileList(list, std::move(bytes), false);
+  GiveWindowProperties(*window, list.properties);
+  window->InitForm(kDocumentCustomWindow, nullptr, nullptr);
+  // A window that did not open has gone already: its reference names nothing.
+  reference = FindWindowForObject(window) ? HandleForWindow(*window) : 0;
+  return noErr;
+}
+
+std::int16_t CListScriptWindows::RunModalListWindow(const ScriptListWindow& list, std::string& result) {
+  ClearCustomWindowResult();
+  std::string bytes;
+  if (!FindCustomWindowDefinition(list.name, bytes)) return kWindowNoDefinition;
+  if (!DefinitionStartsWithList(bytes)) {
+    LogMessage("[ERROR] Item #1 on the form MUST be a list object");
+    return kWindowNoDefinition;
+  }
+  auto* window = new CCustomFileList(list, std::move(bytes), true);
+  GiveWindowProperties(*window, list.properties);
+  const bool accepted = gLastFormAccepted;
+  RunModalForm(window, kModalCustomWindow, nullptr, nullptr);
+  gLastFormAccepted = accepted;
+  result = CustomWindowResult();
+  return noErr;
+}
+
+std::int32_t CListScriptWindows::FindRecordsInListWindow(CForm& window, const std::string& search) {
+  auto* list = dynamic_cast<CFileList*>(&window);
+  return list && list->GetWindowCategory() == 1 ? FindRecordsInList(*list, search) : -1;
+}
+
+CRecord* CListScriptWindows::ListRowRecord(CListPane& list, std::int32_t row) {
+  auto* records = dynamic_cast<CRecordList*>(Plain(list));
+  CRecord* record = records ? records->Record() : nullptr;
+  if (!record || row < 0 || row >= records->Rows()) return nullptr;
+  return record->LoadAt(row) ? record : nullptr;
 }
 
 CListPane* CListScriptWindows::FindListForHandle(ScriptHandle handle) {

@@ -54,6 +54,11 @@ class CListScriptWindows : public CFormScriptWindows {
   OSErr InsertEditList(CForm& window, std::int16_t item, const std::string& definition, const std::string* rows,
                        bool autoAdd) override;
 
+  std::int16_t CreateListWindow(const ScriptListWindow& list, ScriptHandle& reference) override;
+  std::int16_t RunModalListWindow(const ScriptListWindow& list, std::string& result) override;
+  std::int32_t FindRecordsInListWindow(CForm& window, const std::string& search) override;
+  CRecord* ListRowRecord(CListPane& list, std::int32_t row) override;
+
   CPane* EditField(CForm& window, std::int16_t item) override;
   void CompleteFromValidationList(CPane& field, const std::string& list) override;
   void CompleteFromTable(CPane& field, std::int16_t table) override;
@@ -73,7 +78,7 @@ class CListEventQueries : public CFormEventQueries {
 };
 
 // The list a script reaches through an item's pane: the pane itself when it is a list, the
-// grid of a grid frame; null for any other pane.
+// grid of a grid frame, the record list of a list window's frame; null for any other pane.
 CPane* ScriptListOfPane(CPane* pane);
 
 // Installs the program's answers to scripts (with lists) and the makers of list panes (the

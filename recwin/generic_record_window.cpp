@@ -63,6 +63,11 @@ bool CRecForm::Before(void* parameter) {
   return verdict;
 }
 
+bool CRecForm::ShowRecordBuffer() {
+  if (grid) grid->SetupFields(record);
+  return grid != nullptr;
+}
+
 void CRecForm::ItemHit(std::int16_t item) {
   CRForm::ItemHit(item);
   if (item == kOK) SaveAndClose();

@@ -83,6 +83,9 @@ class CRForm : public CDForm, public MFieldOptions {
   // record with its write lock when browsing (read-only with "Record is locked" when
   // another user holds it).
   virtual void ReadRecord();
+  // A script wrote the record buffer: the items show it again (a window that keeps no
+  // items of the record's fields answers false and shows nothing).
+  virtual bool ShowRecordBuffer() { return false; }
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void AdjustControls() override;

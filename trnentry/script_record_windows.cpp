@@ -1,6 +1,7 @@
 #include "trnentry/script_record_windows.h"
 
 #include "lists/record_window_request.h"
+#include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/job_entry_window.h"
@@ -76,6 +77,22 @@ bool CRecordScriptWindows::SetRecordNavigationButtons(CForm& window, const std::
   record->prevItem = button(previous, false);
   record->nextItem = button(next, true);
   record->okItem = button(ok, true);
+  return true;
+}
+
+CRecord* CRecordScriptWindows::WindowRecord(CForm& window, bool& isNew) {
+  auto* form = dynamic_cast<CRForm*>(&window);
+  isNew = false;
+  if (!form || !form->record) return nullptr;
+  isNew = form->mode == kNewRecord || form->record->isNew || !form->selection ||
+          form->selection->Count() == 0;
+  return form->record;
+}
+
+bool CRecordScriptWindows::ShowWrittenRecord(CForm& window) {
+  auto* form = dynamic_cast<CRForm*>(&window);
+  if (!form || form->readOnly || !form->ShowRecordBuffer()) return false;
+  form->modified = true;
   return true;
 }
 

@@ -3,7 +3,8 @@
 // (lists/list_script_windows.h) and a transaction or job sheet item window made by the
 // window factory (types 3 and 24), run modally over the record a script numbers, the
 // records of its selection or a new record of the type it names (the windows' own setting
-// of the next new record's type); and the navigation buttons scripts give record windows.
+// of the next new record's type); the navigation buttons scripts give record windows, and
+// the record a record window shows, which a script may read and write.
 // Main thread.
 #pragma once
 
@@ -15,6 +16,8 @@ class CRecordScriptWindows : public CListScriptWindows {
                             const ScriptValue* properties) override;
   bool SetRecordNavigationButtons(CForm& window, const std::string& previous, const std::string& next,
                                   const std::string& ok) override;
+  CRecord* WindowRecord(CForm& window, bool& isNew) override;
+  bool ShowWrittenRecord(CForm& window) override;
 };
 
 // Installs the program's answers to scripts (with lists and record windows) and the makers

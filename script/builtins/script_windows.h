@@ -15,6 +15,7 @@
 class CForm;
 class CListPane;
 class CPane;
+class CRecord;
 class CSelection;
 
 // Codes the window answers (their messages come from the automation error list).
@@ -41,6 +42,24 @@ struct ScriptRecordChoice {
   CSelection* selection = nullptr;  // not owned; its records are copied
   std::string newType;
 };
+
+// A list window over the records of a table that a script opens: its window definition
+// (item 1 a list), the definition of the record windows it opens ("" none), the base
+// search that defines its records, the column definition (InsertListObject's syntax) and
+// the columns' expressions (TAB or line feed separated), and its mode bits (the low 16 the
+// list pane's flags; 0x10000 no search field, 0x20000 read-only, both with 0x40000 no
+// toolbar).
+struct ScriptListWindow {
+  std::string name;
+  std::string recordWindow;
+  std::int16_t table = 0;
+  std::string search;
+  std::string columns;
+  std::string expressions;
+  std::uint32_t modes = 0x8000;
+  const ScriptValue* properties = nullptr;  // copied as for CreateCustomWindow
+};
+constexpr std::uint32_t kListNoSearchField = 0x10000, kListReadOnly = 0x20000, kListNoTools = 0x40000;
 
 // Script list kinds: the lists InsertEditListObject and InsertListObject make.
 constexpr std::int16_t kScriptEditList = 1, kScriptPlainList = 2;
@@ -112,6 +131,36 @@ class MScriptWindows {
   virtual void CloseLater(CForm& /*window*/) {}
   // Brings the window to the front and activates it, showing it when hidden.
   virtual void BringToFront(CForm& /*window*/) {}
+
+  // ---- List windows over records ----
+  // Opens the list window (reference names it afterwards); kWindowNoDefinition when no
+  // definition has the name.
+  virtual std::int16_t CreateListWindow(const ScriptListWindow& /*list*/, ScriptHandle& /*reference*/) {
+    return kWindowNoDefinition;
+  }
+  // Runs the list window modally (it opens no record windows); result as for
+  // RunModalCustomWindow. kWindowNoDefinition also when the definition's item 1 is no list.
+  virtual std::int16_t RunModalListWindow(const ScriptListWindow& /*list*/, std::string& /*result*/) {
+    return kWindowNoDefinition;
+  }
+  // Selects a list window's records afresh (its search field cleared), then keeps those
+  // the search expression matches; the rows it shows afterwards (a bad expression leaves
+  // them as they were). -1 for a window that is no list window.
+  virtual std::int32_t FindRecordsInListWindow(CForm& /*window*/, const std::string& /*search*/) { return -1; }
+
+  // ---- Records behind windows and list rows ----
+  // The record a record window shows (null for any other window), and whether it is a new
+  // one (the window's mode is new, or its selection does not hold it).
+  virtual CRecord* WindowRecord(CForm& /*window*/, bool& isNew) {
+    isNew = false;
+    return nullptr;
+  }
+  // A script wrote the record window's record: the window shows it and counts as changed,
+  // so that its own accept stores it. False for a window whose record may not be written so.
+  virtual bool ShowWrittenRecord(CForm& /*window*/) { return false; }
+  // The record of a row (from 0) of a list whose rows are records, loaded; null for a list
+  // of anything else or a row it does not show.
+  virtual CRecord* ListRowRecord(CListPane& /*list*/, std::int32_t /*row*/) { return nullptr; }
 
   // ---- Fields of a window (items 1 .. ItemCount; -1 the title and, for record windows,
   // -2 .. -4; 4000 .. 4002 the search items of list windows) ----

@@ -1,0 +1,108 @@
+// Journeys of the windows a plug-in builds: a signed script package in the custom Scripts
+// folder, chosen from the Command menu, opens a list window over the names with its own
+// columns, finds records in it and reads a row's record, shows a modal list window whose
+// button the user picks, and writes into the record of the job sheet item window it opens.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "documents/global_preferences.h"
+#include "journeys/journey.h"
+#include "platform/settings_store.h"
+#include "script/compiler/code_signing_builtins.h"
+#include "scriptide/packages/code_signature.h"
+#include "scriptide/packages/package_file.h"
+#include "scriptide/windows/window_definition.h"
+
+namespace {
+
+// A list (item 1) over a window with a Choose and a Cancel button, under an identifier and
+// a title.
+std::string ListDefinition(const std::string& id, const std::string& title) {
+  return R"({"ID":")" + id + R"(","title":")" + title + R"(","bounds":{"left":0,"top":0,"right":520,"bottom":320},"kind":8,"flags":5,"positioning":3,"numitems":3,"items":[
+{"kind":"List","itemID":"L_NAMES","flags":"ENABLED|VISIBLE","bounds":{"left":0,"top":0,"right":520,"bottom":280}},
+{"kind":"CancelButton","itemID":"B_CANCEL","title":"Cancel","flags":"ENABLED|VISIBLE","bounds":{"left":330,"top":290,"right":410,"bottom":312}},
+{"kind":"OKButton","itemID":"B_CHOOSE","title":"Choose","flags":"ENABLED|VISIBLE","bounds":{"left":420,"top":290,"right":510,"bottom":312}}
+]})";
+}
+
+constexpr char kNameTools[] =
+    "on Load\n"
+    "  let w = CreateListWindow(\"NameList\", \"\", \"name\", \"\", \"Code|90\\tName|260*\\tTwice|80|R\", "
+    "\"Code\\tName\\tLength(Code) * 2\")\n"
+    "  let n = FindRecordsInListWindow(w, \"Code = \\\"ALPINE\\\" Or Code = \\\"EDGE\\\"\")\n"
+    "  let first = GetRecordForListRow(GetListHandle(w, \"L_NAMES\"), 0)\n"
+    "  let pick = ModalListWindow(\"NamePicker\", \"Name\", \"Code = \\\"EDGE\\\"\", \"Code|90\\tName|260*\", \"Code\\tName\")\n"
+    "  Alert(\"Found \" + n + \"; first \" + first[\"Code\"] + \" \" + first[\"Phone\"] + \"; picked \" + pick)\n"
+    "  ModalJobsheetEntryWindow(\"\")\n"
+    "end\n"
+    "on Before:F_JOBSHTEENT(w)\n"
+    "  let r = ReadCurrentRecordForWindow(w)\n"
+    "  let r[\"Comments\"] = \"Logged by NameTools as \" + r[\"SequenceNumber\"]\n"
+    "  WriteCurrentRecordForWindow(w, r)\n"
+    "end\n";
+
+class ScriptWindowsJourney : public CJourney {
+ protected:
+  // The package, signed by an identity the user trusts, in the custom Scripts folder.
+  void WriteSignedPackage(const std::string& name) {
+    std::string privateKey, publicKey;
+    ASSERT_TRUE(MakeEd25519KeyPair(privateKey, publicKey));
+    CSettingsStore settings(SettingsFilePath());
+    settings.Load();
+    settings.SetValue(kTrustedSignersKey, "Plug-in Maker", SettingValue::Text(publicKey));
+    ASSERT_EQ(settings.Save(), 0);
+    PackageContents contents;
+    for (const auto& [id, title] : {std::pair{"NameList", "Listed Names"}, std::pair{"NamePicker", "Pick a Name"}})
+      contents.forms.push_back(PackageForm{id, WindowDefinitionFromText(ListDefinition(id, title))});
+    contents.scripts.push_back(PackageScript{"NameTools", 1, kNameTools});
+    const std::string bytes =
+        WritePackageFile(contents, kBlobFileType, "Plug-in Maker", PrivateKeyFromBase64(privateKey).get(), 1);
+    ASSERT_FALSE(bytes.empty());
+    const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+  }
+};
+
+// The plug-in lists ALPINE and EDGE (a calculated column doubling the code's length) and
+// reads the first row's record; its modal list over EDGE ends with the button the user
+// picks; the new job sheet item it opens shows the comment it wrote into the window's
+// record, and OK stores it.
+TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecord) {
+  ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("NameTools.bvblob"));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "NameTools.bvblob"});
+  ASSERT_TRUE(WaitForWindow("Pick a Name")) << Screen();
+  EXPECT_TRUE(ShowsText("EDGE", "Pick a Name")) << Joined("Pick a Name");
+  EXPECT_FALSE(ShowsText("ALPINE", "Pick a Name")) << "the modal list holds only its own search's names";
+  Click("Choose", "Pick a Name");
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Found 2; first ALPINE 03 441 2200; picked B_CHOOSE", "Brantovale")) << Screen();
+  Answer("OK");
+
+  ASSERT_TRUE(WaitForWindow("Job Sheet Item")) << Screen();
+  EXPECT_TRUE(ShowsText("Logged by NameTools as 0", "Job Sheet Item")) << Joined("Job Sheet Item");
+  Type("ALPFIT");
+  Keys("Tab");
+  Type("3");
+  Keys("Tab");
+  Type("W100");
+  Keys("Tab");
+  EXPECT_TRUE(ShowsText("Widget 100 mm", "Job Sheet Item")) << Joined("Job Sheet Item");
+  Click("OK", "Job Sheet Item");
+  ASSERT_TRUE(WaitUntilGone("Job Sheet Item")) << Screen();
+
+  ASSERT_TRUE(WaitForWindow("Listed Names")) << "the list window stays open: " << Screen();
+  EXPECT_TRUE(ShowsText("ALPINE", "Listed Names")) << Joined("Listed Names");
+  EXPECT_TRUE(ShowsText("EDGE", "Listed Names")) << Joined("Listed Names");
+  EXPECT_TRUE(ShowsText("12", "Listed Names")) << "Length(\"ALPINE\") * 2: " << Joined("Listed Names");
+  EXPECT_FALSE(ShowsText("BAYSIDE", "Listed Names")) << Joined("Listed Names");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(Answer1("=Find(\"JobSheet.Comments\", \"Qty = 3 And Job = \\\"ALPFIT\\\"\", 5, \",\")"),
+            "Logged by NameTools as 0");
+  ExpectSoundBooks();
+}
+
+}  // namespace
