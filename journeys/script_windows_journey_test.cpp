@@ -2,13 +2,18 @@
 // folder, chosen from the Command menu, opens a list window over the names with its own
 // columns, finds records in it and reads a row's record, shows a modal list window whose
 // button the user picks, and writes into the record of the job sheet item window it opens.
+// A script's asynchronous transfer completes while the program idles, and its completion
+// handler runs then.
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "documents/global_preferences.h"
 #include "journeys/journey.h"
+#include "platform/testing/http_test_server.h"
 #include "platform/settings_store.h"
 #include "script/compiler/code_signing_builtins.h"
 #include "scriptide/packages/code_signature.h"
@@ -103,6 +108,37 @@ TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecor
   EXPECT_EQ(Answer1("=Find(\"JobSheet.Comments\", \"Qty = 3 And Job = \\\"ALPFIT\\\"\", 5, \",\")"),
             "Logged by NameTools as 0");
   ExpectSoundBooks();
+}
+
+// Fetch.rororudu starts a transfer from a loopback server that answers after a second and
+// returns; the user goes on to the Names list meanwhile, and once the answer has come the
+// completion handler's alert shows it.
+TEST_F(ScriptWindowsJourney, AnAsynchronousTransferCompletesWhileTheProgramIdles) {
+  http_test::HttpTestServer server = http_test::HttpTestServer::Echo();
+  ASSERT_TRUE(server.Running());
+  const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/Fetch.rororudu") << "on Load\n"
+                                               "  let ch = Curl_Init(\"" + server.URL("127.0.0.1", "/slow") + "\")\n"
+                                               "  Curl_AsyncExec(ch, \"Done\")\n"
+                                               "end\n"
+                                               "on Done(code, ch, body, headers)\n"
+                                               "  Curl_Close(ch)\n"
+                                               "  Alert(\"Fetched \" + code + \" \" + body)\n"
+                                               "end\n";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Fetch.rororudu"});
+  EXPECT_FALSE(Shows("Brantovale")) << "the menu command returned before the answer: " << Screen();
+  Choose({"Show", "Names"});
+  ASSERT_TRUE(WaitForWindow("Names")) << Screen();
+  for (int turn = 0; turn < 100 && !Shows("Brantovale"); ++turn) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the transfer's own thread
+    Wait(500);
+  }
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Fetched 0 GET /slow", "Brantovale", true)) << Joined("Brantovale");
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 }  // namespace
