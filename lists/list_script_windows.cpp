@@ -6,6 +6,8 @@
 #include "foundation/log.h"
 #include "lists/auto_fill.h"
 #include "lists/choice_list.h"
+#include "lists/code_field_check.h"
+#include "foundation/pstring.h"
 #include "lists/custom_file_list.h"
 #include "lists/edit_cell_list.h"
 #include "lists/header_edit_list.h"
@@ -20,7 +22,10 @@
 #include "lists/file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
+#include "output/mail_sending.h"
 #include "records/record.h"
+#include "records/schema_tables.h"
+#include "script/builtins/text_builtins.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/modal_forms.h"
@@ -354,6 +359,45 @@ bool CListScriptWindows::ValidateFieldText(CPane& field, const std::string& rule
   if (!ValidateWithString(&field, false, rule, ChooseValidationListItem)) return false;
   if (auto* text = dynamic_cast<CXEditText*>(&field)) text->Refresh();
   return true;
+}
+
+bool CListScriptWindows::CheckCodeField(CPane& field, const ScriptCodeCheck& check) {
+  auto* text = dynamic_cast<CXEditText*>(&field);
+  if (!text) return false;
+  switch (check.table) {
+    case kAccountTable:
+      return CheckAccountCode(*text, check.chooseExplicitly, check.offerDepartments, 0);
+    case kDepartmentTable: {
+      std::string code = CutUTF8(text->GetText(), 32);
+      if (!CheckDepartmentCode("", code, 0)) return false;
+      text->SetText(code);
+      return true;
+    }
+    case kNameTable:
+      return CheckNameCode(*text, nullptr, check.customerKind, check.supplierKind, true, false, 0);
+    case kProductTable:
+      return CheckProductCode(*text, check.allowNewProduct, false, 0);
+    case kJobTable:
+      return CheckJobCode(*text, 0);
+    case kAssetCatTable:
+      return CheckAssetCategoryCode(*text);
+    default:
+      return false;
+  }
+}
+
+bool CListScriptWindows::SetEditListOptions(CListPane& list, const ScriptEditListOptions& options) {
+  auto* grid = dynamic_cast<CScriptEditCList*>(Grid(list));
+  if (!grid) return false;
+  if (options.sorting) grid->allowSorting = *options.sorting;
+  if (options.additions) grid->allowAdditions = *options.additions;
+  if (options.deletions) grid->allowDeletions = *options.deletions;
+  return true;
+}
+
+std::string CListScriptWindows::RenderMailTemplate(const std::string& text, bool html) {
+  const StInlineEmbeddedErrors shownInPlace(html);
+  return ExpandTemplateText(text, nullptr, html);
 }
 
 CListPane* CListEventQueries::ItemList(CForm& window, std::int16_t item) {

@@ -64,6 +64,9 @@ class CListScriptWindows : public CFormScriptWindows {
   void CompleteFromTable(CPane& field, std::int16_t table) override;
   void CompleteFromLines(CPane& field, const std::string& lines) override;
   bool ValidateFieldText(CPane& field, const std::string& rule) override;
+  bool CheckCodeField(CPane& field, const ScriptCodeCheck& check) override;
+  bool SetEditListOptions(CListPane& list, const ScriptEditListOptions& options) override;
+  std::string RenderMailTemplate(const std::string& text, bool html) override;
 };
 
 // Script events of lists: a list item's list is named by its item, its columns by their

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/edit_text.h"
@@ -139,6 +140,22 @@ const char kCounts[] =
     "end\n"
     "on CheckClosed(w)\n"
     "  return ValidateFieldWithValidationString(0, \"E_NOTE\", \"List:Colours\")\n"
+    "end\n"
+    "on FillAccounts(w)\n"
+    "  AutoFillAcctDeptField(w, \"E_NOTE\", 1)\n"
+    "end\n"
+    "on CheckJob(w)\n"
+    "  return CheckCodeField(w, \"E_NOTE\", \"job\")\n"
+    "end\n"
+    "on CheckUnknown(w)\n"
+    "  return CheckCodeField(w, \"E_NOTE\", \"NoSuchTable\")\n"
+    "end\n"
+    "on Forbid(w)\n"
+    "  SetOptionsForEditList(GetListHandle(w, \"L_ITEMS\"), CreateArray(\"ALLOWADDITIONS\", 0))\n"
+    "  AddListLine(GetListHandle(w, \"L_ITEMS\"))\n"
+    "end\n"
+    "on Render\n"
+    "  return TestMailRender(\"Dear <<Upper(\\\"ann\\\")>>\") + \"|\" + TestMailRender(\"<p><<NoSuchName>></p>\")\n"
     "end\n"
     "on Bin(w)\n"
     "  SetWindowProperty(w, \"Bin\", \"7\")\n"
@@ -550,6 +567,39 @@ TEST_F(ListScriptWindowsTest, AScriptCompletesAndChecksAFieldOfItsWindow) {
   EXPECT_EQ(rows, 4);
   DisposeToolTip();
   DisposeCoachTip();
+}
+
+// The account completion, the code checks, the permissions of a script's editable list and
+// the test rendering of a mail template, on the sample's records.
+TEST_F(ListScriptWindowsTest, CodeFieldsEditListOptionsAndMailTemplates) {
+  ScriptValue w;
+  CForm* window = Opened(w);
+  ASSERT_NE(window, nullptr);
+  auto* note = dynamic_cast<CXEditText*>(window->GetPane(E_NOTE));
+  ASSERT_NE(note, nullptr);
+  std::uint8_t& completion = gGlobal->Preferences()[FindPrefKey(MakeFourCharCode("auCo"))->offset];
+  const std::uint8_t was = completion;
+  completion = 1;
+  for (const auto& [typed, table] : {std::pair{"1", kAccountTable}, std::pair{"1350-", kLedgerTable}}) {
+    DisposeAutoComplete();
+    note->SetText(typed);
+    Call("FillAccounts", &w);
+    EXPECT_TRUE(gAutoComplete && gAutoComplete->kind == table && gAutoComplete->field == note) << typed;
+  }
+  completion = was;
+  DisposeAutoComplete();
+
+  note->SetText("ALPF@");
+  ScriptValue verdict = Call("CheckJob", &w);
+  EXPECT_EQ(verdict.kind == kValueNumber ? verdict.payload.number : -1, 1);
+  EXPECT_EQ(note->GetText(), "ALPFIT") << "the one job the text begins with";
+  verdict = Call("CheckUnknown", &w);
+  EXPECT_EQ(verdict.kind == kValueNumber ? verdict.payload.number : -1, 0);
+
+  Call("Forbid", &w);
+  EXPECT_EQ(GridOf(*window)->rowCount, 3) << "a row added after additions were forbidden";
+
+  EXPECT_EQ(Text("Render").rfind("Dear ANN|<p><span class=\"error\">", 0), 0u) << Text("Render");
 }
 
 // Column definitions of plain lists: the table of cases of the syntax.

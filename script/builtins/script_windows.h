@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/types.h"
@@ -60,6 +61,21 @@ struct ScriptListWindow {
   const ScriptValue* properties = nullptr;  // copied as for CreateCustomWindow
 };
 constexpr std::uint32_t kListNoSearchField = 0x10000, kListReadOnly = 0x20000, kListNoTools = 0x40000;
+
+// A code check of an edit field (CheckCodeField): the table whose codes the field holds
+// and the check's flags: an account's "choose explicitly" and "offer departments"; a
+// name's least customer and supplier kinds; whether a product may be new.
+struct ScriptCodeCheck {
+  std::int16_t table = -1;
+  bool chooseExplicitly = true, offerDepartments = true;
+  std::int32_t customerKind = 0, supplierKind = 0;
+  bool allowNewProduct = false;
+};
+
+// Permissions of a script's editable list (SetOptionsForEditList); an absent one stays.
+struct ScriptEditListOptions {
+  std::optional<bool> sorting, additions, deletions;
+};
 
 // Script list kinds: the lists InsertEditListObject and InsertListObject make.
 constexpr std::int16_t kScriptEditList = 1, kScriptPlainList = 2;
@@ -210,6 +226,14 @@ class MScriptWindows {
   // text begins with is filled in or chosen, a failed expression shows its message at the
   // field. True when the field passed.
   virtual bool ValidateFieldText(CPane& /*field*/, const std::string& /*rule*/) { return false; }
+  // The table's code check of the field (it may correct the text, offer a choice list or a
+  // new record); its verdict. Tables without a check answer false.
+  virtual bool CheckCodeField(CPane& /*field*/, const ScriptCodeCheck& /*check*/) { return false; }
+  // Sets the permissions of a script's editable list; false for any other list.
+  virtual bool SetEditListOptions(CListPane& /*list*/, const ScriptEditListOptions& /*options*/) { return false; }
+  // An e-mail template's "<<expression>>" placeholders expanded against the global names,
+  // as HTML or as plain text, a failing expression shown in place.
+  virtual std::string RenderMailTemplate(const std::string& text, bool /*html*/) { return text; }
 
   // The list pane of the item of that name, or null.
   virtual CListPane* FindItemPane(CForm& /*window*/, const std::string& /*name*/) { return nullptr; }
