@@ -3,7 +3,7 @@
 // columns, finds records in it and reads a row's record, shows a modal list window whose
 // button the user picks, and writes into the record of the job sheet item window it opens.
 // A script's asynchronous transfer completes while the program idles, and its completion
-// handler runs then.
+// handler runs then; a script shows its selections in the table's list window.
 #include <filesystem>
 #include <fstream>
 #include <chrono>
@@ -138,6 +138,32 @@ TEST_F(ScriptWindowsJourney, AnAsynchronousTransferCompletesWhileTheProgramIdles
   ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
   EXPECT_TRUE(ShowsText("Fetched 0 GET /slow", "Brantovale", true)) << Joined("Brantovale");
   Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// A script shows the names it selected in the Names list, then narrows the list to those
+// of a second selection.
+TEST_F(ScriptWindowsJourney, AScriptShowsItsSelectionInTheTablesList) {
+  const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/ShowNames.rororudu")
+      << "on Load\n"
+         "  DisplaySelection(CreateSelection(\"Name\", \"Code = \\\"EDGE\\\" Or Code = \\\"ALPINE\\\"\"), \"\", 1)\n"
+         "end\n";
+  std::ofstream(folder + "/NarrowNames.rororudu")
+      << "on Load\n"
+         "  DisplaySelection(CreateSelection(\"Name\", \"Code = \\\"EDGE\\\" Or Code = \\\"BAYSIDE\\\"\"))\n"
+         "end\n";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "ShowNames.rororudu"});
+  ASSERT_TRUE(WaitForWindow("Names")) << Screen();
+  EXPECT_TRUE(ShowsText("ALPINE", "Names")) << Joined("Names");
+  EXPECT_TRUE(ShowsText("EDGE", "Names")) << Joined("Names");
+  EXPECT_FALSE(ShowsText("BAYSIDE", "Names")) << Joined("Names");
+  Choose({"Command", "NarrowNames.rororudu"});
+  EXPECT_TRUE(ShowsText("EDGE", "Names")) << Joined("Names");
+  EXPECT_FALSE(ShowsText("ALPINE", "Names")) << "only the names of both selections: " << Joined("Names");
+  EXPECT_FALSE(ShowsText("BAYSIDE", "Names")) << Joined("Names");
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 

@@ -179,6 +179,9 @@ class CFileList : public CForm, public MChangeListener {
   // view), the last brings the kept view back, a name shows that saved view (keeping the
   // columns shown now). True when the item was the menu's.
   bool ChooseView(std::int16_t n);
+  // Shows the table's saved column view of that name (keeping the columns shown now);
+  // false when there is none, or the user may not run its calculations.
+  bool ShowView(const std::string& name);
   std::optional<ColumnTable> previousView;
 
   // ---- The search field ----

@@ -1,5 +1,6 @@
 #include "lists/list_script_windows.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "controls/edit_text.h"
@@ -19,12 +20,15 @@
 #include "lists/script_popups.h"
 #include "controls/popup.h"
 #include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
+#include "ui/framework/desktop.h"
 #include "lists/file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
 #include "output/mail_sending.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "script/builtins/text_builtins.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/custom_form.h"
@@ -137,6 +141,38 @@ CRecord* CListScriptWindows::ListRowRecord(CListPane& list, std::int32_t row) {
   CRecord* record = records ? records->Record() : nullptr;
   if (!record || row < 0 || row >= records->Rows()) return nullptr;
   return record->LoadAt(row) ? record : nullptr;
+}
+
+namespace {
+
+// The Show command of each table's list window that DisplaySelection opens.
+struct TableListCommand {
+  std::int16_t table;
+  std::int32_t command;
+};
+constexpr TableListCommand kTableListCommands[] = {
+    {kAccountTable, 12503}, {kDepartmentTable, 12504}, {kTransactionTable, 2007}, {kDetailTable, 12517},
+    {kNameTable, 12514},    {kProductTable, 12520},    {kJobTable, 12521},
+    {kJobSheetTable, 12515}, {kAssetTable, 12522},     {kAssetCatTable, 12523}};
+
+}  // namespace
+
+void CListScriptWindows::DisplaySelection(CSelection& records, const std::string& view, bool replace) {
+  const auto found = std::find_if(std::begin(kTableListCommands), std::end(kTableListCommands),
+                                  [&](const TableListCommand& row) { return row.table == records.TableNumber(); });
+  if (found == std::end(kTableListCommands) || !OpenListWindow(found->command) || !gDesktop) return;
+  CWindow* front = gDesktop->FirstShownWindow();
+  auto* list = dynamic_cast<CFileList*>(front ? front->Director() : nullptr);
+  if (!list || list->Kind().table != records.TableNumber() || !list->Selection() || !list->frameOwner) return;
+  if (!view.empty()) list->ShowView(view);
+  if (replace) {
+    list->ShowFoundRecords(records, 0, true);
+    return;
+  }
+  list->Selection()->IntersectWith(&records);
+  list->frameOwner->list->ReloadRows();
+  list->frameOwner->DoCommand(kResortCommand);
+  list->frameOwner->UpdateStatus();
 }
 
 CListPane* CListScriptWindows::FindListForHandle(ScriptHandle handle) {

@@ -58,6 +58,7 @@ class CListScriptWindows : public CFormScriptWindows {
   std::int16_t RunModalListWindow(const ScriptListWindow& list, std::string& result) override;
   std::int32_t FindRecordsInListWindow(CForm& window, const std::string& search) override;
   CRecord* ListRowRecord(CListPane& list, std::int32_t row) override;
+  void DisplaySelection(CSelection& records, const std::string& view, bool replace) override;
 
   CPane* EditField(CForm& window, std::int16_t item) override;
   void CompleteFromValidationList(CPane& field, const std::string& list) override;

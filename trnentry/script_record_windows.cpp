@@ -1,6 +1,7 @@
 #include "trnentry/script_record_windows.h"
 
 #include "lists/record_window_request.h"
+#include "previewwin/preview_links.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -94,6 +95,10 @@ bool CRecordScriptWindows::ShowWrittenRecord(CForm& window) {
   if (!form || form->readOnly || !form->ShowRecordBuffer()) return false;
   form->modified = true;
   return true;
+}
+
+void CRecordScriptWindows::FollowNavigatorLink(const std::string& link, const std::string* coach) {
+  FollowReportLink(link, coach);
 }
 
 void InstallRecordScriptWindows() {

@@ -4,7 +4,8 @@
 // window factory (types 3 and 24), run modally over the record a script numbers, the
 // records of its selection or a new record of the type it names (the windows' own setting
 // of the next new record's type); the navigation buttons scripts give record windows, and
-// the record a record window shows, which a script may read and write.
+// the record a record window shows, which a script may read and write; and the navigator
+// links scripts follow as report links are followed.
 // Main thread.
 #pragma once
 
@@ -18,6 +19,7 @@ class CRecordScriptWindows : public CListScriptWindows {
                                   const std::string& ok) override;
   CRecord* WindowRecord(CForm& window, bool& isNew) override;
   bool ShowWrittenRecord(CForm& window) override;
+  void FollowNavigatorLink(const std::string& link, const std::string* coach) override;
 };
 
 // Installs the program's answers to scripts (with lists and record windows) and the makers

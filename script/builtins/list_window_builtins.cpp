@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "records/helper_script.h"
 #include "records/table_lookup.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_windows.h"
@@ -43,6 +46,18 @@ bool ModesArgument(CParser* parser, ParameterArray* args, std::int32_t index, st
   if (!TruncatedArgument(parser, args, index, number)) return false;
   modes = static_cast<std::uint32_t>(number);
   return true;
+}
+
+// The script events inside which Navigator may not follow a link.
+bool RefusesNavigation(const char* event) {
+  static constexpr const char* kEvents[] = {"AllowDeleteRecords", "AllowPostTransactions", "Before", "CancelForm",
+                                            "Close", "ConfirmClose", "Edit field ItemHit", "EnterCell", "EnterField",
+                                            "ExitedCell", "ExitedField", "TweakColumnList", "UserLoggingOut",
+                                            "ValidateCell", "ValidateField"};
+  if (!event) return false;
+  for (const char* refused : kEvents)
+    if (std::strcmp(refused, event) == 0) return true;
+  return false;
 }
 
 const ScriptValue* PropertiesArgument(ParameterArray* args, std::int32_t index) {
@@ -95,4 +110,26 @@ void IntrinsicFindRecordsInListWindow(CParser* parser, ParameterArray* args, Scr
   std::string search;
   if (!CutTextArgument(parser, args, 1, kSearchBytes, search)) return;
   SetNumberResult(result, std::max(ScriptWindows().FindRecordsInListWindow(*window, search), 0));
+}
+
+void IntrinsicDisplaySelection(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!CheckArgumentCount(parser, args, 1)) return;
+  const ScriptValue& first = *(*args)[0];
+  if (first.kind != kValueSelection || !first.payload.selection) return ReportError(parser, kErrTypeConversion);
+  std::string view;
+  if (args->Count() > 1 && !CutTextArgument(parser, args, 1, kIdentifierBytes, view)) return;
+  const bool replace = args->Count() > 2 && (*args)[2]->kind == kValueNumber && (*args)[2]->payload.number != 0;
+  ScriptWindows().DisplaySelection(*first.payload.selection, view, replace);
+}
+
+void IntrinsicNavigator(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!CheckArgumentCount(parser, args, 1)) return;
+  std::string link, coach;
+  if (!CutTextArgument(parser, args, 0, kSearchBytes, link)) return;
+  if (args->Count() > 1 && !CutTextArgument(parser, args, 1, kSearchBytes, coach)) return;
+  if (!link.empty() && RefusesNavigation(gEventInProgress)) {
+    LogMessage("[ERROR] Cannot call Navigator from %s", gEventInProgress);
+    return ReportError(parser, kErrPrivilege);
+  }
+  ScriptWindows().FollowNavigatorLink(link, coach.empty() ? nullptr : &coach);
 }

@@ -1,7 +1,8 @@
 // Built-ins through which scripts open list windows over the records of a table, laid out
 // by a window definition whose item 1 is a list, with columns the script describes
-// (InsertListObject's column definition) and computes with expressions, and narrow any
-// list window to the records a search expression matches. The windows are reached through
+// (InsertListObject's column definition) and computes with expressions, narrow any list
+// window to the records a search expression matches, show a selection in its table's list
+// window and follow navigator links. The windows are reached through
 // script_windows.h; the rows belong to the window table (data/intrinsics/window.tsv),
 // error 56 in a run without windows.
 //
@@ -25,3 +26,12 @@ void IntrinsicModalListWindow(CParser* parser, ParameterArray* args, ScriptValue
 // FindRecordsInListWindow(winRef, searchExpr): the rows the list shows afterwards; 0 when
 // the window is no open list window.
 void IntrinsicFindRecordsInListWindow(CParser* parser, ParameterArray* args, ScriptValue* result);
+// DisplaySelection(sel, [viewName], [replace]): the list window of the selection's table
+// opened or brought forward (a non-empty view name, 32 bytes, chosen), then showing the
+// selection when replace is a non-zero number, else its records narrowed to the
+// selection's. 6 without an argument, 17 when it is no selection.
+void IntrinsicDisplaySelection(CParser* parser, ParameterArray* args, ScriptValue* result);
+// Navigator(hotlink, [coachtip]): follows the link (texts cut to 255 bytes). Refused with
+// 24 ("[ERROR] Cannot call Navigator from <event>") inside a window's field, cell or
+// window event, unless the link is empty. 6 without an argument.
+void IntrinsicNavigator(CParser* parser, ParameterArray* args, ScriptValue* result);

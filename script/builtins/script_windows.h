@@ -164,6 +164,15 @@ class MScriptWindows {
   // them as they were). -1 for a window that is no list window.
   virtual std::int32_t FindRecordsInListWindow(CForm& /*window*/, const std::string& /*search*/) { return -1; }
 
+  // ---- Links and selections shown ----
+  // Follows a navigator link (a link text as reports carry them), showing the coach tip
+  // when one is given.
+  virtual void FollowNavigatorLink(const std::string& /*link*/, const std::string* /*coach*/) {}
+  // Opens (or brings forward) the list window of the records' table and names a view of
+  // it when view is not empty; then the list shows those records (replace), or keeps of
+  // its records only those among them. Nothing for a table without a list window.
+  virtual void DisplaySelection(CSelection& /*records*/, const std::string& /*view*/, bool /*replace*/) {}
+
   // ---- Records behind windows and list rows ----
   // The record a record window shows (null for any other window), and whether it is a new
   // one (the window's mode is new, or its selection does not hold it).
