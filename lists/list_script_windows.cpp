@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "controls/edit_text.h"
 #include "foundation/log.h"
@@ -18,6 +21,7 @@
 #include "lists/script_edit_list.h"
 #include "lists/script_list.h"
 #include "lists/script_popups.h"
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
@@ -25,6 +29,11 @@
 #include "lists/file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
+#include "documents/record_pictures.h"
+#include "documents/transaction_attachments.h"
+#include "foundation/builtin_strings.h"
+#include "foundation/str_case.h"
+#include "output/gdiplus_image.h"
 #include "output/mail_sending.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -434,6 +443,72 @@ bool CListScriptWindows::SetEditListOptions(CListPane& list, const ScriptEditLis
 std::string CListScriptWindows::RenderMailTemplate(const std::string& text, bool html) {
   const StInlineEmbeddedErrors shownInPlace(html);
   return ExpandTemplateText(text, nullptr, html);
+}
+
+namespace {
+
+constexpr std::int16_t kPictureItemKind = 12;
+
+CQTPicture* PictureItem(CForm& window, std::int16_t item) {
+  if (item < 1 || item > window.ItemCount() || window.ItemKind(item) != kPictureItemKind) return nullptr;
+  return dynamic_cast<CQTPicture*>(window.GetPane(item, -1));
+}
+
+// The text after a prefix (ASCII case ignored), or nothing when the spec lacks it.
+std::optional<std::string> After(const std::string& spec, std::string_view prefix) {
+  if (spec.size() < prefix.size() || !StrCaseEqual(std::string_view(spec).substr(0, prefix.size()), prefix))
+    return std::nullopt;
+  return spec.substr(prefix.size());
+}
+
+// Shows the file when it was found, else nothing.
+void ShowFile(CQTPicture& pane, bool found, const CFileSpec& file) {
+  if (!found) return pane.ClearPicture();
+  if (auto* draggable = dynamic_cast<CDraggablePicture*>(&pane)) return draggable->SetImageFile(file.GetPathString());
+  pane.ClearPicture();
+  pane.filePath = file.GetPathString();
+  pane.hasFile = true;
+}
+
+void ShowBuiltIn(CQTPicture& pane, const std::string& name) {
+  Str255 key;
+  StringToPStr(name, key);
+  const char* icon = IconNameFor(key);
+  pane.SetImage(LoadPNGImage(icon && *icon ? icon : name));
+}
+
+}  // namespace
+
+bool CListScriptWindows::LoadPicture(CForm& window, std::int16_t item, const std::string& spec) {
+  CQTPicture* pane = PictureItem(window, item);
+  if (!pane) return false;
+  CFileSpec file;
+  if (StrCaseEqual(spec, "no_pic")) {
+    pane->ClearPicture();
+  } else if (const auto path = After(spec, "file:")) {
+    file.SetPath(path->c_str());
+    ShowFile(*pane, true, file);
+  } else if (const auto code = After(spec, "product:")) {
+    ShowFile(*pane, FindPictureFile(*code, file), file);
+  } else if (const auto key = After(spec, "key:")) {
+    ShowFile(*pane, FindUserPictureFile(*key, file), file);
+  } else if (const auto number = After(spec, "transaction:")) {
+    const std::int32_t sequence = std::atoi(number->c_str());
+    if (sequence != 0) ShowFile(*pane, TransactionImageFileName(sequence, file) && file.Exists(0), file);
+  } else if (const auto name = After(spec, "builtin:")) {
+    ShowBuiltIn(*pane, *name);
+  } else {
+    ShowBuiltIn(*pane, spec);
+  }
+  pane->Refresh();
+  return true;
+}
+
+bool CListScriptWindows::SavePicture(CForm& window, std::int16_t item, std::string& path) {
+  CQTPicture* pane = PictureItem(window, item);
+  if (!pane) return false;
+  path = ExportPictureToTempFile(*pane);
+  return true;
 }
 
 CListPane* CListEventQueries::ItemList(CForm& window, std::int16_t item) {

@@ -68,6 +68,8 @@ class CListScriptWindows : public CFormScriptWindows {
   bool CheckCodeField(CPane& field, const ScriptCodeCheck& check) override;
   bool SetEditListOptions(CListPane& list, const ScriptEditListOptions& options) override;
   std::string RenderMailTemplate(const std::string& text, bool html) override;
+  bool LoadPicture(CForm& window, std::int16_t item, const std::string& spec) override;
+  bool SavePicture(CForm& window, std::int16_t item, std::string& path) override;
 };
 
 // Script events of lists: a list item's list is named by its item, its columns by their

@@ -164,6 +164,17 @@ class MScriptWindows {
   // them as they were). -1 for a window that is no list window.
   virtual std::int32_t FindRecordsInListWindow(CForm& /*window*/, const std::string& /*search*/) { return -1; }
 
+  // ---- Picture items (kind 12) ----
+  // Shows the picture a specification names in the item: "no_pic" none, "file:" a path,
+  // "product:" a product code's picture, "key:" the picture kept under a key,
+  // "transaction:" a transaction's picture by sequence number (0 changes nothing),
+  // "builtin:" a built-in picture by name, anything else the built-in picture of that
+  // name. False when the item is no picture.
+  virtual bool LoadPicture(CForm& /*window*/, std::int16_t /*item*/, const std::string& /*spec*/) { return false; }
+  // The path of a new temporary file holding the item's picture (a PDF, PNG or JPEG; ""
+  // for none or another kind). False when the item is no picture.
+  virtual bool SavePicture(CForm& /*window*/, std::int16_t /*item*/, std::string& /*path*/) { return false; }
+
   // ---- Links and selections shown ----
   // Follows a navigator link (a link text as reports carry them), showing the coach tip
   // when one is given.
