@@ -126,6 +126,7 @@
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/script_application.h"
 #include "script/compiler/native_helper_script.h"
+#include "scriptwin/script_editor.h"
 #include "script/compiler/native_script.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
@@ -261,6 +262,8 @@ class CProgramScriptApplication : public MScriptApplication {
   void RedrawAllWindows() override {
     if (gDesktop) gDesktop->InvalidateAllWindows();
   }
+  // The windowed program shows the page as the script editor's Help on this does.
+  bool ShowHelpForKeywords(const std::string& word) override { return gDesktop && ShowScriptHelp(word); }
 };
 CProgramScriptApplication sScriptApplication;
 

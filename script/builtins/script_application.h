@@ -40,6 +40,9 @@ class MScriptApplication {
   virtual std::string SpoolToPdf(const std::string&) { return {}; }
   // Redraws every open window (the windowed program; nothing elsewhere).
   virtual void RedrawAllWindows() {}
+  // Shows the manual's entry for a word (a handler's or built-in's name), as the script
+  // editor's Help on this does; false when there is no entry or nothing to show it with.
+  virtual bool ShowHelpForKeywords(const std::string&) { return false; }
 };
 
 // Installed by the composition root (null: the defaults).
