@@ -3,7 +3,8 @@
 // columns, finds records in it and reads a row's record, shows a modal list window whose
 // button the user picks, and writes into the record of the job sheet item window it opens.
 // A script's asynchronous transfer completes while the program idles, and its completion
-// handler runs then; a script shows its selections in the table's list window.
+// handler runs then; a script shows its selections in the table's list window and adds
+// the folder the user chooses to those scripts may use.
 #include <filesystem>
 #include <fstream>
 #include <chrono>
@@ -164,6 +165,27 @@ TEST_F(ScriptWindowsJourney, AScriptShowsItsSelectionInTheTablesList) {
   EXPECT_TRUE(ShowsText("EDGE", "Names")) << Joined("Names");
   EXPECT_FALSE(ShowsText("ALPINE", "Names")) << "only the names of both selections: " << Joined("Names");
   EXPECT_FALSE(ShowsText("BAYSIDE", "Names")) << Joined("Names");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// A script asks the user for a folder scripts may use: the folder chosen is its answer,
+// and asking again for the same folder answers it again.
+TEST_F(ScriptWindowsJourney, AScriptAddsTheFolderTheUserChoosesToTheSafeFolders) {
+  const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
+  std::filesystem::create_directories(folder);
+  const std::string exports = Home() + "/Exports";
+  std::filesystem::create_directories(exports);
+  std::ofstream(folder + "/AddFolder.rororudu") << "on Load\n"
+                                                   "  Alert(\"Added \" + AddSafePath(\"Folder for exports\"))\n"
+                                                   "end\n";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  for (int time = 0; time < 2; ++time) {
+    Choose({"Command", "AddFolder.rororudu"});
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Folder for exports", exports));
+    ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+    EXPECT_TRUE(ShowsText("Added " + exports, "Brantovale")) << Joined("Brantovale");
+    Answer("OK");
+  }
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
