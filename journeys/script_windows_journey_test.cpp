@@ -189,4 +189,26 @@ TEST_F(ScriptWindowsJourney, AScriptAddsTheFolderTheUserChoosesToTheSafeFolders)
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
+// A script's choice list whose mode allows dragging: the user drags a row to the top and
+// the script gets every row in the new order.
+TEST_F(ScriptWindowsJourney, RowsOfAChoiceListAreDraggedIntoANewOrder) {
+  const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/Order.rororudu")
+      << "on Load\n"
+         "  let order = ChooseFromList(\"Put them in order\", \"Apples\\nBananas\\nCherries\\n\", \"multiple, drag, all\")\n"
+         "  Alert(\"Order: \" + Replace(order, \"\\n\", \" \"))\n"
+         "end\n";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Order.rororudu"});
+  ASSERT_TRUE(ShowsText("Put them in order")) << Screen();
+  const std::string list = FrontTitle();
+  Drag("Cherries", "Apples", list);
+  Click("OK", list);
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Order: Cherries Apples Bananas", "Brantovale", true)) << Joined("Brantovale");
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
 }  // namespace
