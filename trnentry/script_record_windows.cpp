@@ -7,6 +7,7 @@
 #include "records/selection.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/record_window.h"
+#include "recwin/sticky_note_editor.h"
 #include "storage/field_codec.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/custom_form.h"
@@ -99,6 +100,10 @@ bool CRecordScriptWindows::ShowWrittenRecord(CForm& window) {
 
 void CRecordScriptWindows::FollowNavigatorLink(const std::string& link, const std::string* coach) {
   FollowReportLink(link, coach);
+}
+
+std::int32_t CRecordScriptWindows::ShowStickyNotes(CForm&, std::int16_t table, std::uint32_t sequence) {
+  return ::ShowStickyNotes(table, sequence);
 }
 
 void InstallRecordScriptWindows() {

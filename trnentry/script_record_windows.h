@@ -5,7 +5,8 @@
 // records of its selection or a new record of the type it names (the windows' own setting
 // of the next new record's type); the navigation buttons scripts give record windows, and
 // the record a record window shows, which a script may read and write; and the navigator
-// links scripts follow as report links are followed.
+// links scripts follow as report links are followed; a record's sticky notes shown in the
+// note editor.
 // Main thread.
 #pragma once
 
@@ -20,6 +21,7 @@ class CRecordScriptWindows : public CListScriptWindows {
   CRecord* WindowRecord(CForm& window, bool& isNew) override;
   bool ShowWrittenRecord(CForm& window) override;
   void FollowNavigatorLink(const std::string& link, const std::string* coach) override;
+  std::int32_t ShowStickyNotes(CForm& window, std::int16_t table, std::uint32_t sequence) override;
 };
 
 // Installs the program's answers to scripts (with lists and record windows) and the makers

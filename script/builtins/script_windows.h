@@ -184,6 +184,12 @@ class MScriptWindows {
   // its records only those among them. Nothing for a table without a list window.
   virtual void DisplaySelection(CSelection& /*records*/, const std::string& /*view*/, bool /*replace*/) {}
 
+  // Shows the sticky notes stored on the record of the table with that sequence number,
+  // over the window; how many there were.
+  virtual std::int32_t ShowStickyNotes(CForm& /*window*/, std::int16_t /*table*/, std::uint32_t /*sequence*/) {
+    return 0;
+  }
+
   // ---- Records behind windows and list rows ----
   // The record a record window shows (null for any other window), and whether it is a new
   // one (the window's mode is new, or its selection does not hold it).

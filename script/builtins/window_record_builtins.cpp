@@ -4,6 +4,7 @@
 
 #include "foundation/pstring.h"
 #include "records/record.h"
+#include "records/table_lookup.h"
 #include "script/builtins/array_builtins.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/record_field_array.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr char kCurrentRecordProperty[] = "__current_record";
-constexpr std::int16_t kSequenceNumberField = 1;
+constexpr std::size_t kTableNameBytes = 32;
 
 CForm* OpenWindow(const ScriptValue& value) {
   return value.kind == kValueHandle ? ScriptWindows().FindWindowForHandle(value.payload.scriptHandle) : nullptr;
@@ -125,4 +126,18 @@ void IntrinsicPutRecordForListRow(CParser* parser, ParameterArray* args, ScriptV
   CRecord* record = ScriptWindows().ListRowRecord(*list, row);
   if (!record || !record->Selection()) return ReportObjectNotFound(parser);
   WriteArrayIntoRecord(*(*args)[2]->payload.array, *record);
+}
+
+void IntrinsicDisplayStickyNote(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!CheckExactCount(parser, args, 3)) return;
+  CForm* window = OpenWindow(*(*args)[0]);
+  if (!window) return ReportObjectNotFound(parser);
+  std::string name;
+  if (!TextArgument(parser, args, 1, name)) return;
+  double sequence = 0;
+  if (!NumberArgument(parser, args, 2, sequence)) return;
+  Str255 table;
+  StringToPStr(CutUTF8(name, kTableNameBytes), table);
+  const std::int16_t number = FindTableByName(table);
+  if (number >= 0) ScriptWindows().ShowStickyNotes(*window, number, static_cast<std::uint32_t>(sequence));
 }

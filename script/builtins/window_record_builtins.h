@@ -28,3 +28,7 @@ void IntrinsicGetRecordForListRow(CParser* parser, ParameterArray* args, ScriptV
 // PutRecordForListRow(listHnd, rowNum0, array): the array written into the row's record
 // (not stored).
 void IntrinsicPutRecordForListRow(CParser* parser, ParameterArray* args, ScriptValue* result);
+// DisplayStickyNote(winRef, tableName, seqNum): the sticky notes of the record of that table
+// (a name, 32 bytes; an unknown one finds none) and sequence number shown over the window.
+// 6 unless three arguments, 42 a window that is not open.
+void IntrinsicDisplayStickyNote(CParser* parser, ParameterArray* args, ScriptValue* result);

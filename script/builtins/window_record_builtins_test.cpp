@@ -153,6 +153,8 @@ TEST_F(WindowRecordBuiltinsTest, ErrorsComeInOrder) {
       {"GetRecordForListRow(l, 2)", kErrNumberRange},
       {"PutRecordForListRow(l, 0, 5)", kErrTypeConversion},
       {"PutRecordForListRow(l, 0)", kErrWrongArgumentCount},
+      {"DisplayStickyNote(w, \"Name\")", kErrWrongArgumentCount},
+      {"DisplayStickyNote(closed, \"Name\", 1)", kErrObjectNotFound},
   });
   EXPECT_EQ(Error("ReadCurrentRecordForWindow(closed)"), 0) << "a window that is not open: nothing";
   EXPECT_EQ(Error("WriteCurrentRecordForWindow(closed, r)"), 0);
@@ -166,7 +168,7 @@ TEST_F(WindowRecordBuiltinsTest, ErrorsComeInOrder) {
 TEST_F(WindowRecordBuiltinsTest, HeadlessRunsHaveNoRecordWindows) {
   mLocals->mParent = mScriptTable;
   for (const char* call : {"ReadCurrentRecordForWindow(w)", "WriteCurrentRecordForWindow(w)", "GetRecordForListRow(l, 0)",
-                           "PutRecordForListRow(l, 0, 1)"})
+                           "PutRecordForListRow(l, 0, 1)", "DisplayStickyNote(w, \"Name\", 1)"})
     EXPECT_EQ(Error(call), kErrNotInCommandLine) << call;
 }
 
