@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::size_t kMaxScriptColumns = 16;
 constexpr std::int16_t kListItemKind = 11;
+constexpr std::int16_t kStandardListTools = -9999, kReadOnlyListTools = -9998, kNoTools = -1;
 
 std::unique_ptr<ListWindowKind> MakeKind(const ScriptListWindow& request, bool modal) {
   auto kind = std::make_unique<ListWindowKind>();
@@ -62,6 +63,13 @@ CPane* CCustomFileList::InstallListPane(const FormItemSpec& spec, std::int16_t i
   list.SetColumns(ScriptListColumns(mColumns, mExpressions, frameOwner->screenScale));
   list.FitStretchColumn(list.width - (static_cast<std::int32_t>(16 * frameOwner->screenScale) + 1));
   return pane;
+}
+
+std::int16_t CCustomFileList::ToolSet() const {
+  constexpr std::uint32_t kAll = kListNoSearchField | kListReadOnly | kListNoTools;
+  if ((mModes & kAll) == kAll || formID == kModalCustomWindow) return kNoToolbar;
+  if ((mModes & kListReadOnly) == 0) return kStandardListTools;
+  return (mModes & kListNoTools) ? kNoTools : kReadOnlyListTools;
 }
 
 void CCustomFileList::AdjustHeader(FormHeader& header) {

@@ -28,6 +28,11 @@ class CCustomFileList : public CFileList {
   bool ValidateField(std::int16_t) override { return true; }
   void Dispose() override;
   bool ReadOnlyList() const { return (mModes & kListReadOnly) != 0; }
+  // The toolbar by the mode bits: none at all with 0x10000, 0x20000 and 0x40000; the
+  // read-only tools (-9998) with 0x20000, none with 0x40000 too; else the standard list
+  // tools (-9999); a search field unless 0x10000.
+  bool OffersSearchField() const override { return (mModes & kListNoSearchField) == 0; }
+  std::int16_t ToolSet() const override;
 
  private:
   CCustomFileList(std::unique_ptr<ListWindowKind> kind, const ScriptListWindow& request, std::string bytes, bool modal);
