@@ -7,6 +7,7 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
+#include "lists/list_selection.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/script_list.h"
@@ -52,7 +53,8 @@ CCustomFileList::CCustomFileList(std::unique_ptr<ListWindowKind> kind, const Scr
       mOwnedKind(std::move(kind)),
       mColumns(request.columns),
       mExpressions(request.expressions),
-      mModes(modal ? 0 : request.modes) {
+      mModes(modal ? 0 : request.modes),
+      mPaneFlags(static_cast<std::uint16_t>(request.modes & 0xFFFF & ~std::uint32_t(kListLiveNotify))) {
   definition = std::move(bytes);
 }
 
@@ -61,6 +63,8 @@ CPane* CCustomFileList::InstallListPane(const FormItemSpec& spec, std::int16_t i
   if (item != listItem || !frameOwner || !frameOwner->list) return pane;
   CRecordList& list = *frameOwner->list;
   list.SetColumns(ScriptListColumns(mColumns, mExpressions, frameOwner->screenScale));
+  // The script's selection rules; the list's own change notices stay.
+  list.selection.flags = static_cast<std::uint16_t>(mPaneFlags | (list.selection.flags & kListLiveNotify));
   list.FitStretchColumn(list.width - (static_cast<std::int32_t>(16 * frameOwner->screenScale) + 1));
   return pane;
 }

@@ -33,6 +33,7 @@ class CCustomFileList : public CFileList {
   // tools (-9999); a search field unless 0x10000.
   bool OffersSearchField() const override { return (mModes & kListNoSearchField) == 0; }
   std::int16_t ToolSet() const override;
+  std::uint16_t PaneFlags() const { return mPaneFlags; }
 
  private:
   CCustomFileList(std::unique_ptr<ListWindowKind> kind, const ScriptListWindow& request, std::string bytes, bool modal);
@@ -40,6 +41,7 @@ class CCustomFileList : public CFileList {
   std::unique_ptr<ListWindowKind> mOwnedKind;
   std::string mColumns, mExpressions;
   std::uint32_t mModes = 0;
+  std::uint16_t mPaneFlags = 0;  // the list pane's selection flags: the low mode bits
 };
 
 // The columns of a column definition at the screen scale, each given the expression of its

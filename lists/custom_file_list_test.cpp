@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "lists/list_selection.h"
+
 namespace {
 
 TEST(CustomFileListTest, ColumnsTakeTheirExpressionsInOrder) {
@@ -53,6 +55,10 @@ TEST(CustomFileListTest, TheModeBitsChooseTheToolbar) {
     EXPECT_EQ(list.OffersSearchField(), c.searchField) << std::hex << c.modes;
     EXPECT_EQ(list.Kind().recordKind, -1) << "no record window named";
   }
+  // The pane's selection rules come from the low bits of the modes: one row at a time.
+  ScriptListWindow single;
+  single.modes = kListSelectable | kListSingle;
+  EXPECT_EQ(CCustomFileList(single, std::string(), true).PaneFlags(), kListSelectable | kListSingle);
   ScriptListWindow named;
   named.recordWindow = "NameCard";
   EXPECT_EQ(CCustomFileList(named, std::string(), false).Kind().recordKind, kCustomRecordWindowType);
