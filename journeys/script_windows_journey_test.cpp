@@ -1,7 +1,8 @@
 // Journeys of the windows a plug-in builds: a signed script package in the custom Scripts
 // folder, chosen from the Command menu, opens a list window over the names with its own
-// columns, finds records in it and reads a row's record, shows a modal list window whose
-// button the user picks, and writes into the record of the job sheet item window it opens.
+// columns, finds records in it and reads a row's record, opens its records in a record
+// window of its own, shows a modal list window whose button the user picks, and writes
+// into the record of the job sheet item window it opens.
 // A script's asynchronous transfer completes while the program idles, and its completion
 // handler runs then; a script shows its selections in the table's list window and adds
 // the folder the user chooses to those scripts may use.
@@ -33,9 +34,19 @@ std::string ListDefinition(const std::string& id, const std::string& title) {
 ]})";
 }
 
+// A record window of a name's code, name and phone number.
+constexpr char kNameCardDefinition[] =
+    R"({"ID":"NameCard","title":"Name Card","bounds":{"left":0,"top":0,"right":360,"bottom":150},"kind":8,"flags":1,"positioning":3,"numitems":5,"items":[
+{"kind":"EditText","itemID":"Code","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":120,"bottom":30}},
+{"kind":"EditText","itemID":"Name","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":40,"right":350,"bottom":60}},
+{"kind":"EditText","itemID":"Phone","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":70,"right":200,"bottom":90}},
+{"kind":"CancelButton","itemID":"B_CANCEL","title":"Cancel","flags":"ENABLED|VISIBLE","bounds":{"left":170,"top":115,"right":250,"bottom":137}},
+{"kind":"OKButton","itemID":"B_OK","title":"OK","flags":"ENABLED|VISIBLE","bounds":{"left":260,"top":115,"right":350,"bottom":137}}
+]})";
+
 constexpr char kNameTools[] =
     "on Load\n"
-    "  let w = CreateListWindow(\"NameList\", \"\", \"name\", \"\", \"Code|90\\tName|260*\\tTwice|80|R\", "
+    "  let w = CreateListWindow(\"NameList\", \"NameCard\", \"name\", \"\", \"Code|90\\tName|260*\\tTwice|80|R\", "
     "\"Code\\tName\\tLength(Code) * 2\")\n"
     "  let n = FindRecordsInListWindow(w, \"Code = \\\"ALPINE\\\" Or Code = \\\"EDGE\\\"\")\n"
     "  let first = GetRecordForListRow(GetListHandle(w, \"L_NAMES\"), 0)\n"
@@ -62,6 +73,7 @@ class ScriptWindowsJourney : public CJourney {
     PackageContents contents;
     for (const auto& [id, title] : {std::pair{"NameList", "Listed Names"}, std::pair{"NamePicker", "Pick a Name"}})
       contents.forms.push_back(PackageForm{id, WindowDefinitionFromText(ListDefinition(id, title))});
+    contents.forms.push_back(PackageForm{"NameCard", WindowDefinitionFromText(kNameCardDefinition)});
     contents.scripts.push_back(PackageScript{"NameTools", 1, kNameTools});
     const std::string bytes =
         WritePackageFile(contents, kBlobFileType, "Plug-in Maker", PrivateKeyFromBase64(privateKey).get(), 1);
@@ -75,7 +87,8 @@ class ScriptWindowsJourney : public CJourney {
 // The plug-in lists ALPINE and EDGE (a calculated column doubling the code's length) and
 // reads the first row's record; its modal list over EDGE ends with the button the user
 // picks; the new job sheet item it opens shows the comment it wrote into the window's
-// record, and OK stores it.
+// record, and OK stores it. The list, left open, opens EDGE in its Name Card window, where
+// a new phone number is stored.
 TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecord) {
   ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("NameTools.bvblob"));
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
@@ -105,7 +118,18 @@ TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecor
   EXPECT_TRUE(ShowsText("EDGE", "Listed Names")) << Joined("Listed Names");
   EXPECT_TRUE(ShowsText("12", "Listed Names")) << "Length(\"ALPINE\") * 2: " << Joined("Listed Names");
   EXPECT_FALSE(ShowsText("BAYSIDE", "Listed Names")) << Joined("Listed Names");
+
+  // The list opens its records in its own record window, which stores a new phone number.
+  DoubleClick("Edgewater Marine", "Listed Names");
+  ASSERT_TRUE(WaitForWindow("Name Card")) << Screen();
+  EXPECT_TRUE(ShowsText("EDGE", "Name Card")) << Joined("Name Card");
+  DoubleClick("03 573 6600", "Name Card");
+  Keys("ctrl+a");
+  Type("03 573 0000");
+  Click("OK", "Name Card");
+  ASSERT_TRUE(WaitUntilGone("Name Card")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(Answer1("=Find(\"Name.Phone\", \"Code = \\\"EDGE\\\"\", 1, \",\")"), "03 573 0000");
   EXPECT_EQ(Answer1("=Find(\"JobSheet.Comments\", \"Qty = 3 And Job = \\\"ALPFIT\\\"\", 5, \",\")"),
             "Logged by NameTools as 0");
   ExpectSoundBooks();

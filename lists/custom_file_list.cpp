@@ -56,6 +56,8 @@ CCustomFileList::CCustomFileList(std::unique_ptr<ListWindowKind> kind, const Scr
       mModes(modal ? 0 : request.modes),
       mPaneFlags(static_cast<std::uint16_t>(request.modes & 0xFFFF & ~std::uint32_t(kListLiveNotify))) {
   definition = std::move(bytes);
+  // The scripts that brought the record window's definition may unload while the list stays.
+  if (!customFormName.empty()) FindCustomWindowDefinition(customFormName, customFormDefinition);
 }
 
 CPane* CCustomFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {

@@ -112,6 +112,9 @@ class CFileList : public CForm, public MChangeListener {
   std::int16_t listItem = 1;  // the FORM item that holds the list
   std::int16_t recordFormId = 0;
   std::string customFormName;
+  // The definition of customFormName kept by a list whose definitions may go with the
+  // scripts that brought them ("" looked up when a record opens).
+  std::string customFormDefinition;
   std::int16_t colourField = -1;
   std::string fixedSearch;       // narrows every reselection after the filter
   std::string filterName;        // the chosen filter ("" none)

@@ -83,14 +83,7 @@ void CRecForm::AdjustControls() {
 
 void CRecForm::After() {
   if (grid) grid->CommitCell();
-  if (!readOnly) {
-    StSessionTransaction transaction(record->isNew ? kTransAddRecord : kTransModifyRecord);
-    record->Write();
-    recordWritten = true;
-  }
-  modified = false;
-  CForm::After();
-  SendDoneCommand();
+  WriteRecordAndFinish();
 }
 
 void CRecForm::Dispose() {

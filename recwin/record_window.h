@@ -101,6 +101,10 @@ class CRForm : public CDForm, public MFieldOptions {
   bool SaveBeforeMoving(bool warnReadOnly);
   // After a save that was not refused: the change notice of the window's table.
   void AnnounceSaved();
+  // The end of After for a window that stores its record buffer whole: written (unless
+  // read-only) in a database transaction, the window no longer changed, the framework's
+  // After and the window's completion notice.
+  void WriteRecordAndFinish();
   // After the save step: true when the window may move on; else the record stays changed.
   bool SavedForMove(bool wasValid);
   // Default button, and enabling of OK, Next and Previous from the position.
