@@ -7,6 +7,7 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
+#include "script/builtins/record_field_array.h"
 #include "storage/schema.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/window_factory.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::int16_t kEditTextKind = 8, kOKKind = 1, kCancelKind = 2;
 constexpr std::uint16_t kWritableFlags = kFieldMutable | kFieldScriptOnly;
-
-std::string FieldName(const FieldDescriptor& field) {
-  std::string name = field.name ? PStrToString(field.name) : std::string();
-  if (const auto dot = name.find('.'); dot != std::string::npos) name.erase(0, dot + 1);
-  return name;
-}
 
 }  // namespace
 
@@ -51,7 +46,7 @@ bool CCustomRecordForm::Before(void* parameter) {
   for (std::int16_t item = 1; table && item <= ItemCount(); ++item) {
     if (ItemKind(item) == kEditTextKind) {
       for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f)
-        if (StrCaseEqual(FieldName(table->fields[f]), GetItemName(item))) mFields.push_back({item, f});
+        if (StrCaseEqual(FieldElementName(table->fields[f]), GetItemName(item))) mFields.push_back({item, f});
     } else if (ItemKind(item) == kOKKind) {
       okItem = item;
     }

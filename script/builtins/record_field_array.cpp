@@ -22,13 +22,6 @@ namespace {
 constexpr std::uint16_t kLeftOutFlags = kFieldHidden | 0x800;
 constexpr std::uint16_t kWritableFlags = kFieldMutable | kFieldScriptOnly;
 
-// The field's name without its table prefix.
-std::string FieldName(const FieldDescriptor& field) {
-  std::string name = field.name ? PStrToString(field.name) : std::string();
-  if (const auto dot = name.find('.'); dot != std::string::npos) name.erase(0, dot + 1);
-  return name;
-}
-
 void Store(CAssociativeArray& array, const std::string& name, ScriptValue& value) {
   ScriptValue key;
   key.SetText(name);
@@ -67,6 +60,12 @@ std::string Folded(std::string text) {
 
 }  // namespace
 
+std::string FieldElementName(const FieldDescriptor& field) {
+  std::string name = field.name ? PStrToString(field.name) : std::string();
+  if (const auto dot = name.find('.'); dot != std::string::npos) name.erase(0, dot + 1);
+  return name;
+}
+
 void ReadRecordIntoArray(CRecord& record, CAssociativeArray& array) {
   const TableDescriptor* table = record.Table();
   if (!table) return;
@@ -88,7 +87,7 @@ void ReadRecordIntoArray(CRecord& record, CAssociativeArray& array) {
       value.SetText(record.GetFieldString(f));
     }
     const std::string text = value.IsText() ? std::string(value.Text()) : std::string();
-    Store(array, FieldName(field), value);
+    Store(array, FieldElementName(field), value);
     if ((field.flags & kFieldTaggedText) == 0) continue;
     for (const auto& [tag, entry] : ReadTaggedText(text)) {
       ScriptValue tagged;
@@ -114,7 +113,7 @@ void WriteArrayIntoRecord(CAssociativeArray& array, CRecord& record) {
   for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
     const FieldDescriptor& field = table->fields[f];
     if ((field.flags & kWritableFlags) == 0) continue;
-    const auto found = byName.find(Folded(FieldName(field)));
+    const auto found = byName.find(Folded(FieldElementName(field)));
     if (found == byName.end()) continue;
     const std::string text = ElementText(*found->second);
     if (field.IsLongText()) {

@@ -11,8 +11,14 @@
 // ignored), then the last tagged-text field from the elements whose names begin with "_".
 #pragma once
 
+#include <string>
+
 class CAssociativeArray;
 class CRecord;
+struct FieldDescriptor;
+
+// The name a field goes by here: its name without the table prefix.
+std::string FieldElementName(const FieldDescriptor& field);
 
 // Reads the record's fields into the array (elements of the same names replaced).
 void ReadRecordIntoArray(CRecord& record, CAssociativeArray& array);
