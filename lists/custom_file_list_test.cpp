@@ -1,5 +1,6 @@
 // A script's list window: the columns of its column definition computed from its
-// expressions, and the toolbar its mode bits give.
+// expressions, the toolbar and selection rules its mode bits give, the record windows it
+// opens, and the definition a modal one needs.
 #include "lists/custom_file_list.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "lists/list_selection.h"
+#include "scriptide/windows/window_definition.h"
 
 namespace {
 
@@ -65,6 +67,18 @@ TEST(CustomFileListTest, TheModeBitsChooseTheToolbar) {
   EXPECT_EQ(CCustomFileList(named, std::string(), true).Kind().recordKind, -1) << "a modal list opens none";
   named.modes = kListReadOnly;
   EXPECT_EQ(CCustomFileList(named, std::string(), false).Kind().recordKind, -1) << "nor does a read-only one";
+}
+
+// A modal list window needs a definition whose item 1 is the list.
+TEST(CustomFileListTest, AModalListsDefinitionBeginsWithAList) {
+  const auto definition = [](const char* first) {
+    return WindowDefinitionFromText(std::string(R"({"ID":"L","title":"L","bounds":{"left":0,"top":0,"right":200,"bottom":100},"kind":8,"flags":1,"positioning":3,"numitems":2,"items":[{"kind":")") +
+                                    first + R"(","itemID":"A","flags":"ENABLED|VISIBLE","bounds":{"left":0,"top":0,"right":100,"bottom":50}},
+{"kind":"OKButton","itemID":"B_OK","title":"OK","flags":"ENABLED|VISIBLE","bounds":{"left":100,"top":60,"right":190,"bottom":90}}]})");
+  };
+  EXPECT_TRUE(DefinitionStartsWithList(definition("List")));
+  EXPECT_FALSE(DefinitionStartsWithList(definition("Button")));
+  EXPECT_FALSE(DefinitionStartsWithList("not a definition"));
 }
 
 }  // namespace
