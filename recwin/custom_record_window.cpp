@@ -7,7 +7,12 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
+#include "lists/file_list.h"
+#include "script/builtins/array_builtins.h"
 #include "script/builtins/record_field_array.h"
+#include "script/builtins/script_windows.h"
+#include "script/name_table.h"
+#include "script/script_value.h"
 #include "storage/schema.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/window_factory.h"
@@ -28,6 +33,16 @@ bool CCustomRecordForm::InitForm(std::int16_t id, void* requestParameter, CBurea
     return false;
   }
   mTable = request->selection->TableNumber();
+  // Its scripts find the list that opened it.
+  ScriptValue* properties = request->parentList ? ScriptWindows().WindowProperties(*this) : nullptr;
+  if (properties) {
+    if (properties->kind != kValueArray) properties->SetArray(new CAssociativeArray);
+    ScriptValue key, parent;
+    key.SetText("__parent_list");
+    parent.SetHandle(ScriptWindows().HandleForWindow(*request->parentList));
+    StoreArrayElement(properties->payload.array, key, parent);
+    key.Clear();
+  }
   return CRForm::InitForm(id, requestParameter, formOwner);
 }
 

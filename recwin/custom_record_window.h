@@ -1,9 +1,9 @@
 // CCustomRecordForm: the record window a script's list window opens for its records (window
 // type 42): built from the custom window definition the list names, modal, over the list's
 // records. Its edit fields named after fields of the table (ASCII case ignored) show them;
-// OK (and Previous / Next) stores those the user may change. A list whose record window
-// definition is missing logs "[ERROR] custom form not found" and opens nothing. Main
-// thread.
+// OK stores those the user may change. Its property "__parent_list" is a reference to the
+// list window that opened it. A list whose record window definition is missing logs
+// "[ERROR] custom form not found" and opens nothing. Main thread.
 #pragma once
 
 #include <cstdint>
