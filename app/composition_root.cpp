@@ -135,6 +135,7 @@
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/script_application.h"
 #include "script/compiler/native_helper_script.h"
+#include "scriptwin/script_editor.h"
 #include "script/compiler/native_script.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
@@ -218,8 +219,9 @@ bool ProbeRecordPicture(PictureKind kind, const std::string& key) {
   return false;
 }
 
-// What the built-ins of scripts ask of the script hosts, the package loader and the output
-// layer.
+// What the built-ins of scripts ask of the script hosts, the package loader, the output
+// layer and the windows.
+constexpr std::int16_t kScriptSecurityTab = 6;
 class CProgramScriptApplication : public MScriptApplication {
  public:
   bool LoadScriptFile(const std::string& path, const ScriptValue*, bool appDomain) override {
@@ -270,9 +272,21 @@ class CProgramScriptApplication : public MScriptApplication {
   void RedrawAllWindows() override {
     if (gDesktop) gDesktop->InvalidateAllWindows();
   }
-  bool ShowHelpForWord(const std::string& word) override {
-    const std::string page = HelpPageForWord(word);
-    return !page.empty() && !HeadlessFlag && ShowManualPage(page);
+  // The windowed program shows the page as the script editor's Help on this does.
+  bool ShowHelpForKeywords(const std::string& word) override { return gDesktop && ShowScriptHelp(word); }
+  std::string AddSafePath(const std::string& prompt) override {
+    if (prompt.empty()) {
+      RunApplicationPreferences(kScriptSecurityTab);
+      return LastSafePathItem();
+    }
+    Str255 question;
+    StringToPStr(prompt, question);
+    CFileSpec folder;
+    if (!AskFolderDialog(folder, question)) return {};
+    const std::string path = folder.GetPathString();
+    std::string& list = SafePathList();
+    if (list.find(path) == std::string::npos) list += "\r" + path;
+    return path;
   }
 };
 CProgramScriptApplication sScriptApplication;

@@ -31,6 +31,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"
+#include "script/compiler/standalone_script.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -59,14 +60,17 @@ void InstallEndOfSessionSignals() {
 
 bool EndOfSessionRequested() { return sEndOfSession; }
 
-// The document's alert and command chores run in the windowed program's event loop.
+// The document's alert and command chores run in the windowed program's event loop, and
+// so do the completions of scripts' asynchronous transfers (a script is kept for them).
 CQuomsApp::CQuomsApp() {
   SetAlertChoreRoutine(&PostAlertChore);
   SetCommandChoreRoutine(&QueueCommandChore);
+  KeepScriptsForTransfers(true);
 }
 CQuomsApp::~CQuomsApp() {
   SetAlertChoreRoutine(nullptr);
   SetCommandChoreRoutine(nullptr);
+  KeepScriptsForTransfers(false);
 }
 
 void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
@@ -189,6 +193,7 @@ void CQuomsApp::Idle() {
   }
   if (gModalRunning || eventDepth > 1) return;
   SpeechIdle();
+  RunTransferCompletions();
   if (sEndOfSession.exchange(false)) {
     LogMessage("end of session");
     // A logout cannot wait for answers: windows close as when quitting, the document is saved.

@@ -51,7 +51,7 @@ std::int32_t gNewRecordSlot = -1;
 
 namespace {
 
-constexpr std::int16_t kToolSet = 1493;  // New, Modify, Duplicate, Delete, Print, Columns
+constexpr std::int16_t kListToolSet = 1493;  // New, Modify, Duplicate, Delete, Print, Columns
 constexpr std::int32_t kSearchFieldWidth = 120;
 constexpr std::uintptr_t kSearchTimer = 0x5345;
 constexpr std::uint32_t kQuickSearchMs = 900;
@@ -190,9 +190,10 @@ CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   frameOwner->showStatus = [this](const std::string& text) { ShowStatus(text); };
   frameOwner->makeList = [this] { return MakeRecordList(); };
   Rect place = spec.bounds;
-  place.top = ToolbarBandHeight(static_cast<std::int32_t>(std::ceil(17 * ScreenScale())), ScreenScale());
+  if (ToolSet() != kNoToolbar)
+    place.top = ToolbarBandHeight(static_cast<std::int32_t>(std::ceil(17 * ScreenScale())), ScreenScale());
   frameOwner->Install(this, window, ShownDeclaration(), mRecord.get(), place, item);
-  InstallToolbar(spec.bounds.left, place.top);
+  if (ToolSet() != kNoToolbar) InstallToolbar(spec.bounds.left, place.top);
   return frameOwner;
 }
 
@@ -249,15 +250,17 @@ void CFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
   toolbar = new CToolbar;
   toolbar->Init(window, this, static_cast<std::int16_t>(client.Width() - left), static_cast<std::int16_t>(band), left, 0,
                 ScreenScale());
-  toolbar->AddSearchField(kSearchFieldWidth);
+  if (OffersSearchField()) toolbar->AddSearchField(kSearchFieldWidth);
   // A narrower or wider window moves the search field: the counts under it follow.
   toolbar->laidOut = [this] {
     PlaceStatusLine();
     ShowCounts();
   };
-  toolbar->Rebuild(kToolSet, false, OffersFilters());
+  toolbar->Rebuild(ToolSet(), false, OffersFilters());
   formToolbar = toolbar;  // scripts add their buttons here
 }
+
+std::int16_t CFileList::ToolSet() const { return kListToolSet; }
 
 CXStaticText* CFileList::StatusLine() const {
   for (const Item& item : items)

@@ -77,6 +77,7 @@ constexpr std::int32_t kPasteImportCommand = 20;
 constexpr std::int16_t kSearchFieldItem = 4000, kSearchClearItem = 4001, kSearchReturnItem = 4002;
 constexpr std::int16_t kCustomLayoutForm = static_cast<std::int16_t>(0xFFFF);
 constexpr std::int16_t kFilterPopupItem = 666;
+constexpr std::int16_t kNoToolbar = 0;
 // The filter popup's item n sends kFilterItemCommand + n.
 constexpr std::int32_t kFilterItemCommand = 6660000;
 constexpr std::int32_t kAdvancedFindCommand = 3030;
@@ -111,6 +112,9 @@ class CFileList : public CForm, public MChangeListener {
   std::int16_t listItem = 1;  // the FORM item that holds the list
   std::int16_t recordFormId = 0;
   std::string customFormName;
+  // The definition of customFormName kept by a list whose definitions may go with the
+  // scripts that brought them ("" looked up when a record opens).
+  std::string customFormDefinition;
   std::int16_t colourField = -1;
   std::string fixedSearch;       // narrows every reselection after the filter
   std::string filterName;        // the chosen filter ("" none)
@@ -179,6 +183,9 @@ class CFileList : public CForm, public MChangeListener {
   // view), the last brings the kept view back, a name shows that saved view (keeping the
   // columns shown now). True when the item was the menu's.
   bool ChooseView(std::int16_t n);
+  // Shows the table's saved column view of that name (keeping the columns shown now);
+  // false when there is none, or the user may not run its calculations.
+  bool ShowView(const std::string& name);
   std::optional<ColumnTable> previousView;
 
   // ---- The search field ----
@@ -233,8 +240,11 @@ class CFileList : public CForm, public MChangeListener {
   // The toolbar across the band above the list (made with the list, so that the later
   // items draw over it), and the status line placed between its tools and search field.
   void InstallToolbar(std::int32_t left, std::int32_t band);
-  // Whether the toolbar carries the filter popup of the table's saved filters.
+  // Whether the toolbar carries the filter popup of the table's saved filters, and its
+  // search field; the tool set it shows (kNoToolbar: the window has no toolbar at all).
   virtual bool OffersFilters() const { return true; }
+  virtual bool OffersSearchField() const { return true; }
+  virtual std::int16_t ToolSet() const;
   void PlaceStatusLine();
   CXStaticText* StatusLine() const;
   // Opens the record window on selection (owned by this call).

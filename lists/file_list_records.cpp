@@ -115,6 +115,7 @@ void CFileList::OpenRecordWindow(CSelection* selection, bool newRecord, bool dup
   request.record->AttachSelection(selection);
   request.parentList = this;
   request.customForm = customFormName;
+  request.customDefinition = customFormDefinition;
   request.readOnly = readOnlyCopy || readOnly;
   request.newRecord = newRecord;
   request.duplicate = duplicate;

@@ -50,14 +50,20 @@ bool CFileList::ChooseView(std::int16_t n) {
     frameOwner->ShowColumns(std::move(kept));
     return true;
   }
+  ShowView(texts[static_cast<std::size_t>(n - 1)]);
+  return true;
+}
+
+bool CFileList::ShowView(const std::string& name) {
+  if (!frameOwner) return false;
   OwnedBlobList library;
   LoadColumnLibrary(mKind.table, library.list);
   ColumnTable named;
-  if (!LoadColumnSet(library.list, texts[static_cast<std::size_t>(n - 1)], frameOwner->screenScale, named)) return true;
+  if (!LoadColumnSet(library.list, name, frameOwner->screenScale, named)) return false;
   // A saved view with calculations runs them on every row: only for users who may evaluate.
   if (std::any_of(named.columns.begin(), named.columns.end(), [](const RecordListColumn& c) { return c.IsCalculated(); }) &&
       !CheckPrivilege(kExpressionEvaluationPrivilege, false))
-    return true;
+    return false;
   previousView = frameOwner->list->columns;
   frameOwner->ShowColumns(std::move(named));
   return true;

@@ -1,23 +1,47 @@
 #include "lists/list_script_windows.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "controls/edit_text.h"
+#include "foundation/log.h"
 #include "lists/auto_fill.h"
 #include "lists/choice_list.h"
+#include "lists/code_field_check.h"
+#include "foundation/pstring.h"
+#include "lists/custom_file_list.h"
 #include "lists/edit_cell_list.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
 #include "lists/list_view_options.h"
+#include "lists/rec_list.h"
 #include "lists/script_edit_list.h"
 #include "lists/script_list.h"
 #include "lists/script_popups.h"
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
+#include "ui/framework/desktop.h"
 #include "lists/file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
+#include "documents/record_pictures.h"
+#include "documents/transaction_attachments.h"
+#include "foundation/builtin_strings.h"
+#include "foundation/str_case.h"
+#include "output/gdiplus_image.h"
+#include "output/mail_sending.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "script/builtins/text_builtins.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/custom_form.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
@@ -82,8 +106,82 @@ CScriptListPane* ScriptPlainList(CListPane& token) { return dynamic_cast<CScript
 
 CPane* ScriptListOfPane(CPane* pane) {
   if (auto* frame = dynamic_cast<CEdList*>(pane)) return frame->list;
+  if (auto* frame = dynamic_cast<CRecList*>(pane)) return frame->list;
   if (dynamic_cast<CListPane*>(pane) || dynamic_cast<CEditCList*>(pane)) return pane;
   return nullptr;
+}
+
+std::int16_t CListScriptWindows::CreateListWindow(const ScriptListWindow& list, ScriptHandle& reference) {
+  ClearCustomWindowResult();
+  std::string bytes;
+  if (!FindCustomWindowDefinition(list.name, bytes)) return kWindowNoDefinition;
+  auto* window = new CCustomFileList(list, std::move(bytes), false);
+  GiveWindowProperties(*window, list.properties);
+  window->InitForm(kDocumentCustomWindow, nullptr, nullptr);
+  // A window that did not open has gone already: its reference names nothing.
+  reference = FindWindowForObject(window) ? HandleForWindow(*window) : 0;
+  return noErr;
+}
+
+std::int16_t CListScriptWindows::RunModalListWindow(const ScriptListWindow& list, std::string& result) {
+  ClearCustomWindowResult();
+  std::string bytes;
+  if (!FindCustomWindowDefinition(list.name, bytes)) return kWindowNoDefinition;
+  if (!DefinitionStartsWithList(bytes)) {
+    LogMessage("[ERROR] Item #1 on the form MUST be a list object");
+    return kWindowNoDefinition;
+  }
+  auto* window = new CCustomFileList(list, std::move(bytes), true);
+  GiveWindowProperties(*window, list.properties);
+  const bool accepted = gLastFormAccepted;
+  RunModalForm(window, kModalCustomWindow, nullptr, nullptr);
+  gLastFormAccepted = accepted;
+  result = CustomWindowResult();
+  return noErr;
+}
+
+std::int32_t CListScriptWindows::FindRecordsInListWindow(CForm& window, const std::string& search) {
+  auto* list = dynamic_cast<CFileList*>(&window);
+  return list && list->GetWindowCategory() == 1 ? FindRecordsInList(*list, search) : -1;
+}
+
+CRecord* CListScriptWindows::ListRowRecord(CListPane& list, std::int32_t row) {
+  auto* records = dynamic_cast<CRecordList*>(Plain(list));
+  CRecord* record = records ? records->Record() : nullptr;
+  if (!record || row < 0 || row >= records->Rows()) return nullptr;
+  return record->LoadAt(row) ? record : nullptr;
+}
+
+namespace {
+
+// The Show command of each table's list window that DisplaySelection opens.
+struct TableListCommand {
+  std::int16_t table;
+  std::int32_t command;
+};
+constexpr TableListCommand kTableListCommands[] = {
+    {kAccountTable, 12503}, {kDepartmentTable, 12504}, {kTransactionTable, 2007}, {kDetailTable, 12517},
+    {kNameTable, 12514},    {kProductTable, 12520},    {kJobTable, 12521},
+    {kJobSheetTable, 12515}, {kAssetTable, 12522},     {kAssetCatTable, 12523}};
+
+}  // namespace
+
+void CListScriptWindows::DisplaySelection(CSelection& records, const std::string& view, bool replace) {
+  const auto found = std::find_if(std::begin(kTableListCommands), std::end(kTableListCommands),
+                                  [&](const TableListCommand& row) { return row.table == records.TableNumber(); });
+  if (found == std::end(kTableListCommands) || !OpenListWindow(found->command) || !gDesktop) return;
+  CWindow* front = gDesktop->FirstShownWindow();
+  auto* list = dynamic_cast<CFileList*>(front ? front->Director() : nullptr);
+  if (!list || list->Kind().table != records.TableNumber() || !list->Selection() || !list->frameOwner) return;
+  if (!view.empty()) list->ShowView(view);
+  if (replace) {
+    list->ShowFoundRecords(records, 0, true);
+    return;
+  }
+  list->Selection()->IntersectWith(&records);
+  list->frameOwner->list->ReloadRows();
+  list->frameOwner->DoCommand(kResortCommand);
+  list->frameOwner->UpdateStatus();
 }
 
 CListPane* CListScriptWindows::FindListForHandle(ScriptHandle handle) {
@@ -305,6 +403,111 @@ void CListScriptWindows::CompleteFromLines(CPane& field, const std::string& line
 bool CListScriptWindows::ValidateFieldText(CPane& field, const std::string& rule) {
   if (!ValidateWithString(&field, false, rule, ChooseValidationListItem)) return false;
   if (auto* text = dynamic_cast<CXEditText*>(&field)) text->Refresh();
+  return true;
+}
+
+bool CListScriptWindows::CheckCodeField(CPane& field, const ScriptCodeCheck& check) {
+  auto* text = dynamic_cast<CXEditText*>(&field);
+  if (!text) return false;
+  switch (check.table) {
+    case kAccountTable:
+      return CheckAccountCode(*text, check.chooseExplicitly, check.offerDepartments, 0);
+    case kDepartmentTable: {
+      std::string code = CutUTF8(text->GetText(), 32);
+      if (!CheckDepartmentCode("", code, 0)) return false;
+      text->SetText(code);
+      return true;
+    }
+    case kNameTable:
+      return CheckNameCode(*text, nullptr, check.customerKind, check.supplierKind, true, false, 0);
+    case kProductTable:
+      return CheckProductCode(*text, check.allowNewProduct, false, 0);
+    case kJobTable:
+      return CheckJobCode(*text, 0);
+    case kAssetCatTable:
+      return CheckAssetCategoryCode(*text);
+    default:
+      return false;
+  }
+}
+
+bool CListScriptWindows::SetEditListOptions(CListPane& list, const ScriptEditListOptions& options) {
+  auto* grid = dynamic_cast<CScriptEditCList*>(Grid(list));
+  if (!grid) return false;
+  if (options.sorting) grid->allowSorting = *options.sorting;
+  if (options.additions) grid->allowAdditions = *options.additions;
+  if (options.deletions) grid->allowDeletions = *options.deletions;
+  return true;
+}
+
+std::string CListScriptWindows::RenderMailTemplate(const std::string& text, bool html) {
+  const StInlineEmbeddedErrors shownInPlace(html);
+  return ExpandTemplateText(text, nullptr, html);
+}
+
+namespace {
+
+constexpr std::int16_t kPictureItemKind = 12;
+
+CQTPicture* PictureItem(CForm& window, std::int16_t item) {
+  if (item < 1 || item > window.ItemCount() || window.ItemKind(item) != kPictureItemKind) return nullptr;
+  return dynamic_cast<CQTPicture*>(window.GetPane(item, -1));
+}
+
+// The text after a prefix (ASCII case ignored), or nothing when the spec lacks it.
+std::optional<std::string> After(const std::string& spec, std::string_view prefix) {
+  if (spec.size() < prefix.size() || !StrCaseEqual(std::string_view(spec).substr(0, prefix.size()), prefix))
+    return std::nullopt;
+  return spec.substr(prefix.size());
+}
+
+// Shows the file when it was found, else nothing.
+void ShowFile(CQTPicture& pane, bool found, const CFileSpec& file) {
+  if (!found) return pane.ClearPicture();
+  if (auto* draggable = dynamic_cast<CDraggablePicture*>(&pane)) return draggable->SetImageFile(file.GetPathString());
+  pane.ClearPicture();
+  pane.filePath = file.GetPathString();
+  pane.hasFile = true;
+}
+
+void ShowBuiltIn(CQTPicture& pane, const std::string& name) {
+  Str255 key;
+  StringToPStr(name, key);
+  const char* icon = IconNameFor(key);
+  pane.SetImage(LoadPNGImage(icon && *icon ? icon : name));
+}
+
+}  // namespace
+
+bool CListScriptWindows::LoadPicture(CForm& window, std::int16_t item, const std::string& spec) {
+  CQTPicture* pane = PictureItem(window, item);
+  if (!pane) return false;
+  CFileSpec file;
+  if (StrCaseEqual(spec, "no_pic")) {
+    pane->ClearPicture();
+  } else if (const auto path = After(spec, "file:")) {
+    file.SetPath(path->c_str());
+    ShowFile(*pane, true, file);
+  } else if (const auto code = After(spec, "product:")) {
+    ShowFile(*pane, FindPictureFile(*code, file), file);
+  } else if (const auto key = After(spec, "key:")) {
+    ShowFile(*pane, FindUserPictureFile(*key, file), file);
+  } else if (const auto number = After(spec, "transaction:")) {
+    const std::int32_t sequence = std::atoi(number->c_str());
+    if (sequence != 0) ShowFile(*pane, TransactionImageFileName(sequence, file) && file.Exists(0), file);
+  } else if (const auto name = After(spec, "builtin:")) {
+    ShowBuiltIn(*pane, *name);
+  } else {
+    ShowBuiltIn(*pane, spec);
+  }
+  pane->Refresh();
+  return true;
+}
+
+bool CListScriptWindows::SavePicture(CForm& window, std::int16_t item, std::string& path) {
+  CQTPicture* pane = PictureItem(window, item);
+  if (!pane) return false;
+  path = ExportPictureToTempFile(*pane);
   return true;
 }
 

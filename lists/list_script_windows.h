@@ -54,11 +54,22 @@ class CListScriptWindows : public CFormScriptWindows {
   OSErr InsertEditList(CForm& window, std::int16_t item, const std::string& definition, const std::string* rows,
                        bool autoAdd) override;
 
+  std::int16_t CreateListWindow(const ScriptListWindow& list, ScriptHandle& reference) override;
+  std::int16_t RunModalListWindow(const ScriptListWindow& list, std::string& result) override;
+  std::int32_t FindRecordsInListWindow(CForm& window, const std::string& search) override;
+  CRecord* ListRowRecord(CListPane& list, std::int32_t row) override;
+  void DisplaySelection(CSelection& records, const std::string& view, bool replace) override;
+
   CPane* EditField(CForm& window, std::int16_t item) override;
   void CompleteFromValidationList(CPane& field, const std::string& list) override;
   void CompleteFromTable(CPane& field, std::int16_t table) override;
   void CompleteFromLines(CPane& field, const std::string& lines) override;
   bool ValidateFieldText(CPane& field, const std::string& rule) override;
+  bool CheckCodeField(CPane& field, const ScriptCodeCheck& check) override;
+  bool SetEditListOptions(CListPane& list, const ScriptEditListOptions& options) override;
+  std::string RenderMailTemplate(const std::string& text, bool html) override;
+  bool LoadPicture(CForm& window, std::int16_t item, const std::string& spec) override;
+  bool SavePicture(CForm& window, std::int16_t item, std::string& path) override;
 };
 
 // Script events of lists: a list item's list is named by its item, its columns by their
@@ -73,7 +84,7 @@ class CListEventQueries : public CFormEventQueries {
 };
 
 // The list a script reaches through an item's pane: the pane itself when it is a list, the
-// grid of a grid frame; null for any other pane.
+// grid of a grid frame, the record list of a list window's frame; null for any other pane.
 CPane* ScriptListOfPane(CPane* pane);
 
 // Installs the program's answers to scripts (with lists) and the makers of list panes (the

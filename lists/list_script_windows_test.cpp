@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/edit_text.h"
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -140,6 +144,30 @@ const char kCounts[] =
     "on CheckClosed(w)\n"
     "  return ValidateFieldWithValidationString(0, \"E_NOTE\", \"List:Colours\")\n"
     "end\n"
+    "on FillAccounts(w)\n"
+    "  AutoFillAcctDeptField(w, \"E_NOTE\", 1)\n"
+    "end\n"
+    "on CheckJob(w)\n"
+    "  return CheckCodeField(w, \"E_NOTE\", \"job\")\n"
+    "end\n"
+    "on CheckUnknown(w)\n"
+    "  return CheckCodeField(w, \"E_NOTE\", \"NoSuchTable\")\n"
+    "end\n"
+    "on Forbid(w)\n"
+    "  SetOptionsForEditList(GetListHandle(w, \"L_ITEMS\"), CreateArray(\"ALLOWADDITIONS\", 0))\n"
+    "  AddListLine(GetListHandle(w, \"L_ITEMS\"))\n"
+    "end\n"
+    "on Render\n"
+    "  return TestMailRender(\"Dear <<Upper(\\\"ann\\\")>>\") + \"|\" + TestMailRender(\"<p><<NoSuchName>></p>\")\n"
+    "end\n"
+    "on Gallery(spec)\n"
+    "  let w = CreateWindow(\"Gallery\")\n"
+    "  LoadPicture(w, \"P_PIC\", spec)\n"
+    "  return w\n"
+    "end\n"
+    "on SavedPicture(w)\n"
+    "  return SavePicture(w, 1)\n"
+    "end\n"
     "on Bin(w)\n"
     "  SetWindowProperty(w, \"Bin\", \"7\")\n"
     "  return GetWindowProperty(w, \"BIN\")\n"
@@ -149,6 +177,13 @@ const char kCounts[] =
 const char kPickerDefinition[] =
     R"({"ID":"Picker","title":"Picker","bounds":{"left":0,"top":0,"right":240,"bottom":80},"kind":8,"flags":1,"positioning":3,"numitems":1,"items":[
 {"kind":"Popup","itemID":"P_KIND","title":"Kind:","text":"One;Two","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":220,"bottom":30}}
+]})";
+
+// A window of one picture item and one edit field.
+const char kGalleryDefinition[] =
+    R"({"ID":"Gallery","title":"Gallery","bounds":{"left":0,"top":0,"right":240,"bottom":200},"kind":8,"flags":1,"positioning":3,"numitems":2,"items":[
+{"kind":"Pic","itemID":"P_PIC","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":170,"bottom":170}},
+{"kind":"EditText","itemID":"E_CAPTION","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":175,"right":230,"bottom":195}}
 ]})";
 
 class ListScriptWindowsTest : public list_test::SampleWindowTest {
@@ -163,6 +198,7 @@ class ListScriptWindowsTest : public list_test::SampleWindowTest {
     InstallListScriptWindows();
     ASSERT_TRUE(StoreDocumentForm("StockCheck", WindowDefinitionFromText(kStockCheckDefinition)));
     ASSERT_TRUE(StoreDocumentForm("Picker", WindowDefinitionFromText(kPickerDefinition)));
+    ASSERT_TRUE(StoreDocumentForm("Gallery", WindowDefinitionFromText(kGalleryDefinition)));
     ASSERT_TRUE(StoreDocumentScript("Counts", kCounts, true));
     LoadDocumentScripts(nullptr);
     ASSERT_NE(HeadHost(), nullptr);
@@ -550,6 +586,72 @@ TEST_F(ListScriptWindowsTest, AScriptCompletesAndChecksAFieldOfItsWindow) {
   EXPECT_EQ(rows, 4);
   DisposeToolTip();
   DisposeCoachTip();
+}
+
+// The account completion, the code checks, the permissions of a script's editable list and
+// the test rendering of a mail template, on the sample's records.
+TEST_F(ListScriptWindowsTest, CodeFieldsEditListOptionsAndMailTemplates) {
+  ScriptValue w;
+  CForm* window = Opened(w);
+  ASSERT_NE(window, nullptr);
+  auto* note = dynamic_cast<CXEditText*>(window->GetPane(E_NOTE));
+  ASSERT_NE(note, nullptr);
+  std::uint8_t& completion = gGlobal->Preferences()[FindPrefKey(MakeFourCharCode("auCo"))->offset];
+  const std::uint8_t was = completion;
+  completion = 1;
+  for (const auto& [typed, table] : {std::pair{"1", kAccountTable}, std::pair{"1350-", kLedgerTable}}) {
+    DisposeAutoComplete();
+    note->SetText(typed);
+    Call("FillAccounts", &w);
+    EXPECT_TRUE(gAutoComplete && gAutoComplete->kind == table && gAutoComplete->field == note) << typed;
+  }
+  completion = was;
+  DisposeAutoComplete();
+
+  note->SetText("ALPF@");
+  ScriptValue verdict = Call("CheckJob", &w);
+  EXPECT_EQ(verdict.kind == kValueNumber ? verdict.payload.number : -1, 1);
+  EXPECT_EQ(note->GetText(), "ALPFIT") << "the one job the text begins with";
+  verdict = Call("CheckUnknown", &w);
+  EXPECT_EQ(verdict.kind == kValueNumber ? verdict.payload.number : -1, 0);
+
+  Call("Forbid", &w);
+  EXPECT_EQ(GridOf(*window)->rowCount, 3) << "a row added after additions were forbidden";
+
+  EXPECT_EQ(Text("Render").rfind("Dear ANN|<p><span class=\"error\">", 0), 0u) << Text("Render");
+}
+
+// A PNG file shown in a picture item saves as a new PNG file; "no_pic" empties the item,
+// which then saves nothing; an edit field is no picture.
+TEST_F(ListScriptWindowsTest, PictureItemsShowAndSavePictures) {
+  InstallPictureItems();  // as the composition root does
+  const std::string png = MakeScratchFolder() + "/dot.png";
+  std::ofstream(png, std::ios::binary) << std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x04\x00\x00\x00\xb5\x1c\x0c\x02\x00\x00\x00\x0b\x49\x44\x41\x54\x78\xda\x63\x64\x60\x00\x00\x00\x06\x00\x02\x30\x81\xd0\x2f\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 68);
+  ScriptValue spec;
+  spec.SetText("FILE:" + png);
+  ScriptValue w = Call("Gallery", &spec);
+  spec.Clear();
+  CForm* window = w.kind == kValueHandle ? ScriptWindows().FindWindowForHandle(w.payload.scriptHandle) : nullptr;
+  ASSERT_NE(window, nullptr);
+  auto* pane = dynamic_cast<CQTPicture*>(window->GetPane(1));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->hasFile);
+  EXPECT_EQ(pane->filePath, png);
+  const std::string saved = Text("SavedPicture", &w);
+  ASSERT_GT(saved.size(), 4u) << saved;
+  EXPECT_EQ(saved.substr(saved.size() - 4), ".png");
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_NE(saved, png) << "a copy in a new temporary file";
+
+  MScriptWindows& windows = ScriptWindows();
+  ASSERT_TRUE(windows.LoadPicture(*window, 1, "no_pic"));
+  EXPECT_FALSE(pane->HasPicture());
+  EXPECT_EQ(Text("SavedPicture", &w), "");
+  std::string path;
+  EXPECT_FALSE(windows.LoadPicture(*window, 2, "no_pic")) << "an edit field";
+  EXPECT_FALSE(windows.SavePicture(*window, 2, path));
+  std::filesystem::remove(saved);
+  SetPicturePaneMaker(nullptr);
 }
 
 // Column definitions of plain lists: the table of cases of the syntax.

@@ -18,6 +18,7 @@ struct RecordWindowRequest {
   CRecord* record = nullptr;        // a record of the table bound to the selection
   CFileList* parentList = nullptr;  // the script constant "__parent_list"
   std::string customForm;           // the custom layout named when the FORM id is 0xFFFF
+  std::string customDefinition;     // its definition's bytes when the list kept them ("" look it up)
   bool readOnly = false;            // another window on these records could not come forward
   bool newRecord = false;
   bool duplicate = false;           // the one record is to be stored as a new copy

@@ -38,10 +38,15 @@ GridDeclaration ParseEditColumnDefinition(std::string_view text);
 // The rows of tabular text, each split into cells at TAB, line feed or NUL.
 std::vector<std::unique_ptr<CEditLine>> EditLinesOfText(std::string_view text);
 
-// The grid of a script's window: every row edit allowed.
+// The grid of a script's window: every row edit and sorting allowed until its script
+// forbids them (SetOptionsForEditList).
 class CScriptEditCList : public CEditCList {
  public:
-  std::int32_t AllowedRowEdits() const override { return 3; }
+  bool allowSorting = true, allowAdditions = true, allowDeletions = true;
+  std::int32_t AllowedRowEdits() const override { return (allowAdditions ? 1 : 0) | (allowDeletions ? 2 : 0); }
+  bool SortByColumn(std::int32_t column, std::uint32_t direction) override {
+    return allowSorting && CEditCList::SortByColumn(column, direction);
+  }
 };
 
 // Whether item may take a script's editable grid: a list item (kind 11) of a script's

@@ -63,6 +63,11 @@ bool CRecForm::Before(void* parameter) {
   return verdict;
 }
 
+bool CRecForm::ShowRecordBuffer() {
+  if (grid) grid->SetupFields(record);
+  return grid != nullptr;
+}
+
 void CRecForm::ItemHit(std::int16_t item) {
   CRForm::ItemHit(item);
   if (item == kOK) SaveAndClose();
@@ -78,14 +83,7 @@ void CRecForm::AdjustControls() {
 
 void CRecForm::After() {
   if (grid) grid->CommitCell();
-  if (!readOnly) {
-    StSessionTransaction transaction(record->isNew ? kTransAddRecord : kTransModifyRecord);
-    record->Write();
-    recordWritten = true;
-  }
-  modified = false;
-  CForm::After();
-  SendDoneCommand();
+  WriteRecordAndFinish();
 }
 
 void CRecForm::Dispose() {

@@ -30,6 +30,7 @@ class CRecForm : public CRForm {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
+  bool ShowRecordBuffer() override;
   void ItemHit(std::int16_t item) override;
   void AdjustControls() override;
   void After() override;

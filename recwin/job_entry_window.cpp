@@ -138,6 +138,17 @@ bool CJobEntryForm::Before(void* parameter) {
   }
   if (mode == kNewRecord) TakeRememberedValues();
   if (mode != kBrowse) SetField32(item, JobSheetFields::SourceTransSeq, 0);
+  ShowItems();
+  return CRForm::Before(parameter);
+}
+
+bool CJobEntryForm::ShowRecordBuffer() {
+  ShowItems();
+  return true;
+}
+
+void CJobEntryForm::ShowItems() {
+  CRecord& item = *record;
   mFlags = RawField16(item, JobSheetFields::Flags);
   const bool hasSource = RawField32(item, JobSheetFields::SourceTransSeq) != 0;
   SetTextString(kJob, ShortText(item, JobSheetFields::Job));
@@ -189,7 +200,6 @@ bool CJobEntryForm::Before(void* parameter) {
   }
   if (mode == kBrowse && Modifiable() && hasSource && !CanChangeCode(kJob)) DisableItem(kJob);
   SelectItem(kJob);
-  return CRForm::Before(parameter);
 }
 
 void CJobEntryForm::TakeRememberedValues() {

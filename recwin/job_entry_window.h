@@ -34,6 +34,7 @@ class CJobEntryForm : public CRForm {
   std::int16_t DefaultFormID() const override { return kJobEntryForm; }
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
+  bool ShowRecordBuffer() override;
   void After() override;
   bool ValidateField(std::int16_t item) override;
   void ItemHit(std::int16_t item) override;
@@ -61,6 +62,8 @@ class CJobEntryForm : public CRForm {
   bool Budget();
   bool Modifiable();
   void ShowJob();
+  // The items from the record buffer (the job, product and department names looked up).
+  void ShowItems();
   // Shows the product of the resource field; false when there is none.
   bool ShowProduct();
   // Takes the product's unit, account, flags and price into the item after the resource

@@ -68,6 +68,10 @@ class CNameForm : public CRForm {
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
   void After() override;
+  bool ShowRecordBuffer() override {
+    LoadItems();
+    return true;
+  }
   void ItemHit(std::int16_t item) override;
   bool ValidateField(std::int16_t item) override;
   void AdjustControls() override;

@@ -22,6 +22,8 @@
 #include "records/selection.h"
 #include "recwin/field_validation_window.h"
 #include "recwin/sticky_note_editor.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -430,4 +432,15 @@ std::string CRForm::GetItemValue(std::int16_t item) {
     default:
       return GetItemValueString(item);
   }
+}
+
+void CRForm::WriteRecordAndFinish() {
+  if (!readOnly) {
+    StSessionTransaction transaction(record->isNew ? kTransAddRecord : kTransModifyRecord);
+    record->Write();
+    recordWritten = true;
+  }
+  modified = false;
+  CForm::After();
+  SendDoneCommand();
 }

@@ -83,6 +83,9 @@ class CRForm : public CDForm, public MFieldOptions {
   // record with its write lock when browsing (read-only with "Record is locked" when
   // another user holds it).
   virtual void ReadRecord();
+  // A script wrote the record buffer: the items show it again (a window that keeps no
+  // items of the record's fields answers false and shows nothing).
+  virtual bool ShowRecordBuffer() { return false; }
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void AdjustControls() override;
@@ -98,6 +101,10 @@ class CRForm : public CDForm, public MFieldOptions {
   bool SaveBeforeMoving(bool warnReadOnly);
   // After a save that was not refused: the change notice of the window's table.
   void AnnounceSaved();
+  // The end of After for a window that stores its record buffer whole: written (unless
+  // read-only) in a database transaction, the window no longer changed, the framework's
+  // After and the window's completion notice.
+  void WriteRecordAndFinish();
   // After the save step: true when the window may move on; else the record stays changed.
   bool SavedForMove(bool wasValid);
   // Default button, and enabling of OK, Next and Previous from the position.

@@ -8,6 +8,7 @@
 #include "recwin/account_window.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/currency_window.h"
+#include "recwin/custom_record_window.h"
 #include "recwin/department_group_list.h"
 #include "recwin/department_group_window.h"
 #include "recwin/department_window.h"
@@ -43,6 +44,7 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
   RegisterTaxCodeWindow();
   RegisterGenericRecordWindow();
+  RegisterCustomRecordWindow();
   RegisterMessageTextWindows();
   SetListWindowMaker(kGeneralTable, MakeGeneralListWindow);
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });

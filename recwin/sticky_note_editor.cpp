@@ -7,6 +7,7 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/modal_forms.h"
@@ -99,4 +100,27 @@ bool StoreStickyNote(const StickyNote& note, std::uint32_t recordSequence) {
   SetField16(*sticky, StickiesFields::Flags, note.flags);
   StSessionTransaction transaction(kTransAddRecord);
   return sticky->Write() == noErr;
+}
+
+std::int32_t ShowStickyNotes(std::int16_t table, std::uint32_t recordSequence) {
+  OwnedRecord sticky = NewRecordOnSelection(kStickiesTable);
+  CSelection* notes = sticky->Selection();
+  notes->Search(kSearchNew, StickiesFields::FileNum, kRelationEqual, static_cast<std::intptr_t>(table));
+  notes->Search(kSearchNarrow, StickiesFields::OwnerSeq, kRelationEqual, static_cast<std::intptr_t>(recordSequence));
+  const std::int32_t count = notes->Count();
+  for (std::int32_t n = 0; n < count; ++n) {
+    if (!sticky->LoadAt(n)) continue;
+    StickyNote note;
+    note.table = table;
+    note.colour = static_cast<std::int16_t>(RawField16(*sticky, StickiesFields::Colour));
+    note.text = sticky->GetFieldString(StickiesFields::Message);
+    note.flags = RawField16(*sticky, StickiesFields::Flags);
+    if (!EditStickyNote(note) || !sticky->LoadAt(n) || !sticky->LoadWithLock()) continue;
+    SetField16(*sticky, StickiesFields::Colour, std::uint16_t(note.colour));
+    sticky->SetTextFromString(StickiesFields::Message, note.text, 256);
+    SetField16(*sticky, StickiesFields::Flags, note.flags);
+    StSessionTransaction transaction(kTransModifyRecord);
+    sticky->Write();
+  }
+  return count;
 }

@@ -1,11 +1,18 @@
 #include "trnentry/script_record_windows.h"
 
+#include <algorithm>
+
 #include "lists/record_window_request.h"
+#include "previewwin/preview_links.h"
+#include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/record_window.h"
+#include "recwin/sticky_note_editor.h"
 #include "storage/field_codec.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/form.h"
@@ -77,6 +84,48 @@ bool CRecordScriptWindows::SetRecordNavigationButtons(CForm& window, const std::
   record->nextItem = button(next, true);
   record->okItem = button(ok, true);
   return true;
+}
+
+CRecord* CRecordScriptWindows::WindowRecord(CForm& window, bool& isNew) {
+  auto* form = dynamic_cast<CRForm*>(&window);
+  isNew = false;
+  if (!form || !form->record) return nullptr;
+  // A custom record window's fields show only what it read: it reads the record again.
+  if (form->formID < 0) form->ReadRecord();
+  isNew = form->mode == kNewRecord || form->record->isNew || !form->selection ||
+          form->selection->Count() == 0;
+  return form->record;
+}
+
+bool CRecordScriptWindows::ShowWrittenRecord(CForm& window) {
+  auto* form = dynamic_cast<CRForm*>(&window);
+  if (!form || form->readOnly) return false;
+  if (form->formID >= 0) {
+    if (!form->ShowRecordBuffer()) return false;
+    form->modified = true;
+    return true;
+  }
+  // A custom record window stores the record at once, for the tables scripts may write so.
+  static constexpr std::int16_t kWritableTables[] = {kContactsTable, kAssetTable, kAssetCatTable, kUserTable,
+                                                      kOffLedgerTable, kListsTable, kUser2Table};
+  if (std::find(std::begin(kWritableTables), std::end(kWritableTables), form->Table()) == std::end(kWritableTables))
+    return false;
+  form->ShowRecordBuffer();
+  {
+    StSessionTransaction transaction(form->record->isNew ? kTransAddRecord : kTransModifyRecord);
+    if (form->record->Write() != noErr) return false;
+  }
+  form->recordWritten = true;
+  form->SendDoneCommand();
+  return true;
+}
+
+void CRecordScriptWindows::FollowNavigatorLink(const std::string& link, const std::string* coach) {
+  FollowReportLink(link, coach);
+}
+
+std::int32_t CRecordScriptWindows::ShowStickyNotes(CForm&, std::int16_t table, std::uint32_t sequence) {
+  return ::ShowStickyNotes(table, sequence);
 }
 
 void InstallRecordScriptWindows() {

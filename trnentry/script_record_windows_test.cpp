@@ -1,7 +1,8 @@
 // Scripts run the transaction window modally through ModalTransactionWindow on the headless
 // host over the sample: over the transaction of a sequence number, or new with the type
 // that the text's first two letters name (a one-letter text names none), with the property
-// array given; the built-in answers whether the user accepted the window.
+// array given; the built-in answers whether the user accepted the window; a script's list
+// window opens its records in its own record window.
 #include "trnentry/script_record_windows.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "lists/file_list.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
 #include "records/raw_fields.h"
 #include "records/owned_record.h"
 #include "recwin/job_entry_window.h"
@@ -20,6 +24,8 @@
 #include "script/compiler/script_host_services.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "scriptide/windows/window_definition.h"
+#include "ui/framework/custom_form.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 
@@ -32,10 +38,23 @@ const char kRun[] =
     "on RunJob(what)\n"
     "  return ModalJobsheetEntryWindow(what)\n"
     "end\n"
+    "on Names\n"
+    "  return CreateListWindow(\"NameList\", \"NameCard\", \"Name\", \"Code = \\\"EDGE\\\"\", \"Code\", \"Code\")\n"
+    "end\n"
     "on Nav(w, p, n, o)\n"
     "  ButtonHighlighting(w, p, n, o)\n"
     "  return 1\n"
     "end\n";
+
+// A list window of item 1, and a record window of a name's code.
+const char kNameListDefinition[] =
+    R"({"ID":"NameList","title":"Names Found","bounds":{"left":0,"top":0,"right":400,"bottom":300},"kind":8,"flags":1,"positioning":3,"numitems":1,"items":[
+{"kind":"List","itemID":"L_NAMES","flags":"ENABLED|VISIBLE","bounds":{"left":0,"top":0,"right":400,"bottom":300}}]})";
+const char kNameCardDefinition[] =
+    R"({"ID":"NameCard","title":"Name Card","bounds":{"left":0,"top":0,"right":300,"bottom":100},"kind":8,"flags":1,"positioning":3,"numitems":3,"items":[
+{"kind":"EditText","itemID":"code","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":120,"bottom":30}},
+{"kind":"CancelButton","itemID":"B_CANCEL","title":"Cancel","flags":"ENABLED|VISIBLE","bounds":{"left":110,"top":60,"right":190,"bottom":82}},
+{"kind":"OKButton","itemID":"B_OK","title":"OK","flags":"ENABLED|VISIBLE","bounds":{"left":200,"top":60,"right":290,"bottom":82}}]})";
 
 class ScriptRecordWindowsTest : public TransactionWindowTest {
  protected:
@@ -45,6 +64,8 @@ class ScriptRecordWindowsTest : public TransactionWindowTest {
     InstallScriptHosts();
     InstallRecordScriptWindows();
     ASSERT_TRUE(StoreDocumentScript("Records", kRun, true));
+    ASSERT_TRUE(StoreDocumentForm("NameList", WindowDefinitionFromText(kNameListDefinition)));
+    ASSERT_TRUE(StoreDocumentForm("NameCard", WindowDefinitionFromText(kNameCardDefinition)));
     LoadDocumentScripts(nullptr);
     ASSERT_NE(HeadHost(), nullptr);
   }
@@ -191,6 +212,39 @@ TEST_F(ScriptRecordWindowsTest, ButtonHighlightingKeepsOnlyButtonsOfTheRightKind
   EXPECT_EQ(w->prevItem, 0) << "the previous button must be a push button";
   EXPECT_EQ(w->nextItem, CTrnForm::kNext);
   Discard(*w);
+}
+
+// A script's list window opens its record in the record window its definition names, whose
+// field named after the code shows it and whose "__parent_list" names the list.
+TEST_F(ScriptRecordWindowsTest, AScriptListOpensItsRecordInItsOwnRecordWindow) {
+  std::vector<ScriptValue> none;
+  Str255 name;
+  StringToPStr("Records", name);
+  ScriptValue reference;
+  FindScriptInChain(HeadHost(), name)->CallHandlerForResult(reference, PStrConstant("Names"), none);
+  ws.RunUntilIdle();
+  auto* list = reference.kind == kValueHandle
+                   ? dynamic_cast<CFileList*>(ScriptWindows().FindWindowForHandle(reference.payload.scriptHandle))
+                   : nullptr;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Selection()->Count(), 1) << "the base search";
+  std::string code;
+  ScriptHandle parent = 0;
+  WhenFormOpens(kModalCustomWindow, 32, [&](CForm& form) {
+    code = form.GetTextString(1);
+    const ScriptValue* properties = ScriptWindows().WindowProperties(form);
+    CIdentifier* found = properties && properties->kind == kValueArray
+                             ? CNameTable::Lookup(properties->payload.array, PStrConstant("__parent_list"), 1)
+                             : nullptr;
+    if (CVariable* variable = found ? found->AsVariable() : nullptr) parent = variable->mValue.payload.scriptHandle;
+    form.CancelAndClose();
+  });
+  list->frameOwner->list->selection.SelectAll();
+  list->DoCommand(kModifyRecordsCommand);
+  EXPECT_EQ(code, "EDGE");
+  EXPECT_EQ(parent, ScriptWindows().HandleForWindow(*list));
+  list->CancelAndClose();
+  ExpectHealthy();
 }
 
 }  // namespace

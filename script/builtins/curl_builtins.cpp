@@ -598,4 +598,9 @@ bool WaitForCurlTransfers(std::chrono::milliseconds limit) {
   }
 }
 
+bool CurlTransfersRunning() {
+  std::lock_guard<std::mutex> hold(sQueueLock);
+  return sRunning > 0;
+}
+
 int CurlCallbackDepth() { return sCallbackDepth; }

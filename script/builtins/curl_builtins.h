@@ -22,5 +22,7 @@ int RunCurlCompletions();
 // completion may start another transfer), at most for limit. False when transfers are
 // still running at the end. Main thread.
 bool WaitForCurlTransfers(std::chrono::milliseconds limit);
+// Whether asynchronous transfers are running (their completions not yet run).
+bool CurlTransfersRunning();
 // Handlers of transfer callbacks running now (the debugger will not deactivate inside one).
 int CurlCallbackDepth();

@@ -5,9 +5,11 @@
 
 #include "foundation/digest.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "foundation/process_state.h"
 #include "platform/startup_code.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/script_application.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser.h"
 #include "script/script_value.h"
@@ -87,4 +89,10 @@ void IntrinsicServerReachability(CParser* parser, ParameterArray* args, ScriptVa
   if (sProbe && sProbe(server, port, useTLS, error)) return SetTextResult(result, "OK");
   LogMessage("[ERROR] exception %s", error.c_str());
   SetTextResult(result, "FAIL");
+}
+
+void IntrinsicAddSafePath(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  std::string prompt;
+  if (args->Count() > 0 && !TextArgument(parser, args, 0, prompt)) return;
+  SetTextResult(result, ScriptApplication().AddSafePath(CutUTF8(prompt, 255)));
 }

@@ -1,8 +1,9 @@
 // The network, signing and sandbox built-ins: HMAC (a keyed digest as hex), SandboxedPOST
 // (an HTTP POST that -D permits in no-remote mode), ServerReachability (whether a server
-// accepts a client connection). The connection test goes through a probe that the
-// composition root installs from the server client; without one every server is
-// unreachable.
+// accepts a client connection), AddSafePath (a folder the user adds to those scripts may
+// use, through the program: script_application.h; a row of the window table, error 56 in
+// a run without windows). The connection test goes through a probe that the composition
+// root installs from the server client; without one every server is unreachable.
 #pragma once
 
 #include <string>

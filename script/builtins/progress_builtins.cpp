@@ -1,5 +1,7 @@
-// SetProgressMessage: the text the script progress window shows for the running script.
+// SetProgressMessage: the text the script progress window shows for the running script;
+// ProgressStopped: whether the user stopped the progress window.
 #include "foundation/pstring.h"
+#include "platform/progress.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
 #include "script/parser.h"
@@ -12,4 +14,14 @@ void IntrinsicSetProgressMessage(CParser* parser, IntrinsicArgs* args, ScriptVal
   ValueToPString(parser->Modes(), *(*args)[0], message);
   parser->SetProgressMessage(message);
   result->SetNumber(1);
+}
+
+void IntrinsicProgressStopped(CParser*, IntrinsicArgs*, ScriptValue* result) {
+  SetNumberResult(result, 0);
+  if (!gProgress) return;
+  // The window offers Stop, and a step redraws it, which lets a click on Stop through.
+  gProgress->mStoppable = true;
+  gProgress->SetValue(gProgress->mValue - gProgress->mBase + 1);
+  if (gProgress && !gProgress->mStop) return;
+  SetNumberResult(result, 1);
 }

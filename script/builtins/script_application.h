@@ -40,9 +40,14 @@ class MScriptApplication {
   virtual std::string SpoolToPdf(const std::string&) { return {}; }
   // Redraws every open window (the windowed program; nothing elsewhere).
   virtual void RedrawAllWindows() {}
-  // Shows the user manual's entry for a word (_GetHelpForKeywords); false when it has none
-  // or the program shows no manual.
-  virtual bool ShowHelpForWord(const std::string&) { return false; }
+  // Shows the manual's entry for a word (a handler's or built-in's name), as the script
+  // editor's Help on this does; false when there is no entry or nothing to show it with.
+  virtual bool ShowHelpForKeywords(const std::string&) { return false; }
+  // AddSafePath: with a prompt, the folder the user chooses in a folder dialog asking it,
+  // added to the folders scripts may use unless listed already ("" when cancelled);
+  // without one, the last of those folders after the user has edited them in the
+  // preferences' Script Security tab.
+  virtual std::string AddSafePath(const std::string&) { return {}; }
 };
 
 // Installed by the composition root (null: the defaults).

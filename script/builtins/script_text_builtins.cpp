@@ -1,7 +1,7 @@
 // Scripts that work with other scripts and with the documentation: GetScriptText (the source
 // of a loaded script of the caller's own package or of none), LoadScriptFile (a script or
 // package loaded at run time into the document's or the application's domain) and
-// _GetHelpForKeywords (the manual for a word). The script hosts answer through
+// _GetHelpForKeywords (the manual's entry for a word). The script hosts answer through
 // ScriptApplication (script_application.h). Registered from data/intrinsics/script_text.tsv.
 // Main thread.
 #include <strings.h>
@@ -49,6 +49,7 @@ void IntrinsicGetHelpForKeywords(CParser* parser, IntrinsicArgs* args, ScriptVal
   if (!CheckArgumentCount(parser, args, 1)) return;
   std::string word;
   if (!TextArgument(parser, args, 0, word)) return;
-  word = word.substr(0, 255);
-  if (!ScriptApplication().ShowHelpForWord(word)) LogMessage("[INFO] no help shown for: %s", word.c_str());
+  word = CutUTF8(word, 255);
+  // Without a manual entry, or nothing to show it with, the help asked for is logged.
+  if (!ScriptApplication().ShowHelpForKeywords(word)) LogMessage("[INFO] help asked for: %s", word.c_str());
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/types.h"
@@ -15,6 +16,7 @@
 class CForm;
 class CListPane;
 class CPane;
+class CRecord;
 class CSelection;
 
 // Codes the window answers (their messages come from the automation error list).
@@ -40,6 +42,39 @@ struct ScriptRecordChoice {
   std::int32_t number = 0;
   CSelection* selection = nullptr;  // not owned; its records are copied
   std::string newType;
+};
+
+// A list window over the records of a table that a script opens: its window definition
+// (item 1 a list), the definition of the record windows it opens ("" none), the base
+// search that defines its records, the column definition (InsertListObject's syntax) and
+// the columns' expressions (TAB or line feed separated), and its mode bits (the low 16 the
+// list pane's flags; 0x10000 no search field, 0x20000 read-only, both with 0x40000 no
+// toolbar).
+struct ScriptListWindow {
+  std::string name;
+  std::string recordWindow;
+  std::int16_t table = 0;
+  std::string search;
+  std::string columns;
+  std::string expressions;
+  std::uint32_t modes = 0x8000;
+  const ScriptValue* properties = nullptr;  // copied as for CreateCustomWindow
+};
+constexpr std::uint32_t kListNoSearchField = 0x10000, kListReadOnly = 0x20000, kListNoTools = 0x40000;
+
+// A code check of an edit field (CheckCodeField): the table whose codes the field holds
+// and the check's flags: an account's "choose explicitly" and "offer departments"; a
+// name's least customer and supplier kinds; whether a product may be new.
+struct ScriptCodeCheck {
+  std::int16_t table = -1;
+  bool chooseExplicitly = true, offerDepartments = true;
+  std::int32_t customerKind = 0, supplierKind = 0;
+  bool allowNewProduct = false;
+};
+
+// Permissions of a script's editable list (SetOptionsForEditList); an absent one stays.
+struct ScriptEditListOptions {
+  std::optional<bool> sorting, additions, deletions;
 };
 
 // Script list kinds: the lists InsertEditListObject and InsertListObject make.
@@ -113,6 +148,62 @@ class MScriptWindows {
   // Brings the window to the front and activates it, showing it when hidden.
   virtual void BringToFront(CForm& /*window*/) {}
 
+  // ---- List windows over records ----
+  // Opens the list window (reference names it afterwards); kWindowNoDefinition when no
+  // definition has the name.
+  virtual std::int16_t CreateListWindow(const ScriptListWindow& /*list*/, ScriptHandle& /*reference*/) {
+    return kWindowNoDefinition;
+  }
+  // Runs the list window modally (it opens no record windows); result as for
+  // RunModalCustomWindow. kWindowNoDefinition also when the definition's item 1 is no list.
+  virtual std::int16_t RunModalListWindow(const ScriptListWindow& /*list*/, std::string& /*result*/) {
+    return kWindowNoDefinition;
+  }
+  // Selects a list window's records afresh (its search field cleared), then keeps those
+  // the search expression matches; the rows it shows afterwards (a bad expression leaves
+  // them as they were). -1 for a window that is no list window.
+  virtual std::int32_t FindRecordsInListWindow(CForm& /*window*/, const std::string& /*search*/) { return -1; }
+
+  // ---- Picture items (kind 12) ----
+  // Shows the picture a specification names in the item: "no_pic" none, "file:" a path,
+  // "product:" a product code's picture, "key:" the picture kept under a key,
+  // "transaction:" a transaction's picture by sequence number (0 changes nothing),
+  // "builtin:" a built-in picture by name, anything else the built-in picture of that
+  // name. False when the item is no picture.
+  virtual bool LoadPicture(CForm& /*window*/, std::int16_t /*item*/, const std::string& /*spec*/) { return false; }
+  // The path of a new temporary file holding the item's picture (a PDF, PNG or JPEG; ""
+  // for none or another kind). False when the item is no picture.
+  virtual bool SavePicture(CForm& /*window*/, std::int16_t /*item*/, std::string& /*path*/) { return false; }
+
+  // ---- Links and selections shown ----
+  // Follows a navigator link (a link text as reports carry them), showing the coach tip
+  // when one is given.
+  virtual void FollowNavigatorLink(const std::string& /*link*/, const std::string* /*coach*/) {}
+  // Opens (or brings forward) the list window of the records' table and names a view of
+  // it when view is not empty; then the list shows those records (replace), or keeps of
+  // its records only those among them. Nothing for a table without a list window.
+  virtual void DisplaySelection(CSelection& /*records*/, const std::string& /*view*/, bool /*replace*/) {}
+
+  // Shows the sticky notes stored on the record of the table with that sequence number,
+  // over the window; how many there were.
+  virtual std::int32_t ShowStickyNotes(CForm& /*window*/, std::int16_t /*table*/, std::uint32_t /*sequence*/) {
+    return 0;
+  }
+
+  // ---- Records behind windows and list rows ----
+  // The record a record window shows (null for any other window), and whether it is a new
+  // one (the window's mode is new, or its selection does not hold it).
+  virtual CRecord* WindowRecord(CForm& /*window*/, bool& isNew) {
+    isNew = false;
+    return nullptr;
+  }
+  // A script wrote the record window's record: the window shows it and counts as changed,
+  // so that its own accept stores it. False for a window whose record may not be written so.
+  virtual bool ShowWrittenRecord(CForm& /*window*/) { return false; }
+  // The record of a row (from 0) of a list whose rows are records, loaded; null for a list
+  // of anything else or a row it does not show.
+  virtual CRecord* ListRowRecord(CListPane& /*list*/, std::int32_t /*row*/) { return nullptr; }
+
   // ---- Fields of a window (items 1 .. ItemCount; -1 the title and, for record windows,
   // -2 .. -4; 4000 .. 4002 the search items of list windows) ----
   virtual std::string Identifier(CForm& /*window*/) { return {}; }
@@ -161,6 +252,14 @@ class MScriptWindows {
   // text begins with is filled in or chosen, a failed expression shows its message at the
   // field. True when the field passed.
   virtual bool ValidateFieldText(CPane& /*field*/, const std::string& /*rule*/) { return false; }
+  // The table's code check of the field (it may correct the text, offer a choice list or a
+  // new record); its verdict. Tables without a check answer false.
+  virtual bool CheckCodeField(CPane& /*field*/, const ScriptCodeCheck& /*check*/) { return false; }
+  // Sets the permissions of a script's editable list; false for any other list.
+  virtual bool SetEditListOptions(CListPane& /*list*/, const ScriptEditListOptions& /*options*/) { return false; }
+  // An e-mail template's "<<expression>>" placeholders expanded against the global names,
+  // as HTML or as plain text, a failing expression shown in place.
+  virtual std::string RenderMailTemplate(const std::string& text, bool /*html*/) { return text; }
 
   // The list pane of the item of that name, or null.
   virtual CListPane* FindItemPane(CForm& /*window*/, const std::string& /*name*/) { return nullptr; }

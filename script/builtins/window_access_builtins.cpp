@@ -1,6 +1,7 @@
 #include "script/builtins/window_access_builtins.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "accounting/periods.h"
@@ -10,6 +11,8 @@
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_handles.h"
 #include "script/builtins/script_windows.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
@@ -387,6 +390,34 @@ void IntrinsicSetListContents(CParser* parser, ParameterArray* args, ScriptValue
   std::string rows;
   if (!TextArgument(parser, args, 1, rows)) return;
   Windows().SetListRows(*list, rows);
+}
+
+namespace {
+
+// The permission of that name in the options array: absent, or whether it allows (a value
+// that is 0 as a whole number forbids).
+std::optional<bool> Permission(CAssociativeArray& options, const char* name) {
+  Str255 key;
+  StringToPStr(name, key);
+  CIdentifier* found = CNameTable::Lookup(&options, key, 1);
+  CVariable* element = found ? found->AsVariable() : nullptr;
+  if (!element) return std::nullopt;
+  return element->GetLong() != 0;
+}
+
+}  // namespace
+
+void IntrinsicSetOptionsForEditList(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!CheckExactCount(parser, args, 2)) return;
+  CListPane* list = ListArgument(parser, args, false);
+  if (!list) return;
+  if ((*args)[1]->kind != kValueArray) return ReportError(parser, kErrTypeConversion);
+  CAssociativeArray& options = *(*args)[1]->payload.array;
+  ScriptEditListOptions permissions;
+  permissions.sorting = Permission(options, "allowSorting");
+  permissions.additions = Permission(options, "allowAdditions");
+  permissions.deletions = Permission(options, "allowDeletions");
+  if (!Windows().SetEditListOptions(*list, permissions)) LogMessage("[ERROR] SetOptionForEditList: not an edit list");
 }
 
 void IntrinsicAppendPopupItems(CParser* parser, ParameterArray* args, ScriptValue*) {

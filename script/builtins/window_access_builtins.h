@@ -72,6 +72,11 @@ void IntrinsicInsertListObject(CParser* parser, ParameterArray* args, ScriptValu
 void IntrinsicGetListContents(CParser* parser, ParameterArray* args, ScriptValue* result);
 // SetListContents(listRef, tabularData): new rows for a list a script made (else 24).
 void IntrinsicSetListContents(CParser* parser, ParameterArray* args, ScriptValue* result);
+// SetOptionsForEditList(listhandle, optionsArray): the editable list's permissions from the
+// elements "allowSorting", "allowAdditions" and "allowDeletions" (any case; 0 forbids,
+// anything else allows, an absent one stays); a list that is not editable is logged. 17
+// when optionsArray is no array.
+void IntrinsicSetOptionsForEditList(CParser* parser, ParameterArray* args, ScriptValue* result);
 
 // AppendPopupItems(winRef, itemIdent, itemsText): items appended to a pop-up ("#PER" and
 // "#COLOUR <table>" replace them); DeletePopupItems(winRef, itemIdent) removes them all.

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr std::size_t kTextArgumentBytes = 255;
+constexpr std::size_t kCodeTextBytes = 31, kTableNameBytes = 32;
+constexpr std::int16_t kAccountCodes = 0, kLedgerCodes = 1;
 constexpr std::string_view kListRule = "List:";
 
 MScriptWindows& Windows() { return ScriptWindows(); }
@@ -27,9 +29,10 @@ CForm* ResolveWindow(const ScriptValue& value) {
 }
 
 // The edit field of argument 1 (a number, truncated, or an item's name); null when the item
-// is no edit field, and when the argument does not convert (its error raised).
-CPane* FieldArgument(CParser* parser, ParameterArray* args, CForm& window) {
-  std::int16_t item = -1;
+// is no edit field, and when the argument does not convert (its error raised). item is
+// the field's item.
+CPane* FieldArgument(CParser* parser, ParameterArray* args, CForm& window, std::int16_t& item) {
+  item = -1;
   if ((*args)[1]->kind == kValueNumber) {
     std::int32_t number = 0;
     if (!TruncatedArgument(parser, args, 1, number)) return nullptr;
@@ -41,6 +44,27 @@ CPane* FieldArgument(CParser* parser, ParameterArray* args, CForm& window) {
   }
   if (item < 1 || item > Windows().ItemCount(window)) return nullptr;
   return Windows().EditField(window, item);
+}
+
+CPane* FieldArgument(CParser* parser, ParameterArray* args, CForm& window) {
+  std::int16_t item = -1;
+  return FieldArgument(parser, args, window, item);
+}
+
+// Argument index, when given, as a flag: true when absent or not 0.
+bool FlagArgument(CParser* parser, ParameterArray* args, std::int32_t index, bool absent, bool& flag) {
+  flag = absent;
+  if (args->Count() <= index) return true;
+  double number = 0;
+  if (!NumberArgument(parser, args, index, number)) return false;
+  flag = number != 0;
+  return true;
+}
+
+// Argument index, when given, as a whole number (0 when absent).
+bool KindArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& kind) {
+  kind = 0;
+  return args->Count() <= index || TruncatedArgument(parser, args, index, kind);
 }
 
 bool IsTab(char c) { return c == '\t' || c == '\v'; }
@@ -126,4 +150,41 @@ void IntrinsicValidateFieldWithValidationString(CParser* parser, ParameterArray*
   if ((*args)[1]->kind == kValueHandle) return;
   CPane* field = FieldArgument(parser, args, *window);
   if (field) SetNumberResult(result, Windows().ValidateFieldText(*field, rule) ? 1 : 0);
+}
+
+void IntrinsicAutoFillAcctDeptField(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!RequireDocument(parser) || !CheckExactCount(parser, args, 3)) return;
+  CForm* window = ResolveWindow(*(*args)[0]);
+  if (!window) return;
+  std::int16_t item = -1;
+  CPane* field = FieldArgument(parser, args, *window, item);
+  if (!field) return;
+  double wantDepartment = 0;
+  if (!NumberArgument(parser, args, 2, wantDepartment)) return;
+  std::string text;
+  Windows().GetItemText(*window, item, text);
+  // A code that names its department already completes from the account-department codes.
+  const bool withDepartment = CutText(text, kCodeTextBytes).find('-') != std::string::npos;
+  Windows().CompleteFromTable(*field, withDepartment ? kLedgerCodes : kAccountCodes);
+}
+
+void IntrinsicCheckCodeField(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckArgumentCount(parser, args, 3)) return;
+  SetNumberResult(result, 0);
+  CForm* window = ResolveWindow(*(*args)[0]);
+  if (!window) return;
+  std::string tableName;
+  if (!TextArgument(parser, args, 2, tableName)) return;
+  CPane* field = FieldArgument(parser, args, *window);
+  Str255 table;
+  StringToPStr(CutText(tableName, kTableNameBytes), table);
+  ScriptCodeCheck check;
+  check.table = FindTableByName(table);
+  if (!field || check.table < 0) return;
+  if (!FlagArgument(parser, args, 3, true, check.chooseExplicitly) ||
+      !FlagArgument(parser, args, 4, true, check.offerDepartments) ||
+      !KindArgument(parser, args, 3, check.customerKind) || !KindArgument(parser, args, 4, check.supplierKind) ||
+      !FlagArgument(parser, args, 3, false, check.allowNewProduct))
+    return;
+  SetNumberResult(result, Windows().CheckCodeField(*field, check) ? 1 : 0);
 }

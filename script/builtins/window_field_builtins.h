@@ -35,6 +35,19 @@ void IntrinsicAutoFillField(CParser* parser, ParameterArray* args, ScriptValue* 
 // its message at the field. 6 unless three arguments, 17 as above.
 void IntrinsicValidateFieldWithValidationString(CParser* parser, ParameterArray* args, ScriptValue* result);
 
+// AutoFillAcctDeptField(winRef, itemID, WantDept): the field completes from the account
+// codes, or from the account-department codes once its text holds a "-". As AutoFillField:
+// 20, 6, 17, nothing when the window is not open.
+void IntrinsicAutoFillAcctDeptField(CParser* parser, ParameterArray* args, ScriptValue* result);
+
+// CheckCodeField(winRef, itemID, tableName, [varies…]): the table's code check of the edit
+// field (Account: flags "choose explicitly" and "offer departments", each true when absent
+// or not 0; Department; Name: the least customer and supplier kinds; Product: whether a
+// new one may be made; Job; AssetCat), which may correct the field or offer a choice; 1
+// when it passed, 0 when it failed or nothing was checked (no such window, field or table
+// with a check). 6 with fewer than three arguments, 17 as above.
+void IntrinsicCheckCodeField(CParser* parser, ParameterArray* args, ScriptValue* result);
+
 // Whether every complete line (one ending in a line feed) of literal completion data is
 // " code\t description\n": a blank, a code of at least one byte, a TAB, a blank and a
 // description, neither holding a TAB or a vertical tab. A last line without its line feed

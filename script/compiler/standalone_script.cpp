@@ -1,9 +1,13 @@
 #include "script/compiler/standalone_script.h"
 
 #include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/log.h"
 #include "foundation/object.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/builtins/curl_builtins.h"
 #include "script/builtins/script_handles.h"
@@ -38,10 +42,40 @@ std::string NormaliseLineEnds(const std::string& text) {
 // Disposes the script's table with every identifier still in it.
 struct ScriptTableOwner {
   CNameTable* table;
-  ~ScriptTableOwner() { table->DisposeAll(); }
+  ~ScriptTableOwner() {
+    if (table) table->DisposeAll();
+  }
 };
 
+// A script whose Load handler has returned while its asynchronous transfers run: its
+// run-time context and table live on for their completion handlers.
+struct KeptScript {
+  Owned<CCompiler> compiler;
+  ScriptTableOwner owner;
+};
+
+bool sKeepForTransfers = false;
+std::vector<std::unique_ptr<KeptScript>> sKept;
+
+void Unload(CCompiler& compiler) { ReportLeakedHandles(&compiler, PStrToString(compiler.mScriptName)); }
+
+const ProcessStateReset kReset([] {
+  sKeepForTransfers = false;
+  for (auto& kept : sKept) Unload(*kept->compiler);
+  sKept.clear();
+});
+
 }  // namespace
+
+void KeepScriptsForTransfers(bool keep) { sKeepForTransfers = keep; }
+
+void RunTransferCompletions() {
+  RunCurlCompletions();
+  if (sKept.empty() || CurlTransfersRunning()) return;
+  std::vector<std::unique_ptr<KeptScript>> done;
+  done.swap(sKept);
+  for (auto& kept : done) Unload(*kept->compiler);
+}
 
 bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments) {
   Owned<CCompiler> compiler(new CCompiler);
@@ -69,8 +103,16 @@ bool RunStandaloneScript(const std::string& name, std::string text, std::deque<s
   CallNamedHandler(owner.table, "Load", &result);
   result.Clear();
   // The script unloads when its Load handler returns: asynchronous transfers it started
-  // complete first (their handlers are its own), then what it left open is closed.
+  // complete first (their handlers are its own), then what it left open is closed. The
+  // windowed program does not wait: it keeps the script until its idle pass has run them.
+  if (sKeepForTransfers && CurlTransfersRunning()) {
+    auto kept = std::make_unique<KeptScript>();
+    kept->compiler = std::move(compiler);
+    kept->owner.table = std::exchange(owner.table, nullptr);
+    sKept.push_back(std::move(kept));
+    return true;
+  }
   WaitForCurlTransfers(kUnloadWait);
-  ReportLeakedHandles(compiler.get(), PStrToString(compiler->mScriptName));
+  Unload(*compiler);
   return true;
 }

@@ -12,3 +12,11 @@
 // run-time error of the Load handler is logged by the run time and still answers true.
 // Handlers declared "elevated" run without elevation (logged): the file is of no trusted origin.
 bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments);
+
+// How a script whose Load handler has returned waits for the asynchronous transfers still
+// running: the command line waits for them (five minutes at most) before it unloads the
+// script; the windowed program (keep) leaves the script loaded and goes on.
+void KeepScriptsForTransfers(bool keep);
+// The windowed program's idle pass: runs the completion handlers of the transfers that
+// have ended, then, once no transfer runs, unloads the scripts kept for them. Main thread.
+void RunTransferCompletions();

@@ -50,18 +50,27 @@ bool CCustomForm::ConfirmClose(bool) {
 }
 
 void CCustomForm::Dispose() {
-  if (currentItem >= 1 && currentItem <= ItemCount())
-    sCustomWindowResult = CutUTF8(GetItemName(currentItem), kCustomResultMax);
+  KeepCustomWindowResult(*this);
   CForm::Dispose();
 }
 
-CCustomForm* NewCustomWindow(const std::string& name) {
+void KeepCustomWindowResult(CForm& window) {
+  if (window.currentItem >= 1 && window.currentItem <= window.ItemCount())
+    sCustomWindowResult = CutUTF8(window.GetItemName(window.currentItem), kCustomResultMax);
+}
+
+bool FindCustomWindowDefinition(const std::string& name, std::string& bytes) {
   Str255 key;
   StringToPStr(CutUTF8(name, kMaxScriptName), key);
   const CNativeScript* entry = HeadHost() ? FindScriptInChain(HeadHost(), key) : nullptr;
-  if (!entry || !entry->mForm || !entry->mDefinition) return nullptr;
-  const std::string bytes(*entry->mDefinition, static_cast<std::size_t>(GetHandleSize(entry->mDefinition)));
-  return new CCustomForm(bytes);
+  if (!entry || !entry->mForm || !entry->mDefinition) return false;
+  bytes.assign(*entry->mDefinition, static_cast<std::size_t>(GetHandleSize(entry->mDefinition)));
+  return true;
+}
+
+CCustomForm* NewCustomWindow(const std::string& name) {
+  std::string bytes;
+  return FindCustomWindowDefinition(name, bytes) ? new CCustomForm(bytes) : nullptr;
 }
 
 const std::string& CustomWindowResult() { return sCustomWindowResult; }

@@ -36,6 +36,12 @@ constexpr std::int16_t kModalCustomWindow = -1, kDocumentCustomWindow = -2, kFlo
 // that name is not one).
 CCustomForm* NewCustomWindow(const std::string& name);
 
+// The FORM bytes of the definition named name, as NewCustomWindow finds it; false when no
+// definition has the name.
+bool FindCustomWindowDefinition(const std::string& name, std::string& bytes);
+// A custom window going keeps the name of its current item as the custom window result.
+void KeepCustomWindowResult(CForm& window);
+
 // The name of the item that ended the last custom window; cleared before one opens.
 const std::string& CustomWindowResult();
 void ClearCustomWindowResult();

@@ -1,0 +1,39 @@
+// ProgressStopped against the process's progress window: 0 with none open or while the
+// user has not pressed Stop, 1 once they have; the window then offers Stop.
+#include <gtest/gtest.h>
+
+#include "platform/progress.h"
+#include "script/builtins/builtin_args.h"
+#include "script/builtins/builtin_test_util.h"
+#include "script/builtins/script_windows.h"
+
+namespace {
+
+class ProgressBuiltinsTest : public builtin_test::WindowedBuiltinTest {
+ protected:
+  ProgressBuiltinsTest() : WindowedBuiltinTest(mWindows) {}
+  void TearDown() override {
+    ResetProgress();
+    WindowedBuiltinTest::TearDown();
+  }
+  CWindowlessScriptWindows mWindows;
+};
+
+TEST_F(ProgressBuiltinsTest, ProgressStoppedAnswersTheStopButton) {
+  EXPECT_EQ(Number("ProgressStopped()"), 0) << "no progress window";
+  StartProgress(0, 100, 0);
+  EXPECT_EQ(Number("ProgressStopped()"), 0);
+  EXPECT_TRUE(gProgress->mStoppable) << "the script honours Stop";
+  EXPECT_EQ(gProgress->mValue, 1) << "the question steps the bar";
+  PressProgressStop();
+  EXPECT_EQ(Number("ProgressStopped()"), 1);
+  EndProgress();
+  EXPECT_EQ(Number("ProgressStopped()"), 0);
+}
+
+TEST_F(ProgressBuiltinsTest, HeadlessRunsRaise56) {
+  mLocals->mParent = mScriptTable;
+  EXPECT_EQ(Error("ProgressStopped()"), kErrNotInCommandLine);
+}
+
+}  // namespace
