@@ -85,15 +85,15 @@ class DesignerOnDisplay {
     ASSERT_TRUE(ParkPointer(both));
     for (const char* key : {"alt+f", "n", "w"}) ASSERT_TRUE(XdoTool({"key", key}));
     Window list = 0;
-    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (list = FindByTitle(both.display, "Script")) != 0; }))
-        << "the list of windows did not show";
+    const auto listShown = [&] { return (list = FindByTitle(both.display, "Window Layout")) != 0; };
+    ASSERT_TRUE(Within(std::chrono::seconds(30), listShown)) << "the list of windows did not show";
     WaitUntilDrawn(list);
     // Save a Copy's row, then OK.
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), std::to_string(saveACopy.x),
                          std::to_string(saveACopy.y), "click", "1"}));
     ASSERT_TRUE(XdoTool({"key", "Return"}));
     folder = both.home + "/.local/share/Brantovale/Window Layouts/";
-    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Script") == 0; }))
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Window Layout") == 0; }))
         << "the list did not close";
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(folder + "F_SAVECOPY.form"); }))
         << "the layout was not written for the designer";
