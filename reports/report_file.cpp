@@ -514,7 +514,10 @@ OSErr ReadReportObjects(CBlobList& list, CReportDocument& report) {
 
 ReportPageSetup ReportPageSetupOf(const CReportDocument& report) {
   ReportPageSetup setup;
-  for (const auto& [type, bytes] : report.pageSetup) {
+  for (const auto& entry : report.pageSetup) {
+    // Named, not bound: the clang of the fuzz build cannot capture a structured binding.
+    const auto& type = entry.first;
+    const std::string& bytes = entry.second;
     const auto byte = [&](std::size_t at) { return std::uint8_t(at < bytes.size() ? bytes[at] : 0); };
     const auto big16 = [&](std::size_t at) { return std::int16_t(std::uint16_t(byte(at) << 8 | byte(at + 1))); };
     if (type == MakeFourCharCode("PNAM") && !bytes.empty()) {
