@@ -42,6 +42,10 @@ std::string CUpdateFileListPane::GetText(std::int32_t row, std::int16_t column) 
   return UpdateFileSizeText(static_cast<std::uint32_t>(std::atol(file.Attribute("size").c_str())));
 }
 
+bool CUpdateFileListPane::InList(std::int32_t row) const {
+  return mFiles && row >= 0 && row < static_cast<std::int32_t>(mFiles->size());
+}
+
 Rect CUpdateFileListPane::BoxOf(std::int32_t row) const {
   const Rect line = RowRect(row);
   const std::int32_t top = line.top + (line.Height() - kBoxSize) / 2;

@@ -26,6 +26,6 @@ class CUpdateFileListPane : public CListPane {
 
  private:
   Rect BoxOf(std::int32_t row) const;
-  bool InList(std::int32_t row) const { return mFiles && row >= 0 && row < static_cast<std::int32_t>(mFiles->size()); }
+  bool InList(std::int32_t row) const;
   std::vector<UpdateFile>* mFiles = nullptr;
 };
