@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "documents/data/standard_filters_table.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -11,7 +12,7 @@
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
-extern const TsvTable kStandardFiltersTable;
+using documents_data::kStandardFiltersTable;
 
 namespace {
 

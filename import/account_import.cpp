@@ -16,6 +16,8 @@
 #include "foundation/object.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "import/data/builtin_chart_ids_table.h"
+#include "import/data/builtin_charts_table.h"
 #include "import/importer.h"
 #include "import/text_lines.h"
 #include "import/transaction_fields.h"
@@ -33,8 +35,8 @@
 #include "storage/schema.h"
 #include "storage/session.h"
 
-extern const TsvTable kBuiltinChartsTable;
-extern const TsvTable kBuiltinChartIdsTable;
+using import_data::kBuiltinChartsTable;
+using import_data::kBuiltinChartIdsTable;
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "lists/data/list_window_tabs_table.h"
+#include "lists/data/list_windows_table.h"
 #include "lists/find_window.h"
 #include "lists/import_chore.h"
 #include "lists/list_filters.h"
@@ -44,8 +46,8 @@
 #include "ui/framework/window.h"
 #include "ui/framework/window_factory.h"
 
-extern const TsvTable kListWindowsTable;
-extern const TsvTable kListWindowTabsTable;
+using lists_data::kListWindowsTable;
+using lists_data::kListWindowTabsTable;
 
 std::int32_t gNewRecordSlot = -1;
 

@@ -9,6 +9,7 @@
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
 #include "lists/convert_quote_window.h"
+#include "lists/data/transaction_views_table.h"
 #include "lists/duplicate_multiple_window.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
@@ -64,7 +65,7 @@
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kTransactionViewsTable;
+using lists_data::kTransactionViewsTable;
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "records/data/tables/privileges_table.h"
 
-extern const TsvTable kPrivilegesTable;
+using records_data_tables::kPrivilegesTable;
 
 const char kAllPrivilegesText[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
 bool gElevatedHandlerRunning = false;

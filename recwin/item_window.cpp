@@ -42,6 +42,8 @@
 #include "records/tax_rate.h"
 #include "recwin/bom_grid.h"
 #include "recwin/chart_code_window.h"
+#include "recwin/data/item_account_fields_table.h"
+#include "recwin/data/item_window_items_table.h"
 #include "recwin/item_pricing.h"
 #include "recwin/item_stock.h"
 #include "recwin/item_stock_add_window.h"
@@ -56,8 +58,8 @@
 #include "ui/framework/view.h"
 #include "ui/framework/window_factory.h"
 
-extern const TsvTable kItemWindowItemsTable;
-extern const TsvTable kItemAccountFieldsTable;
+using recwin_data::kItemWindowItemsTable;
+using recwin_data::kItemAccountFieldsTable;
 
 namespace {
 

@@ -48,6 +48,7 @@
 #include "script/builtins/window_access_builtins.h"
 #include "storage/session.h"
 #include "trnentry/attachment_picture.h"
+#include "trnentry/data/transaction_field_limits_table.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/line_operations.h"
 #include "trnentry/ship_quantities.h"
@@ -60,7 +61,7 @@
 #include "ui/framework/window_factory.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kTransactionFieldLimitsTable;
+using trnentry_data::kTransactionFieldLimitsTable;
 
 namespace {
 

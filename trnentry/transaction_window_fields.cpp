@@ -33,6 +33,8 @@
 #include "records/detail.h"
 #include "records/name.h"
 #include "recwin/name_window_rules.h"
+#include "trnentry/data/validation_bases_table.h"
+#include "trnentry/data/validation_offsets_table.h"
 #include "ui/framework/field_validation.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -54,8 +56,8 @@
 #include "trnentry/typing_history.h"
 #include "ui/framework/item_help.h"
 
-extern const TsvTable kValidationBasesTable;
-extern const TsvTable kValidationOffsetsTable;
+using trnentry_data::kValidationBasesTable;
+using trnentry_data::kValidationOffsetsTable;
 
 namespace {
 

@@ -41,6 +41,7 @@
 #include "records/change_notices.h"
 #include "storage/session.h"
 #include "records/transaction.h"
+#include "trnentry/data/reference_settings_table.h"
 #include "trnentry/deposit_taking.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/order_process_dialog.h"
@@ -48,7 +49,7 @@
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
-extern const TsvTable kReferenceSettingsTable;
+using trnentry_data::kReferenceSettingsTable;
 
 namespace {
 
