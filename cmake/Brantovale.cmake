@@ -151,6 +151,27 @@ function(bv_tsv_table)
     COMMENT "Generating ${T_NAME} from ${T_TSV}")
 endfunction()
 
+# bv_tsv_constants(TARGET t TSV path HEADER name NAME column VALUE column TYPE type
+# PATTERN k{}Suffix [INCLUDES <header> ...]): the header <TSV's folder>/<name> of one constant
+# per row of the TSV file whose NAME cell is not empty (tools/gen_tsv_constants.py), so a
+# number that a table owns is declared once, beside it.
+function(bv_tsv_constants)
+  cmake_parse_arguments(T "" "TARGET;TSV;HEADER;NAME;VALUE;TYPE;PATTERN" "INCLUDES" ${ARGN})
+  set(tsv ${CMAKE_CURRENT_SOURCE_DIR}/${T_TSV})
+  file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${tsv})
+  get_filename_component(tsv_folder ${path} DIRECTORY)
+  set(output ${CMAKE_BINARY_DIR}/generated/${tsv_folder}/${T_HEADER})
+  set(tool ${CMAKE_SOURCE_DIR}/tools/gen_tsv_constants.py)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/${tsv_folder}
+    COMMAND Python3::Interpreter ${tool} ${tsv} ${output} ${T_NAME} ${T_VALUE} ${T_TYPE} ${T_PATTERN} ${T_INCLUDES}
+    DEPENDS ${tool} ${tsv} ${CMAKE_SOURCE_DIR}/tools/string_tsv.py
+    COMMENT "Generating ${T_HEADER} from ${T_TSV}"
+    VERBATIM)
+  target_sources(${T_TARGET} PRIVATE ${output})
+endfunction()
+
 # bv_tsv_tables(TARGET t FOLDER dir): every .tsv in dir (relative to the calling folder)
 # becomes the TsvTable k<Name>Table, Name being its file name in CamelCase
 # (error_messages.tsv -> kErrorMessagesTable).

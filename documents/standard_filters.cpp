@@ -16,7 +16,6 @@ using documents_data::kStandardFiltersTable;
 
 namespace {
 
-constexpr DbTransactionKind kMakeFiltersTransaction = 54;
 constexpr std::int16_t kOrderStep = 10;
 constexpr std::int16_t kNameLength = 32;
 constexpr std::int16_t kFunctionLength = 256;
@@ -29,7 +28,7 @@ std::uint16_t CellNumber(std::size_t row, const char* column) {
 
 void MakeStandardFilters() {
   if (!gFileSys || gFileSys->readOnly) return;
-  StSessionTransaction transaction(kMakeFiltersTransaction);
+  StSessionTransaction transaction(kTransCreateFilters);
   OwnedRecord filter = NewRecordOnSelection(kFilterTable);
   const TsvTable& table = kStandardFiltersTable;
   for (std::size_t row = 0; row < table.rows; ++row) {

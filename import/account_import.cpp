@@ -34,13 +34,13 @@
 #include "storage/field_codec.h"
 #include "storage/schema.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 using import_data::kBuiltinChartsTable;
 using import_data::kBuiltinChartIdsTable;
 
 namespace {
 
-constexpr DbTransactionKind kTransImportInformation = 6;
 // Selectors of the code change entry: an account's ledgers made, a group's membership changed.
 constexpr std::int16_t kCreateLedgersSelector = 0;
 constexpr std::int16_t kChangeSetSelector = 8;

@@ -31,6 +31,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/window_system.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -57,7 +58,6 @@ constexpr std::int16_t kToolSet = 1493;  // New, Modify, Duplicate, Delete, Prin
 constexpr std::int32_t kSearchFieldWidth = 120;
 constexpr std::uintptr_t kSearchTimer = 0x5345;
 constexpr std::uint32_t kQuickSearchMs = 900;
-constexpr std::int16_t kWriteAccess = 32;
 
 const ProcessStateReset kResetNewSlot([] { gNewRecordSlot = -1; });
 
@@ -506,7 +506,7 @@ void CFileList::FindRecords() {
   ShowCounts();
 }
 
-bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kWriteAccess, true); }
+bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kWriteAccessPrivilege, true); }
 
 void CFileList::UpdateMenus() {
   CForm::UpdateMenus();

@@ -27,6 +27,7 @@
 #include "lists/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/name.h"
@@ -43,6 +44,7 @@
 #include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "platform/window/window_system.h"
+#include "storage/transaction_kinds.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/machine_event.h"
@@ -64,8 +66,6 @@ using posting_records::ShortText;
 namespace N = NameFields;
 
 constexpr std::int16_t kHistoryColumns = 1210, kMemoColumns = 310;
-constexpr DbTransactionKind kAddRecord = 3, kModifyRecord = 4;
-constexpr std::int16_t kModifyNamesPrivilege = 103, kChangeBankAccountPrivilege = 118, kOverrideTermsPrivilege = 111;
 constexpr int kSubRecordHeader = 16;
 
 // The window's settings that outlive it: the tab last used and the colour of the last new name.
@@ -657,7 +657,7 @@ void CNameForm::After() {
     StoreContactPerson();
     LoadContactPerson(0);
     {
-      StSessionTransaction transaction(name.isNew ? kAddRecord : kModifyRecord);
+      StSessionTransaction transaction(name.isNew ? kTransAddRecord : kTransModifyRecord);
       StorePerson(name, kFirstPerson, mPersons.size() > 0 ? mPersons[0] : NamePerson{});
       StorePerson(name, kSecondPerson, mPersons.size() > 1 ? mPersons[1] : NamePerson{});
       if (name.Write() != noErr) {

@@ -19,6 +19,7 @@
 #include "lists/code_field_check.h"
 #include "lists/header_edit_list.h"
 #include "records/account.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/tax_rate.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -387,11 +388,10 @@ void CEditTrnDetails::UpdateMenus() {
 const CEditTrnDetails::DrillKind* CEditTrnDetails::DrillKindOf(std::int32_t column) const {
   // The records a code cell names: the window kind, its FORM, the table and its code field,
   // and the privilege to view them.
-  constexpr std::int16_t kViewAccounts = 74, kViewProducts = 91, kViewJobs = 84;
   static const DrillKind kAccounts = {kAccountWindowType, kAccountWindowForm, kAccountTable, AccountFields::Code,
-                                      kViewAccounts};
-  static const DrillKind kItems = {kItemWindowType, kItemWindowForm, kProductTable, ProductFields::Code, kViewProducts};
-  static const DrillKind kJobs = {kJobWindowType, kJobWindowForm, kJobTable, JobFields::Code, kViewJobs};
+                                      kViewAccountsPrivilege};
+  static const DrillKind kItems = {kItemWindowType, kItemWindowForm, kProductTable, ProductFields::Code, kViewProductsPrivilege};
+  static const DrillKind kJobs = {kJobWindowType, kJobWindowForm, kJobTable, JobFields::Code, kViewJobsPrivilege};
   static const DrillKind kDescription = {-1, 0, 0, 0, 0};
   switch (ColumnToField(column)) {
     case DetailFields::Description: return &kDescription;
@@ -470,10 +470,9 @@ bool CEditTrnDetails::HasValidationList(CellRef cell) const {
 }
 
 bool CEditTrnDetails::EditValidationList(bool clear) {
-  constexpr std::int16_t kCustomiseValidationLists = 127;
   if (currentCell.None()) return false;
   const std::int16_t key = ValidationKey(currentCell.column);
-  if (key == 0 || key == kStockLocationValidation || !CheckPrivilege(kCustomiseValidationLists, false)) return false;
+  if (key == 0 || key == kStockLocationValidation || !CheckPrivilege(kCustomiseValidationListsPrivilege, false)) return false;
   const CellRef cell = currentCell;
   if (clear) {
     if (!HasFieldValidation(key)) return false;
@@ -763,7 +762,6 @@ bool CEditTrnDetails::ReceivesGoods() const {
 }
 
 bool CEditTrnDetails::PricingLocked(std::int16_t field) const {
-  constexpr std::int16_t kOverridePricingAndTerms = 111;
   const std::uint16_t type = host ? host->GridTypeCode() : 0;
   const bool priced = itemMode ? (type == kTransCR || type == kTransDI || type == kTransQU || type == kTransSO) &&
                                      (field == DetailFields::Debit || field == DetailFields::UnitPrice ||
@@ -771,7 +769,7 @@ bool CEditTrnDetails::PricingLocked(std::int16_t field) const {
                                : (type == kTransCR || type == kTransDI) &&
                                      (field == DetailFields::Gross || field == DetailFields::Tax ||
                                       field == DetailFields::Debit);
-  return priced && !CheckPrivilege(kOverridePricingAndTerms, true);
+  return priced && !CheckPrivilege(kOverrideTermsPrivilege, true);
 }
 
 bool CEditTrnDetails::RecalcLineTax(CDetail& line, bool fromGross) {
