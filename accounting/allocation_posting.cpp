@@ -18,6 +18,7 @@
 #include "accounting/system_lines.h"
 #include "accounting/tax_table.h"
 #include "foundation/failure.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -35,14 +36,13 @@ namespace {
 
 using posting_records::FindFirst;
 
-constexpr double kMoneyEpsilon = 0.0001;
 constexpr std::uint32_t kInvoiceWrittenOff = 0x4;
 constexpr std::uint32_t kInvoiceDiscounted = 0x8000;
 constexpr std::uint32_t kDiscountNoteFlags = 0xa0000;
 constexpr std::uint32_t kWriteOffNoteFlags = 0xc0000;
 const char* const kDeltaDepartment = "~~DEL";
 
-bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
+bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 
 std::int32_t SequenceOf(CRecord& record) { return std::int32_t(record.Selection()->CurrentSequenceNumber()); }
 
@@ -157,7 +157,7 @@ std::string CAllocationRun::Check() {
     }
     const double owing = facts.gross - facts.paid;
     // Nothing beyond what the invoice owes, and never against its sign.
-    if (amount * owing < -kMoneyEpsilon || std::fabs(amount) > std::fabs(owing) + kMoneyEpsilon) {
+    if (amount * owing < -kMoneyTolerance || std::fabs(amount) > std::fabs(owing) + kMoneyTolerance) {
       return "The allocation to invoice \"" + facts.ourRef + "\" is more than it owes.";
     }
     if (!LedgerExists(facts.contra)) return "The invoice \"" + facts.ourRef + "\" has no control account.";
@@ -165,9 +165,9 @@ std::string CAllocationRun::Check() {
   }
   if (mForeign && RatesEqual(ReceiptRate(), 0)) return "The currency " + mRequest.currency + " has no rate.";
   if (FromReceipt()) {
-    if (total > mRequest.amount + kMoneyEpsilon) return "The allocations are more than the amount paid.";
+    if (total > mRequest.amount + kMoneyTolerance) return "The allocations are more than the amount paid.";
     if (!LedgerExists(mOptions.bankAccount)) return "The bank account of the receipt does not exist.";
-    if (mRequest.amount - total > kMoneyEpsilon) {
+    if (mRequest.amount - total > kMoneyTolerance) {
       OwnedRecord name = NewRecordOnSelection(kNameTable);
       if (posting_records::SelectText(*name, NameFields::Code, mRequest.nameCode) != 1) {
         return "An overpayment needs the customer or supplier of the receipt.";
@@ -179,7 +179,7 @@ std::string CAllocationRun::Check() {
   if (!credit || !(RawField32(*credit, PaymentsFields::InvoiceID) & kNameCreditBit)) {
     return "The credit being applied does not exist.";
   }
-  if (total > credit->GetNumber(PaymentsFields::Amount) + kMoneyEpsilon) {
+  if (total > credit->GetNumber(PaymentsFields::Amount) + kMoneyTolerance) {
     return "The allocations are more than the credit being applied.";
   }
   return {};
@@ -231,7 +231,7 @@ void CAllocationRun::ApplyEntry(const SAllocationEntry& entry) {
   }
   SetField32(invoice, TransactionFields::DatePaid, mRequest.date);
   if (RawField32(invoice, TransactionFields::PromptPaymentDate) != 0 && !entry.discount &&
-      paid >= invoice.GetNumber(TransactionFields::PromptPaymentAmt) - kMoneyEpsilon) {
+      paid >= invoice.GetNumber(TransactionFields::PromptPaymentAmt) - kMoneyTolerance) {
     SetField32(invoice, TransactionFields::PromptPaymentDate, 0);
     SetMoneyField(invoice, TransactionFields::PromptPaymentAmt, 0);
   }
@@ -357,7 +357,7 @@ void CAllocationRun::WriteReceiptLines() {
   const double r = mRequest.amount;
   const double over = r - mAllocated;
   std::string overAccount;
-  if (over > kMoneyEpsilon) {
+  if (over > kMoneyTolerance) {
     if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mRequest.nameCode)) {
       overAccount = TextOf(*name, mDebtor ? NameFields::RecAccount : NameFields::PayAccount);
     }
@@ -375,7 +375,7 @@ void CAllocationRun::WriteReceiptLines() {
       DeltaLine(account, amount, true);
       deltas += RoundMoney(amount / rate - amount);
     }
-    if (over > kMoneyEpsilon) {
+    if (over > kMoneyTolerance) {
       ReceiptLine(overAccount, over, true, 0, "Overpayment");
       DeltaLine(overAccount, over, true);
       deltas += RoundMoney(over / rate - over);
@@ -392,7 +392,7 @@ void CAllocationRun::WriteReceiptLines() {
       ReceiptLine(PStrToString(unrealised), d, false, kLineSystem, "", true);
     }
   }
-  if (over > kMoneyEpsilon) {
+  if (over > kMoneyTolerance) {
     if (!mForeign) ReceiptLine(overAccount, over, true, 0, "Overpayment");
     OwnedRecord name = NewRecordOnSelection(kNameTable);
     posting_records::SelectText(*name, NameFields::Code, mRequest.nameCode);

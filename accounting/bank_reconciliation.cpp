@@ -17,11 +17,11 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 // Database transaction kind of a finalised reconciliation.
-constexpr DbTransactionKind kTransFinaliseReconciliation = 10;
 constexpr FourCharCode kLogReconciled = MakeFourCharCode("reco");
 constexpr FourCharCode kLogClearedReconciliations = MakeFourCharCode("clBR");
 

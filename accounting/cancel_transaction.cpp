@@ -16,6 +16,7 @@
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
+#include "foundation/money.h"
 #include "platform/startup_code.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
@@ -34,27 +35,25 @@
 #include "records/sub_file.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 using posting_records::FindFirst;
 
-constexpr double kMoneyEpsilon = 0.0001;
-constexpr DbTransactionKind kCancelKind = 15;
 constexpr std::uint32_t kCancelled = 0x1;
 constexpr std::uint32_t kCancellation = 0x2;
 constexpr std::uint32_t kWrittenOff = 0x4;
 constexpr std::uint32_t kCarriedBits = 0x18;
 constexpr std::uint32_t kUnallocatedAsOverpayment = 0x10;
 constexpr std::uint32_t kNotCancellable = 0xC0;
-constexpr std::uint32_t kNoStatement = 0x800;
 constexpr std::uint32_t kBankingJournal = 0x1000;
 constexpr std::uint32_t kFundsTransfer = 0x10000;
 constexpr std::uint32_t kCancelWithPayment = 0x60000;
 constexpr std::uint16_t kHoldingLine = 0x1000;
 constexpr std::int16_t kChangeNotice = 0;
 
-bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
+bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 
 std::int16_t CurrentGSTCycle() { return ReferenceServices().Globals().gstCycleNum; }
 
@@ -73,7 +72,7 @@ bool AllocationsIntact(std::int32_t sequence, double gross) {
     if (row.invoice > 0 && !FindBySequence(kTransactionTable, row.invoice)) return false;
     sum += row.amount;
   }
-  return std::fabs(sum - gross) < kMoneyEpsilon;
+  return std::fabs(sum - gross) < kMoneyTolerance;
 }
 
 // The state of one cancellation.
@@ -108,7 +107,7 @@ SCancelResult CCancellation::Run() {
   mType = TextOf(mSource, TransactionFields::Type);
   mFlags = RawField32(mSource, TransactionFields::Flags);
   mTaxCycle = RawValue<std::int16_t>(mSource, TransactionFields::TaxCycle);
-  StSessionTransaction transaction(kCancelKind);
+  StSessionTransaction transaction(kTransCancel);
   SCancelResult result = WriteAndPostReversal();
   if (!result) return result;
   const std::uint16_t code = mSource.TypeCode();
@@ -188,7 +187,7 @@ SCancelResult CCancellation::WriteAndPostReversal() {
     SetMoneyField(reversal, TransactionFields::AmtPaid, -gross);
     SetMoneyField(reversal, TransactionFields::TaxAmount, -tax);
   }
-  std::uint32_t flags = (mDetails.noStatement ? kNoStatement : 0) | (mFlags & kCarriedBits) | kCancellation;
+  std::uint32_t flags = (mDetails.noStatement ? kTransNotOnStatement : 0) | (mFlags & kCarriedBits) | kCancellation;
   if (banking) flags |= kBankingJournal;
   SetField32(reversal, TransactionFields::Flags, flags);
   if ((code == kTransDI || code == kTransCI) && mTaxCycle >= 0) {
@@ -270,7 +269,7 @@ void CCancellation::UndoAllocations() {
   }
   const std::int32_t nameSequence = std::int32_t(name->Selection()->CurrentSequenceNumber());
   name->Selection()->UnlockCurrentRecord();
-  if ((mFlags & kUnallocatedAsOverpayment) && -mReversalGross > -sum + kMoneyEpsilon) {
+  if ((mFlags & kUnallocatedAsOverpayment) && -mReversalGross > -sum + kMoneyTolerance) {
     WriteAllocation(std::uint32_t(nameSequence) | kNameCreditBit, mReversal, DateToday(), 0,
                     sum - mReversalGross);
   }
@@ -299,7 +298,7 @@ void CCancellation::FlagSource() {
   record->ReadWithLock();
   CTransaction& source = static_cast<CTransaction&>(*record);
   std::uint32_t flags = RawField32(source, TransactionFields::Flags) | kCancelled;
-  if (mDetails.noStatement) flags |= kNoStatement;
+  if (mDetails.noStatement) flags |= kTransNotOnStatement;
   SetField32(source, TransactionFields::Flags, flags);
   const std::uint16_t code = source.TypeCode();
   if (code == kTransDI || code == kTransCI) {

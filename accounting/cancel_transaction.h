@@ -16,12 +16,10 @@
 #include <string>
 
 #include "foundation/dates.h"
+#include "records/data/tables/privilege_numbers.h"
 
 class CSelection;
 class CTransaction;
-
-// The Adjustments privilege ('G').
-constexpr std::int16_t kAdjustmentsPrivilege = 71;
 
 // What a cancellation posts.
 struct CancelDetails {

@@ -14,6 +14,7 @@
 #include "accounting/periods.h"
 #include "accounting/posting_services.h"
 #include "foundation/failure.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -26,11 +27,10 @@
 #include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr double kMoneyEpsilon = 0.0001;
-constexpr DbTransactionKind kContraKind = 14;
 constexpr std::uint32_t kContraFlags = 0x80080;
 constexpr std::uint16_t kAccountNotForContra = 0x2;
 constexpr std::size_t kNameCodeMax = 11;
@@ -38,7 +38,7 @@ constexpr std::size_t kContraMax = 7;
 constexpr std::int16_t kChangeNotice = 0;
 constexpr int kAnswerContra = 2;
 
-bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
+bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 
 // One side of the contra as step 3 (4) reads it.
 struct SSide {
@@ -108,7 +108,7 @@ std::string CContra::Run(SContraResult& result) {
                           "A bank account without a currency is needed to record the contra.");
     }
   }
-  StSessionTransaction transaction(kContraKind);
+  StSessionTransaction transaction(kTransContra);
   std::int32_t cashTrans = 0;
   if (NeedsTransaction()) {
     std::string refusal;

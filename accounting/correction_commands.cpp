@@ -7,6 +7,7 @@
 #include "accounting/cancel_transaction.h"
 #include "accounting/contra_invoices.h"
 #include "accounting/correction_alerts.h"
+#include "accounting/data/correction_commands_table.h"
 #include "accounting/detail_lines.h"
 #include "accounting/refunds.h"
 #include "accounting/write_off_invoices.h"
@@ -24,7 +25,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 
-extern const TsvTable kCorrectionCommandsTable;
+using accounting_data::kCorrectionCommandsTable;
 
 namespace {
 

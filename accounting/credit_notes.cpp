@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::size_t kContraMax = 7;
-constexpr std::size_t kAnalysisMax = 9;
 
 }  // namespace
 
@@ -33,5 +32,5 @@ void FillCreditNoteHeader(CTransaction& note, const SCreditNoteHeader& header) {
     note.SetToFrom(toFrom);
   }
   SetTextField(note, TransactionFields::Description, CutUTF8(header.description, 255));
-  SetTextField(note, TransactionFields::Analysis, CutUTF8(header.analysis, kAnalysisMax));
+  SetTextField(note, TransactionFields::Analysis, CutUTF8(header.analysis, TransactionTextMax::Analysis));
 }

@@ -22,10 +22,10 @@
 #include "records/transaction.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransExchangeRateChange = 50;
 constexpr std::uint32_t kCurrencyClearingTransfer = 0x10000;  // Flags bit 16
 constexpr std::int32_t kSystemLine = 0x8000;                  // detail Flags bit 15
 constexpr std::size_t kAccountCodeMax = 7;

@@ -10,6 +10,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
 #include "foundation/failure.h"
+#include "foundation/money.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -23,11 +24,9 @@
 #include "records/selection.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
-
-constexpr DbTransactionKind kTransExchangeRateChange = 50;
-constexpr double kAmountTolerance = 0.0001;
 
 using posting_records::ShortText;
 
@@ -54,7 +53,7 @@ OwnedRecord CurrencyRecord(const std::string& currency) {
 // The net of the gains and losses of one kind, balanced on the currency's linked account.
 void Balance(CCurrencyJournalWriter& journal, double losses, double gains, bool realised, ConstStr255Param code) {
   const double net = losses - gains;
-  if (std::fabs(net) < kAmountTolerance) return;
+  if (std::fabs(net) < kMoneyTolerance) return;
   Str255 account = {0};
   if (realised) {
     CurrencyRealisedAccount(code, account);
@@ -86,7 +85,7 @@ void DeleteDriftWarnings(const std::string& currency) {
 
 ERateChange ExchangeRateJournal(const std::string& currency, Date1904 date, std::int16_t period, double newRate) {
   // The script built-in reaches here without the menu command's privilege test.
-  if (!RecordPrivilegeCheck(kPrivilegeEditCurrencies, false)) return ERateChange::kNotAllowed;
+  if (!RecordPrivilegeCheck(kEditCurrenciesPrivilege, false)) return ERateChange::kNotAllowed;
   if (!(newRate > 0) || !std::isfinite(newRate)) return ERateChange::kBadNewRate;
   Str255 code;
   StringToPStr(currency, code);
@@ -110,7 +109,7 @@ ERateChange ExchangeRateJournal(const std::string& currency, Date1904 date, std:
     const double foreign = LedgerBalance(*ledgers, account + "-", period);
     const double delta = LedgerBalance(*ledgers, DeltaLedgerCode(account), period);
     const double difference = RoundMoney(foreign / newRate) - (delta + foreign);
-    if (std::fabs(difference) < kAmountTolerance) continue;
+    if (std::fabs(difference) < kMoneyTolerance) continue;
     const bool realised = RawValue<std::uint16_t>(*accounts, AccountFields::System) == TwoCharCode('B', 'K');
     const bool gain = difference > 0;
     journal.AddLine(DeltaLedgerCode(account), difference, DifferenceText(realised, gain, code, foreign));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/dates.h"
+#include "records/data/tables/privilege_numbers.h"
 
 // Why a rate change was refused before anything was written.
 enum class ERateChange {
@@ -17,9 +18,6 @@ enum class ERateChange {
   kNoOldRate,    // the currency's rate for the period could not be read (logged)
   kBadNewRate,   // the new rate is not a positive number
 };
-
-// The Edit Currencies privilege.
-constexpr std::int16_t kPrivilegeEditCurrencies = 115;
 
 // Writes and posts the revaluation journal of currency for period (and its reversal when
 // period is not the current one), then stores newRate as the period's rate, all in one

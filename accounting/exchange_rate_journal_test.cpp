@@ -113,7 +113,7 @@ TEST_F(ExchangeRateJournalTest, RefusalsWriteNothing) {
   EXPECT_EQ(ExchangeRateJournal("EUR", MonthEnd(25, 3), 2503, 0), ERateChange::kBadNewRate);
   EXPECT_EQ(ExchangeRateJournal("EUR", MonthEnd(25, 3), 2503, -2), ERateChange::kBadNewRate);
   // The script built-in needs the Edit Currencies privilege as the menu command does.
-  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kPrivilegeEditCurrencies; });
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kEditCurrenciesPrivilege; });
   EXPECT_EQ(ExchangeRateJournal("EUR", MonthEnd(25, 3), 2503, 0.625), ERateChange::kNotAllowed);
   SetCheckPrivilegeHook(nullptr);
   // A rate that counts as zero cannot be revalued from.

@@ -10,6 +10,7 @@
 #include "accounting/posting_services.h"
 #include "accounting/tax_table_internal.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
@@ -21,20 +22,19 @@
 #include "records/transaction.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 using tax_table_detail::PutMoney;
 using tax_table_detail::PutText;
 
-constexpr DbTransactionKind kTransFundsTransfer = 49;
 constexpr std::int16_t kTransactionTableChanged = 5;
 constexpr int kReferenceBytes = 11;
 constexpr int kAnalysisBytes = 9;
 constexpr int kContraBytes = 7;
 constexpr int kCurrencyBytes = 3;
 constexpr int kLongTextBytes = 1023;
-constexpr double kZeroDifference = 0.0001;
 
 // Detail Flags of the transfer's lines.
 constexpr std::uint16_t kLineSystem = 0x8000;
@@ -121,7 +121,7 @@ Conversion Convert(const FundsTransfer& t, const std::string& p, const std::stri
   c.home = RoundMoney(base);
   const double rc = RateOf(qForeign ? q : p, t.period);
   c.difference = RoundMoney((c.rate - rc) * c.home / rc);
-  if (std::fabs(c.difference) < kZeroDifference) c.difference = 0;
+  if (std::fabs(c.difference) < kMoneyTolerance) c.difference = 0;
   return c;
 }
 

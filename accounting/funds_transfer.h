@@ -8,11 +8,11 @@
 #include <string>
 
 #include "foundation/dates.h"
+#include "records/data/tables/privilege_numbers.h"
 
 // Transaction Flags bit of a funds transfer.
 constexpr std::uint32_t kTransactionFundsTransfer = 0x10000;
 // The Banking privilege.
-constexpr std::int16_t kPrivilegeBanking = 67;
 
 // An account as a transfer reads it: found by its code, a bank account ("BK"), its
 // Currency and Description.

@@ -14,6 +14,7 @@
 #include "accounting/tax_table.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
@@ -29,11 +30,10 @@
 #include "records/selection.h"
 #include "records/tax_rate.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kFinaliseGSTKind = 26;
-constexpr double kMoneyEpsilon = 0.0001;
 constexpr FourCharCode kFinalisedLogKind = MakeFourCharCode("gstf");
 constexpr std::int16_t kTransactionsChanged = 5;
 constexpr std::int32_t kRefreshGSTWindows = 1000;
@@ -229,13 +229,13 @@ void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
           heldForName |= allocations.Invoice(a) < 0;
           if (allocations.Cycle(a) == 0) allocations.Stamp(a, std::int16_t(std::abs(cycle)));
         }
-        if (allocations.Count() == 0 || (!heldForName && std::fabs(allocations.Sum() - gross) < kMoneyEpsilon))
+        if (allocations.Count() == 0 || (!heldForName && std::fabs(allocations.Sum() - gross) < kMoneyTolerance))
           StampTransaction(*trans, cycle);
         break;
       }
       case kStampInvoicePaymentsBasis: {
         CAllocations allocations(PaymentsFields::InvoiceID, sequence);
-        if (allocations.AllReported() && std::fabs(allocations.Sum() - gross) < kMoneyEpsilon)
+        if (allocations.AllReported() && std::fabs(allocations.Sum() - gross) < kMoneyTolerance)
           StampTransaction(*trans, cycle);
         break;
       }
@@ -249,7 +249,7 @@ void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
       case kStampSettledInvoiceBasis: {
         CAllocations allocations(PaymentsFields::CashTrans, sequence);
         if (allocations.Count() > 0 && allocations.AllReported() &&
-            std::fabs(allocations.Sum() - gross) < kMoneyEpsilon)
+            std::fabs(allocations.Sum() - gross) < kMoneyTolerance)
           StampTransaction(*trans, cycle);
         break;
       }
@@ -273,7 +273,7 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
     return EGSTOutcome::kLocked;
   }
   MTaxDocumentSettings& document = TaxDocumentSettings();
-  StSessionTransaction transaction(kFinaliseGSTKind);
+  StSessionTransaction transaction(kTransFinaliseGST);
   RefreshSharedVariables("gst");
   ReferenceGlobals& globals = ReferenceServices().Globals();
   if (cycle != globals.gstCycleNum) {

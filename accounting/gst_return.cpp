@@ -9,6 +9,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
 #include "accounting/tax_table_internal.h"
+#include "foundation/money.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -28,7 +29,6 @@ constexpr std::uint16_t kLineCurrencyBalance = 0x200;
 constexpr std::uint32_t kTransPurchaseWholeTax = 0x80000;
 constexpr std::uint32_t kTransSkipOnIncome = 0x8;     // a receipt that settles a purchase invoice
 constexpr std::uint32_t kTransSkipOnExpenses = 0x10;  // a payment that settles a sales invoice
-constexpr double kMoneyEpsilon = 0.0001;
 constexpr std::size_t kCurrencyListMax = 250;
 // Cycles ending before 1 July 2011 report composite codes as the legacy combined tax.
 Date1904 CombinedTaxUntil() { return MakeDate(1, 7, 2011); }
@@ -168,7 +168,7 @@ class CGSTReturnRun {
     std::vector<const STrans*> out;
     for (const STrans& t : mTrans) {
       if (t.Kind() == kind || (zeroCompleteInvoices && t.type == std::string(invoice) + "C" &&
-                               std::fabs(t.gross) < kMoneyEpsilon))
+                               std::fabs(t.gross) < kMoneyTolerance))
         out.push_back(&t);
     }
     return out;
@@ -191,7 +191,7 @@ class CGSTReturnRun {
       double reported = 0;
       for (const SAllocation& a : AllocationsBy(PaymentsFields::InvoiceID, t->sequence))
         if (a.cycle != 0 && (!cycle || std::abs(a.cycle) < cycle)) reported += a.amount;
-      const double f = std::fabs(reported) < kMoneyEpsilon || t->gross == 0 ? 1 : 1 - reported / t->gross;
+      const double f = std::fabs(reported) < kMoneyTolerance || t->gross == 0 ? 1 : 1 - reported / t->gross;
       out.invoices.push_back(Row(out.side, *t, f, nullptr));
     }
   }
@@ -214,7 +214,7 @@ class CGSTReturnRun {
         if (a.invoice <= 0 || a.cycle != cycle) continue;
         STrans invoice;
         if (!FindTransaction(std::uint32_t(a.invoice), invoice)) continue;
-        double f = std::fabs(invoice.gross) < kMoneyEpsilon ? 0 : a.amount / invoice.gross;
+        double f = std::fabs(invoice.gross) < kMoneyTolerance ? 0 : a.amount / invoice.gross;
         if ((received && invoice.Kind() == "CI") || (!received && invoice.Kind() == "DI")) f = -f;
         out.cash.push_back(Row(out.side, invoice, f, t));
       }

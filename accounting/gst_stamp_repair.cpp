@@ -19,10 +19,10 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kSpecialOperationKind = 46;
 constexpr FourCharCode kVersionEntry = MakeFourCharCode("aver");
 constexpr FourCharCode kFinalisedEntry = MakeFourCharCode("gstf");
 constexpr FourCharCode kRepairedMarker = MakeFourCharCode("fx7g");
@@ -271,7 +271,7 @@ void FixBrokenVH7GST() {
     return WriteMarker(kNothingMarker);
   }
   LogMessage("need to repair gst cycles from cycle %d", int(first));
-  StSessionTransaction transaction(kSpecialOperationKind);
+  StSessionTransaction transaction(kTransSpecialOperation);
   const int changed = CRepair(first, times, firstIncome, firstExpenses).Run();
   WriteMarker(changed ? kRepairedMarker : kNothingMarker);
   if (changed)

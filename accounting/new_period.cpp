@@ -30,10 +30,10 @@
 #include "records/selection.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransOpenNewPeriod = 19;
 constexpr std::int16_t kOpeningProgressMessage = 11;      // "Opening new period…"
 constexpr std::int16_t kProfitAndLossProgressMessage = 14;  // "Calculating Profit & Loss…"
 constexpr std::int16_t kPeriodBlockArea = 2;
@@ -291,7 +291,7 @@ bool CPeriods::OpenNewPeriod(int mode) {
   if (ask && !(sConfirm ? sConfirm(*this, choice) : AskNewPeriodQuestion(*this, choice))) return false;
 
   const bool server = ReferenceServices().IsServerClient();
-  StSessionTransaction transaction(kTransOpenNewPeriod);
+  StSessionTransaction transaction(kTransPeriodChange);
   if (block.OpenCount < 255) ++block.OpenCount;
   block.CurrentPeriod = choice.period;
   if (block.KeepUnlockedCount != 0) ++block.LockedCount;

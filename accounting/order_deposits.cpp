@@ -25,10 +25,10 @@
 #include "records/tax_rate.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kAddTransactionKind = 30;
 constexpr std::size_t kAccountMax = 7;
 constexpr std::size_t kStockCodeMax = 31;
 constexpr std::int16_t kDebtorOrCreditor = 2;
@@ -89,7 +89,7 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
   const double net = RoundMoney(gross / (rate + 1));
   const double tax = gross - net;
 
-  StSessionTransaction transaction(kAddTransactionKind);
+  StSessionTransaction transaction(kTransAddTransaction);
   Owned<CRecord> record = NewTransactionRecord();
   CTransaction& invoice = static_cast<CTransaction&>(*record);
   const std::int32_t orderSequence = std::int32_t(RawField32(order, TransactionFields::SequenceNumber));

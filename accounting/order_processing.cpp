@@ -38,10 +38,10 @@
 #include "records/tax_rate.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kProcessOrdersKind = 38;
 constexpr std::uint32_t kRecurringCopy = 0x100000;  // cleared on what an order makes
 constexpr std::uint16_t kLineFreight = 0x2;
 constexpr std::uint16_t kLinePromptPayment = 0x40;
@@ -622,7 +622,7 @@ SOrderRun ProcessOrders(CSelection& orders, const SOrderProcessSettings& setting
   bool failed = false;
   const bool single = purchase || orders.Count() == 1;
   {
-    StSessionTransaction transaction(kProcessOrdersKind);
+    StSessionTransaction transaction(kTransProcessOrders);
     OwnedRecord order = OrdersByReference(orders);
     const std::int32_t count = purchase ? std::min<std::int32_t>(orders.Count(), 1) : orders.Count();
     for (std::int32_t i = 0; i < count; ++i) {
@@ -708,7 +708,7 @@ std::int32_t CountPartialOrders(CSelection& orders) {
 bool ReplanSalesOrders(CSelection& orders, Date1904 date) {
   if (!LockOrdersForRun(orders, false)) return false;
   {
-    StSessionTransaction transaction(kProcessOrdersKind);
+    StSessionTransaction transaction(kTransProcessOrders);
     OwnedRecord order = OrdersByReference(orders);
     std::map<std::string, double> free;
     for (std::int32_t i = 0; i < orders.Count(); ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/dates.h"
+#include "foundation/money.h"
 #include "foundation/object.h"
 #include "records/sub_file.h"
 #include "records/record.h"
@@ -19,14 +20,13 @@ class CLineMirror;
 class CTransaction;
 
 // Quantities and amounts within this of zero count as zero in order processing.
-constexpr double kOrderZero = 0.0001;
 // An order line is shipped complete when its shipped quantity is this close to the order's.
 constexpr double kOrderQuantityMatch = 0.00001;
 
 // A cleared transaction record on a selection of its own.
 Owned<CRecord> NewTransactionRecord();
 
-inline bool IsOrderZero(double amount) { return amount > -kOrderZero && amount < kOrderZero; }
+inline bool IsOrderZero(double amount) { return amount > -kMoneyTolerance && amount < kMoneyTolerance; }
 
 // The rate of the tax code on the date (0 for an unknown code).
 double TaxCodeRate(const std::string& taxCode, Date1904 date);

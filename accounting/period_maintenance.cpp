@@ -22,10 +22,10 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransPeriodChange = 19;
 constexpr std::int16_t kPeriodBlockArea = 2;
 constexpr std::int16_t kPurgingProgressMessage = 69;  // "Purging..."
 constexpr FourCharCode kPurgeLogKind = MakeFourCharCode("PURG");

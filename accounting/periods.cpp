@@ -536,7 +536,6 @@ int CPeriods::HistoryItemForPeriod(std::int16_t period, bool separators) const {
 
 namespace {
 
-constexpr DbTransactionKind kTransSaveYearNames = 28;
 const unsigned char kYearCode[] = {1, CGeneral::kYearNamePrefix};
 
 // A General record object whose own selection holds the year-name records (stored Code

@@ -25,10 +25,10 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kCancelKind = 15;
 constexpr std::uint32_t kJournalKindsCleared = 0x300;
 constexpr std::uint32_t kStockValueByDepartment = 0x20;
 constexpr std::size_t kSalespersonMax = 5;
@@ -146,7 +146,7 @@ SReversal ReverseReceivedStock(COrderLines& lines, const SReceivedOrder& order, 
     }
   }
 
-  StSessionTransaction transaction(kCancelKind);
+  StSessionTransaction transaction(kTransCancel);
   std::map<std::string, double> received = ReceivedStockByProduct(order.sequence);
   Owned<CRecord> record = NewTransactionRecord();
   CTransaction& journal = static_cast<CTransaction&>(*record);

@@ -20,7 +20,6 @@ namespace {
 
 namespace T = TransactionFields;
 namespace J = JobFields;
-constexpr DbTransactionKind kProcessOrdersKind = 38;
 constexpr std::uint16_t kCostPlusBit = 0x1, kQuoteBit = 0x2;
 constexpr std::size_t kJobCodeLength = 9, kAnalysisLength = 9;
 
@@ -92,7 +91,7 @@ SQuoteJobsRun AcceptQuotesAsJobs(CSelection& quotes, const std::string& existing
   auto& quote = static_cast<CTransaction&>(*record);
   CSelection& walk = *record->Selection();
   {
-    StSessionTransaction transaction(kProcessOrdersKind);
+    StSessionTransaction transaction(kTransProcessOrders);
     for (std::int32_t k = 0; k < walk.Count(); ++k) {
       walk.SetCursor(k);
       if (!quote.LoadWithLock()) {

@@ -10,6 +10,7 @@
 #include "accounting/reference_numbers.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
+#include "foundation/money.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/string_table.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kBalanceTolerance = 0.0001;
 constexpr std::int16_t kPostingProgressMessage = 12;  // "Posting Transactions…"
 // Numbered alerts.
 constexpr int kAlertInvalidAccount = 32;
@@ -95,7 +95,7 @@ void CheckTransaction(const std::string& ourRef, CRecord& details, CRecord& ledg
       BV_FAIL("duplicate account");
     }
   }
-  if (std::fabs(debit - credit) >= kBalanceTolerance) {
+  if (std::fabs(debit - credit) >= kMoneyTolerance) {
     SetParams(ourRef, "");
     ErrorAlert(2, kAlertUnbalanced);
     BV_FAIL("trans does not balance");

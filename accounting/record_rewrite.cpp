@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr DbTransactionKind kSpecialOperationKind = 46;
-
 std::vector<std::int32_t> SlotsOf(CRecord& record, const RecordFilter& keep) {
   CSelection& selection = *record.Selection();
   std::vector<std::int32_t> slots;
@@ -186,7 +184,7 @@ void CRecordRewrite::Commit() {
   if (mProgressMessage) StartProgress(mProgressMessage, std::int32_t(mOrder.size()), 0);
   std::size_t reached = 0;  // records that may have been written
   try {
-    StSessionTransaction transaction(kSpecialOperationKind);
+    StSessionTransaction transaction(kTransSpecialOperation);
     try {
       for (SPending& pending : mOrder) {
         CRecord& record = At(pending.table, pending.slot);

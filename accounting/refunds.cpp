@@ -17,6 +17,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
 #include "foundation/failure.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
@@ -30,16 +31,15 @@
 #include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr double kMoneyEpsilon = 0.0001;
-constexpr DbTransactionKind kAddTransactionKind = 30;
 constexpr std::int16_t kChangeNotice = 0;
 constexpr std::int16_t kReturnOverpaymentWord = 7;
 constexpr std::int16_t kReimbursementWord = 8;
 
-bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
+bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 
 // The side a refund is made for.
 struct SRefundSide {
@@ -180,7 +180,7 @@ bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
     mChosen.push_back(mRows[index]);
   }
   for (const CCreditRec& row : mChosen) mTotal += row.amount;
-  if (mTotal < kMoneyEpsilon) {
+  if (mTotal < kMoneyTolerance) {
     refusal = AlertRefusal("Nothing to refund", "The chosen items hold no credit.");
     return false;
   }
@@ -283,7 +283,7 @@ void CRefund::DeleteRefund(std::int32_t refund) {
 
 std::int32_t CRefund::Make(const SRefundChoice& choice, std::string& refusal) {
   if (!Choose(choice, refusal)) return 0;
-  StSessionTransaction transaction(kAddTransactionKind);
+  StSessionTransaction transaction(kTransAddTransaction);
   const std::int32_t refund = WriteRefund();
   Owned<CSelection> one = TransactionSelectionOf(refund);
   PostSelectedTransactions(*one, kPostSilently, -1);
@@ -329,7 +329,7 @@ SRefundResult Refund(const SRefundSide& side, CSelection& names, const SRefundCh
   SetAlertParam(2, MoneyText(sum));
   if (RawField16(*name, side.nameType) != 2) {
     result.refusal = MessageRefusal(2, side.notOfSide);
-  } else if (sum < kMoneyEpsilon) {
+  } else if (sum < kMoneyTolerance) {
     result.refusal = MessageRefusal(2, side.nothingInCredit);
   }
   if (!result) return result;

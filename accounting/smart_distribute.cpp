@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "foundation/dialog_utils.h"
+#include "foundation/money.h"
 
 namespace {
 
-constexpr double kZero = 0.0001;
-
-bool IsZero(double amount) { return amount > -kZero && amount < kZero; }
+bool IsZero(double amount) { return amount > -kMoneyTolerance && amount < kMoneyTolerance; }
 
 // Writes a portion into the row when its claim succeeds; the portion counts as 0 otherwise.
 class CWriter {
@@ -55,7 +54,7 @@ int SmartDistribute(int method, double amount, std::vector<DistributionRow>& row
     rows[row].payAmount = 0;
     rows[row].discountTaken = false;
   }
-  if (x < -kZero) return 0;
+  if (x < -kMoneyTolerance) return 0;
   CWriter writer(rows, date, claim);
   if (method == kDistributeSmart) {
     double total = 0, invoices = 0, credits = 0;
@@ -86,7 +85,7 @@ int SmartDistribute(int method, double amount, std::vector<DistributionRow>& row
   for (std::size_t row = s; row < rows.size() && !IsZero(x); ++row) {
     const double d = DistributionOutstanding(rows[row], date);
     double portion = d > 0 && x < d ? x : d;
-    if (method == kDistributeIgnoreCredits && d < -kZero) portion = 0;
+    if (method == kDistributeIgnoreCredits && d < -kMoneyTolerance) portion = 0;
     x -= writer.Write(row, portion);
   }
   return writer.refused;

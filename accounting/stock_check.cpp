@@ -26,10 +26,10 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransBuildProduct = 55;
 constexpr double kTakesOut = 0.00005;
 constexpr double kBelowZero = -0.00009;
 constexpr double kLargestBuildable = 99999999999.99;

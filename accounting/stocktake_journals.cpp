@@ -23,10 +23,10 @@
 #include "records/transaction.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransStocktakeProcessing = 53;
 constexpr double kCounted = 0.00001;
 constexpr std::int16_t kStockedHash = 8;
 constexpr std::uint32_t kIncreasesFlags = 0x500;  // a stock creation journal

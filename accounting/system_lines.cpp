@@ -22,6 +22,7 @@
 #include "accounting/tax_table.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr double kZeroAmount = 0.0001;
 constexpr double kCent = 0.005;
 constexpr std::uint32_t kTransExpensedTaxApplied = 0x80000;
 constexpr std::uint16_t kSystemAP = TwoCharCode('A', 'P');
@@ -105,7 +105,7 @@ void CompleteJournalStockLine(CTransaction& trans, CSubFile& details) {
     if (!made) throw Exception(0, "missing stock jn line");
     const double quantity = Amount(*made, DetailFields::StockQty);
     // A made item without a quantity keeps its cost price rather than an infinite one.
-    if (std::fabs(quantity) >= kZeroAmount) SetDoubleField(*made, DetailFields::CostPrice, parts / quantity);
+    if (std::fabs(quantity) >= kMoneyTolerance) SetDoubleField(*made, DetailFields::CostPrice, parts / quantity);
     SetAmount(*made, DetailFields::Debit, parts);
   }
   if (kind == kJournalWriteOff || kind == kJournalCreate || kind == kJournalTransfer) return;
@@ -409,7 +409,7 @@ class CurrencyPass {
     SetAmount(*conversion, DetailFields::Tax, newGross - newNet);
     mDelta += newGross - oldGross;
     SetAmount(line, DetailFields::BaseCurrencyNet, net + (newNet - oldNet));
-    if (std::fabs(newGross) < kZeroAmount) DisposeDetailLine(mDetails, *conversion);
+    if (std::fabs(newGross) < kMoneyTolerance) DisposeDetailLine(mDetails, *conversion);
   }
 
   void ExchangeDifference() {
@@ -471,8 +471,8 @@ class CurrencyPass {
     SetAmount(*mContraDelta, DetailFields::Gross, mDelta);
     // Every delta line made, also one that a later control line's delta took the place of.
     for (CDetail* delta : mDeltaLines) {
-      if (std::fabs(Amount(*delta, DetailFields::Debit)) < kZeroAmount &&
-          std::fabs(Amount(*delta, DetailFields::Credit)) < kZeroAmount) {
+      if (std::fabs(Amount(*delta, DetailFields::Debit)) < kMoneyTolerance &&
+          std::fabs(Amount(*delta, DetailFields::Credit)) < kMoneyTolerance) {
         DisposeDetailLine(mDetails, *delta);
       }
     }
@@ -545,7 +545,7 @@ class TaxTotals {
     if (!mTable) return;
     for (std::int32_t position = mTable->EntryCount(); position >= 1; --position) {
       const double total = mTotals[std::size_t(position)];
-      if (std::fabs(total) < kZeroAmount) continue;
+      if (std::fabs(total) < kMoneyTolerance) continue;
       if (type == kTransJN) throw Exception(0, "bad jn");
       CTaxRate& rate = *mTable->EntryAt(position);
       if (RateType(rate) == kTaxComposite) throw Exception(0, "AddGSTControlLines");
@@ -607,7 +607,7 @@ class TaxTotals {
       factor = next;
       const std::int32_t position = PositionOf(part);
       if (position == 0) continue;  // a part missing from the table receives nothing
-      if (std::fabs(expensed) < kZeroAmount || RateType(*mTable->EntryAt(position)) == kTaxGST) {
+      if (std::fabs(expensed) < kMoneyTolerance || RateType(*mTable->EntryAt(position)) == kTaxGST) {
         mTotals[std::size_t(position)] += share;
         claimed += share;
         lastClaimable = position;

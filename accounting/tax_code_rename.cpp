@@ -16,10 +16,10 @@
 #include "records/selection.h"
 #include "records/tax_rate.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kSpecialOperationKind = 46;
 constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::int16_t kTaxRateTableChanged = 8;
 
@@ -69,7 +69,7 @@ bool ChangeTaxCode(CTaxTab& table, ConstStr255Param oldCode, ConstStr255Param ne
     LogMessage("[ERROR] new tax code %s exists or is too long", PStrToString(newCode).c_str());
     return false;
   }
-  StSessionTransaction transaction(kSpecialOperationKind);
+  StSessionTransaction transaction(kTransSpecialOperation);
   const std::string code = CodeText(newCode);
   SetTextField(*entry, TaxRateFields::TaxCode, code);
   for (std::int32_t i = 1; i <= table.EntryCount(); ++i) {

@@ -21,6 +21,7 @@
 #include "records/selection.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 bool CombinedTaxInUse = false;
 
@@ -28,7 +29,6 @@ namespace {
 
 using namespace posting_records;
 
-constexpr DbTransactionKind kChangeTaxRatesKind = 27;
 constexpr int kMostUniqueSuffix = 98;
 // Composite codes nest at most this deep in account lookups (a loop ends there).
 constexpr int kMostCompositeDepth = 16;
@@ -237,7 +237,7 @@ void CTaxTab::MoveCombineRates(CTaxRate& entry) {
 
 void CTaxTab::Save() {
   if (!mChanged) return;
-  StSessionTransaction transaction(kChangeTaxRatesKind);
+  StSessionTransaction transaction(kTransChangeTaxRates);
   CSelection* rates = Selection();
   rates->SelectAll();
   if (rates->Count() > 0 && rates->DeleteSelection() != noErr) BV_FAIL("TaxRate records not deleted");

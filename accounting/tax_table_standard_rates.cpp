@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "accounting/data/standard_tax_rates_table.h"
 #include "accounting/tax_table.h"
 #include "accounting/tax_table_internal.h"
 #include "foundation/dates.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 
-extern const TsvTable kStandardTaxRatesTable;
+using accounting_data::kStandardTaxRatesTable;
 
 namespace {
 

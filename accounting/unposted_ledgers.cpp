@@ -28,7 +28,6 @@ namespace {
 
 using posting_records::FindFirst;
 
-constexpr double kMoneyEpsilon = 0.0001;
 constexpr std::uint32_t kReceiptSkipped = 0x18;  // Flags bits 3 and 4
 constexpr std::uint32_t kPaymentBit6 = 0x40;
 constexpr std::uint32_t kPaymentBit7 = 0x80;
@@ -207,7 +206,7 @@ bool CPseudoPoster::Post(CSelection& lines, std::int16_t c, double s) {
         ExtendedPostLine(*line, static_cast<CLedger&>(*mLedger), period, &target, s, state);
     if (!AddCarry(carryStart)) return false;
   }
-  if (std::fabs(state.runningTotal) < kMoneyEpsilon) return true;
+  if (std::fabs(state.runningTotal) < kMoneyTolerance) return true;
   if (c == 0) {
     mError = "bad transactions";
     return false;
@@ -283,8 +282,8 @@ bool RemoveUnpaidInvoiceAmounts(CPseudoPoster& poster, CSelection& invoices, std
         }
       }
     }
-    if (std::fabs(u) < kMoneyEpsilon) continue;
-    const double fraction = std::fabs(gross) < kMoneyEpsilon ? 0 : u / gross;
+    if (std::fabs(u) < kMoneyTolerance) continue;
+    const double fraction = std::fabs(gross) < kMoneyTolerance ? 0 : u / gross;
     Owned<CSelection> lines = LinesOf(sequence);
     if (!poster.Post(*lines, period, -fraction)) return false;
   }
@@ -309,7 +308,7 @@ bool AddPaidInvoiceAmounts(CPseudoPoster& poster, CSelection& receipts) {
       OwnedRecord invoice = FindBySequence(kTransactionTable, invoiceID);
       if (!invoice) continue;
       const double gross = invoice->GetNumber(TransactionFields::Gross);
-      const double fraction = std::fabs(gross) < kMoneyEpsilon ? 1 : row->GetNumber(PaymentsFields::Amount) / gross;
+      const double fraction = std::fabs(gross) < kMoneyTolerance ? 1 : row->GetNumber(PaymentsFields::Amount) / gross;
       Owned<CSelection> lines = LinesOf(invoiceID);
       if (!poster.Post(*lines, period, fraction)) return false;
     }

@@ -20,10 +20,10 @@
 #include "records/transaction.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransWorkInProgress = 40;
 constexpr Date1904 kOneDay = 86400;
 
 bool LedgerExists(const std::string& code) {

@@ -19,6 +19,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/account.h"
@@ -33,11 +34,10 @@
 #include "records/transaction.h"
 #include "platform/startup_code.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr double kMoneyEpsilon = 0.0001;
-constexpr DbTransactionKind kWriteOffKind = 16;
 constexpr std::uint32_t kWrittenOff = 0x4;
 constexpr std::size_t kAccountMax = 13;
 constexpr std::size_t kTaxCodeMax = 5;
@@ -46,7 +46,7 @@ constexpr std::int16_t kChangeNotice = 0;
 WriteOffConfirmation sConfirm = nullptr;
 const ProcessStateReset kResetConfirm([] { sConfirm = nullptr; });
 
-bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
+bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 
 std::int32_t SequenceOf(CRecord& record) { return std::int32_t(record.Selection()->CurrentSequenceNumber()); }
 
@@ -203,7 +203,7 @@ std::string CWriteOff::CheckAccount(const std::string& account) {
 
 std::string CWriteOff::Run() {
   if (mDetails.description.empty()) mDetails.description = CorrectionWord(kWordWriteOff);
-  StSessionTransaction transaction(kWriteOffKind);
+  StSessionTransaction transaction(kTransWriteOff);
   for (const SInvoice& invoice : mInvoices) {
     std::string refusal;
     const std::int32_t note = WriteCreditNote(invoice, refusal);

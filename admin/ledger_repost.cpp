@@ -19,13 +19,13 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 using posting_records::SelectText;
 using posting_records::ShortText;
 
-constexpr DbTransactionKind kTransSpecialOperation = 46;
 constexpr double kTolerance = 1e-4;
 constexpr std::uint16_t kSystemPL = TwoCharCode('P', 'L');
 constexpr std::uint16_t kBlankSystem = TwoCharCode(' ', ' ');

@@ -18,10 +18,10 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kSpecialOperationKind = 46;
 constexpr char kDeltaDepartment[] = "~~DEL";
 // Field widths less the length byte.
 constexpr std::size_t kAccountMax = 7;
@@ -394,7 +394,7 @@ void RunPlans(CStructureChange& change, const std::vector<SAccountPlan>& plans) 
     if (!change.ReadAccount(plans[i].code)) return;
     LockPlan(change, plans[i], references[i]);
   }
-  StSessionTransaction transaction(kSpecialOperationKind);
+  StSessionTransaction transaction(kTransSpecialOperation);
   for (std::size_t i = 0; i < plans.size(); ++i) ApplyPlan(change, plans[i], references[i]);
 }
 
@@ -435,7 +435,7 @@ void CreateAccountLedgers(const std::string& oldCode, const std::string& newCode
   if (!change.GroupDepartments(Text(change.Account(), AccountFields::Group), departments)) return;
   const std::vector<SLedgerRef> ledgers = change.Ledgers(code);
   {
-    StSessionTransaction transaction(kSpecialOperationKind);
+    StSessionTransaction transaction(kTransSpecialOperation);
     if (!change.ReadAccount(code)) return;
     if (departments.empty() && !LedgerOf(ledgers, "")) change.MakeLedger(nullptr);
     for (const SDepartment& department : departments)
@@ -462,7 +462,7 @@ void DeleteAccountLedgers(const std::string& oldCode, const std::string& newCode
   {
     StRecordLocks locks;
     locks.LockAll(ledgers);
-    StSessionTransaction transaction(kSpecialOperationKind);
+    StSessionTransaction transaction(kTransSpecialOperation);
     ledgers.DeleteSelection();
   }
   AddLogEntry(MakeFourCharCode("DACC"), code);
@@ -571,7 +571,7 @@ void RepointAccountReferences(const std::string& code, const std::string& depart
   StRecordLocks locks;
   std::vector<SReferences> references = CollectReferences(code, locks);
   {
-    StSessionTransaction transaction(kSpecialOperationKind);
+    StSessionTransaction transaction(kTransSpecialOperation);
     RewriteReferences(references, code, department.empty() ? std::nullopt : std::optional<std::string>(department));
   }
   AnnounceReferenceTables();

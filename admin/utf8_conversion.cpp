@@ -27,10 +27,9 @@
 #include "storage/schema.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
-
-constexpr DbTransactionKind kTransSpecialOperation = 46;
 
 // Detail lines are converted through their transactions; Payments and AssetLog are left.
 bool IsConvertedTable(std::int16_t table) {

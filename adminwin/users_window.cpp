@@ -35,7 +35,6 @@
 namespace {
 
 // The database transaction of a change of the password settings.
-constexpr DbTransactionKind kTransPasswordSettings = 44;
 constexpr std::uint32_t kRefreshTicks = 300;
 
 SigningWindowOpener gSigningWindowOpener = nullptr;

@@ -27,6 +27,7 @@
 #include "foundation/pstring.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/login.h"
 #include "records/owned_record.h"
@@ -41,7 +42,6 @@ namespace {
 
 using posting_records::ShortText;
 constexpr std::int32_t kUsersCommand = 1005;
-constexpr std::int16_t kAdministration = 33, kUsersAndSecurity = 34, kPurchases = 49, kEnterPurchaseOrders = 50;
 
 class UsersWindowTest : public SampleAppTest {
  protected:
@@ -136,9 +136,9 @@ TEST_F(UsersWindowTest, AUserAddedInTheWindowLogsInWithTheirPasswordAndPrivilege
       Type(user, CUserForm::E_PASS2, "Quill");
       EXPECT_TRUE(user.GetPane(CUserForm::B_OK)->active);
       // A new user holds everything: Administration goes, and Purchases but its orders.
-      user.Checklist().Toggle(RowOf(user, kAdministration));
-      user.Checklist().Toggle(RowOf(user, kPurchases));
-      user.Checklist().Toggle(RowOf(user, kEnterPurchaseOrders));
+      user.Checklist().Toggle(RowOf(user, kAdministrationPrivilege));
+      user.Checklist().Toggle(RowOf(user, kPurchasesPrivilege));
+      user.Checklist().Toggle(RowOf(user, kEnterPurchaseOrdersPrivilege));
       user.ItemHit(CUserForm::L_PRIVILEGES);
       Golden(user, "user_window");
     });
@@ -165,9 +165,9 @@ TEST_F(UsersWindowTest, AUserAddedInTheWindowLogsInWithTheirPasswordAndPrivilege
   const std::string stored = ShortText(*bea, LoginFields::Password);
   EXPECT_EQ(stored, HashPasswordMD5Hex("QUILL")) << "the hash of the upper-cased password, never the password";
   EXPECT_TRUE(static_cast<CLogin*>(bea.get())->HoldsPrivilege(kWriteAccessPrivilege));
-  EXPECT_TRUE(static_cast<CLogin*>(bea.get())->HoldsPrivilege(kEnterPurchaseOrders));
-  EXPECT_FALSE(static_cast<CLogin*>(bea.get())->HoldsPrivilege(kUsersAndSecurity));
-  EXPECT_FALSE(static_cast<CLogin*>(bea.get())->HoldsPrivilege(kAdministration));
+  EXPECT_TRUE(static_cast<CLogin*>(bea.get())->HoldsPrivilege(kEnterPurchaseOrdersPrivilege));
+  EXPECT_FALSE(static_cast<CLogin*>(bea.get())->HoldsPrivilege(kAdministratorPrivilege));
+  EXPECT_FALSE(static_cast<CLogin*>(bea.get())->HoldsPrivilege(kAdministrationPrivilege));
   EXPECT_EQ(PStrToString(gUserName), "Admin") << "adding a user leaves the current one";
 
   // Bea logs in, in any letter case, and holds what was ticked.
@@ -175,8 +175,8 @@ TEST_F(UsersWindowTest, AUserAddedInTheWindowLogsInWithTheirPasswordAndPrivilege
   SetLoginCredentials("Bea", "qUILL");
   EXPECT_NO_THROW(LoginToDocument());
   EXPECT_EQ(PStrToString(gUserName), "Bea");
-  EXPECT_TRUE(CheckPrivilege(kEnterPurchaseOrders, true));
-  EXPECT_FALSE(CheckPrivilege(kUsersAndSecurity, true));
+  EXPECT_TRUE(CheckPrivilege(kEnterPurchaseOrdersPrivilege, true));
+  EXPECT_FALSE(CheckPrivilege(kAdministratorPrivilege, true));
   ResetLoginState();
   SetLoginCredentials("Bea", "Quil");
   EXPECT_THROW(LoginToDocument(), Exception) << "a wrong password is refused";
@@ -250,7 +250,7 @@ TEST_F(UsersWindowTest, ARoleSavedInTheWindowHasNoPasswordAndItsUserKeepsTheirWr
       Type(user, CUserForm::E_NAME, "Buyers");
       // The role: purchases only (every heading off but Purchases).
       for (std::size_t row = 0; row < user.Checklist().Rows().size(); ++row)
-        if (!user.Checklist().Rows()[row].IsItem() && user.Checklist().Rows()[row].number != kPurchases &&
+        if (!user.Checklist().Rows()[row].IsItem() && user.Checklist().Rows()[row].number != kPurchasesPrivilege &&
             user.Checklist().Rows()[row].ticked)
           user.Checklist().Toggle(row);
     });
@@ -277,8 +277,8 @@ TEST_F(UsersWindowTest, ARoleSavedInTheWindowHasNoPasswordAndItsUserKeepsTheirWr
   ASSERT_TRUE(cy);
   EXPECT_EQ(ShortText(*cy, LoginFields::Role), " 00");
   auto* login = static_cast<CLogin*>(cy.get());
-  EXPECT_TRUE(login->HoldsPrivilege(kEnterPurchaseOrders));
-  EXPECT_FALSE(login->HoldsPrivilege(kUsersAndSecurity));
+  EXPECT_TRUE(login->HoldsPrivilege(kEnterPurchaseOrdersPrivilege));
+  EXPECT_FALSE(login->HoldsPrivilege(kAdministratorPrivilege));
   EXPECT_FALSE(login->HoldsPrivilege(kWriteAccessPrivilege)) << "Cy's own write access";
   ResetLoginState();
   SetLoginCredentials("Buyers", "*");

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/data/about_credits_table.h"
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "documents/document_info.h"
@@ -24,7 +25,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
 
-extern const TsvTable kAboutCreditsTable;
+using app_data::kAboutCreditsTable;
 
 namespace {
 

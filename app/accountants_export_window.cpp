@@ -16,6 +16,7 @@
 #include "foundation/pstring.h"
 #include "output/mail_sending.h"
 #include "output/mail_values.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -31,7 +32,6 @@ namespace {
 enum : std::int16_t {
   M_FORMAT = 1, M_FROM = 3, M_TO = 4, T_PERIOD = 5, T_BV = 9, C_MAPCODE = 10, M_BANK = 11, C_EMAIL = 12
 };
-constexpr std::int16_t kBackupPrivilege = 41, kRemoteSavePrivilege = 112;
 const PeriodPopupSpec kPeriodsWithData{5};  // up to the current period
 
 void FillPeriods(CForm& form, std::int16_t item) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/data/application_preference_items_table.h"
 #include "controls/font_style_window.h"
 #include "controls/tab_control.h"
 #include "documents/document_hooks.h"
@@ -23,7 +24,7 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 
-extern const TsvTable kApplicationPreferenceItemsTable;
+using app_data::kApplicationPreferenceItemsTable;
 
 
 

@@ -13,6 +13,7 @@
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/exceptions.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "storage/file_spec.h"
 #include "storage/special_folders.h"
 #include "foundation/log.h"
@@ -35,9 +36,6 @@
 #include "ui/framework/application.h"
 
 namespace {
-
-constexpr std::int16_t kRemoteSavePrivilege = 112;
-constexpr std::int16_t kAdministrator = 34;
 
 std::string Text(CRecord& record, std::int16_t field) {
   Str255 text = {0};
@@ -152,7 +150,7 @@ bool BackupCommand(const std::function<bool()>& guard, std::string* written) {
 }
 
 EUsersOutcome UsersAndSecurityCommand() {
-  if (CheckPrivilege(kAdministrator, true)) {
+  if (CheckPrivilege(kAdministratorPrivilege, true)) {
     const UsersWindowOutcome done = RunUsersAndSecurityWindow();
     if (!done.shown) return EUsersOutcome::kNothing;
     // Protection just switched on with nobody logged in: the log-in comes at once, and a

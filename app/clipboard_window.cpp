@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/data/clipboard_window_formats_table.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
 #include "lists/list_pane.h"
@@ -11,7 +12,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/framework_layer.h"
 
-extern const TsvTable kClipboardWindowFormatsTable;
+using app_data::kClipboardWindowFormatsTable;
 
 namespace {
 

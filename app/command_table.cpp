@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
+#include "app/data/app_commands_table.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kAppCommandsTable;
+using app_data::kAppCommandsTable;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/param_text.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "reports/plugin_install.h"
 #include "server/server_client_state.h"
 #include "server/server_document.h"
@@ -67,7 +68,6 @@ constexpr FourCharCode kDocumentType = 'BVD8';
 constexpr const char kProductName[] = "Brantovale Zint";
 constexpr int kStopAlertKind = 2;
 constexpr int kCannotOpenAlert = 26;
-constexpr std::int16_t kRevertPrivilege = 39;
 constexpr std::int32_t kReminderMessagesCommand = 2001;
 
 DocumentCommandPrompts sPrompts;

@@ -7,7 +7,11 @@
 
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
+#include "app/data/country_effects_table.h"
+#include "app/data/document_preference_settings_table.h"
+#include "app/data/localisation_choices_table.h"
 #include "platform/ui_port.h"
+#include "recwin/data/currency_choices_table.h"
 #include "server/server_client_state.h"
 #include "ui/framework/window.h"
 #include "ui/framework/framework_layer.h"
@@ -46,10 +50,10 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 
-extern const TsvTable kDocumentPreferenceSettingsTable;
-extern const TsvTable kLocalisationChoicesTable;
-extern const TsvTable kCurrencyChoicesTable;
-extern const TsvTable kCountryEffectsTable;
+using app_data::kDocumentPreferenceSettingsTable;
+using app_data::kLocalisationChoicesTable;
+using recwin_data::kCurrencyChoicesTable;
+using app_data::kCountryEffectsTable;
 
 
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/command_dispatch.h"
+#include "app/data/link_commands_table.h"
 #include "app/document_commands.h"
 #include "app/menu_state.h"
 #include "controls/manual_window.h"
@@ -32,7 +33,7 @@
 #include "ui/framework/bureaucrat.h"
 #include "ui/framework/item_help.h"
 
-extern const TsvTable kLinkCommandsTable;
+using app_data::kLinkCommandsTable;
 
 namespace {
 

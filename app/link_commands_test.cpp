@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "app/command_dispatch.h"
+#include "app/data/link_commands_table.h"
 #include "app/sample_app_test_fixture.h"
 #include "documents/global.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kLinkCommandsTable;
+using app_data::kLinkCommandsTable;
 
 namespace {
 

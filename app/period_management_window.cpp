@@ -23,6 +23,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "ui/framework/framework_layer.h"
 #include "records/change_notices.h"
 #include "records/schema_tables.h"
@@ -38,7 +39,6 @@ enum : std::int16_t {
   T_CANTCLOSE = 29, B_ENABLEDATE = 30, B_SHOWUNPOSTED = 31, C_ALLOWLOCKED = 32
 };
 
-constexpr std::int16_t kPeriodManagementPrivilege = 35;
 constexpr std::int16_t kPeriodBlockArea = 2;
 constexpr std::int32_t kTransactionsListCommand = 2007;
 constexpr std::int32_t kCoachTipChore = 1;

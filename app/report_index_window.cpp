@@ -9,6 +9,7 @@
 #include "lists/hier_list_pane.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "reports/run/report_run.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/desktop.h"
@@ -21,7 +22,6 @@ enum : std::int16_t {
   B_CONVERT = 11, M_WHERE = 12, B_0 = 13, B_CUSTOM = 14, B_CLEARPRINTER = 15, B_SERVERREFRESH = 16
 };
 // The privilege of editing reports, which Open asks.
-constexpr std::int16_t kDesignReportsPrivilege = 38;
 // The tree's rows run the command of their node: this base plus the node's position.
 constexpr std::int32_t kRowCommandBase = 0x7E000000;
 
@@ -115,7 +115,7 @@ void CRepIndexForm::ItemHit(std::int16_t item) {
     case B_OPEN: {
       // The editor opens beside the index, which stays; the file becomes the first recent one.
       const ReportIndexNode* node = HighlightedNode();
-      if (!node || !mShown.canOpen || !CheckPrivilege(kDesignReportsPrivilege, false)) return;
+      if (!node || !mShown.canOpen || !CheckPrivilege(kSigningPrivilege, false)) return;
       const std::string path = node->path;
       if (OpenDocumentCommand(path)) SaveRecentDocument(path);
       return;

@@ -44,7 +44,6 @@ constexpr char kCountedItems[] = "Type = \"P\" and Hash >= 8";
 constexpr char kEmptyStockRecords[] = "Qty > -0.0000001 and Qty < 0.0000001";
 constexpr std::int32_t kDateAndTimeStyle = -3;
 constexpr std::int32_t kNoticeStocktake = 1000;
-constexpr DbTransactionKind kStocktakeProcessing = 53;
 constexpr std::int32_t kQuantityFormat = 11;
 // A server document's stocktake: the progress messages "Taking stock snapshot..." and
 // "Committing stocktake figures...", and how often the main thread looks at the request.
@@ -101,7 +100,7 @@ std::int32_t FinishStocktakeOnServer(const SStocktakeCommit& commit, CSelection&
 
 void StartStocktake() {
   {
-    StSessionTransaction transaction(kStocktakeProcessing);
+    StSessionTransaction transaction(kTransStocktakeProcessing);
     const bool server = DocumentHooks().IsServerClient();
     if (server) {
       ServerOperation start(kServerOpStocktake);
@@ -134,7 +133,7 @@ std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items) 
   if (!commit.inventoryMode) RunSearchExpression(kCountedItems, counted.get(), false, true, nullptr, true);
   std::int32_t lines = 0;
   {  // the whole commit in one database transaction
-    StSessionTransaction transaction(kStocktakeProcessing);
+    StSessionTransaction transaction(kTransStocktakeProcessing);
     if (!commit.inventoryMode && DocumentHooks().IsServerClient() && ServerAnswersRequest(kServerOpStocktake, "finish")) {
       lines = FinishStocktakeOnServer(commit, *counted);
     } else {

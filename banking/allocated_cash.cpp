@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::size_t kNameCodeMax = 11;
-constexpr std::size_t kAnalysisMax = 9;
 constexpr std::size_t kContraMax = 7;
 constexpr std::int16_t kToFromMax = 255;
 
@@ -65,7 +64,7 @@ std::int32_t WriteAllocatedCash(const CTempChqInfo& payment, const AllocatedCash
   SetField32(trans, TransactionFields::DueDate, DateToday());
   SetField32(trans, TransactionFields::EnterDate, DateToday(true));
   SetField16(trans, TransactionFields::Period, std::uint16_t(options.period));
-  SetTextField(trans, TransactionFields::Analysis, CutUTF8(options.analysis, kAnalysisMax));
+  SetTextField(trans, TransactionFields::Analysis, CutUTF8(options.analysis, TransactionTextMax::Analysis));
   SetTextField(trans, TransactionFields::Currency, CutUTF8(payment.currency, 3));
   SetDoubleField(trans, TransactionFields::ExchangeRate, payment.exchangeRate);
   SetTextField(trans, TransactionFields::NameCode, CutUTF8(payment.nameCode, kNameCodeMax));

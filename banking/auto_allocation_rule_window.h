@@ -21,6 +21,7 @@
 #include "banking/auto_allocation_rule_expression.h"
 #include "import/auto_allocation_rules.h"
 #include "import/statement_line.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "recwin/record_window.h"
 
 class CRecord;
@@ -28,7 +29,6 @@ class CRecord;
 constexpr std::int16_t kAutoAllocationRuleForm = 29380, kSimpleAutoAllocationRuleForm = 7003;
 constexpr std::int16_t kAutoAllocationRuleWindowKind = 38, kSimpleAutoAllocationRuleWindowKind = 29;
 constexpr std::int32_t kAutoAllocationsCommand = 12577;
-constexpr std::int16_t kAutoAllocationsPrivilege = 40;
 
 class CSplitForm5 : public CRForm {
  public:

@@ -22,6 +22,7 @@
 #include "lists/record_window_request.h"
 #include "lists/selection_sum_window.h"
 #include "platform/window/window_system.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
@@ -32,6 +33,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
@@ -63,12 +65,11 @@ constexpr std::int32_t kToolbarLeast = 55;
 constexpr std::int16_t kTypeColumnWidth = 48;
 constexpr std::int32_t kLeastStatement = 1, kMostStatement = 32767;
 constexpr double kMostAmount = 99999999999.99;
-constexpr std::int16_t kSpaceChar = ' ', kReturnChar = 13, kEnterChar = 3, kUpChar = 30, kDownChar = 31;
+constexpr std::int16_t kSpaceChar = ' ', kReturnChar = 13, kEnterChar = 3;
 // The FORM's kind of list items: the divider button is made a pane of the window's own.
 constexpr std::int16_t kListItemKind = 11;
 // Neither list gets shorter than this when the divider moves.
 constexpr std::int32_t kLeastListHeight = 101;
-constexpr std::int16_t kChangeOpeningPrivilege = 114;
 // The column set of BankRecs lists: Account, Statement, Date, Closing.
 constexpr std::int16_t kOldReconciliationColumns = 523;
 
@@ -296,8 +297,8 @@ void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& eve
     if (focusRow + 1 < rowCount) ++focusRow;
     return;
   }
-  if ((character == kDownChar || character == kUpChar) && rowCount > 0) {
-    focusRow = std::clamp(focusRow + (character == kDownChar ? 1 : -1), 0, rowCount - 1);
+  if ((character == kDownArrowChar || character == kUpArrowChar) && rowCount > 0) {
+    focusRow = std::clamp(focusRow + (character == kDownArrowChar ? 1 : -1), 0, rowCount - 1);
     currentCell = {0, focusRow};
     RevealCurrentCell();
     InvalidateRect(frame);

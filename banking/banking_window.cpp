@@ -10,6 +10,7 @@
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
+#include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -32,7 +33,7 @@ enum : std::int16_t {
   T_NET = 17, E_ANALYSIS = 19
 };
 constexpr std::int16_t kBankingColumns = 962;
-constexpr std::size_t kFeeAccountMax = 13, kAnalysisMax = 9, kDescriptionMax = 255;
+constexpr std::size_t kFeeAccountMax = 13, kDescriptionMax = 255;
 constexpr double kMostAmount = 99999999999.99;
 
 void FillBankPopup(CForm& form, std::int16_t item, const std::vector<BankAccountEntry>& banks, std::size_t chosen) {
@@ -255,7 +256,7 @@ bool CBankingConfForm::Before(void* parameter) {
   const CBankingConf defaults(*mParams);
   SetDate(E_DATE, defaults.Date());
   FillEntryPeriods(*this, M_PERIOD, defaults.Date());
-  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   SetTextString(E_DESC, mParams->description);
   SetTextString(T_GROSS, MoneyText(mParams->gross));
   SetTextString(T_XFERCASH, MoneyText(mParams->cashTransfer));
@@ -285,7 +286,7 @@ void CBankingConfForm::After() {
     valid = false;
     return;
   }
-  confirmation.After(GetTextString(E_ANALYSIS, kAnalysisMax), GetTextString(E_DESC, kDescriptionMax));
+  confirmation.After(GetTextString(E_ANALYSIS, TransactionTextMax::Analysis), GetTextString(E_DESC, kDescriptionMax));
   CForm::After();
 }
 

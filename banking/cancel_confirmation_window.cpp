@@ -21,7 +21,7 @@ enum : std::int16_t {
   M_PERIOD = 1, B_OK = 3, T_HEAD = 4, E_DATE = 6, E_ANALYSIS = 7, E_DESC = 11, C_NOSTMT = 12, C_PENDING = 13
 };
 
-constexpr std::size_t kAnalysisMax = 9, kDescriptionMax = 255;
+constexpr std::size_t kDescriptionMax = 255;
 
 // Whether the reversal may be kept off the name's statements: invoices, and payments and
 // receipts to or from a name.
@@ -45,7 +45,7 @@ bool CCancelConf::Before(void* parameter) {
                             MoneyText(trans.GetNumber(TransactionFields::Gross)) + ")");
   FillEntryPeriods(*this, M_PERIOD, mDetails->date);
   SetDate(E_DATE, mDetails->date);
-  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   LimitField(*this, E_DESC, std::int32_t(kDescriptionMax), 0);
   SetTextString(E_ANALYSIS, mDetails->analysis);
   SetTextString(E_DESC, mDetails->description);
@@ -77,7 +77,7 @@ void CCancelConf::After() {
   }
   mDetails->period = ChosenEntryPeriod(*this, M_PERIOD);
   mDetails->date = GetDate(E_DATE);
-  mDetails->analysis = GetTextString(E_ANALYSIS, kAnalysisMax);
+  mDetails->analysis = GetTextString(E_ANALYSIS, TransactionTextMax::Analysis);
   mDetails->description = GetTextString(E_DESC, kDescriptionMax);
   mDetails->noStatement = mOffersNoStatement && IsSet(C_NOSTMT);
   mDetails->jobsheetsPending = IsSet(C_PENDING);

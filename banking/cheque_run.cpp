@@ -16,6 +16,7 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
@@ -31,9 +32,7 @@
 namespace {
 
 constexpr std::int32_t kMostInvoices = 32767;
-constexpr std::size_t kAnalysisMax = 9;
 constexpr std::size_t kDiscountAccountMax = 14;
-constexpr double kSamePay = 0.0001;
 constexpr double kCreditNotePay = -0.001;
 constexpr double kPositiveTotal = 0.001;
 
@@ -60,7 +59,7 @@ bool PaidAtDiscount(CRecord& invoice, Date1904 today) {
   if (!PromptPaymentHolds(invoice, today)) return false;
   const double discounted =
       invoice.GetNumber(TransactionFields::PromptPaymentAmt) - invoice.GetNumber(TransactionFields::AmtPaid);
-  return std::fabs(invoice.GetNumber(TransactionFields::PayAmount) - discounted) < kSamePay;
+  return std::fabs(invoice.GetNumber(TransactionFields::PayAmount) - discounted) < kMoneyTolerance;
 }
 
 void SortByNameCode(CSelection& invoices, bool thenDate) {
@@ -96,7 +95,7 @@ void CProcessPay::Discard(Opening reason) {
 
 CProcessPay::Opening CProcessPay::Before() {
   mDiscountAccount = CutCharacters(gGlobal->Text("preferredCI_DiscountWO"), kDiscountAccountMax);
-  mAnalysis = CutCharacters(mSettings.analysis, kAnalysisMax);
+  mAnalysis = CutCharacters(mSettings.analysis, TransactionTextMax::Analysis);
   mDate = mSettings.date;
   mPeriod = mSettings.period;
   mSettings.discountDate = 0;
@@ -301,7 +300,7 @@ void CProcessPay::BankChosen(std::size_t index) {
 
 bool CProcessPay::DateLeft(Date1904 typed) { return AcceptEntryDate(typed, mDate, mPeriod); }
 
-void CProcessPay::AnalysisTyped(const std::string& text) { mAnalysis = CutCharacters(text, kAnalysisMax); }
+void CProcessPay::AnalysisTyped(const std::string& text) { mAnalysis = CutCharacters(text, TransactionTextMax::Analysis); }
 
 void CProcessPay::DiscountAccountTyped(const std::string& code) {
   std::string typed = CutCharacters(code, kDiscountAccountMax);

@@ -3,6 +3,7 @@
 #include "banking/entry_period_popup.h"
 #include "controls/popup.h"
 #include "documents/document_hooks.h"
+#include "records/field_numbers.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 
@@ -13,7 +14,7 @@ enum : std::int16_t {
   T_MESSAGE = 11, C_SPECIFYCUTOFF = 16, B_BACK = 18, B_WARNING = 20, T_WARNING = 21, T_DISCOUNT = 22,
   T_DISCDESC = 23, B_CURRENCYRATE = 24
 };
-constexpr std::size_t kNumberMax = 11, kAnalysisMax = 9, kDiscountMax = 14;
+constexpr std::size_t kNumberMax = 11, kDiscountMax = 14;
 
 }  // namespace
 
@@ -39,7 +40,7 @@ bool CProcessPayForm::Before(void* parameter) {
   SetUpEntryPeriod(*this, E_DATE, M_PERIOD);
   SetDate(E_DATE, mPay->Date());
   LeaveEntryDate(*this, E_DATE, M_PERIOD);
-  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   LimitField(*this, E_DISCOUNT, std::int32_t(kDiscountMax), 0);
   LimitField(*this, E_CHQ1, std::int32_t(kNumberMax), 0);
   LimitField(*this, E_CHQ2, std::int32_t(kNumberMax), 0);
@@ -88,7 +89,7 @@ bool CProcessPayForm::ValidateField(std::int16_t item) {
       ShowDiscount();
       break;
     case E_ANALYSIS:
-      mPay->AnalysisTyped(GetTextString(E_ANALYSIS, kAnalysisMax));
+      mPay->AnalysisTyped(GetTextString(E_ANALYSIS, TransactionTextMax::Analysis));
       break;
     case E_DISCOUNT:
       mPay->DiscountAccountTyped(GetTextString(E_DISCOUNT, kDiscountMax));
@@ -144,7 +145,7 @@ void CProcessPayForm::AdjustControls() {
 
 void CProcessPayForm::After() {
   // What was typed into the field still being edited counts as left.
-  mPay->AnalysisTyped(GetTextString(E_ANALYSIS, kAnalysisMax));
+  mPay->AnalysisTyped(GetTextString(E_ANALYSIS, TransactionTextMax::Analysis));
   const std::string typed = GetTextString(E_CHQ1, kNumberMax);
   if (typed != mPay->FirstNumber()) mPay->FirstNumberLeft(typed);
   if (!mPay->After()) {

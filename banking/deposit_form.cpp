@@ -33,11 +33,10 @@
 #include "records/tax_rate.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransInvoiceDeposit = 22;
-constexpr DbTransactionKind kTransOrderDeposit = 30;
 constexpr std::uint32_t kTransDeposit = 0x800000;
 constexpr std::int16_t kProductBought = 0x2;
 constexpr std::int16_t kProductSold = 0x4;
@@ -47,7 +46,6 @@ constexpr std::int16_t kProductSalesDepartment = 0x40;
 constexpr std::size_t kBankMax = 7;
 constexpr std::size_t kBranchMax = 21;
 constexpr std::size_t kAccountMax = 31;
-constexpr std::size_t kAnalysisMax = 9;
 constexpr std::size_t kProductMax = 31;
 constexpr int kStarTaxCodeMessage = 134;
 
@@ -155,7 +153,7 @@ void CDepositForm::MethodChosen(std::int16_t item) {
 
 void CDepositForm::ReferenceTyped(const std::string& text) { mReference = CutCharacters(text, kReferenceMax); }
 
-void CDepositForm::AnalysisTyped(const std::string& text) { mAnalysis = CutUTF8(text, kAnalysisMax); }
+void CDepositForm::AnalysisTyped(const std::string& text) { mAnalysis = CutUTF8(text, TransactionTextMax::Analysis); }
 
 void CDepositForm::ProductTyped(const std::string& code) { mProduct = CutUTF8(code, kProductMax); }
 
@@ -192,7 +190,7 @@ void FillDeposit(CTransaction& trans, CTransaction& source, const char* type, co
   SetTextField(trans, TransactionFields::NameCode, TextOf(source, TransactionFields::NameCode));
   SetTextField(trans, TransactionFields::Currency, CutUTF8(TextOf(source, TransactionFields::Currency), 3));
   trans.SetTextFromString(TransactionFields::ToFrom, source.GetFieldString(TransactionFields::ToFrom), 255);
-  SetTextField(trans, TransactionFields::Analysis, CutUTF8(analysis, kAnalysisMax));
+  SetTextField(trans, TransactionFields::Analysis, CutUTF8(analysis, TransactionTextMax::Analysis));
   SetField32(trans, TransactionFields::Flags, kTransDeposit);
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, TextOf(source, TransactionFields::NameCode));
   PaymentDetails written = details;
@@ -228,7 +226,7 @@ bool CDepositForm::AfterInvoice() {
   options.details = mDetails;
   options.details.kind = MenuItemToEnumeration(mMethodItem);
   std::string refusal;
-  if (WriteAllocatedCash(payment, options, kTransInvoiceDeposit, refusal) == 0) {
+  if (WriteAllocatedCash(payment, options, kTransProcessDebtorReceipts, refusal) == 0) {
     TellAlert("The deposit could not be received", refusal);
     return false;
   }
@@ -262,7 +260,7 @@ bool CDepositForm::AfterOrder() {
   StringToPStr(taxCode, code);
   const double rate = DocumentTaxTable().RateForCode(code, mDate);
   const double tax = mAmount - RoundMoney(mAmount / (1 + rate));
-  DepositDbTransaction = CSession::SessionBeginTransaction(kTransOrderDeposit);
+  DepositDbTransaction = CSession::SessionBeginTransaction(kTransAddTransaction);
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& trans = static_cast<CTransaction&>(*record);
   FillDeposit(trans, mSource, sales ? "CR" : "CP", bank, mReference, mAnalysis, mDetails,

@@ -37,7 +37,7 @@ enum : std::int16_t {
 
 // The order part: the deposits product, date and period, and the line above the buttons.
 constexpr std::int16_t kOrderPart[] = {T_ACCT, M_PERIOD, E_DATE, E_ACCT, T_DESC, T_DATE, X_ORDERSTUFF, X_BUTTONS};
-constexpr std::int32_t kReferenceMax = 11, kAnalysisMax = 9, kProductMax = 31;
+constexpr std::int32_t kReferenceMax = 11, kProductMax = 31;
 // An invoice's window ends this far below and to the right of the order part's line.
 constexpr std::int32_t kCutBelow = 40, kCutRight = 22, kButtonGap = 10;
 
@@ -78,7 +78,7 @@ class CDepositWindow : public CForm {
     LimitFieldRange(*this, E_AMOUNT, mForm->MinimumAmount(), mForm->Outstanding());
     SetFloat(E_AMOUNT, mForm->Amount());
     LimitField(*this, E_USERREF, kReferenceMax, 0);
-    LimitField(*this, E_ANALYSIS, kAnalysisMax, 0);
+    LimitField(*this, E_ANALYSIS, TransactionTextMax::Analysis, 0);
     SetTextString(E_USERREF, mForm->Reference());
     SetTextString(T_REF, mForm->ReferenceLabel());
     SetPopupItem(M_PAYMETH, mForm->MethodItem());
@@ -166,7 +166,7 @@ class CDepositWindow : public CForm {
   void TakeFields() {
     mForm->AmountTyped(GetFloat(E_AMOUNT));
     mForm->ReferenceTyped(GetTextString(E_USERREF, kReferenceMax));
-    mForm->AnalysisTyped(GetTextString(E_ANALYSIS, kAnalysisMax));
+    mForm->AnalysisTyped(GetTextString(E_ANALYSIS, TransactionTextMax::Analysis));
     if (mForm->IsOrder()) mForm->ProductTyped(GetTextString(E_ACCT, kProductMax));
   }
 

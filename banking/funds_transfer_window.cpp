@@ -11,6 +11,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "records/field_numbers.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -27,7 +28,7 @@ enum : std::int16_t {
 
 constexpr std::int16_t kCurrencySection[] = {T_CURRENCY, X_LINE, E_REC_AMOUNT, E_DESTAMT,
                                              T_DST_CURRENCY, E_RATE, T_RATE, X_LINE2};
-constexpr std::size_t kReferenceMax = 11, kAnalysisMax = 9, kDescriptionMax = 255;
+constexpr std::size_t kReferenceMax = 11, kDescriptionMax = 255;
 constexpr double kLeastAmount = 0.01, kMostAmount = 99999999999.99, kLeastRate = 0.0000001;
 
 // A currency as the window names it: the home code for an empty code.
@@ -95,7 +96,7 @@ bool CFundsXfer::Before(void* parameter) {
   LimitFieldRange(*this, E_REC_AMOUNT, kLeastAmount, kMostAmount);
   LimitFieldRange(*this, E_RATE, kLeastRate, kMostAmount);
   LimitField(*this, E_USERREF, std::int32_t(kReferenceMax), 0);
-  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   SetFloat(E_AMOUNT, 1.0);
   SetFloat(E_REC_AMOUNT, 1.0);
   if (readOnly || DocumentHooks().IsReadOnly()) DisableItem(B_OK);
@@ -198,7 +199,7 @@ void CFundsXfer::After() {
   transfer.date = GetDate(E_DATE);
   transfer.period = ChosenPeriod();
   transfer.reference = GetTextString(E_USERREF, kReferenceMax);
-  transfer.analysis = GetTextString(E_ANALYSIS, kAnalysisMax);
+  transfer.analysis = GetTextString(E_ANALYSIS, TransactionTextMax::Analysis);
   transfer.description = GetTextString(E_DESC, kDescriptionMax);
   transfer.amount = GetFloat(E_AMOUNT);
   const std::string p = CurrencyOf(transfer.from), q = CurrencyOf(transfer.to);

@@ -14,6 +14,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -21,14 +22,13 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 constexpr double kTolerance = 0.001;
 constexpr double kPlaced = 1e-4;
-constexpr DbTransactionKind kTransApplyOverpayment = 22;
 constexpr int kMessageOverAllocated = 51;
-constexpr std::int16_t kUnlimitedWriteOffsPrivilege = 110;
 
 bool IsZero(double amount) { return std::fabs(amount) < kPlaced; }
 
@@ -243,7 +243,7 @@ bool CReceiveMini::Write() {
   mPayment.sourceRecord = mRequest.overpayment;
   std::string refusal = ApplyEarlierOverpayment(mPayment, options, false);
   if (refusal.empty()) {
-    StSessionTransaction transaction(kTransApplyOverpayment);
+    StSessionTransaction transaction(kTransProcessDebtorReceipts);
     refusal = ApplyEarlierOverpayment(mPayment, options, true);
   }
   if (!refusal.empty()) {

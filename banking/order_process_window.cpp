@@ -24,6 +24,7 @@
 #include "lists/code_field_check.h"
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -56,7 +57,6 @@ enum : std::int16_t {
 };
 }  // namespace po
 
-constexpr std::int16_t kElectivePosting = 72, kProcessPartialOrders = 124;
 constexpr std::size_t kProductMax = 31, kReferenceMax = 31, kUnbilledMax = 13, kAccountCodeMax = 7;
 constexpr std::size_t kBankMax = 7, kBranchMax = 21, kAccountNameMax = 31;
 constexpr std::int16_t kProductBought = 0x2, kProductSold = 0x4, kProductStocked = 0x8;
@@ -148,7 +148,7 @@ class COrderProcessForm : public CForm {
 
   // Posting needs "Elective Posting": without it the box is off and disabled.
   void ShowPostChoice(std::int16_t item) {
-    if (!CheckPrivilege(kElectivePosting, true)) {
+    if (!CheckPrivilege(kElectivePostingPrivilege, true)) {
       SetChecked(item, false);
       DisableItem(item);
       return;
@@ -281,7 +281,7 @@ class CSalesOrderProcessForm : public COrderProcessForm {
 
   void AdjustControls() override {
     const bool ready = (!mHasDeposits || !GetTextString(E_ACCT, kProductMax).empty()) &&
-                       (mPartialCount == 0 || CheckPrivilege(kProcessPartialOrders, true));
+                       (mPartialCount == 0 || CheckPrivilege(kProcessPartialOrdersPrivilege, true));
     ready ? EnableItem(B_OK) : DisableItem(B_OK);
     valid = ready;
   }

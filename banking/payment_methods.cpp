@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "accounting/detail_lines.h"
+#include "banking/data/receipt_payment_methods_table.h"
 #include "documents/global.h"
 #include "foundation/spelling.h"
 #include "platform/tsv_table.h"
@@ -10,7 +11,7 @@
 #include "records/raw_fields.h"
 #include "records/record.h"
 
-extern const TsvTable kReceiptPaymentMethodsTable;
+using banking_data::kReceiptPaymentMethodsTable;
 
 namespace {
 

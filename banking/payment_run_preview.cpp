@@ -18,10 +18,9 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
-
-constexpr DbTransactionKind kTransProcessCreditorPayments = 11;
 
 // How the run's payments are written.
 AllocatedCashOptions PaymentOptions(const PaymentRunSettings& settings) {

@@ -6,6 +6,7 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::size_t kTextMax = 255;
 constexpr std::size_t kPayReferenceMax = 31;
-constexpr double kZeroEntry = 0.0001;
 constexpr std::int32_t kMoneyFormat = 1;
 constexpr std::int32_t kShortDateStyle = 0;
 
@@ -57,7 +57,7 @@ void CTempChqInfo::SetAmount(double value) { DoubleToMoney(value, amount); }
 std::string CTempChqInfo::InvoiceCountText() const {
   int count = 0;
   for (const InvoiceAllocation& entry : invoices) {
-    if (std::fabs(MoneyToDouble(entry.amount)) > kZeroEntry) ++count;
+    if (std::fabs(MoneyToDouble(entry.amount)) > kMoneyTolerance) ++count;
   }
   char text[64];
   std::snprintf(text, sizeof text, "<%d invoice%s>", count, count == 1 ? "" : "s");
@@ -85,7 +85,7 @@ void CTempChqInfo::GetFieldText(std::int16_t field, StringPtr text) {
       const std::int16_t refField = field == 2 ? TransactionFields::TheirRef : TransactionFields::OurRef;
       std::string joined;
       for (const InvoiceAllocation& entry : invoices) {
-        if (std::fabs(MoneyToDouble(entry.amount)) <= kZeroEntry) continue;
+        if (std::fabs(MoneyToDouble(entry.amount)) <= kMoneyTolerance) continue;
         OwnedRecord invoice = FindBySequence(kTransactionTable, std::int32_t(entry.invoiceSeq));
         if (!invoice) continue;
         joined += TextOf(*invoice, refField);

@@ -21,11 +21,11 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 constexpr double kTolerance = 0.001;
-constexpr DbTransactionKind kTransCreateReceipts = 22;
 constexpr std::size_t kCodeMax = 11;
 
 }  // namespace
@@ -302,14 +302,14 @@ std::vector<std::int32_t> ReceiptBatch::Create(const PaymentPostingInfo& info, s
     }
   }
   {
-    StSessionTransaction transaction(kTransCreateReceipts);
+    StSessionTransaction transaction(kTransProcessDebtorReceipts);
     for (const auto& receipt : mBatch) {
       std::string refused;
       if (earlier(*receipt)) {
         ApplyEarlierOverpayment(*receipt, applied(), true);
         continue;
       }
-      made.push_back(WriteAllocatedCash(*receipt, optionsOf(*receipt), kTransCreateReceipts, refused));
+      made.push_back(WriteAllocatedCash(*receipt, optionsOf(*receipt), kTransProcessDebtorReceipts, refused));
     }
   }
   mBatch.clear();

@@ -15,6 +15,7 @@
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
 #include "platform/startup_code.h"
+#include "records/field_numbers.h"
 #include "recwin/record_fields.h"
 #include "trnentry/payment_accounts_question.h"
 #include "ui/framework/framework_layer.h"
@@ -28,7 +29,7 @@ enum : std::int16_t {
   T_DISCOUNT = 11, E_DISCOUNT = 12, T_DISCDESC = 13, B_CURRENCYRATE = 14
 };
 
-constexpr std::size_t kAnalysisMax = 9, kAccountFieldMax = 14;
+constexpr std::size_t kAccountFieldMax = 14;
 constexpr char kBankSlot[] = "preferredBankForReceipts";
 constexpr char kWriteOffSlot[] = "preferredDI_WO";
 constexpr char kDiscountSlot[] = "preferredDI_DiscountWO";
@@ -83,7 +84,7 @@ bool CReceiveConf::Before(void* parameter) {
                                                : "";
   SetTextString(T_MESSAGE, ReplaceFirstCopy(message, "^2", accounts));
 
-  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   LimitField(*this, E_WRITEOFF, std::int32_t(kAccountFieldMax), 0);
   LimitField(*this, E_DISCOUNT, std::int32_t(kAccountFieldMax), 0);
   SetTextString(E_ANALYSIS, mInfo->analysis);
@@ -156,7 +157,7 @@ void CReceiveConf::After() {
   }
   mInfo->bankAccount = bank;
   mInfo->period = ChosenEntryPeriod(*this, M_PERIOD);
-  mInfo->analysis = GetTextString(E_ANALYSIS, kAnalysisMax);
+  mInfo->analysis = GetTextString(E_ANALYSIS, TransactionTextMax::Analysis);
   mInfo->writeOffAccount = mInfo->hasWriteOffs ? AccountText(E_WRITEOFF) : std::string();
   mInfo->discountAccount = mInfo->hasDiscounts ? AccountText(E_DISCOUNT) : std::string();
   if (!IsForeignCurrency(mInfo->currency)) gGlobal->SetText(kBankSlot, bank);

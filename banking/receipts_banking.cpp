@@ -38,15 +38,14 @@
 #include "reports/run/report_signatures.h"
 #include "storage/plugin_folders.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransBanking = 35;
 constexpr std::int16_t kSlipRuler = 128;
 constexpr std::uint16_t kLineHolding = 0x1000;
 constexpr std::uint16_t kLineDeposit = 0x2000;
 constexpr std::size_t kFeeAccountMax = 13;
-constexpr std::size_t kAnalysisMax = 9;
 constexpr std::size_t kDescriptionMax = 255;
 constexpr std::size_t kSlipBankMax = 8;
 constexpr std::size_t kSlipBranchMax = 22;
@@ -101,7 +100,7 @@ bool CBankingConf::DateLeft(Date1904 typed) { return AcceptEntryDate(typed, mDat
 void CBankingConf::After(const std::string& analysis, const std::string& description) {
   mParams.period = mPeriod;
   mParams.date = mDate;
-  mParams.analysis = CutUTF8(analysis, kAnalysisMax);
+  mParams.analysis = CutUTF8(analysis, TransactionTextMax::Analysis);
   mParams.description = CutUTF8(description, kDescriptionMax);
 }
 
@@ -273,7 +272,7 @@ std::int32_t CBanking::Deposit(const BankingJournalParams& confirmed) {
     SetField16(journal, TransactionFields::Period, std::uint16_t(confirmed.period));
     journal.WGross(confirmed.gross);
     journal.SetTextFromString(TransactionFields::Description, confirmed.description, kDescriptionMax);
-    SetTextField(journal, TransactionFields::Analysis, CutUTF8(confirmed.analysis, kAnalysisMax));
+    SetTextField(journal, TransactionFields::Analysis, CutUTF8(confirmed.analysis, TransactionTextMax::Analysis));
     SetField32(journal, TransactionFields::Flags, kTransBankingJournal);
     const Str255 unposted = {1, 'U'};
     journal.SetField(TransactionFields::Status, unposted);

@@ -12,7 +12,9 @@
 #include "documents/privileges.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -26,9 +28,6 @@
 
 namespace {
 
-constexpr DbTransactionKind kTransSaveReconciliation = 9;
-constexpr std::int16_t kUnbalancedReconciliationPrivilege = 119;
-constexpr double kBalanceTolerance = 0.0001;
 // The message of list 2 that says some transactions could not be posted.
 constexpr int kErrorListPosting = 2, kSomeNotPosted = 153;
 
@@ -183,7 +182,7 @@ double CReconciliationMarking::StatementBalance(std::size_t row) const {
   return balance;
 }
 
-bool CReconciliationMarking::Balances() const { return std::fabs(Difference()) < kBalanceTolerance; }
+bool CReconciliationMarking::Balances() const { return std::fabs(Difference()) < kMoneyTolerance; }
 
 void CReconciliationMarking::FinishLater() {
   std::vector<std::int32_t> saved(mMarks.candidates.size(), 0);
@@ -219,7 +218,7 @@ bool CReconciliationMarking::ConfirmFinalise(const std::function<bool()>& printA
     if (!printAgain || !printAgain()) break;
   }
   const ReconciliationFigures figures = ComputeLedgerDifference(mMarks);
-  if (std::fabs(figures.ledgerDifference) >= kBalanceTolerance) {
+  if (std::fabs(figures.ledgerDifference) >= kMoneyTolerance) {
     if (AskAlert("The statement closing balance does not agree with the ledger balance (see the printed summary). "
                  "You should not finalise a reconciliation that does not balance.",
                  kFinaliseAnyway, "Go Back", "Continue") != 2)

@@ -10,6 +10,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr std::int16_t kChangeOpeningPrivilege = 114;
-constexpr std::int16_t kClearBankRecsPrivilege = 126;
 constexpr std::size_t kRememberedAccountMax = 13;
 constexpr std::int16_t kStatementWhenZero = 1000;
 

@@ -11,6 +11,7 @@
 #include "foundation/app_flags.h"
 #include "lists/column_declarations.h"
 #include "platform/startup_code.h"
+#include "records/field_numbers.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr RefundFormItems kDebtorItems{2, 7, 8, 4, 10, 12, 14, 16, 17, 18, 1};
 constexpr RefundFormItems kCreditorItems{2, 5, 6, 0, 8, 11, 13, 15, 16, 0, 1};
-constexpr std::size_t kAnalysisMax = 9, kDescriptionMax = 255, kChequeMax = 11;
+constexpr std::size_t kDescriptionMax = 255, kChequeMax = 11;
 constexpr std::int16_t kSpaceChar = ' ';
 // The credit's columns of CRefundWindow::RowText after the mark: Type, Ref, Date, Amount.
 constexpr std::int16_t kRowColumns[] = {0, 4, 2, 3};
@@ -85,7 +86,7 @@ bool CRefundForm::Before(void* parameter) {
   }
   FillEntryPeriods(*this, mItems.period, mRefund->Date());
   SetDate(mItems.date, mRefund->Date());
-  LimitField(*this, mItems.analysis, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, mItems.analysis, std::int32_t(TransactionTextMax::Analysis), 0);
   LimitField(*this, mItems.description, std::int32_t(kDescriptionMax), 0);
   SetTextString(mItems.description, mRefund->Description());
   if (mItems.chequeNumber) {
@@ -145,7 +146,7 @@ void CRefundForm::After() {
   mRefund->DateLeft(GetDate(mItems.date));
   mRefund->PeriodChosen(ChosenEntryPeriod(*this, mItems.period));
   if (mItems.chequeNumber) mRefund->ChequeNumberTyped(GetTextString(mItems.chequeNumber, kChequeMax));
-  mRefund->AnalysisTyped(GetTextString(mItems.analysis, kAnalysisMax));
+  mRefund->AnalysisTyped(GetTextString(mItems.analysis, TransactionTextMax::Analysis));
   mRefund->DescriptionTyped(GetTextString(mItems.description, kDescriptionMax));
   mResult = mRefund->After();
   if (!mResult) {

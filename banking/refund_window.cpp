@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::size_t kAnalysisMax = 9;
 constexpr std::size_t kDescriptionMax = 255;
 constexpr std::int16_t kReturnOverpaymentWord = 7;
 constexpr std::int16_t kReimbursementWord = 8;
@@ -96,7 +95,7 @@ void CRefundWindow::ChequeNumberTyped(const std::string& text) {
   mAllocator.FieldLeft(mChequeNumber);
 }
 
-void CRefundWindow::AnalysisTyped(const std::string& text) { mAnalysis = CutCharacters(text, kAnalysisMax); }
+void CRefundWindow::AnalysisTyped(const std::string& text) { mAnalysis = CutCharacters(text, TransactionTextMax::Analysis); }
 
 void CRefundWindow::DescriptionTyped(const std::string& text) { mDescription = CutCharacters(text, kDescriptionMax); }
 

@@ -51,7 +51,6 @@ enum : std::int16_t {
   E_INACCT = 11, T_INDESC = 12, E_EXACCT = 14, T_EXDESC = 15, B_ACCEPT = 16, T_TO = 18, T_IGNORE = 19,
   B_CANCEL = 20, M_FORMAT = 22, C_FUZZY = 23, T_STATUS = 24, B_EDITFEED = 25
 };
-constexpr std::int16_t kOpenPeriodsPrivilege = 36;
 constexpr std::size_t kAccountFieldBytes = 13, kBankSettingBytes = 7, kImportFormatBytes = 9;
 constexpr Date1904 kOneDay = 24 * 60 * 60;
 constexpr char kScriptExtension[] = ".rororudu";
@@ -495,7 +494,7 @@ bool CQIFForm::OfferToOpenPeriods(Date1904 latest) {
   if (AskAlert("Open new periods to allow these transactions to be imported?",
                "The import contains transactions that fall in periods that are not yet open.", "Open Periods",
                "Don't Open") != 1 ||
-      !CheckPrivilege(kOpenPeriodsPrivilege, false)) {
+      !CheckPrivilege(kAutoOpenPeriodPrivilege, false)) {
     return false;
   }
   for (int opened = 0; opened < months && periods->EndDate(periods->Current()) < latest; ++opened) {

@@ -9,6 +9,7 @@
 #include "banking/invoice_allocation.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "import/statement_invoice_matcher.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr double kAmountTolerance = 0.0001;
 constexpr double kShownAmount = 0.001;
 
 bool IsDefaultAccount(const CQIFLine& line, const StatementDefaults& defaults) {
@@ -85,7 +85,7 @@ std::string CQIFList::ModeText(std::int32_t row) const {
   if (!line || !line->IsFirst()) return {};
   if (line->skip) return "Skip";
   if (line->coded) return "Auto";
-  const bool wholeAmount = std::fabs(line->lineAmount - line->AbsoluteAmount()) < kAmountTolerance;
+  const bool wholeAmount = std::fabs(line->lineAmount - line->AbsoluteAmount()) < kMoneyTolerance;
   const bool alone = row + 1 >= std::int32_t(mRows.size()) || mRows[std::size_t(row) + 1].IsFirst();
   if (!line->payment && wholeAmount && alone && IsDefaultAccount(*line, defaults)) return "Default";
   return "Manual";
@@ -140,7 +140,7 @@ void CQIFList::SetText(std::int32_t row, std::int32_t column, const std::string&
       break;
     case kColLineAmount: {
       const double amount = ParseAmount(text);
-      if (std::fabs(amount - line->lineAmount) < kAmountTolerance) return;
+      if (std::fabs(amount - line->lineAmount) < kMoneyTolerance) return;
       line->lineAmount = amount;
       Rebalance(row);
       break;
@@ -158,7 +158,7 @@ void CQIFList::Rebalance(std::int32_t row) {
   CQIFLine& head = mRows[std::size_t(first)];
   head.coded = false;
   const double difference = head.AbsoluteAmount() - sum;
-  if (std::fabs(difference) < kAmountTolerance || std::size_t(row) + 1 != end) return;
+  if (std::fabs(difference) < kMoneyTolerance || std::size_t(row) + 1 != end) return;
   CQIFLine split = mRows[std::size_t(row)];
   split.splitIndex = std::int16_t(split.splitIndex + 1);
   split.account.clear();
@@ -384,7 +384,7 @@ bool CQIFList::ChooseInvoices(std::int32_t row) {
   bool flagged = false;
   for (const AllocationRow& invoice : request.rows) {
     flagged = flagged || invoice.writeOff || invoice.money.discountTaken;
-    if (std::fabs(invoice.money.payAmount) >= kAmountTolerance)
+    if (std::fabs(invoice.money.payAmount) >= kMoneyTolerance)
       chosen.entries.push_back({std::int32_t(invoice.invoiceSeq), invoice.money.payAmount, false, false});
   }
   if (flagged)

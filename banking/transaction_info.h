@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <string>
 
-// Transaction Flags bit "Don't Show On Statement".
-constexpr std::uint32_t kTransNotOnStatement = 0x800;
+#include "records/transaction.h"
 
 // How the bank lines of the transaction stand: for each line without a department on a bank
 // account, the code and " holding account", " reconcile off", " not reconciled" or

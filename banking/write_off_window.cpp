@@ -9,6 +9,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
+#include "records/field_numbers.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -20,7 +21,7 @@ enum : std::int16_t {
   T_WOFFCI = 14, E_CIWOFF = 15, T_CIDESC = 16
 };
 
-constexpr std::size_t kAnalysisMax = 9, kDescriptionMax = 255, kAccountFieldMax = 14, kAccountMax = 13;
+constexpr std::size_t kDescriptionMax = 255, kAccountFieldMax = 14, kAccountMax = 13;
 constexpr char kDebtorAccountSlot[] = "preferredDI_WO";
 constexpr char kCreditorAccountSlot[] = "preferredCI_WO";
 
@@ -41,7 +42,7 @@ bool CWriteOffConf::Before(void* parameter) {
     DisableItem(T_WOFFCI);
     DisableItem(E_CIWOFF);
   }
-  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   LimitField(*this, E_DESC, std::int32_t(kDescriptionMax), 0);
   LimitField(*this, E_DIWOFF, std::int32_t(kAccountFieldMax), 0);
   LimitField(*this, E_CIWOFF, std::int32_t(kAccountFieldMax), 0);
@@ -98,7 +99,7 @@ void CWriteOffConf::After() {
   }
   mDetails->period = ChosenEntryPeriod(*this, M_PERIOD);
   mDetails->date = GetDate(E_DATE);
-  mDetails->analysis = GetTextString(E_ANALYSIS, kAnalysisMax);
+  mDetails->analysis = GetTextString(E_ANALYSIS, TransactionTextMax::Analysis);
   mDetails->description = GetTextString(E_DESC, kDescriptionMax);
   mDetails->debtorAccount = GetTextString(E_DIWOFF, kAccountMax);
   mDetails->creditorAccount = GetTextString(E_CIWOFF, kAccountMax);

@@ -102,36 +102,74 @@ function(bv_fuzz_target name source BV_TEST_DEPS)
   endif()
 endfunction()
 
-# bv_generated_source(TARGET t OUTPUT path TOOL script ARGS ... DEPENDS ... COMMENT text):
+# bv_generated_source(TARGET t OUTPUT path [HEADER path] TOOL script ARGS ... DEPENDS ... COMMENT text):
 # adds to t a source that a Python tool of tools/ writes at build time from the repository's
-# data files, into ${CMAKE_BINARY_DIR}/generated/<path>. In ARGS, <OUTPUT> stands for that file.
+# data files, into ${CMAKE_BINARY_DIR}/generated/<path>. In ARGS, <OUTPUT> stands for that file
+# and <HEADER> for the header the tool writes beside it, if any (also under generated/, which
+# every folder library has on its include path).
 function(bv_generated_source)
-  cmake_parse_arguments(G "" "TARGET;OUTPUT;TOOL;COMMENT" "ARGS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(G "" "TARGET;OUTPUT;HEADER;TOOL;COMMENT" "ARGS;DEPENDS" ${ARGN})
   set(output ${CMAKE_BINARY_DIR}/generated/${G_OUTPUT})
+  set(outputs ${output})
   get_filename_component(folder ${output} DIRECTORY)
+  set(folders ${folder})
   set(tool ${CMAKE_SOURCE_DIR}/tools/${G_TOOL})
   list(TRANSFORM G_ARGS REPLACE "^<OUTPUT>$" ${output})
+  if(G_HEADER)
+    set(header ${CMAKE_BINARY_DIR}/generated/${G_HEADER})
+    list(APPEND outputs ${header})
+    get_filename_component(header_folder ${header} DIRECTORY)
+    list(APPEND folders ${header_folder})
+    list(TRANSFORM G_ARGS REPLACE "^<HEADER>$" ${header})
+  endif()
   add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folders}
     COMMAND Python3::Interpreter ${tool} ${G_ARGS}
     DEPENDS ${tool} ${G_DEPENDS}
     COMMENT ${G_COMMENT}
     VERBATIM)
-  target_sources(${G_TARGET} PRIVATE ${output})
+  target_sources(${G_TARGET} PRIVATE ${outputs})
 endfunction()
 
 # bv_tsv_table(TARGET t NAME kSymbol TSV path): compiles the TSV file at path (relative to the
-# calling folder) into the TsvTable kSymbol of platform/tsv_table.h, linked into t. Declare
-# it where it is used: `extern const TsvTable kSymbol;`.
+# calling folder) into the TsvTable kSymbol of platform/tsv_table.h, linked into t. The table
+# lives in the namespace of the TSV file's folder, slashes made underscores (lists/data ->
+# lists_data), so two folders' tables of one name never clash; its user includes the header
+# written beside the TSV path with "_table.h" for ".tsv" (#include "lists/data/field_labels_table.h").
 function(bv_tsv_table)
   cmake_parse_arguments(T "" "TARGET;NAME;TSV" "" ${ARGN})
   set(tsv ${CMAKE_CURRENT_SOURCE_DIR}/${T_TSV})
-  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  bv_generated_source(TARGET ${T_TARGET} OUTPUT ${folder}/${T_NAME}.cpp
-    TOOL gen_tsv_table.py ARGS ${T_NAME} ${tsv} <OUTPUT>
+  file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${tsv})
+  get_filename_component(tsv_folder ${path} DIRECTORY)
+  get_filename_component(stem ${path} NAME_WE)
+  string(REGEX REPLACE "[^A-Za-z0-9]" "_" namespace ${tsv_folder})
+  set(include_name ${tsv_folder}/${stem}_table.h)
+  bv_generated_source(TARGET ${T_TARGET} OUTPUT ${tsv_folder}/${stem}_table.cpp HEADER ${include_name}
+    TOOL gen_tsv_table.py ARGS ${T_NAME} ${namespace} ${tsv} <OUTPUT> <HEADER> ${include_name}
     DEPENDS ${tsv} ${CMAKE_SOURCE_DIR}/tools/string_tsv.py
     COMMENT "Generating ${T_NAME} from ${T_TSV}")
+endfunction()
+
+# bv_tsv_constants(TARGET t TSV path HEADER name NAME column VALUE column TYPE type
+# PATTERN k{}Suffix [INCLUDES <header> ...]): the header <TSV's folder>/<name> of one constant
+# per row of the TSV file whose NAME cell is not empty (tools/gen_tsv_constants.py), so a
+# number that a table owns is declared once, beside it.
+function(bv_tsv_constants)
+  cmake_parse_arguments(T "" "TARGET;TSV;HEADER;NAME;VALUE;TYPE;PATTERN" "INCLUDES" ${ARGN})
+  set(tsv ${CMAKE_CURRENT_SOURCE_DIR}/${T_TSV})
+  file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${tsv})
+  get_filename_component(tsv_folder ${path} DIRECTORY)
+  set(output ${CMAKE_BINARY_DIR}/generated/${tsv_folder}/${T_HEADER})
+  set(tool ${CMAKE_SOURCE_DIR}/tools/gen_tsv_constants.py)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/${tsv_folder}
+    COMMAND Python3::Interpreter ${tool} ${tsv} ${output} ${T_NAME} ${T_VALUE} ${T_TYPE} ${T_PATTERN} ${T_INCLUDES}
+    DEPENDS ${tool} ${tsv} ${CMAKE_SOURCE_DIR}/tools/string_tsv.py
+    COMMENT "Generating ${T_HEADER} from ${T_TSV}"
+    VERBATIM)
+  target_sources(${T_TARGET} PRIVATE ${output})
 endfunction()
 
 # bv_tsv_tables(TARGET t FOLDER dir): every .tsv in dir (relative to the calling folder)

@@ -10,6 +10,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "documents/document_hooks.h"
 #include "server/client_connection.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr std::int16_t kReconciledFlag = 0x0001;
 constexpr std::int16_t kUnbankedFlag = 0x0002;
-constexpr std::int16_t kSeeBankBalances = 69;
 
 constexpr std::int32_t kARAPMenus = 6;
 
@@ -176,7 +176,7 @@ bool BankFilterAccepts(BankMenuFilter filter, CRecord& account) {
   return false;
 }
 
-bool BankBalancesShown() { return CheckPrivilege(kSeeBankBalances, true); }
+bool BankBalancesShown() { return CheckPrivilege(kSeeBankBalancesPrivilege, true); }
 
 std::string BankMenuEntry(CRecord& account, bool withBalance) {
   const std::string code = account.GetFieldString(AccountFields::Code);

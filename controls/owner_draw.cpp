@@ -7,6 +7,7 @@
 #include <string>
 
 #include "accounting/periods.h"
+#include "controls/data/swatch_colours_table.h"
 #include "controls/popup.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/builtin_strings.h"
@@ -24,7 +25,7 @@
 #include "ui/framework/gdi_drawing.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kSwatchColoursTable;
+using controls_data::kSwatchColoursTable;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "controls/data/label_widths_table.h"
 #include "controls/field_options.h"
 #include "controls/owner_draw.h"
 #include "documents/global_preferences.h"
@@ -25,7 +26,7 @@
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kLabelWidthsTable;
+using controls_data::kLabelWidthsTable;
 
 namespace {
 

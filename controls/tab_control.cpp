@@ -7,10 +7,9 @@
 #include "platform/window/window_system.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/key_characters.h"
 
 namespace {
-
-constexpr std::int16_t kLeftArrow = 28, kRightArrow = 29;
 
 }  // namespace
 
@@ -29,7 +28,7 @@ void CTabControl::Subclass() {
   *previous = gWindowSystem->SetWindowProc(hwnd, [this, previous](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp,
                                                                   LParam lp) -> LResult {
     if (m == WM_KEYDOWN && (wp == static_cast<WParam>(VK_LEFT) || wp == static_cast<WParam>(VK_RIGHT))) {
-      SelectByKey(wp == static_cast<WParam>(VK_LEFT) ? kLeftArrow : kRightArrow, true);
+      SelectByKey(wp == static_cast<WParam>(VK_LEFT) ? kLeftArrowChar : kRightArrowChar, true);
       return 0;
     }
     return ws.CallWindowProc(*previous, h, m, wp, lp);
@@ -86,8 +85,8 @@ void CTabControl::SelectByKey(std::int16_t key, bool hit) {
   const std::int16_t current = GetValue();
   valueBefore = current;
   std::int16_t next = 1;
-  if (key == kLeftArrow) next = current <= 1 ? count : static_cast<std::int16_t>(current - 1);
-  else if (key == kRightArrow) next = current >= count ? 1 : static_cast<std::int16_t>(current + 1);
+  if (key == kLeftArrowChar) next = current <= 1 ? count : static_cast<std::int16_t>(current - 1);
+  else if (key == kRightArrowChar) next = current >= count ? 1 : static_cast<std::int16_t>(current + 1);
   SetValue(next);
   if (hit) {
     Hit(true);

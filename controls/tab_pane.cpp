@@ -10,12 +10,12 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/gdi_drawing.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/view.h"
 #include "ui/framework/window.h"
 
 namespace {
 
-constexpr std::int16_t kLeftArrow = 28, kRightArrow = 29;
 constexpr std::int32_t kStep = CTabPane::kTabWidth - CTabPane::kOverlap;  // 116
 constexpr ColourRef kBaseline = RGBColour(127, 127, 127);
 constexpr ColourRef kBackTab = RGBColour(214, 214, 214);
@@ -124,12 +124,12 @@ void CTabPane::DoMouseUp(const CMachineEvent&) {
 
 void CTabPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const std::int16_t count = TabCount();
-  if (count == 0 || (character != kLeftArrow && character != kRightArrow)) {
+  if (count == 0 || (character != kLeftArrowChar && character != kRightArrowChar)) {
     if (supervisor) supervisor->DoKeyDown(character, event);
     return;
   }
   const std::int16_t front = FrontTab();
-  BringToFront(static_cast<std::int16_t>(character == kLeftArrow ? (front + count - 1) % count : (front + 1) % count));
+  BringToFront(static_cast<std::int16_t>(character == kLeftArrowChar ? (front + count - 1) % count : (front + 1) % count));
 }
 
 void CTabPane::AdjustCursor(Point point, const CRegion* region) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "controls/border.h"
+#include "controls/data/tool_menu_commands_table.h"
+#include "controls/data/tool_sets_table.h"
 #include "controls/edit_text.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -20,8 +22,8 @@
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kToolSetsTable;
-extern const TsvTable kToolMenuCommandsTable;
+using controls_data::kToolSetsTable;
+using controls_data::kToolMenuCommandsTable;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounting/tax_table.h"
+#include "documents/data/dump_text_list_table.h"
 #include "documents/document_dump_reader.h"
 #include "documents/document_signing_key.h"
 #include "documents/global.h"
@@ -34,7 +35,7 @@
 #include "storage/record_file.h"
 #include "storage/superblock.h"
 
-extern const TsvTable kDumpTextListTable;
+using documents_data::kDumpTextListTable;
 
 namespace {
 

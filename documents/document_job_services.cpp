@@ -4,11 +4,9 @@
 #include "documents/document_login.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "records/data/tables/privilege_numbers.h"
 
 namespace {
-
-// Privilege "Delete Jobs".
-constexpr std::int16_t kDeleteJobsPrivilege = 87;
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "records/table_lookup.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
+#include "storage/transaction_kinds.h"
 
 Str255 gUserName = {0};
 Str255 gUserInitials = {0};
@@ -47,9 +48,6 @@ constexpr std::int16_t kLoginPrivileges = LoginFields::Privileges;
 constexpr std::int16_t kLoginFlags = LoginFields::Flags;
 
 constexpr std::int16_t kMasterUserFlags = std::int16_t(0x8000);
-
-// Database transaction of the conversion to named users.
-constexpr DbTransactionKind kTransConvertToNamedUsers = 44;
 
 // The service under which a single document password is saved.
 constexpr char kDocumentPasswordService[] = "Brantovale User";
@@ -290,7 +288,7 @@ namespace {
 // The document becomes a named-user document whose first user has the password typed.
 void ConvertToNamedUsers() {
   {
-    StSessionTransaction transaction(kTransConvertToNamedUsers);
+    StSessionTransaction transaction(kTransPasswordSettings);
     gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
     CRecord* login = LoginRecord();
     if (SelectAllLogins() > 0) {

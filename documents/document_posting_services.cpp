@@ -5,12 +5,10 @@
 #include "documents/global_stamps.h"
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/transaction_services.h"
 
 namespace {
-
-// Privilege "Stock Transfers".
-constexpr std::int16_t kStockTransferPrivilege = 136;
 
 }  // namespace
 

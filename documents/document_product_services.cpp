@@ -9,11 +9,9 @@
 #include "documents/privileges.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/dates.h"
+#include "records/data/tables/privilege_numbers.h"
 
 namespace {
-
-// Privilege "Delete Products".
-constexpr std::int16_t kDeleteProductsPrivilege = 94;
 
 }  // namespace
 

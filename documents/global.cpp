@@ -6,6 +6,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "documents/data/global_areas_table.h"
+#include "documents/data/global_company_table.h"
+#include "documents/data/global_defaults_table.h"
+#include "documents/data/global_texts_table.h"
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
@@ -15,10 +19,10 @@
 #include "storage/block_header.h"
 #include "storage/session.h"
 
-extern const TsvTable kGlobalAreasTable;
-extern const TsvTable kGlobalTextsTable;
-extern const TsvTable kGlobalCompanyTable;
-extern const TsvTable kGlobalDefaultsTable;
+using documents_data::kGlobalAreasTable;
+using documents_data::kGlobalTextsTable;
+using documents_data::kGlobalCompanyTable;
+using documents_data::kGlobalDefaultsTable;
 
 CGlobal* const gGlobal = new CGlobal;
 std::int16_t gServerImportUpload = 0;

@@ -139,6 +139,7 @@ constexpr int kDoubleWriteOffLimit = 0;
 constexpr int kDoubleDefaultMarkup = 1;
 
 constexpr int kCharGSTCycleMonths = 0;
+constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr int kCharLastJournalKind = 13;  // the kind of the journal last saved: a new one starts so
 constexpr int kCharCountryLetter = 27;
 constexpr int kCharCurrencySymbolPlacement = 29;  // 2: the document's symbol follows the amount

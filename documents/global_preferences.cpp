@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 
+#include "documents/data/preference_keys_table.h"
 #include "foundation/app_flags.h"
 #include "foundation/blob_list.h"
 #include "foundation/failure.h"
@@ -25,7 +26,7 @@
 #include "platform/ui_port.h"
 #include "storage/settings_key.h"
 
-extern const TsvTable kPreferenceKeysTable;
+using documents_data::kPreferenceKeysTable;
 
 static_assert(kGlobalPreferencesSize == kPreferencesBlockSize, "the document globals hold the whole block");
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "documents/data/picture_extensions_table.h"
 #include "documents/picture_data.h"
 #include "foundation/log.h"
 #include "platform/tsv_table.h"
@@ -16,7 +17,7 @@
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
 
-extern const TsvTable kPictureExtensionsTable;
+using documents_data::kPictureExtensionsTable;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "documents/data/privilege_transaction_types_table.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "foundation/exceptions.h"
@@ -21,7 +22,7 @@
 #include "records/table_lookup.h"
 #include "storage/file_system.h"
 
-extern const TsvTable kPrivilegeTransactionTypesTable;
+using documents_data::kPrivilegeTransactionTypesTable;
 
 CSet* CurrentPrivileges = nullptr;
 std::int16_t CurrentSecurityLevel = kNoLoginSecurityLevel;

@@ -10,6 +10,7 @@
 
 #include "accounting/periods.h"
 #include "accounting/tax_table.h"
+#include "documents/data/empty_clone_tables_table.h"
 #include "documents/document_services.h"
 #include "documents/document_session.h"
 #include "documents/general_data.h"
@@ -44,7 +45,7 @@
 #include "storage/session.h"
 #include "storage/working_copy.h"
 
-extern const TsvTable kEmptyCloneTablesTable;
+using documents_data::kEmptyCloneTablesTable;
 
 namespace {
 

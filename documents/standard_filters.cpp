@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "documents/data/standard_filters_table.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -11,11 +12,10 @@
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
-extern const TsvTable kStandardFiltersTable;
+using documents_data::kStandardFiltersTable;
 
 namespace {
 
-constexpr DbTransactionKind kMakeFiltersTransaction = 54;
 constexpr std::int16_t kOrderStep = 10;
 constexpr std::int16_t kNameLength = 32;
 constexpr std::int16_t kFunctionLength = 256;
@@ -28,7 +28,7 @@ std::uint16_t CellNumber(std::size_t row, const char* column) {
 
 void MakeStandardFilters() {
   if (!gFileSys || gFileSys->readOnly) return;
-  StSessionTransaction transaction(kMakeFiltersTransaction);
+  StSessionTransaction transaction(kTransCreateFilters);
   OwnedRecord filter = NewRecordOnSelection(kFilterTable);
   const TsvTable& table = kStandardFiltersTable;
   for (std::size_t row = 0; row < table.rows; ++row) {

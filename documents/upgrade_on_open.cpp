@@ -30,17 +30,16 @@
 #include "records/table_lookup.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 // Database transaction of the ledger repair.
-constexpr DbTransactionKind kTransRepairLedgers = 46;
 // Codes tried for a control account before giving up.
 constexpr int kControlCodeTries = 36;
 constexpr FourCharCode kLogAppVersion = MakeFourCharCode("aver");
 constexpr FourCharCode kLogCustom = MakeFourCharCode("cust");
 constexpr int kFirstProfitAndLossCode = 3700;
-constexpr double kBalanceTolerance = 0.0001;
 
 ConvertToUTF8Routine sConvertToUTF8 = nullptr;
 FixBrokenTaxStampsRoutine sFixBrokenTaxStamps = nullptr;
@@ -134,7 +133,7 @@ bool LedgersBalanceAt(std::int16_t period) {
     if (!ledgers->LoadAt(i)) continue;
     total += AsLedger(*ledgers).RBalance(period);
   }
-  return std::fabs(total) < kBalanceTolerance;
+  return std::fabs(total) < kMoneyTolerance;
 }
 
 // Every detail line takes the period of its transaction.
@@ -369,7 +368,7 @@ bool MissingPLRepair() {
     LogMessage("[ERROR] Missing PL - please call technical support");
     return false;
   }
-  StSessionTransaction transaction(kTransRepairLedgers);
+  StSessionTransaction transaction(kTransSpecialOperation);
   MakeProfitAndLossAccount(FreeProfitAndLossCode());
   if (!TryRepostAll()) {
     LogMessage("[ERROR] Missing PL - please call technical support");
@@ -411,7 +410,7 @@ bool CreateControlAccounts() {
 }
 
 bool TryRepostAll() {
-  StSessionTransaction transaction(kTransRepairLedgers);
+  StSessionTransaction transaction(kTransSpecialOperation);
   AlignDetailPeriods();
   const std::int16_t first = FirstWindowPeriod();
   const std::int16_t from = NextPeriod(first, PeriodTable().PeriodsPerYear());

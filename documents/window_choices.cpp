@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "documents/data/window_choices_table.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "foundation/failure.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kWindowChoicesTable;
+using documents_data::kWindowChoicesTable;
 
 namespace {
 

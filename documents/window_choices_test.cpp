@@ -6,13 +6,15 @@
 #include <string>
 #include <utility>
 
+#include "documents/data/global_defaults_table.h"
+#include "documents/data/window_choices_table.h"
 #include "documents/document_test_util.h"
 #include "documents/global.h"
 #include "documents/window_choices.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kWindowChoicesTable;
-extern const TsvTable kGlobalDefaultsTable;
+using documents_data::kWindowChoicesTable;
+using documents_data::kGlobalDefaultsTable;
 
 namespace {
 

@@ -11,10 +11,11 @@
 
 #include "export/bank_account_number.h"
 #include "export/bank_file_text.h"
+#include "export/data/aba_bank_mnemonics_table.h"
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kAbaBankMnemonicsTable;
+using export_data::kAbaBankMnemonicsTable;
 
 using namespace bankfile;
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <utility>
 
+#include "export/data/accountant_formats_table.h"
 #include "export/transactions_export.h"
 #include "foundation/dates.h"
 #include "foundation/memory.h"
@@ -19,7 +20,7 @@
 #include "storage/text_file.h"
 #include "storage/text_file_temp.h"
 
-extern const TsvTable kAccountantFormatsTable;
+using export_data::kAccountantFormatsTable;
 
 namespace {
 

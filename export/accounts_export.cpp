@@ -19,6 +19,8 @@
 
 #include "accounting/periods.h"
 #include "documents/global.h"
+#include "export/data/accounts_export_columns_table.h"
+#include "export/data/control_account_letters_table.h"
 #include "export/export_access.h"
 #include "export/export_text.h"
 #include "foundation/log.h"
@@ -39,8 +41,8 @@
 #include "storage/destination_text_file.h"
 #include "storage/text_file_prompts.h"
 
-extern const TsvTable kAccountsExportColumnsTable;
-extern const TsvTable kControlAccountLettersTable;
+using export_data::kAccountsExportColumnsTable;
+using export_data::kControlAccountLettersTable;
 
 namespace {
 

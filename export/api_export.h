@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 
+#include "records/data/tables/privilege_numbers.h"
 #include "script/builtins/export_operation.h"
 
 class CTextFile;
@@ -35,14 +36,6 @@ class CTextFile;
 constexpr std::int16_t kExportBadTableErr = 502;
 constexpr std::int16_t kExportBadSearchErr = 504;
 constexpr std::int16_t kExportPrivilegeErr = 510;
-
-// Privileges the exports test besides kExportingPrivilege.
-constexpr std::int16_t kBudgetsAndBalancesPrivilege = 78;
-constexpr std::int16_t kViewJobsPrivilege = 84;
-constexpr std::int16_t kEnterJobSheetPrivilege = 88;
-constexpr std::int16_t kViewProductsPrivilege = 91;
-constexpr std::int16_t kViewNamesPrivilege = 101;
-constexpr std::int16_t kViewAssetsPrivilege = 138;
 
 // A table input "Table.Field" or "Table.Field-": tableName becomes the part before the
 // first dot; when the table has that field, field and direction (999, or 1000 with the

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "export/data/bank_account_countries_table.h"
+#include "export/data/bank_account_layouts_table.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kBankAccountLayoutsTable;
-extern const TsvTable kBankAccountCountriesTable;
+using export_data::kBankAccountLayoutsTable;
+using export_data::kBankAccountCountriesTable;
 
 namespace {
 

@@ -27,12 +27,11 @@
 #include "storage/destination_file.h"
 #include "storage/session.h"
 #include "storage/text_file.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransElectronicPayments = 37;
 constexpr std::size_t kBatchMax = 31;
-constexpr std::size_t kAnalysisMax = 9;
 constexpr std::size_t kStoredAccountMax = 23;
 constexpr int kPayeeCheckLength = 20;
 constexpr FourCharCode kPaymentLogKind = MakeFourCharCode("xpay");
@@ -159,7 +158,7 @@ bool MarkPayment(CRecord& payment, const ElectronicPaymentRequest& request, cons
   bool marked = true;
   if (!request.fromPaymentRun) {
     if (payment.LoadWithLock()) {
-      SetTextField(payment, TransactionFields::Analysis, request.batch.substr(0, kAnalysisMax));
+      SetTextField(payment, TransactionFields::Analysis, request.batch.substr(0, TransactionTextMax::Analysis));
       payment.Write();
       payment.Selection()->UnlockCurrentRecord();
     } else {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/data/withheld_fields_table.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -11,7 +12,7 @@
 #include "records/schema_tables.h"
 #include "script/builtins/export_operation.h"
 
-extern const TsvTable kWithheldFieldsTable;
+using export_data::kWithheldFieldsTable;
 
 namespace {
 

@@ -4,12 +4,13 @@
 
 #include "export/aba_bank_files.h"
 #include "export/bank_file_text.h"
+#include "export/data/payment_formats_table.h"
 #include "export/nz_bank_files.h"
 #include "foundation/log.h"
 #include "foundation/str_case.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kPaymentFormatsTable;
+using export_data::kPaymentFormatsTable;
 
 namespace {
 

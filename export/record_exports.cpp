@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "export/data/record_export_columns_table.h"
 #include "export/selection_text_export.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -18,7 +19,7 @@
 #include "records/table_lookup.h"
 #include "storage/schema.h"
 
-extern const TsvTable kRecordExportColumnsTable;
+using export_data::kRecordExportColumnsTable;
 
 namespace {
 

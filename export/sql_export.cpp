@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "export/data/sql_column_types_table.h"
 #include "export/export_access.h"
 #include "export/export_file.h"
 #include "export/export_text.h"
@@ -39,7 +40,7 @@
 #include "storage/schema.h"
 #include "storage/text_file.h"
 
-extern const TsvTable kSqlColumnTypesTable;
+using export_data::kSqlColumnTypesTable;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "accounting/periods.h"
 #include "documents/privileges.h"
 #include "export/api_export.h"
+#include "export/data/transaction_export_columns_table.h"
 #include "export/record_exports.h"
 #include "export/selection_text_export.h"
 #include "export/selection_xml_export.h"
@@ -28,7 +29,7 @@
 #include "script/builtins/export_operation.h"
 #include "storage/schema.h"
 
-extern const TsvTable kTransactionExportColumnsTable;
+using export_data::kTransactionExportColumnsTable;
 
 namespace {
 

@@ -113,14 +113,6 @@ std::int32_t CommandOfItem(std::int16_t item) {
   return kCommands[item - 12];
 }
 
-bool StartsWithRecoveredAutosave(const std::string& name) {
-  static const std::string kPrefix = "recovered autosave";
-  if (name.size() < kPrefix.size()) return false;
-  for (std::size_t i = 0; i < kPrefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) return false;
-  return true;
-}
-
 std::uint32_t NowTicks() { return gWindowSystem ? gWindowSystem->TickCount() : Ticks(); }
 
 // A format record and mask for a format command; false for a code that is none.
@@ -266,106 +258,7 @@ void CFMDoc::InitNewDocument() {
   if (pane) pane->BecomeTarget();
 }
 
-// ---- Files ----
-
-bool CFMDoc::ReadLayout(const std::string& file) {
-  Owned<CXDataFile> data(new CXDataFile(file.c_str()));
-  FormLayout read;
-  std::string error;
-  if (!ReadFormLayout(*data, read, false, error)) {
-    LogMessage("%s", error.c_str());
-    const std::string title = "Could not open the form \"" + fs::path(file).filename().string() + "\"";
-    DoAlert(title.c_str(), "The file is not a form layout this program can read.", 0, nullptr, kDefaultButtons, nullptr,
-            nullptr, 0);
-    return false;
-  }
-  if (read.sections.empty()) read.sections.emplace_back();
-  if (read.fileType == 0) read.fileType = formType;
-  formType = read.fileType;
-  layout = std::move(read);
-  currentSection = 1;
-  return true;
-}
-
-bool CFMDoc::OpenFile(const std::string& file) {
-  if (!ReadLayout(file)) {
-    closeDecided = true;
-    Close(false);
-    return false;
-  }
-  path = file;
-  BuildSectionMenu();
-  LayOutPage();
-  FitFormToPage();
-  modified = dirty = false;
-  const std::string name = fs::path(file).filename().string();
-  if (StartsWithRecoveredAutosave(name)) {
-    // A recovered autosave opens untitled and changed: saving asks where to.
-    path.clear();
-    if (window) CWindow::SetTitle(window, "Recovered Autosaved Form");
-    SetDirty();
-  } else if (window) {
-    CWindow::SetTitle(window, name);
-  }
-  if (window) {
-    CWindow::SetModifiedMark(window, modified);
-    CWindow::Select(window);
-  }
-  if (pane) pane->BecomeTarget();
-  SelectPendingObject();
-  return true;
-}
-
-bool CFMDoc::WriteLayout(CXDataFile& file, bool autosave) {
-  layout.fileType = formType;
-  const OSErr error = WriteFormLayout(file, layout);
-  if (error != noErr) {
-    ReportOSError(error);
-    return false;
-  }
-  if (!autosave) {
-    modified = dirty = false;
-    if (window) CWindow::SetModifiedMark(window, false);
-  }
-  return true;
-}
-
-bool CFMDoc::Save() {
-  if (path.empty() || IsInStandardPluginsFolder(path)) {
-    EnsureCustomPluginsFolder();
-    return AskSaveAs();
-  }
-  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-  const bool written = WriteLayout(*file, false);
-  file.reset();
-  // The print windows show the layout by its thumbnail.
-  if (written) MakeLayoutThumbnail(path);
-  return !modified;
-}
-
-bool CFMDoc::AskSaveAs() {
-  std::string name = path.empty() ? "Untitled Form" : fs::path(path).stem().string();
-  const std::string extension = FileTypeExtension(formType);
-  if (!extension.empty()) name += "." + extension;
-  std::string folder;
-  if (EnsureCustomPluginsFolder()) folder = PlugInFolderSpec(PlugInFolder::CustomForms).GetPathString();
-  const std::string chosen = AskSaveFilePath("Save Form As:", name, folder);
-  if (chosen.empty()) return false;
-  return SaveToSpec(chosen);
-}
-
-bool CFMDoc::SaveToSpec(const std::string& file) {
-  // The layout takes the new file only once it is written: a failed write keeps the old.
-  Owned<CXDataFile> data(new CXDataFile(file.c_str()));
-  if (!WriteLayout(*data, false)) return false;
-  data.reset();
-  // The print windows show the layout by its thumbnail.
-  MakeLayoutThumbnail(file);
-  path = file;
-  if (window) CWindow::SetTitle(window, fs::path(file).filename().string());
-  SaveRecentDocument(file);
-  return true;
-}
+// ---- Autosave ----
 
 void CFMDoc::Autosave() {
   if (autosavePath.empty()) {

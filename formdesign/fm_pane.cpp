@@ -24,6 +24,7 @@
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/task.h"
 #include "ui/framework/window.h"
@@ -45,7 +46,6 @@ constexpr std::int16_t kBackspace = 8, kTab = 9, kEnterCharacter = 3, kReturnCha
 // The longest text typed in place; the notice bits a field puts on its item number.
 constexpr std::int32_t kTextEditLimit = 4000;
 constexpr std::int32_t kEditorNoticeBits = 0x74000000;
-constexpr std::int16_t kLeftArrow = 28, kRightArrow = 29, kUpArrow = 30, kDownArrow = 31;
 
 MClipboard* Clipboard() { return gControls ? &gControls->Clipboard() : nullptr; }
 
@@ -528,10 +528,10 @@ void CFMPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     case kBackspace:
     case kDeleteCharacter: DoCommand(kFMClear); return;
     case kTab: SelectNext(IsModifierDown(event, kShiftKey)); return;
-    case kLeftArrow: step = {-1, 0}; break;
-    case kRightArrow: step = {1, 0}; break;
-    case kUpArrow: step = {0, -1}; break;
-    case kDownArrow: step = {0, 1}; break;
+    case kLeftArrowChar: step = {-1, 0}; break;
+    case kRightArrowChar: step = {1, 0}; break;
+    case kUpArrowChar: step = {0, -1}; break;
+    case kDownArrowChar: step = {0, 1}; break;
     case kEnterCharacter: DoCommand(kFMModify); return;
     // B, F and T choose the border, fill and text colours as the palette's buttons do.
     case 'b':

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::int16_t kPrintUnpostedPrivilege = 120;
 constexpr std::uint32_t kPrintedFlag = 0x20;
 
 std::string FieldText(CRecord& record, std::int16_t field) {

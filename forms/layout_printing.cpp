@@ -23,9 +23,6 @@
 
 namespace {
 
-// "Signing and Using Unsigned Forms and Reports".
-constexpr std::int16_t kUnsignedPlugInsPrivilege = 38;
-
 enum class ServerPrintedForm { kShown, kCancelled, kNotPrinted };
 
 // The server prints the layout over the selection (named for the request) and its spool
@@ -52,7 +49,7 @@ ServerPrintedForm PrintOnServer(CFormPrinter& printer, const FormLayout& layout,
 
 }  // namespace
 
-bool IsLayoutSignedForUser() { return RecordPrivilegeCheck(kUnsignedPlugInsPrivilege, false); }
+bool IsLayoutSignedForUser() { return RecordPrivilegeCheck(kSigningPrivilege, false); }
 
 std::unique_ptr<CXPrinter> MakeFormDevice(std::int32_t outputKind) {
   switch (outputKind) {

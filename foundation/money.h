@@ -31,8 +31,11 @@ inline bool CentsToMoney(std::int64_t cents, Money48& money) {
 // The amount in currency units (cents / 100).
 inline double MoneyToDouble(const Money48& money) { return double(MoneyToCents(money)) / 100.0; }
 
+// How far apart two computed amounts or balances may be and still be the same amount.
+constexpr double kMoneyTolerance = 0.0001;
+
 // "Zero" for computed amounts and balances: strictly between -0.0001 and 0.0001 (NaN is not).
-inline bool IsZeroAmount(double amount) { return amount > -0.0001 && amount < 0.0001; }
+inline bool IsZeroAmount(double amount) { return amount > -kMoneyTolerance && amount < kMoneyTolerance; }
 
 // Nearest signed 64-bit integer, ties to even. Values below -2^63 and NaN give the
 // smallest 64-bit integer, values of 2^63 and above the largest.

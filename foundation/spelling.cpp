@@ -3,6 +3,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "foundation/data/tables/countries_table.h"
+#include "foundation/data/tables/currency_words_table.h"
+#include "foundation/data/tables/tax_names_table.h"
+#include "foundation/data/tables/us_spellings_table.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/param_text.h"
@@ -10,10 +14,10 @@
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kCountriesTable;
-extern const TsvTable kTaxNamesTable;
-extern const TsvTable kUsSpellingsTable;
-extern const TsvTable kCurrencyWordsTable;
+using foundation_data_tables::kCountriesTable;
+using foundation_data_tables::kTaxNamesTable;
+using foundation_data_tables::kUsSpellingsTable;
+using foundation_data_tables::kCurrencyWordsTable;
 
 int CountryType = 0;
 

@@ -16,6 +16,8 @@
 #include "foundation/object.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "import/data/builtin_chart_ids_table.h"
+#include "import/data/builtin_charts_table.h"
 #include "import/importer.h"
 #include "import/text_lines.h"
 #include "import/transaction_fields.h"
@@ -32,13 +34,13 @@
 #include "storage/field_codec.h"
 #include "storage/schema.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
-extern const TsvTable kBuiltinChartsTable;
-extern const TsvTable kBuiltinChartIdsTable;
+using import_data::kBuiltinChartsTable;
+using import_data::kBuiltinChartIdsTable;
 
 namespace {
 
-constexpr DbTransactionKind kTransImportInformation = 6;
 // Selectors of the code change entry: an account's ledgers made, a group's membership changed.
 constexpr std::int16_t kCreateLedgersSelector = 0;
 constexpr std::int16_t kChangeSetSelector = 8;

@@ -31,7 +31,6 @@ namespace {
 
 namespace R = AutoSplitFields;
 
-constexpr double kAmountTolerance = 0.0001;
 constexpr std::size_t kSplitAccountBytes = 13;
 constexpr std::size_t kWordBytes = 255;
 // The cache is rebuilt when its last use is further back than this.
@@ -281,7 +280,7 @@ bool MatchSplitRule(SAutoAllocationRule& rule, const SRuleQuery& query) {
 
 std::vector<CSplitLine> BuildSplitLines(const SAutoAllocationRule& rule, double amount) {
   const std::uint32_t mode = rule.mode;
-  const bool whole = !(mode & kSplitFixedAmount1) && std::fabs(rule.amounts[0] - 100) < kAmountTolerance &&
+  const bool whole = !(mode & kSplitFixedAmount1) && std::fabs(rule.amounts[0] - 100) < kMoneyTolerance &&
                      !(mode & kSplitUsesLine2);
   std::vector<CSplitLine> lines(1);
   lines[0].account = CutUTF8(rule.accounts[0], kSplitAccountBytes);
@@ -331,7 +330,7 @@ std::uint32_t FindOutstandingInvoice(const std::string& invoiceType, const std::
   std::uint32_t candidate = 0, sameAmount = 0;
   std::int32_t candidates = 0, sameAmounts = 0;
   for (const SCachedInvoice& entry : gCache.entries) {
-    if (entry.type != invoiceType || std::fabs(entry.outstanding - amount) >= kAmountTolerance) continue;
+    if (entry.type != invoiceType || std::fabs(entry.outstanding - amount) >= kMoneyTolerance) continue;
     ++sameAmounts;
     sameAmount = entry.sequence;
     std::string undotted = entry.nameCode;

@@ -25,10 +25,10 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransImportInformation = 6;
 constexpr std::size_t kConcatMax = 13;
 constexpr std::size_t kShortestLine = 3;
 // The largest budget a ledger keeps (whole units in a 32-bit slot).

@@ -12,10 +12,9 @@
 #include "storage/session.h"
 #include "storage/text_file.h"
 #include "storage/text_scanner.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
-
-constexpr DbTransactionKind kTransImportInformation = 6;
 
 void Param(const std::string& p0, const std::string& p1, const std::string& p3) {
   Str255 a, b, d;

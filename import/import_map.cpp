@@ -16,6 +16,8 @@
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
 #include "foundation/str_case.h"
+#include "import/data/default_import_maps_table.h"
+#include "import/data/extra_detail_line_fields_table.h"
 #include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 #include "storage/file_spec.h"
@@ -24,8 +26,8 @@
 #include "storage/special_folders.h"
 #include "storage/x_data_file.h"
 
-extern const TsvTable kDefaultImportMapsTable;
-extern const TsvTable kExtraDetailLineFieldsTable;
+using import_data::kDefaultImportMapsTable;
+using import_data::kExtraDetailLineFieldsTable;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "accounting/smart_distribute.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -36,7 +37,6 @@ constexpr std::int16_t kMsgPaymentsPositive = 78;
 constexpr std::int16_t kMsgInvoiceLocked = 85;
 constexpr std::int16_t kInvoiceIDField = 4;
 constexpr std::int16_t kAmountField = 8;
-constexpr double kTolerance = 0.0001;
 constexpr std::size_t kReferenceMax = 31;
 constexpr std::size_t kContraMax = 7;
 
@@ -205,7 +205,7 @@ void CImportPayment::DistributeAmount() {
                   RawField32(*mRecord, TransactionFields::TransDate));
   mInvoices.clear();
   for (std::size_t i = 0; i < invoices.size(); ++i)
-    if (std::fabs(rows[i].payAmount) >= kTolerance)
+    if (std::fabs(rows[i].payAmount) >= kMoneyTolerance)
       mInvoices.push_back({"@" + std::to_string(invoices[i]), std::round(rows[i].payAmount * 100) / 100});
   mReferencesGiven = true;
 }
@@ -268,7 +268,7 @@ std::int32_t CImportPayment::CheckRecord(bool receipt, std::vector<std::uint32_t
   double sum = 0;
   for (const InvoiceLine& line : mInvoices) sum += line.amount;
   // An allocation beyond the money would leave the bank short: refused for receipts too.
-  if (std::fabs(sum - gross) >= kTolerance && (!receipt || sum > gross)) fail(kMsgTrnDetailsDontMatchGross);
+  if (std::fabs(sum - gross) >= kMoneyTolerance && (!receipt || sum > gross)) fail(kMsgTrnDetailsDontMatchGross);
   for (std::size_t i = 0; i < mInvoices.size(); ++i) {
     const InvoiceLine& line = mInvoices[i];
     const std::uint32_t sequence = FindInvoice(receipt, nameCode, line.reference);
@@ -283,7 +283,7 @@ std::int32_t CImportPayment::CheckRecord(bool receipt, std::vector<std::uint32_t
     }
     OwnedRecord invoice = FindBySequence(kTransactionTable, sequence);
     const double owed = Outstanding(*invoice) - mClaimed[sequence];
-    if ((line.amount > 0 && owed < line.amount - kTolerance) || (line.amount < 0 && owed > line.amount + kTolerance))
+    if ((line.amount > 0 && owed < line.amount - kMoneyTolerance) || (line.amount < 0 && owed > line.amount + kMoneyTolerance))
       fail(kMsgOverpay);
     if (mPass == 0) mClaimed[sequence] += line.amount;
   }

@@ -34,11 +34,11 @@
 #include "storage/special_folders.h"
 #include "storage/text_file.h"
 #include "storage/text_scanner.h"
+#include "storage/transaction_kinds.h"
 #include "storage/x_data_file.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransImportInformation = 6;
 // Progress message 9, "Importing data…".
 constexpr std::int16_t kProgressImporting = 9;
 constexpr char kErrorLogName[] = "Scripted Import Error Log.txt";

@@ -14,6 +14,7 @@
 #include "accounting/recurring_transactions.h"
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/account.h"
 #include "records/detail.h"
@@ -25,11 +26,10 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransAcceptStatement = 6;
-constexpr double kAmountTolerance = 0.0001;
 constexpr std::size_t kContraBytes = 7;
 constexpr std::size_t kTaxCodeBytes = 5;
 constexpr char kUncodedFlag[] = "?";
@@ -117,7 +117,7 @@ class CStatementWriter {
     auto& trans = static_cast<CTransaction&>(*record);
     FillHead(trans, head, head.type == "CR" ? "CR" : "CP");
     const bool defaultCoded = !head.coded && end == first + 1 &&
-                              std::fabs(head.lineAmount - head.AbsoluteAmount()) < kAmountTolerance &&
+                              std::fabs(head.lineAmount - head.AbsoluteAmount()) < kMoneyTolerance &&
                               (head.account == mOptions.defaults.incomeAccount ||
                                head.account == mOptions.defaults.expenseAccount);
     if (defaultCoded) SetTextField(trans, TransactionFields::Flag, kUncodedFlag);
@@ -216,7 +216,7 @@ class CStatementWriter {
         overpays = true;
       sum += entry.amount;
     }
-    if (payment.entries.empty() || std::fabs(sum) < kAmountTolerance || RoundMoney(amount) < RoundMoney(sum) - 0.001 ||
+    if (payment.entries.empty() || std::fabs(sum) < kMoneyTolerance || RoundMoney(amount) < RoundMoney(sum) - 0.001 ||
         overpays) {
       return kOverpaymentReminder;
     }
@@ -273,7 +273,7 @@ std::string CheckCreditNotesUnused(const SAllocationRequest& payment, Date1904 d
     OwnedRecord invoice = FindBySequence(kTransactionTable, entry.invoice);
     if (!invoice) continue;
     const double outstanding = OutstandingOn(*invoice, date);
-    if (outstanding < 0 && entry.amount < outstanding - kAmountTolerance)
+    if (outstanding < 0 && entry.amount < outstanding - kMoneyTolerance)
       return "Credit note `" + TextOf(*invoice, TransactionFields::OurRef) + "` has been used already.";
   }
   return {};
@@ -289,7 +289,7 @@ StatementAcceptResult CreateTransactions(StatementLines& lines, const StatementA
   }
   const std::string currency = TextOf(*bank, AccountFields::Currency);
   for (CQIFLine& line : lines) line.error = false;
-  StSessionTransaction transaction(kTransAcceptStatement);
+  StSessionTransaction transaction(kTransImportInformation);
 
   // The checks, line by line; the remainder of a transaction falls by each line coded to
   // an account and must reach 0 at its last line.
@@ -312,7 +312,7 @@ StatementAcceptResult CreateTransactions(StatementLines& lines, const StatementA
       refusal = AccountRefusal(line.account, options.bankAccount);
       remainder -= line.lineAmount;
       const bool last = i + 1 == lines.size() || lines[i + 1].IsFirst();
-      if (refusal.empty() && last && std::fabs(remainder) >= kAmountTolerance) refusal = "Transaction does not balance.";
+      if (refusal.empty() && last && std::fabs(remainder) >= kMoneyTolerance) refusal = "Transaction does not balance.";
     }
     if (!refusal.empty()) {
       line.error = true;

@@ -6,6 +6,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/record_rewrite.h"
 #include "documents/global.h"
+#include "foundation/money.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kAmountTolerance = 0.0001;
 constexpr std::int16_t kDebtorCustomer = 2;
 
 // The name record of the code (exactly one), loaded; null otherwise.
@@ -62,7 +62,7 @@ std::optional<SAllocationRequest> AllocateAmountToInvoices(const std::string& na
   payment.date = date;
   double remaining = amount;
   bool found = false;
-  for (std::int32_t i = 0; i < invoices.Count() && std::fabs(remaining) >= kAmountTolerance; ++i) {
+  for (std::int32_t i = 0; i < invoices.Count() && std::fabs(remaining) >= kMoneyTolerance; ++i) {
     if (!trans->LoadAt(i)) continue;
     found = true;
     const std::int32_t sequence = std::int32_t(invoices.CurrentSequenceNumber());
@@ -70,11 +70,11 @@ std::optional<SAllocationRequest> AllocateAmountToInvoices(const std::string& na
                        SumOtherAllocations(lines, sequence, nullptr);
     const double applied = std::clamp(due, 0.0, remaining);
     remaining -= applied;
-    if (applied >= kAmountTolerance) payment.entries.push_back({sequence, applied, false, false});
+    if (applied >= kMoneyTolerance) payment.entries.push_back({sequence, applied, false, false});
     if (invoice != 0) payment.nameCode = TextOf(*trans, TransactionFields::NameCode);
   }
   OwnedRecord name = FindName(payment.nameCode);
-  if (!found || std::fabs(remaining) >= kAmountTolerance) {
+  if (!found || std::fabs(remaining) >= kMoneyTolerance) {
     const bool debtor = name && std::int16_t(RawField16(*name, NameFields::CustomerType)) == kDebtorCustomer;
     if (!found || type != "CR" || !debtor) return std::nullopt;
   }

@@ -5,6 +5,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/record_rewrite.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -13,8 +14,6 @@
 #include "records/selection.h"
 
 namespace {
-
-constexpr double kAmountTolerance = 0.0001;
 
 // The one line of the transaction on the bank account: its SequenceNumber and Statement;
 // sequence 0 when there is not exactly one.
@@ -63,7 +62,7 @@ void CStatementRepeats::Check(CQIFLine& line, bool byBankLine) {
   SBankLine bankLine;
   // The one transaction of that reference.
   if (byReference && found.Count() == 1 && trans->LoadAt(0) &&
-      std::fabs(trans->GetNumber(TransactionFields::Gross) - gross) < kAmountTolerance) {
+      std::fabs(trans->GetNumber(TransactionFields::Gross) - gross) < kMoneyTolerance) {
     const std::int32_t sequence = std::int32_t(found.CurrentSequenceNumber());
     bankLine = OneBankLine(sequence, mBank);
     if (!taken(sequence) && (!byBankLine || bankLine.sequence != 0)) repeat = sequence;
@@ -73,7 +72,7 @@ void CStatementRepeats::Check(CQIFLine& line, bool byBankLine) {
     if (!trans->LoadAt(i)) continue;
     const std::int32_t sequence = std::int32_t(found.CurrentSequenceNumber());
     if (taken(sequence) || RawField32(*trans, TransactionFields::TransDate) != line.date ||
-        std::fabs(trans->GetNumber(TransactionFields::Gross) - gross) >= kAmountTolerance ||
+        std::fabs(trans->GetNumber(TransactionFields::Gross) - gross) >= kMoneyTolerance ||
         !SameCaseless(TextOf(*trans, TransactionFields::OurRef), line.reference) || !SameTexts(*trans, line)) {
       continue;
     }

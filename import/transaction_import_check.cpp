@@ -18,6 +18,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "import/field_views.h"
 #include "import/import_fast_paths.h"
@@ -37,12 +38,11 @@
 #include "records/tax_rate.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransAddTransaction = 30;
 constexpr double kCent = 0.01;
-constexpr double kZero = 0.0001;
 constexpr int kRoundingSweeps = 6;
 constexpr Date1904 kDaySeconds = 86400;
 
@@ -266,17 +266,17 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   // 16. The balance.
   if (type != kTransJN) {
     const double difference = std::fabs(linesGross - gross);
-    const bool withinTolerance = mGrossWorkedOut && tax >= mTolerance && difference <= mTolerance + kZero;
-    if (!withinTolerance && difference >= kZero) {
+    const bool withinTolerance = mGrossWorkedOut && tax >= mTolerance && difference <= mTolerance + kMoneyTolerance;
+    if (!withinTolerance && difference >= kMoneyTolerance) {
       LogMessage("[ERROR] Transaction gross (%1.2f) does not equal total of detail gross values (%1.2f)", gross,
                  linesGross);
       ReportAndCount(kMsgTrnDetailsDontMatchGross);
     }
   } else {
     StashText(trans, TransactionFields::Contra, "");
-    if (std::fabs(debits - gross) >= kZero) ReportAndCount(kMsgTrnDetailsDontMatchGross);
-    if (std::fabs(credits - gross) >= kZero) ReportAndCount(kMsgTrnDetailsDontMatchGross);
-    if (std::fabs(debits - credits) >= kZero) ReportAndCount(kMsgTrnDetailsDontMatchGross);
+    if (std::fabs(debits - gross) >= kMoneyTolerance) ReportAndCount(kMsgTrnDetailsDontMatchGross);
+    if (std::fabs(credits - gross) >= kMoneyTolerance) ReportAndCount(kMsgTrnDetailsDontMatchGross);
+    if (std::fabs(debits - credits) >= kMoneyTolerance) ReportAndCount(kMsgTrnDetailsDontMatchGross);
   }
   SetMoneyField(trans, TransactionFields::TaxAmount, tax);
   // 17. A name made here needs a price code.
@@ -368,8 +368,8 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     double debit = line.GetNumber(DetailFields::Debit), credit = line.GetNumber(DetailFields::Credit);
     double lineTax = line.GetNumber(DetailFields::Tax);
     const double lineGross = line.GetNumber(DetailFields::Gross);
-    const bool noAmounts = std::fabs(debit) < kZero && std::fabs(credit) < kZero && std::fabs(lineGross) < kZero &&
-                           std::fabs(lineTax) < kZero;
+    const bool noAmounts = std::fabs(debit) < kMoneyTolerance && std::fabs(credit) < kMoneyTolerance && std::fabs(lineGross) < kMoneyTolerance &&
+                           std::fabs(lineTax) < kMoneyTolerance;
     if ((accountText == "-" || accountText.empty()) && noAmounts) continue;
     // 3. The account and its department must exist.
     std::string_view accountCode, department;
@@ -434,7 +434,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     if (!journal) {
       const STaxCodeFacts& facts = TaxCodeFacts(taxCode);
       if (!facts.inTable) ReportAndCount(kMsgTrnTaxCodeMissing, taxCode);
-      if (facts.starOrNoTax && std::fabs(lineTax) >= kZero) ReportAndCount(kMsgTrnStarTax);
+      if (facts.starOrNoTax && std::fabs(lineTax) >= kMoneyTolerance) ReportAndCount(kMsgTrnStarTax);
       if (sales) {
         SetMoneyField(line, DetailFields::Credit, debit);
         SetMoneyField(line, DetailFields::Debit, 0);
@@ -455,8 +455,8 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     // 10. The line's own balance (a journal's gross is the size of its amount). A code of
     // infinite rate makes a line whose amounts do not add up all tax: its gross is tax.
     double net = journal ? debit - credit : line.RNet(type);
-    const bool unbalanced = journal ? !stockJournal && std::fabs(std::fabs(net) - lineGross) >= kZero
-                                    : std::fabs(net + lineTax - lineGross) >= kZero;
+    const bool unbalanced = journal ? !stockJournal && std::fabs(std::fabs(net) - lineGross) >= kMoneyTolerance
+                                    : std::fabs(net + lineTax - lineGross) >= kMoneyTolerance;
     if (unbalanced && !journal && std::isinf(LineRate(line))) {
       SetMoneyField(line, DetailFields::Tax, lineGross);
       line.WNet(0, type);
@@ -533,17 +533,17 @@ bool CImportTrn::AdjustRounding() {
     return sum;
   };
   double difference = linesGross() - target;
-  for (int sweep = 0; sweep < kRoundingSweeps && std::fabs(difference) >= kZero; ++sweep) {
-    for (std::int32_t i = 1; i <= LineCount() && std::fabs(difference) >= kZero; ++i) {
+  for (int sweep = 0; sweep < kRoundingSweeps && std::fabs(difference) >= kMoneyTolerance; ++sweep) {
+    for (std::int32_t i = 1; i <= LineCount() && std::fabs(difference) >= kMoneyTolerance; ++i) {
       CDetail& line = ReadLineAt(i);
-      if (sweep == 0 && std::fabs(line.GetNumber(DetailFields::Tax)) < kZero) continue;
+      if (sweep == 0 && std::fabs(line.GetNumber(DetailFields::Tax)) < kMoneyTolerance) continue;
       const double step = difference < 0 ? kCent : -kCent;
       SetMoneyField(line, DetailFields::Tax, line.GetNumber(DetailFields::Tax) + step);
       SetMoneyField(line, DetailFields::Gross, line.GetNumber(DetailFields::Gross) + step);
       difference += step;
     }
   }
-  if (std::fabs(difference) >= kZero) return false;
+  if (std::fabs(difference) >= kMoneyTolerance) return false;
   double tax = 0;
   for (std::int32_t i = 1; i <= LineCount(); ++i) tax += ReadLineAt(i).GetNumber(DetailFields::Tax);
   SetMoneyField(Trans(), TransactionFields::TaxAmount, tax);

@@ -40,11 +40,11 @@
 #include "storage/session.h"
 #include "storage/text_file.h"
 #include "storage/text_scanner.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 constexpr std::size_t kRecurrenceMax = 31;
-constexpr DbTransactionKind kDeleteTransactionsKind = 32;
 
 std::string WithoutLineFeeds(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
@@ -217,7 +217,7 @@ void CImportTrn::SettleReplacement() {
 }
 
 void CImportTrn::DeleteWritten() {
-  StSessionTransaction transaction(kDeleteTransactionsKind);
+  StSessionTransaction transaction(kTransDeleteTransactions);
   for (const std::uint32_t sequence : mWritten) DeleteTransactionAndLines(std::int32_t(sequence));
   mWritten.clear();
 }

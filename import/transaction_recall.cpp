@@ -13,11 +13,11 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 constexpr std::uint32_t kCancelledFlags = 0x1 | 0x2;  // cancelled, and a cancellation
-constexpr DbTransactionKind kTransDeleteTransactions = 32;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/account.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -27,10 +28,8 @@
 
 namespace {
 
-constexpr std::int16_t kCreateAccounts = 75, kDeleteAccounts = 77;
 constexpr std::int16_t kCodeField = 4, kTypeField = 5, kSystemField = 12, kCurrencyField = 19;
 constexpr int kAccountDeleteKind = 16;
-constexpr DbTransactionKind kTransMergeAccounts = 7;
 
 std::string Text(CRecord& record, std::int16_t field) {
   Str255 text;
@@ -106,9 +105,9 @@ void CAccountList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
   }
   // The document's account view may have changed (the account tabs have no columns of their own).
   if (command == kRefreshCommand && frameOwner) frameOwner->ChangeDeclaration(ShownDeclaration());
-  if (command == kNewRecordCommand && !CheckPrivilege(kCreateAccounts, false)) return;
+  if (command == kNewRecordCommand && !CheckPrivilege(kCreateAccountsPrivilege, false)) return;
   if (command == kDeleteRecordsCommand) {
-    if (CheckPrivilege(kDeleteAccounts, false) && DocumentWritable()) DeleteRecords(kAccountDeleteKind);
+    if (CheckPrivilege(kDeleteAccountsPrivilege, false) && DocumentWritable()) DeleteRecords(kAccountDeleteKind);
     return;
   }
   CTabbedFileList::DoCommand(command, a, b);

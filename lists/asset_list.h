@@ -11,10 +11,10 @@
 #include <cstdint>
 
 #include "lists/tabbed_file_list.h"
+#include "records/data/tables/privilege_numbers.h"
 
 constexpr std::int32_t kRevalueAssetCommand = 2071, kDisposeAssetCommand = 2072;
 constexpr std::int32_t kShowAssetCategoriesCommand = 12523;
-constexpr std::int16_t kCreateAssetsPrivilege = 139, kDeleteAssetsPrivilege = 141;
 
 class CAssetList : public CTabbedFileList {
  public:

@@ -6,6 +6,7 @@
 #include "platform/startup_code.h"
 #include "lists/code_record.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr std::int16_t kExportingPrivilege = 45;
 constexpr int kNotPostedPayment = 200, kNoSupplierCode = 199, kOtherBankAccount = 75;
 constexpr int kWarning = 2;
 

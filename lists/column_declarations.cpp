@@ -7,13 +7,17 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "lists/data/grid_declaration_columns_table.h"
+#include "lists/data/grid_declarations_table.h"
+#include "lists/data/list_declaration_columns_table.h"
+#include "lists/data/list_declarations_table.h"
 #include "platform/tsv_table.h"
 #include "lists/list_layout.h"
 
-extern const TsvTable kListDeclarationsTable;
-extern const TsvTable kListDeclarationColumnsTable;
-extern const TsvTable kGridDeclarationsTable;
-extern const TsvTable kGridDeclarationColumnsTable;
+using lists_data::kListDeclarationsTable;
+using lists_data::kListDeclarationColumnsTable;
+using lists_data::kGridDeclarationsTable;
+using lists_data::kGridDeclarationColumnsTable;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/form.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/window.h"
 #include "records/field_numbers.h"
 #include "records/helper_script.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr std::int16_t kTabChar = 9, kReturnChar = 13, kEnterChar = 3, kUpChar = 30, kDownChar = 31;
+constexpr std::int16_t kTabChar = 9, kReturnChar = 13, kEnterChar = 3;
 constexpr std::int32_t kPageSetupCommand = 8, kPrintCommand = 9;
 
 // The band colour of odd rows: a third of the way from white to the highlight colour.
@@ -348,10 +349,10 @@ void CEditList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     case kEnterChar:
       Return();
       return;
-    case kDownChar:
+    case kDownArrowChar:
       VerticalMove(+1);
       return;
-    case kUpChar:
+    case kUpArrowChar:
       VerticalMove(-1);
       return;
     default:

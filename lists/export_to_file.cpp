@@ -7,18 +7,17 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "storage/text_file.h"
 #include "storage/destination_text_file.h"
 #include "storage/text_file_prompts.h"
 
 namespace {
 
-constexpr std::int16_t kExporting = 45;
-
 }  // namespace
 
 OSErr ExportRecordsToFile(CSelection& records, const char* defaultName, const RecordsExporter& exporter) {
-  if (!CheckPrivilege(kExporting, false)) return kExportStopped;
+  if (!CheckPrivilege(kExportingPrivilege, false)) return kExportStopped;
   Str255 name = {0};
   StringToPStr(defaultName, name);
   CDestinationTextFile* file = AskSaveTextFile(name);

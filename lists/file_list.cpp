@@ -16,6 +16,8 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "lists/data/list_window_tabs_table.h"
+#include "lists/data/list_windows_table.h"
 #include "lists/find_window.h"
 #include "lists/import_chore.h"
 #include "lists/list_filters.h"
@@ -29,6 +31,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/window_system.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -44,8 +47,8 @@
 #include "ui/framework/window.h"
 #include "ui/framework/window_factory.h"
 
-extern const TsvTable kListWindowsTable;
-extern const TsvTable kListWindowTabsTable;
+using lists_data::kListWindowsTable;
+using lists_data::kListWindowTabsTable;
 
 std::int32_t gNewRecordSlot = -1;
 
@@ -55,7 +58,6 @@ constexpr std::int16_t kListToolSet = 1493;  // New, Modify, Duplicate, Delete, 
 constexpr std::int32_t kSearchFieldWidth = 120;
 constexpr std::uintptr_t kSearchTimer = 0x5345;
 constexpr std::uint32_t kQuickSearchMs = 900;
-constexpr std::int16_t kWriteAccess = 32;
 
 const ProcessStateReset kResetNewSlot([] { gNewRecordSlot = -1; });
 
@@ -514,7 +516,7 @@ void CFileList::FindRecords() {
   ShowCounts();
 }
 
-bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kWriteAccess, true); }
+bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kWriteAccessPrivilege, true); }
 
 void CFileList::UpdateMenus() {
   CForm::UpdateMenus();

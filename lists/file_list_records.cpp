@@ -21,6 +21,7 @@
 #include "records/helper_script.h"
 #include "shell/evaluate_command.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/modal_forms.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr DbTransactionKind kTransSetColour = 33;
 constexpr std::int16_t kSummingProgressMessage = 16;  // "Summing…"
 
 // The slots of the selection's records that an open record window shows.

@@ -7,6 +7,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "lists/data/related_list_views_table.h"
 #include "lists/file_list.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
@@ -28,7 +29,7 @@
 #include "ui/framework/modal_forms.h"
 #include "controls/popup.h"
 
-extern const TsvTable kRelatedListViewsTable;
+using lists_data::kRelatedListViewsTable;
 
 namespace {
 

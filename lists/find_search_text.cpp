@@ -10,6 +10,8 @@
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "lists/data/find_field_kinds_table.h"
+#include "lists/data/find_relations_table.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
@@ -20,8 +22,8 @@
 
 using namespace find_items;
 
-extern const TsvTable kFindRelationsTable;
-extern const TsvTable kFindFieldKindsTable;
+using lists_data::kFindRelationsTable;
+using lists_data::kFindFieldKindsTable;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "foundation/pstring.h"
 #include "lists/file_list.h"
 #include "lists/item_reorder.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
@@ -18,13 +19,13 @@
 #include "records/selection.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/view.h"
 
 namespace {
 
-constexpr std::int16_t kStocktakePrivilege = 129;
 constexpr std::uint32_t kItemWeCount = 0x800000, kItemBatchTracked = 0x2000000;
-constexpr std::int16_t kEscapeChar = 27, kUpChar = 30;
+constexpr std::int16_t kEscapeChar = 27;
 
 std::string NumberText(double value) {
   char text[64];
@@ -133,7 +134,7 @@ void CProdListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event
   if (!mEntry) return CRecordList::DoKeyDown(character, event);
   if (character == kEscapeChar) return CancelStocktakeEdit();
   const std::int16_t column = mColumn;
-  const bool back = character == kUpChar || ShiftDown();
+  const bool back = character == kUpArrowChar || ShiftDown();
   const std::int32_t next = mRow + (back ? -1 : 1);
   CommitStocktakeEdit();
   if (next < 0 || next >= Rows()) return;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr std::int16_t kReorderProgressMessage = 78;
 
-constexpr DbTransactionKind kTransAddTransaction = 30;
 constexpr std::uint16_t kPurchaseOrder = TwoCharCode('P', 'O');
 
 std::string Text(CRecord& record, std::int16_t field) { return record.GetFieldString(field); }

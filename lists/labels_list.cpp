@@ -5,11 +5,12 @@
 #include "documents/global.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "lists/data/labels_list_fields_table.h"
 #include "platform/tsv_table.h"
 #include "records/record_vocabularies.h"
 #include "records/schema_tables.h"
 
-extern const TsvTable kLabelsListFieldsTable;
+using lists_data::kLabelsListFieldsTable;
 
 namespace {
 

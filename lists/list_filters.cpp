@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/owned_record.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::int16_t kFileField = 4, kTabSetField = 5, kTabField = 6, kNameField = 9, kFunctionField = 10,
                        kOrderField = 11;
-constexpr std::int16_t kSelectFilters = 122;
 
 CBlockFile* DocumentResourceMap() {
   if (!gFileSys || !gFileSys->blockFile || !gFileSys->blockFile->IsOpenWithResources()) return nullptr;
@@ -94,7 +94,7 @@ std::string BuildFilterMenuText(const std::vector<std::string>& names, bool enfo
   return text + "Find by Field...;Find by Formula...;(-;Edit Filters...";
 }
 
-bool FilterEnforced() { return gFileSys && !CheckPrivilege(kSelectFilters, true); }
+bool FilterEnforced() { return gFileSys && !CheckPrivilege(kSelectFiltersPrivilege, true); }
 
 std::string LoadFilter(std::int16_t table, std::int16_t tabSet, std::int16_t tab) {
   CBlockFile* file = DocumentResourceMap();

@@ -20,6 +20,7 @@
 #include "lists/list_pane.h"
 #include "lists/text_rows_pane.h"
 #include "lists/record_columns.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "script/builtins/ask_builtins.h"
 #include "ui/framework/form.h"
 
@@ -30,7 +31,6 @@ constexpr std::int32_t kCustomiseListViewCommand = 3100;
 constexpr std::int32_t kCopyListViewSettingsCommand = 80103;
 constexpr std::int32_t kPasteListViewSettingsCommand = 80104;
 // "Customise List Views" and "Expression evaluation".
-constexpr std::int16_t kCustomiseListViewsPrivilege = 48;
 
 // What the frame hands over and gets back.
 struct ListViewParameters {

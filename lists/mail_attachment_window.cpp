@@ -16,6 +16,7 @@
 #include "output/mail_values.h"
 #include "output/name_email_addresses.h"
 #include "output/saved_texts.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/name.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -258,9 +259,8 @@ void CMailForm::ChooseContact(std::int16_t popup) {
 }
 
 void CMailForm::ChooseSavedSubject() {
-  constexpr std::int16_t kWriteAccess = 32;
   const std::vector<std::string> texts = SavedTexts(kSavedMailSubject);
-  const bool mayChange = !readOnly && GlobalValueSource().IsDocumentOpen() && CheckPrivilege(kWriteAccess, true);
+  const bool mayChange = !readOnly && GlobalValueSource().IsDocumentOpen() && CheckPrivilege(kWriteAccessPrivilege, true);
   const std::string subject = GetTextString(kSubject);
   const Hmenu menu = NewPopupMenu(0);
   AppendMenuItemsFromString(menu, SavedTextsMenuItems(kSavedMailSubject, subject.empty(), mayChange, mayChange, texts));

@@ -8,11 +8,11 @@
 #include "lists/message_list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/window.h"
 
 namespace {
 
-constexpr std::int16_t kLeftArrowKey = 28, kRightArrowKey = 29;
 constexpr std::uint32_t kSecondsPerDay = 86400;
 
 }  // namespace
@@ -49,8 +49,8 @@ void CMessageList::ShowDay(Date1904 day) {
 }
 
 void CMessageList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  if (character == kLeftArrowKey) return ShowDay(mDay - kSecondsPerDay);
-  if (character == kRightArrowKey) return ShowDay(mDay + kSecondsPerDay);
+  if (character == kLeftArrowChar) return ShowDay(mDay - kSecondsPerDay);
+  if (character == kRightArrowChar) return ShowDay(mDay + kSecondsPerDay);
   CTabbedFileList::DoKeyDown(character, event);
 }
 

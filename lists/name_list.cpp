@@ -23,6 +23,7 @@
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -36,17 +37,13 @@
 
 namespace {
 
-constexpr std::int16_t kCreateNames = 102, kDeleteNames = 104;
 // Command > Print Statements and the privilege the application guards it by.
 constexpr std::int32_t kPrintStatementsCommand = 2017;
-constexpr std::int16_t kPrintStatements = 63;
 constexpr int kNameDeleteKind = 25;
-constexpr DbTransactionKind kTransMergeNames = 8;
 constexpr std::int16_t kMessageList = 150, kOverpaymentMessage = 19;
 constexpr std::int32_t kSumSelectionCommand = 3023;
 constexpr std::int16_t kSummingProgressMessage = 16;  // "Summing…"
 constexpr std::int32_t kBatchReceiptsCommand = 2010, kRefundDebtorCommand = 13301, kRefundCreditorCommand = 13302;
-constexpr std::int16_t kBatchReceipts = 61;
 constexpr std::int32_t kPaymentsHistoryCommand = 12516;
 
 // A navigator node by its key (125201-125208) and the new-name type preset it gives
@@ -127,7 +124,7 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     return;
   }
   if (command == kNewRecordCommand) {
-    if (!CheckPrivilege(kCreateNames, false)) return;
+    if (!CheckPrivilege(kCreateNamesPrivilege, false)) return;
     if (const NameListNode* node = FindNameListNode(currentTabCommand))
       RememberChoice("newNameTypePreset", node->preset);
   }
@@ -142,14 +139,14 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     return;
   }
   if (command == kPrintStatementsCommand && gStatementsPrinter && frameOwner) {
-    if (!CheckPrivilege(kPrintStatements, false)) return;
+    if (!CheckPrivilege(kAgeDebtorsPrivilege, false)) return;
     Owned<CSelection> highlighted(HighlightedClone());
     Owned<CSelection> listed(static_cast<CSelection*>(Selection()->Clone()));
     gStatementsPrinter(*highlighted, *listed);
     return;
   }
   if (command == kBatchReceiptsCommand && gReceiptsWindow && frameOwner) {
-    if (!CheckPrivilege(kBatchReceipts, false) || !DocumentWritable()) return;
+    if (!CheckPrivilege(kReceiptInvoicesPrivilege, false) || !DocumentWritable()) return;
     gReceiptsWindow(HighlightedCodes());
     NotifyTablesChanged({kTransactionTable, kNameTable});
     return;
@@ -165,7 +162,7 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   if (command == kPaymentsHistoryCommand && gHistoryRequest && frameOwner && frameOwner->list->selection.Count() == 1)
     gHistoryRequest(HighlightedCodes().front());
   if (command == kDeleteRecordsCommand) {
-    if (CheckPrivilege(kDeleteNames, false) && DocumentWritable()) DeleteRecords(kNameDeleteKind);
+    if (CheckPrivilege(kDeleteNamesPrivilege, false) && DocumentWritable()) DeleteRecords(kNameDeleteKind);
     return;
   }
   CTabbedFileList::DoCommand(command, a, b);

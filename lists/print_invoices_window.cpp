@@ -60,12 +60,10 @@
 namespace {
 
 // "Print Unposted Invoices".
-constexpr std::int16_t kPrintUnpostedPrivilege = 120;
 // Messages 65 "... have not been posted. Please post them before printing." and 66 "Some
 // ... Only the posted ones will be printed."
 constexpr int kNonePostedMessage = 65, kSomeNotPostedMessage = 66;
 // The database transaction that marks the transactions a plain form printed.
-constexpr DbTransactionKind kTaxInvoicePrinted = 34;
 
 // The document's remittance-advice choice for invoices, kept as its opposite.
 constexpr const char* kInvoiceAdviceOff = "invoiceRemitAdviceOff";
@@ -400,7 +398,7 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
     LogMessage("[INFO] the forms' preview spool document is %s", request.spoolPath.c_str());
   }
   if (GlobalValueSource().IsReadOnly()) return true;
-  StSessionTransaction marking(kTaxInvoicePrinted);
+  StSessionTransaction marking(kTransTaxInvoicePrinted);
   // Slots are counted from 1; e-mail counts twice as printed, and once as e-mailed.
   for (std::int32_t k = 1; k <= transactions.Count(); ++k)
     MarkTransactionPrinted(transactions.SlotAtIndex(k), email ? 2 : 1, email ? 1 : 0, true);

@@ -11,6 +11,7 @@
 #include "lists/rec_list.h"
 #include "records/change_notices.h"
 #include "records/colour_labels.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -232,7 +233,6 @@ void CRecordList::DoKeyDown(std::int16_t character, const CMachineEvent& event) 
 }
 
 void CRecordList::CopyRows() {
-  constexpr std::int16_t kExportingPrivilege = 45;
   if (!CheckPrivilege(kExportingPrivilege, false)) return;
   CListPane::CopyRows();
 }

@@ -9,10 +9,12 @@
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
 #include "lists/convert_quote_window.h"
+#include "lists/data/transaction_views_table.h"
 #include "lists/duplicate_multiple_window.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "accounting/quote_jobs.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "script/builtins/form_operation.h"
 #include "controls/edit_text.h"
 #include "controls/toolbar.h"
@@ -64,11 +66,10 @@
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kTransactionViewsTable;
+using lists_data::kTransactionViewsTable;
 
 namespace {
 
-constexpr std::int16_t kElectivePosting = 72, kDeleteUnposted = 108;
 constexpr std::int16_t kPeriodColumnSet = 1002;
 constexpr int kTransactionNoun = 1, kOrderNoun = 46;
 constexpr std::int16_t kPeriodField = 8, kGrossField = 14, kAmtPaidField = 21, kOrderTotalField = 56,
@@ -488,7 +489,7 @@ void CTransList::PostOrProcess() {
   const std::int32_t view = currentTabCommand;
   if (view == kPurchaseOrdersView || view == kBoughtView || view == kSoldView) return;
   const bool process = view == kSalesOrdersView || view == kQuotesView;
-  if (!process && !CheckPrivilege(kElectivePosting, false)) return;
+  if (!process && !CheckPrivilege(kElectivePostingPrivilege, false)) return;
   CSelection* copy = HighlightedClone();
   if (AnyOpenInWindow(*copy)) {
     if (process)
@@ -616,7 +617,7 @@ void CTransList::SumSelection() {
 }
 
 void CTransList::DeleteRecords(int flag) {
-  if (!CheckPrivilege(kDeleteUnposted, true)) {
+  if (!CheckPrivilege(kDeleteUnpostedPrivilege, true)) {
     DoAlert("Privileged operation", "You do not have privileges for deleting transactions/orders.", 0, nullptr,
             kDefaultButtons, nullptr, nullptr, 0);
     return;

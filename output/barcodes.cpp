@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "output/data/code128_patterns_table.h"
 #include "platform/tsv_table.h"
 #include "output/canvas.h"
 
-extern const TsvTable kCode128PatternsTable;
+using output_data::kCode128PatternsTable;
 
 namespace {
 

@@ -5,12 +5,13 @@
 
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "output/data/font_substitutes_table.h"
 #include "platform/drawing/font_families.h"
 #include "platform/drawing/graphics.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 
-extern const TsvTable kFontSubstitutesTable;
+using output_data::kFontSubstitutesTable;
 
 namespace {
 

@@ -10,10 +10,11 @@
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "output/data/pdf_printer_papers_table.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 
-extern const TsvTable kPdfPrinterPapersTable;
+using output_data::kPdfPrinterPapersTable;
 
 const char kNoSchedulerNotice[] =
     "No print server (CUPS) is running on this computer, so nothing can go to a printer. Output can still be saved "

@@ -1,11 +1,14 @@
+#include "platform/testdata/tsv_empty_table.h"
+#include "platform/testdata/other/tsv_fixture_table.h"
+#include "platform/testdata/tsv_fixture_table.h"
 #include "platform/tsv_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 
-extern const TsvTable kTsvFixtureTable;
-extern const TsvTable kTsvEmptyTable;
+using platform_testdata::kTsvFixtureTable;
+using platform_testdata::kTsvEmptyTable;
 
 TEST(TsvTable, CellsHoldTheirUnescapedTexts) {
   const TsvTable& table = kTsvFixtureTable;
@@ -39,4 +42,11 @@ TEST(TsvTable, ATableOfNoRowsKeepsItsColumns) {
   ASSERT_EQ(kTsvEmptyTable.columns, 1u);
   EXPECT_EQ(kTsvEmptyTable.Column("lonely column"), 0u);
   EXPECT_EQ(kTsvEmptyTable.Column("lonely"), 1u);
+}
+
+TEST(TsvTable, TablesOfOneNameInTwoFoldersStayApart) {
+  const TsvTable& other = platform_testdata_other::kTsvFixtureTable;
+  ASSERT_EQ(other.rows, 1u);
+  EXPECT_STREQ(other.Cell(0, 0), "other");
+  EXPECT_EQ(kTsvFixtureTable.rows, 5u);
 }

@@ -19,6 +19,7 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/scroll_content.h"
 #include "ui/framework/window.h"
@@ -30,7 +31,6 @@ constexpr ColourRef kSheetFrame = RGB(127, 127, 127), kSheetShadow = RGB(192, 19
 // several pixels when it is taller than this.
 constexpr std::int32_t kMostUnits = 30000;
 // Characters of the arrow keys.
-constexpr std::int16_t kUpArrow = 30, kDownArrow = 31;
 constexpr COLORREF kHoverColour = RGBColour(0, 0, 128);
 // The preview window's FORM, under whose number the links' tips are asked for.
 constexpr std::int16_t kPreviewFormNumber = 7390;
@@ -316,9 +316,9 @@ void CPreviewPane::Follow(const Link& link) {
 
 void CPreviewPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const bool control = IsModifierDown(event, 2) || IsModifierDown(event, 4);
-  if ((character == kUpArrow || character == kDownArrow) && scrollPane) {
+  if ((character == kUpArrowChar || character == kDownArrowChar) && scrollPane) {
     const bool shift = event.synthesised ? (event.modifiers & 4) != 0 : IsModifierDown(event, 1);
-    const bool down = (character == kDownArrow) != shift;
+    const bool down = (character == kDownArrowChar) != shift;
     scrollPane->HandleScroll(down ? SB_LINEDOWN : SB_LINEUP, 0, true);
     return;
   }

@@ -10,9 +10,10 @@
 #include "foundation/process_state.h"
 #include "platform/startup_code.h"
 #include "platform/tsv_table.h"
+#include "records/data/tables/change_notice_windows_table.h"
 #include "records/record_services.h"
 
-extern const TsvTable kChangeNoticeWindowsTable;
+using records_data_tables::kChangeNoticeWindowsTable;
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "records/data/tables/colour_labels_table.h"
 #include "records/record_services.h"
 
-extern const TsvTable kColourLabelsTable;
+using records_data_tables::kColourLabelsTable;
 
 namespace {
 

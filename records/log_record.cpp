@@ -9,12 +9,13 @@
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/tsv_table.h"
+#include "records/data/tables/log_entry_texts_table.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/block_header.h"
 
-extern const TsvTable kLogEntryTextsTable;
+using records_data_tables::kLogEntryTextsTable;
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "platform/tsv_table.h"
+#include "records/data/tables/loop_sources_table.h"
 
-extern const TsvTable kLoopSourcesTable;
+using records_data_tables::kLoopSourcesTable;
 
 std::int16_t ForEachToFile(std::int32_t code) {
   const TsvTable& t = kLoopSourcesTable;

@@ -41,10 +41,6 @@ constexpr std::int16_t kNewNameKind = 1;
 constexpr std::int16_t kNewNameCreditorTerms = -20;
 constexpr std::uint16_t kCustomerOrSupplier = 2;  // CustomerType / SupplierType with balances
 
-// Amounts below this are no amount: they neither make a name a customer or supplier nor
-// block its deletion.
-constexpr double kNoAmount = 0.0001;
-
 // Longest text of an address block or contact role list.
 constexpr std::size_t kStr255Max = 255;
 
@@ -256,7 +252,7 @@ bool CName::CanDelete() {
   if (!NameServices().MayDeleteNames()) return false;
   for (std::int16_t field : {NameFields::DCurrent, NameFields::CCurrent, NameFields::D30Plus, NameFields::D60Plus,
                              NameFields::D90Plus}) {
-    if (std::fabs(GetNumber(field)) >= kNoAmount) return false;
+    if (std::fabs(GetNumber(field)) >= kMoneyTolerance) return false;
   }
   Str255 code = {0};
   GetFieldText(NameFields::Code, code);
@@ -362,7 +358,7 @@ void CName::AddToAgingBalance(double amount, std::int16_t cycle) {
                               : age == 1 ? NameFields::D30Plus
                               : age == 2 ? NameFields::D60Plus
                                          : NameFields::D90Plus;
-  if (std::fabs(amount) >= kNoAmount) WriteLittle16(FieldBytes(NameFields::CustomerType), kCustomerOrSupplier);
+  if (std::fabs(amount) >= kMoneyTolerance) WriteLittle16(FieldBytes(NameFields::CustomerType), kCustomerOrSupplier);
   SetBucket(bucket, GetNumber(bucket) + amount);
 }
 
@@ -371,7 +367,7 @@ void CName::AddToCreditorBalance(double amount) {
   if (DoubleToMoney(GetNumber(NameFields::CCurrent) + amount, money)) {
     StoreMoneyValue(FieldBytes(NameFields::CCurrent), money);
   }
-  if (std::fabs(amount) >= kNoAmount) WriteLittle16(FieldBytes(NameFields::SupplierType), kCustomerOrSupplier);
+  if (std::fabs(amount) >= kMoneyTolerance) WriteLittle16(FieldBytes(NameFields::SupplierType), kCustomerOrSupplier);
 }
 
 // ---- CName: contacts ----

@@ -28,10 +28,10 @@
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransAgeDebtors = 21;
 constexpr std::int16_t kAgingProgressMessage = 25;  // "Aging Debtors…"
 constexpr std::int32_t kAgeDebtorsOperation = 112;
 constexpr const char* kServerAgingVersion = "8.1.4b35";

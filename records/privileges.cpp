@@ -8,8 +8,9 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "records/data/tables/privileges_table.h"
 
-extern const TsvTable kPrivilegesTable;
+using records_data_tables::kPrivilegesTable;
 
 const char kAllPrivilegesText[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
 bool gElevatedHandlerRunning = false;
@@ -24,7 +25,6 @@ const ProcessStateReset kResetPrivilegeTest([] {
   gElevatedHandlerRunning = false;
 });
 
-constexpr std::int16_t kSharingPrivilege = 34;
 constexpr char kItemIndent[] = "    ";
 
 }  // namespace
@@ -59,7 +59,7 @@ std::string PrivilegeName(std::int16_t number) {
 }
 
 std::int16_t PrivilegeNumberForName(ConstStr255Param name) {
-  if (PStrMatchC(name, "Sharing@") == 0) return kSharingPrivilege;
+  if (PStrMatchC(name, "Sharing@") == 0) return kAdministratorPrivilege;
   for (std::size_t row = 0; row < PrivilegeCount(); ++row) {
     Str255 stored = {0};
     StringToPStr(PrivilegeNameAt(row), stored);

@@ -11,21 +11,11 @@
 #include <string_view>
 
 #include "foundation/types.h"
+#include "records/data/tables/privilege_numbers.h"
 
 class CSelection;
 
 // ---- The table ----
-
-// Privileges that code below the document layer tests by number.
-constexpr std::int16_t kWriteAccessPrivilege = 32;
-constexpr std::int16_t kAdministratorPrivilege = 34;
-constexpr std::int16_t kScriptingPrivilege = 43;
-constexpr std::int16_t kImportingPrivilege = 44;
-constexpr std::int16_t kModifyAccountsPrivilege = 76;
-constexpr std::int16_t kDeleteAccountsPrivilege = 77;
-constexpr std::int16_t kDeleteNamesPrivilege = 104;
-constexpr std::int16_t kExpressionEvaluationPrivilege = 107;
-constexpr std::int16_t kElectivePostingPrivilege = 72;
 
 // The number of rows (115) and row i's number and stored name (an item's led by four
 // blanks), in display order.

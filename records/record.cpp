@@ -28,10 +28,10 @@
 #include "storage/schema.h"
 #include "storage/session.h"
 #include "storage/storage_fast_paths.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransPriorityUpdate = 39;
 constexpr int kChunkText = kLongTextChunk - 1;  // text bytes of one Str255 chunk
 
 // The Str255 at p, its length never past capacity.

@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "platform/tsv_table.h"
+#include "records/data/tables/import_option_names_table.h"
+#include "records/data/tables/menu_caption_prefixes_table.h"
+#include "records/data/tables/payment_method_names_table.h"
 
-extern const TsvTable kImportOptionNamesTable;
-extern const TsvTable kPaymentMethodNamesTable;
-extern const TsvTable kMenuCaptionPrefixesTable;
+using records_data_tables::kImportOptionNamesTable;
+using records_data_tables::kPaymentMethodNamesTable;
+using records_data_tables::kMenuCaptionPrefixesTable;
 
 namespace {
 

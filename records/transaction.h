@@ -16,6 +16,9 @@ class CSelection;
 // The transaction's legacy string table (older documents being converted).
 constexpr std::int16_t kLegacyTransactionStringsTable = 12;
 
+// Flags bit "Don't Show On Statement": statements leave the transaction out.
+constexpr std::uint32_t kTransNotOnStatement = 0x800;
+
 // A record of Transaction; owns what CRecord owns. One thread at a time.
 class CTransaction : public CRecordOf<CTransaction> {
  public:

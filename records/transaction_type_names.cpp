@@ -6,8 +6,9 @@
 #include "foundation/draw_utils.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "records/data/tables/transaction_type_names_table.h"
 
-extern const TsvTable kTransactionTypeNamesTable;
+using records_data_tables::kTransactionTypeNamesTable;
 
 namespace {
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr std::int16_t kCreateAccountsPrivilege = 75;
-
 using namespace posting_records;
 
 struct TypePosition {

@@ -13,6 +13,7 @@
 #include "lists/record_window_request.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
+#include "recwin/data/chart_list_windows_table.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "records/owned_record.h"
@@ -30,7 +31,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/window_factory.h"
 
-extern const TsvTable kChartListWindowsTable;
+using recwin_data::kChartListWindowsTable;
 
 namespace {
 

@@ -14,14 +14,16 @@
 #include "foundation/log.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
+#include "recwin/data/company_detail_fields_table.h"
+#include "recwin/data/company_registration_labels_table.h"
 #include "server/document_files.h"
 #include "ui/framework/framework_layer.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 
-extern const TsvTable kCompanyDetailFieldsTable;
-extern const TsvTable kCompanyRegistrationLabelsTable;
+using recwin_data::kCompanyDetailFieldsTable;
+using recwin_data::kCompanyRegistrationLabelsTable;
 
 namespace {
 

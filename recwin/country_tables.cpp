@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "platform/tsv_table.h"
+#include "recwin/data/iso_countries_table.h"
+#include "recwin/data/localisation_currencies_table.h"
 
-extern const TsvTable kIsoCountriesTable;
-extern const TsvTable kLocalisationCurrenciesTable;
+using recwin_data::kIsoCountriesTable;
+using recwin_data::kLocalisationCurrenciesTable;
 
 const std::string& IsoCountryList() {
   static const std::string list = [] {

@@ -17,10 +17,11 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
+#include "recwin/data/currency_choices_table.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"
 
-extern const TsvTable kCurrencyChoicesTable;
+using recwin_data::kCurrencyChoicesTable;
 
 namespace {
 

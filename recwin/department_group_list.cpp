@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr std::int16_t kCreateAccountsPrivilege = 75;
-
 }  // namespace
 
 void CSetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

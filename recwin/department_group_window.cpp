@@ -17,13 +17,12 @@
 #include "recwin/group_membership.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 using posting_records::SelectText;
 using posting_records::ShortText;
-
-constexpr DbTransactionKind kTransModifyChart = 45;
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "recwin/group_membership.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr std::uint16_t kHeadingOnlyBit = 0x8000;
-constexpr DbTransactionKind kTransModifyChart = 45;
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/table_lookup.h"
+#include "recwin/data/tables_menu_table.h"
 
-extern const TsvTable kTablesMenuTable;
+using recwin_data::kTablesMenuTable;
 
 std::vector<std::string> TablesMenuNames() {
   std::vector<std::string> names;

@@ -25,6 +25,7 @@
 #include "lists/selection_sum_window.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -44,7 +45,6 @@ namespace {
 using posting_records::SelectText;
 using posting_records::ShortText;
 
-constexpr std::int16_t kCreateJobs = 85, kDeleteJobs = 87, kBillJobs = 89, kSeeAllJobSheetItems = 121;
 constexpr std::int32_t kPendingTab = 87695, kProcessedTab = 87696, kBudgetsTab = 87697, kActualTab = 87698,
                        kAllJobsTab = 314434;
 // The tab commands by the tab value the document remembers.
@@ -53,7 +53,6 @@ constexpr std::int32_t kJobSheetTabs[] = {kPendingTab, kProcessedTab, kBudgetsTa
 constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R'),
                         kBudget = TwoCharCode('B', 'U');
 constexpr int kJobNoun = 31;
-constexpr DbTransactionKind kTransDeleteTransactions = 32;
 
 bool JobCosting() { return gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting); }
 
@@ -123,8 +122,8 @@ void CJobList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     PrintJobForms(options);
     return;
   }
-  if (command == kDeleteRecordsCommand && !CheckPrivilege(kDeleteJobs, false)) return;
-  if (command == kNewRecordCommand && !CheckPrivilege(kCreateJobs, false)) return;
+  if (command == kDeleteRecordsCommand && !CheckPrivilege(kDeleteJobsPrivilege, false)) return;
+  if (command == kNewRecordCommand && !CheckPrivilege(kCreateJobsPrivilege, false)) return;
   if (command == kNewRecordCommand || command == kDuplicateRecordCommand) PendingJobCode().clear();
   CTabbedFileList::DoCommand(command, a, b);
 }
@@ -237,7 +236,7 @@ void CJobEntryList::Setup(void* parameter) {
 
 void CJobEntryList::Reselect(CSelection* selection) {
   CTabbedFileList::Reselect(selection);
-  if (CheckPrivilege(kSeeAllJobSheetItems, true)) return;
+  if (CheckPrivilege(kSeeAllJobSheetItemsPrivilege, true)) return;
   const std::string initials = PStrToString(gUserInitials);
   Str255 key = {0};
   StringToPStr(initials, key);
@@ -245,7 +244,7 @@ void CJobEntryList::Reselect(CSelection* selection) {
 }
 
 bool CJobEntryList::MatchesFilter(std::int32_t slot) {
-  if (!quickTabTest || !filterName.empty() || !fixedSearch.empty() || !CheckPrivilege(kSeeAllJobSheetItems, true))
+  if (!quickTabTest || !filterName.empty() || !fixedSearch.empty() || !CheckPrivilege(kSeeAllJobSheetItemsPrivilege, true))
     return CTabbedFileList::MatchesFilter(slot);
   OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
   item->Selection()->Clear();
@@ -301,7 +300,7 @@ void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
   if (command == kNewRecordCommand || command == kDuplicateRecordCommand) newRecordType = ShowsBudgets() ? "BU" : "PE";
   if (command == kMoveToProcessedCommand) {
     // Moving without a bill takes the billing privilege.
-    if (!ShowsPending() || !CheckPrivilege(kBillJobs, false)) return;
+    if (!ShowsPending() || !CheckPrivilege(kBillJobsPrivilege, false)) return;
     if (DoAlert("Really move these job sheet items to Processed?", "The items will not be billed", 0, nullptr, "Move",
                 "Cancel", nullptr, 0) != 1)
       return;

@@ -9,6 +9,7 @@
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "controls/edit_rules.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/record_services.h"
 #include "storage/transaction_kinds.h"
 #include "controls/edit_text.h"
@@ -34,6 +35,7 @@
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/key_characters.h"
 
 std::string& PendingJobCode() { return CodeFields().newJobCode; }
 
@@ -43,9 +45,7 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr std::int16_t kJobEntryColumns = 1971;
-constexpr std::int16_t kModifyJobs = 86, kViewNames = 101;
 constexpr std::int32_t kViewRelatedRecord = 3052;
-constexpr std::int16_t kDownArrowKey = 31;  // the down arrow as a field hands it to the window
 constexpr int kBooleanNewJobsCostPlus = 83;
 constexpr std::uint16_t kCostPlusBit = 0x1, kQuoteBit = 0x2;
 constexpr std::uint16_t kStatusCodes[] = {TwoCharCode('Q', 'U'), TwoCharCode('O', 'P'), TwoCharCode('C', 'O')};
@@ -175,7 +175,7 @@ bool CJobForm::Before(void* parameter) {
   CRecord& job = *record;
   const bool browsing = mode == kBrowse;
   // A user without "Modify Jobs" may look at an existing job but not change it.
-  if (!job.isNew && !readOnly && !CheckPrivilege(kModifyJobs, true)) readOnly = true;
+  if (!job.isNew && !readOnly && !CheckPrivilege(kModifyJobsPrivilege, true)) readOnly = true;
   mQuoteEdited = false;
   allocatedNumber.clear();
   if (!browsing) {
@@ -476,7 +476,7 @@ void CJobForm::UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16
 }
 
 bool CJobForm::OpenClient() {
-  if (!CheckPrivilege(kViewNames, false)) return false;
+  if (!CheckPrivilege(kViewNamesPrivilege, false)) return false;
   if (!LeaveFocusedField(*this)) return false;
   const bool opened = RunRelatedRecordWindow(kNameTable, NameFields::Code, GetTextString(kClient));
   if (opened) {
@@ -497,7 +497,7 @@ void CJobForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
 
 void CJobForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   // Ctrl+down arrow in the client field shows the client.
-  if (character == kDownArrowKey && CurrentUIPort().KeyIsDown(kKeyControl) && FocusIsOn(*this, kClient)) {
+  if (character == kDownArrowChar && CurrentUIPort().KeyIsDown(kKeyControl) && FocusIsOn(*this, kClient)) {
     OpenClient();
     return;
   }

@@ -13,6 +13,7 @@
 #include "foundation/pstring.h"
 #include "foundation/text_utils.h"
 #include "platform/window/window_system.h"
+#include "storage/transaction_kinds.h"
 #include "ui/framework/framework_layer.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -40,8 +41,6 @@ std::int16_t CodeItem(int row) { return std::int16_t(kUse[row] + 1); }
 std::int16_t NameItem(int row) { return std::int16_t(kUse[row] + 2); }
 std::int16_t BalanceItem(int row) { return std::int16_t(kUse[row] + 3); }
 std::int16_t OverdrawnItem(int row) { return std::int16_t(kUse[row] + 4); }
-
-constexpr DbTransactionKind kFinaliseReconciliationKind = 10;
 
 std::int16_t FirstOpenPeriod() { return CPeriods::Installed()->FirstOpenPeriod(); }
 
@@ -207,7 +206,7 @@ void COpeningBalForm::After() {
     // posted: a journal that does not post leaves neither itself nor a finished statement.
     if (writer.PostOrDelete()) {
       this->journal = written;
-      StSessionTransaction transaction(kFinaliseReconciliationKind);
+      StSessionTransaction transaction(kTransFinaliseReconciliation);
       for (std::int32_t i = 1; i < writer.LineCount(); ++i) {
         const OpeningBalanceLine& line = lines[std::size_t(i - 1)];
         ReconciliationParams params;

@@ -149,7 +149,6 @@ bool CRForm::Before(void* parameter) {
 namespace {
 
 constexpr char kValidationChoices[] = "Custom Validation...;No Validation";
-constexpr std::int16_t kCustomiseValidationLists = 127;
 
 const FieldOptionFlags* OptionsOf(std::span<const FieldOptionFlags> options, std::int16_t item) {
   for (const FieldOptionFlags& option : options)
@@ -184,7 +183,7 @@ std::int16_t CRForm::FieldValidationNumber(std::int16_t item) {
 
 void CRForm::EditFieldValidation(std::int16_t item, bool choose) {
   const std::int16_t number = FieldValidationNumber(item);
-  if (number == 0 || !CheckPrivilege(kCustomiseValidationLists, false)) return;
+  if (number == 0 || !CheckPrivilege(kCustomiseValidationListsPrivilege, false)) return;
   if (!choose) {
     StoreFieldValidation(number, "", false);
     return;

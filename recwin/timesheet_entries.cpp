@@ -37,7 +37,6 @@ constexpr int kRememberJob = 85, kRememberResource = 87, kRememberDate = 88, kRe
 constexpr std::uint32_t kProductSold = 0x4, kProductBatchTracked = 0x2000000;
 constexpr std::int32_t kQtyFormat = 11, kMoneyFormat = 1;
 // The database transaction of a timesheet's save.
-constexpr DbTransactionKind kTransSaveTimesheet = 6;
 
 bool Remembers(int setting) { return gGlobal && gGlobal->Boolean(setting); }
 
@@ -293,7 +292,7 @@ TimesheetSaveResult SaveTimesheet(const std::vector<const TimesheetLine*>& lines
   result.refusal = CheckTimesheet(lines);
   if (result.refusal) return result;
   {
-    StSessionTransaction transaction(kTransSaveTimesheet);
+    StSessionTransaction transaction(kTransImportInformation);
     OwnedRecord items = NewRecordOnSelection(kJobSheetTable);
     result.batch = std::int32_t(items->Selection()->NextSequenceNumber());
     for (const TimesheetLine* line : lines) {

@@ -10,6 +10,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/product.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr std::int16_t kTabChar = 9;
 constexpr std::int32_t kViewRelatedRecord = 3052;
-constexpr std::int16_t kViewJobsPrivilege = 84, kViewProductsPrivilege = 91;
 constexpr std::int32_t kQtyFormat = 11, kMoneyFormat = 1;
 constexpr std::int16_t kJobField = 4, kQtyField = 5, kResourceField = 6, kTsDateField = 7, kCostCentreField = 8,
                        kAccountField = 9, kCostField = 12, kChargeField = 13;

@@ -15,12 +15,12 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
 
 namespace {
 
-constexpr DbTransactionKind kTransWorkInProgress = 40;
 constexpr std::int16_t kTransactionWindowKind = 3, kTransactionForm = 20745;
 constexpr Date1904 kOneDay = 86400;
 

@@ -13,6 +13,7 @@
 #include "accounting/tax_table.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr std::int16_t kAmountRuler = 166;
 constexpr std::int16_t kNameRuler = 162;
-constexpr double kNothing = 0.0001;
 constexpr std::int16_t kUnderline = 0x4;
 constexpr std::int16_t kTotalRules = 0x88;       // a rule above, numeric tabs only
 constexpr std::int16_t kDoubleRuleAbove = 0x20;
@@ -311,10 +311,10 @@ class CAgedWriter {
     s = 0;
     if (v.period <= mAsAt) {
       s = v.gross - v.paid;
-      if (std::fabs(s) >= kNothing && (v.type == "CIC" || v.type == "DIC")) s = 0;
+      if (std::fabs(s) >= kMoneyTolerance && (v.type == "CIC" || v.type == "DIC")) s = 0;
     }
     const auto found = mBooks.allocations.find(v.sequence);
-    if (found == mBooks.allocations.end()) return std::fabs(v.paid) < kNothing;
+    if (found == mBooks.allocations.end()) return std::fabs(v.paid) < kMoneyTolerance;
     for (const SAllocation& p : found->second) {
       if (p.cashTrans < 0) {
         if (PeriodOfDate(p.date) > mAsAt && v.period <= mAsAt) s += (v.flags & 0x3) ? -p.amount : p.amount;
@@ -342,7 +342,7 @@ class CAgedWriter {
   bool WriteName(const SName& name) {
     const double y = BalanceAtAsAt(name);
     bool headingDue = mShowInvoices;
-    if (mShowInvoices && std::fabs(y) >= kNothing) {
+    if (mShowInvoices && std::fabs(y) >= kMoneyTolerance) {
       Heading(&name, "Total");
       headingDue = false;
     }
@@ -355,7 +355,7 @@ class CAgedWriter {
         const STransaction& v = mBooks.transactions[index];
         if (!StartsWith(v.type, mReceivables ? "DI" : "CI")) continue;
         double s = 0;
-        if (!Outstanding(v, s) || std::fabs(s) < kNothing) continue;
+        if (!Outstanding(v, s) || std::fabs(s) < kMoneyTolerance) continue;
         if (headingDue) {
           Heading(&name, "Total");
           headingDue = false;
@@ -378,7 +378,7 @@ class CAgedWriter {
       }
     }
     const double d = y - total;
-    if (mReceivables && std::fabs(d) >= kNothing) {
+    if (mReceivables && std::fabs(d) >= kMoneyTolerance) {
       if (mShowInvoices) {
         if (headingDue) Heading(&name, "Total");
         headingDue = false;
@@ -389,7 +389,7 @@ class CAgedWriter {
       sums.balance = y;
     } else {
       sums.balance = total;
-      if (std::fabs(total) < kNothing && std::fabs(sums.tax) < kNothing) return true;
+      if (std::fabs(total) < kMoneyTolerance && std::fabs(sums.tax) < kMoneyTolerance) return true;
     }
     mReport.SetRuler(mNames.get());
     if (mShowInvoices) {

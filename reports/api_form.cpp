@@ -18,6 +18,7 @@
 #include "output/output_device.h"
 #include "output/pdf_device.h"
 #include "platform/startup_code.h"
+#include "reports/data/form_types_table.h"
 #include "script/parser.h"
 #include "records/name.h"
 #include "records/selection.h"
@@ -32,7 +33,7 @@
 #include "storage/special_folders.h"
 #include "storage/plugin_folders.h"
 
-extern const TsvTable kFormTypesTable;
+using reports_data::kFormTypesTable;
 
 std::string gMailSubjectText;
 std::string gMailBodyText;

@@ -15,18 +15,18 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "reports/report_ruler.h"
 
 namespace {
 
 // "Signing and Using Unsigned Forms and Reports".
-constexpr std::int16_t kUnsignedFormsPrivilege = 38;
 // Rulers of the report device's default table.
 constexpr std::int16_t kAddressRuler = 133, kSummaryRuler = 148, kLinesRuler = 149, kAdviceRuler = 156;
 constexpr std::size_t kAddressLineBytes = 59;
 // Transaction flags: a payment applied to invoices; lines a statement leaves out.
-constexpr std::uint32_t kPaymentApplied = 0x10, kLeftOut = 0x800;
+constexpr std::uint32_t kPaymentApplied = 0x10;
 
 // A field as the user sees it written (two-character codes included).
 std::string Text(CRecord& record, std::int16_t field) {
@@ -202,7 +202,7 @@ class CStatementWriter {
     for (std::int32_t i = 0; i < found.Count(); ++i) {
       if (!transaction->LoadAt(i)) continue;
       const auto flags = RawValue<std::uint32_t>(*transaction, TransactionFields::Flags);
-      if (flags & kLeftOut) continue;
+      if (flags & kTransNotOnStatement) continue;
       const std::string type = Text(*transaction, TransactionFields::Type);
       const bool taxed = std::fabs(transaction->GetNumber(TransactionFields::TaxAmount)) > 0;
       std::string shown;
@@ -327,7 +327,7 @@ std::vector<std::string> StatementAddressLines(const std::string& address) {
 bool PrintPlainStatements(CSelection& names, PlainStatementRun& run, std::string& error,
                           std::int32_t* count) {
   if (count) *count = 0;
-  if (!RecordPrivilegeCheck(kUnsignedFormsPrivilege, false)) {
+  if (!RecordPrivilegeCheck(kSigningPrivilege, false)) {
     error = "user not authorised to run this form";
     return false;
   }

@@ -10,9 +10,10 @@
 #include "foundation/spelling.h"
 #include "output/canvas.h"
 #include "platform/tsv_table.h"
+#include "reports/data/default_rulers_table.h"
 #include "reports/report_preferences.h"
 
-extern const TsvTable kDefaultRulersTable;
+using reports_data::kDefaultRulersTable;
 
 void CRepRuler::AddTab(CRepTab tab) {
   tab.start = tabs.empty() ? 0 : std::int16_t(tabs.back().start + std::abs(tabs.back().width));

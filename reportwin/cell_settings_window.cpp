@@ -18,6 +18,7 @@
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
 #include "reports/interp/report_accumulator.h"
+#include "reportwin/data/cell_settings_window_colours_table.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -29,7 +30,7 @@
 #include "ui/framework/window.h"
 #include "script/builtins/ask_builtins.h"
 
-extern const TsvTable kCellSettingsWindowColoursTable;
+using reportwin_data::kCellSettingsWindowColoursTable;
 
 namespace {
 

@@ -12,12 +12,13 @@
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
+#include "reportwin/data/column_settings_window_kinds_table.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kColumnSettingsWindowKindsTable;
+using reportwin_data::kColumnSettingsWindowKindsTable;
 
 namespace {
 

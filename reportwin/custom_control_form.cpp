@@ -17,10 +17,11 @@
 #include "platform/ui_port.h"
 #include "records/privileges.h"
 #include "reportwin/custom_control_panel.h"
+#include "reportwin/data/custom_control_form_layouts_table.h"
 #include "script/compiler/native_script.h"
 #include "ui/framework/modal_forms.h"
 
-extern const TsvTable kCustomControlFormLayoutsTable;
+using reportwin_data::kCustomControlFormLayoutsTable;
 
 const char kCustomScriptStub[] = "\non Before:F_REPSETUP(winRef)\n\t\nend\n\n\n";
 bool gCustomControlKindFixed = false;

@@ -11,14 +11,15 @@
 #include <cstdint>
 #include <string>
 
+#include "records/data/tables/privilege_numbers.h"
 #include "reports/report_document.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kCustomControlForm = 5593;
 
 // The privilege a new Check Privilege control offers (Signing and Using Unsigned Forms and
-// Reports), and the one the analysis preferences add.
-constexpr std::int16_t kDefaultControlPrivilege = 38, kAccountEnquiryPrivilege = 81;
+// Reports); the analysis preferences add kAccountEnquiryPrivilege.
+constexpr std::int16_t kDefaultControlPrivilege = kSigningPrivilege;
 
 // The stub a new Script control starts with.
 extern const char kCustomScriptStub[];

@@ -16,6 +16,10 @@
 #include "platform/ui_port.h"
 #include "records/loop_sources.h"
 #include "records/schema_tables.h"
+#include "reportwin/data/part_settings_window_account_types_table.h"
+#include "reportwin/data/part_settings_window_builtin_names_table.h"
+#include "reportwin/data/part_settings_window_kinds_table.h"
+#include "reportwin/data/part_settings_window_loop_tables_table.h"
 #include "reportwin/sub_summary_window.h"
 #include "server/server_client_state.h"
 #include "storage/schema.h"
@@ -23,10 +27,10 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 
-extern const TsvTable kPartSettingsWindowKindsTable;
-extern const TsvTable kPartSettingsWindowAccountTypesTable;
-extern const TsvTable kPartSettingsWindowLoopTablesTable;
-extern const TsvTable kPartSettingsWindowBuiltinNamesTable;
+using reportwin_data::kPartSettingsWindowKindsTable;
+using reportwin_data::kPartSettingsWindowAccountTypesTable;
+using reportwin_data::kPartSettingsWindowLoopTablesTable;
+using reportwin_data::kPartSettingsWindowBuiltinNamesTable;
 
 namespace {
 

@@ -12,16 +12,18 @@
 #include "lists/custom_ask.h"
 #include "platform/tsv_table.h"
 #include "platform/window/window_system.h"
+#include "reports/interp/data/sub_summary_choices_table.h"
 #include "reports/interp/report_break_table.h"
 #include "reports/report_device.h"
 #include "reports/report_document.h"
+#include "reportwin/data/report_settings_destinations_table.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kReportSettingsDestinationsTable;
-extern const TsvTable kSubSummaryChoicesTable;
+using reportwin_data::kReportSettingsDestinationsTable;
+using reports_interp_data::kSubSummaryChoicesTable;
 
 namespace {
 

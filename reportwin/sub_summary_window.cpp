@@ -6,13 +6,14 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "platform/tsv_table.h"
+#include "reportwin/data/sub_summary_window_scopes_table.h"
 #include "ui/framework/control.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kSubSummaryWindowScopesTable;
+using reportwin_data::kSubSummaryWindowScopesTable;
 
 namespace {
 

@@ -4,8 +4,9 @@
 
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "script/data/error_messages_table.h"
 
-extern const TsvTable kErrorMessagesTable;
+using script_data::kErrorMessagesTable;
 
 std::string_view ScriptErrorText(std::int32_t code) {
   const std::size_t codeColumn = kErrorMessagesTable.Column("code");

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "platform/tsv_table.h"
+#include "script/data/unfolded_functions_table.h"
 #include "script/identifier.h"
 #include "script/operand_node.h"
 #include "script/operators.h"
 #include "script/parser.h"
 #include "script/token_kinds.h"
 
-extern const TsvTable kUnfoldedFunctionsTable;
+using script_data::kUnfoldedFunctionsTable;
 
 namespace {
 

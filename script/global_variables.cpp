@@ -12,11 +12,12 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "script/data/global_variables_table.h"
 #include "script/global_value_source.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 
-extern const TsvTable kGlobalVariablesTable;
+using script_data::kGlobalVariablesTable;
 
 namespace {
 

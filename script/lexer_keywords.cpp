@@ -9,12 +9,14 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "platform/tsv_table.h"
+#include "script/data/keywords_table.h"
+#include "script/data/object_functions_table.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_value.h"
 
-extern const TsvTable kKeywordsTable;
-extern const TsvTable kObjectFunctionsTable;
+using script_data::kKeywordsTable;
+using script_data::kObjectFunctionsTable;
 
 namespace {
 

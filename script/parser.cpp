@@ -17,12 +17,13 @@
 #include "foundation/string_list.h"
 #include "platform/startup_code.h"
 #include "platform/tsv_table.h"
+#include "script/data/builtin_constants_table.h"
 #include "script/global_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_scope.h"
 
-extern const TsvTable kBuiltinConstantsTable;
+using script_data::kBuiltinConstantsTable;
 
 CParser* gParser = nullptr;
 

@@ -7,8 +7,9 @@
 
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
+#include "script/data/side_effect_functions_table.h"
 
-extern const TsvTable kSideEffectFunctionsTable;
+using script_data::kSideEffectFunctionsTable;
 
 unsigned char gNoSideEffects = 0;
 bool gArraysAllowed = false;

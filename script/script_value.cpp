@@ -14,6 +14,7 @@
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/selection.h"
+#include "script/data/value_kinds_table.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_table.h"
@@ -21,7 +22,7 @@
 #include "script/value_conversions.h"
 #include "storage/schema.h"
 
-extern const TsvTable kValueKindsTable;
+using script_data::kValueKindsTable;
 
 namespace {
 

@@ -12,8 +12,9 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
+#include "scriptwin/data/window_identifiers_table.h"
 
-extern const TsvTable kWindowIdentifiersTable;
+using scriptwin_data::kWindowIdentifiersTable;
 
 namespace {
 

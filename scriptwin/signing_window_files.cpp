@@ -12,6 +12,7 @@
 #include "foundation/str_case.h"
 #include "platform/tsv_table.h"
 #include "reports/run/report_signatures.h"
+#include "scriptwin/data/signing_window_icons_table.h"
 #include "server/document_identity.h"
 #include "server/server_client_state.h"
 #include "server/server_op_code.h"
@@ -22,7 +23,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 
-extern const TsvTable kSigningWindowIconsTable;
+using scriptwin_data::kSigningWindowIconsTable;
 
 namespace {
 

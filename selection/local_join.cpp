@@ -14,6 +14,7 @@
 #include "foundation/object.h"
 #include "platform/tsv_table.h"
 #include "records/schema_tables.h"
+#include "selection/data/join_rules_table.h"
 #include "selection/join_value.h"
 #include "selection/key_value_set.h"
 #include "selection/live_records.h"
@@ -24,7 +25,7 @@
 #include "storage/record_file.h"
 #include "storage/schema.h"
 
-extern const TsvTable kJoinRulesTable;
+using selection_data::kJoinRulesTable;
 
 namespace {
 

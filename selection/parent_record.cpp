@@ -5,8 +5,9 @@
 #include "foundation/byte_order.h"
 #include "platform/tsv_table.h"
 #include "records/record_factory.h"
+#include "selection/data/sub_tables_table.h"
 
-extern const TsvTable kSubTablesTable;
+using selection_data::kSubTablesTable;
 
 namespace {
 

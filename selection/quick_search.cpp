@@ -12,9 +12,10 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "selection/data/quick_search_fields_table.h"
 #include "storage/schema.h"
 
-extern const TsvTable kQuickSearchFieldsTable;
+using selection_data::kQuickSearchFieldsTable;
 
 namespace {
 

@@ -16,10 +16,11 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_value.h"
+#include "selection/data/relation_paths_table.h"
 #include "selection/search_expression.h"
 #include "storage/schema.h"
 
-extern const TsvTable kRelationPathsTable;
+using selection_data::kRelationPathsTable;
 
 std::int16_t SchemaTable(const std::string& text) {
   Str255 name;

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "server/client_connection.h"
 #include "server/client_selection_pool.h"
 #include "server/server_op_code.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr std::int16_t kRemoteSavePrivilege = 112;
 constexpr std::int16_t kSavingMessage = 73;
 // A commit of a large document can take long: the link waits this long while it runs.
 constexpr int kCommitTimeoutSeconds = 300;

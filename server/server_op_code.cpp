@@ -5,8 +5,9 @@
 
 #include "foundation/version.h"
 #include "platform/tsv_table.h"
+#include "server/data/minimum_server_versions_table.h"
 
-extern const TsvTable kMinimumServerVersionsTable;
+using server_data::kMinimumServerVersionsTable;
 
 bool ServerAcceptsRequest(std::int32_t op, std::string_view variant, std::string_view serverVersion) {
   const std::string minimum = MinimumServerVersion(op, variant);

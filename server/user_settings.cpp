@@ -14,14 +14,16 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "server/data/user_setting_ranges_table.h"
+#include "server/data/user_setting_texts_table.h"
 #include "server/document_files.h"
 #include "server/server_client_state.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "storage/x_data_file.h"
 
-extern const TsvTable kUserSettingRangesTable;
-extern const TsvTable kUserSettingTextsTable;
+using server_data::kUserSettingRangesTable;
+using server_data::kUserSettingTextsTable;
 
 namespace {
 

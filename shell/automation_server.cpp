@@ -19,12 +19,13 @@
 #include "script/builtins/script_windows.h"
 #include "server/server_client_state.h"
 #include "shell/automation_transfer.h"
+#include "shell/data/automation_methods_table.h"
 #include "shell/evaluate_command.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 
-extern const TsvTable kAutomationMethodsTable;
+using shell_data::kAutomationMethodsTable;
 
 namespace {
 

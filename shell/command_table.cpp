@@ -6,8 +6,9 @@
 #include "foundation/failure.h"
 #include "platform/tsv_table.h"
 #include "shell/command_line_app.h"
+#include "shell/data/commands_table.h"
 
-extern const TsvTable kCommandsTable;
+using shell_data::kCommandsTable;
 
 namespace {
 

@@ -25,11 +25,12 @@
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
 #include "shell/command_stream.h"
+#include "shell/data/manual_page_table.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 
-extern const TsvTable kManualPageTable;
+using shell_data::kManualPageTable;
 
 
 namespace {

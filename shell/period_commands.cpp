@@ -17,13 +17,11 @@
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/name.h"
 #include "shell/command_line_app.h"
 
 namespace {
-
-constexpr std::int16_t kPeriodManagementPrivilege = 35;
-constexpr std::int16_t kAgeDebtorsPrivilege = 63;  // Statements & Aging
 
 std::string PeriodName(const CPeriods& periods, std::int16_t period) {
   Str255 name = {0};

@@ -1,20 +1,15 @@
 // The kinds of database transaction (DbTransactionKind): the number 1-55 a transaction
 // carries from its beginning, with the display name that the slow-transaction log line,
-// the transaction-stack log, the journal dump and the session lists show.
+// the transaction-stack log, the journal dump and the session lists show. Both are the
+// table data/transaction_kinds.tsv; each kind's constant (kTransAddRecord) is generated
+// from it, so a subsystem begins its work by the one name of its kind.
 #pragma once
 
 #include <cstdint>
 
-using DbTransactionKind = std::int16_t;
+#include "storage/data/transaction_kind_numbers.h"
 
-// The kinds the storage engine begins itself; every other kind is chosen by the
-// subsystem that does the work.
-constexpr DbTransactionKind kTransOpenDocument = 1;
-constexpr DbTransactionKind kTransAddRecord = 3;
-constexpr DbTransactionKind kTransModifyRecord = 4;
-constexpr DbTransactionKind kTransDeleteRecords = 5;
-constexpr DbTransactionKind kTransPostTransactions = 25;
-constexpr DbTransactionKind kTransChangePreferences = 29;
+using DbTransactionKind = std::int16_t;
 
 constexpr DbTransactionKind kFirstTransactionKind = 1;
 constexpr DbTransactionKind kLastTransactionKind = 55;

@@ -10,6 +10,7 @@
 #include "documents/window_choices.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/money.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
@@ -41,14 +42,13 @@ const ProcessStateReset kReset([] { sBillJobWindow = nullptr; });
 constexpr std::int16_t kJobSheetColumns = 959;
 constexpr std::size_t kJobCodeMax = 9, kAccountCodeMax = 14;
 constexpr std::uint32_t kCodeOptions = kEditUpperCase | kEditNoLeadingSpace | kEditSpaceToUnderscore | kEditAtLeaves;
-constexpr double kSame = 0.0001;
 // The remembered itemise choice (1-5) with kItemiseMemosBit when memos go into descriptions.
 constexpr const char* kItemiseChoice = "billJobItemise";
 constexpr std::int16_t kItemiseMemosBit = 0x100;
 constexpr const char* kIncomeSlot = "preferredJobIncomeAccount";
 constexpr const char* kCostCentreSlot = "preferredJobCostCentreAccount";
 
-bool Differ(double a, double b) { return std::fabs(a - b) >= kSame; }
+bool Differ(double a, double b) { return std::fabs(a - b) >= kMoneyTolerance; }
 
 CXEditText* EditField(CForm& form, std::int16_t item) { return dynamic_cast<CXEditText*>(form.GetPane(item)); }
 

@@ -14,6 +14,7 @@
 #include "controls/edit_text.h"
 #include "lists/header_edit_list.h"
 #include "documents/global.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/product.h"
 #include "controls/tab_control.h"
 #include "records/detail.h"
@@ -438,7 +439,6 @@ TEST_F(DetailGridTest, StockOnHandIsTheLocationsWhenLocationsAreTracked) {
 // The amounts and prices of a sale (and of a receipt's account lines) are the user's to
 // change only with "Override Pricing and Terms"; purchases are not.
 TEST_F(DetailGridTest, SalesPricesNeedOverridePricingAndTerms) {
-  constexpr std::int16_t kOverridePricing = 111;
   struct Case {
     const char* what;
     std::uint16_t type;
@@ -472,7 +472,7 @@ TEST_F(DetailGridTest, SalesPricesNeedOverridePricingAndTerms) {
     };
     for (const bool held : {true, false}) {
       SCOPED_TRACE(held ? "held" : "not held");
-      held ? DropPrivileges() : HoldAllPrivilegesBut(kOverridePricing);
+      held ? DropPrivileges() : HoldAllPrivilegesBut(kOverrideTermsPrivilege);
       for (std::int16_t field : c.locked) EXPECT_EQ(editable(field), held) << field;
       for (std::int16_t field : c.open) EXPECT_TRUE(editable(field)) << field;
     }

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "accounting/detail_lines.h"
+#include "foundation/money.h"
 
 namespace {
 
-constexpr double kTolerance = 0.0001;
 constexpr double kPresent = 0.005;  // an amount below this counts as not typed
 
 bool MakesProduct(std::int16_t kind) { return kind == 1 || kind == 2; }
@@ -43,12 +43,12 @@ bool EntryIsValid(const EntryFacts& f, const EntryCodeCounts& counts) {
     const bool optional = f.type == kTransCR || f.type == kTransCP;
     if (!(optional && f.name.empty())) valid = valid && !f.name.empty() && ExistsOnce(counts.names, f.name);
   }
-  if (f.hit == EntryHit::kQuantity && stockJournal && std::fabs(f.quantity) < kTolerance) valid = false;
+  if (f.hit == EntryHit::kQuantity && stockJournal && std::fabs(f.quantity) < kMoneyTolerance) valid = false;
   // The totals, but while a contra or a name is being typed.
   if (f.hit != EntryHit::kContra && f.hit != EntryHit::kName) {
-    if (journal && f.journalKind == 0 && std::fabs(f.totalDebits - f.totalCredits) >= kTolerance) valid = false;
+    if (journal && f.journalKind == 0 && std::fabs(f.totalDebits - f.totalCredits) >= kMoneyTolerance) valid = false;
     if (!journal && !f.payingInvoices && !f.isOrder && std::fabs(f.gross) >= kPresent &&
-        std::fabs(f.gross - f.totalGross) >= kTolerance)
+        std::fabs(f.gross - f.totalGross) >= kMoneyTolerance)
       valid = false;
   }
   // An invoice or an order is to someone.

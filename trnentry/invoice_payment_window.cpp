@@ -14,6 +14,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr std::int16_t kPayInvoicesPrivilege = 54;
 constexpr std::int16_t kInvoiceTab = 3;
 constexpr double kExcessTolerance = 0.001;
 

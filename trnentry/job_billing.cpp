@@ -18,6 +18,7 @@
 #include "foundation/default_date.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -32,6 +33,7 @@
 #include "records/sub_file.h"
 #include "records/transaction.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -39,20 +41,18 @@ namespace JS = JobSheetFields;
 namespace T = TransactionFields;
 namespace D = DetailFields;
 
-constexpr DbTransactionKind kMakeJobInvoice = 36, kAddTransaction = 30, kCompleteJobBilling = 47;
 constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R');
 constexpr std::uint16_t kExpense = TwoCharCode('E', 'X');
 constexpr std::uint16_t kJobQuotedBit = 0x2;
 constexpr std::uint32_t kJobInvoiceFlag = 0x2000;
 constexpr std::int16_t kDebtorType = 2;
 constexpr int kClientMissingAlert = 183, kClientNotDebtorAlert = 184;
-constexpr double kZero = 0.0001;
 constexpr std::size_t kDescriptionMax = 1020;
 constexpr std::size_t kAccountMax = 7, kDepartmentMax = 5, kTaxCodeMax = 5, kContraMax = 7;
 // The general-data flags of the tax and the document's number preferences.
 constexpr int kBooleanTaxSuppressed = 100, kBooleanSyncOrderNumbers = 61;
 
-bool IsZero(double amount) { return std::fabs(amount) < kZero; }
+bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 double Sign(double amount) { return amount < 0 ? -1 : 1; }
 
 std::string FieldText(CRecord& record, std::int16_t field) { return record.GetFieldString(field); }
@@ -460,7 +460,7 @@ std::int32_t CJobBilling::MakeInvoice(const JobBillRequest& request) {
   }
   for (const JobBillItem& item : items) mBilled.push_back(item.sequence);
   try {
-    StSessionTransaction making(kMakeJobInvoice);
+    StSessionTransaction making(kTransMakeJobInvoice);
     mInvoice = WriteInvoice(request, *job, *client, items);
   } catch (const Exception& refused) {
     // Nothing of a refused invoice stays: the carried-forward pair goes, the number is given back.
@@ -479,7 +479,7 @@ std::int32_t CJobBilling::MakeInvoice(const JobBillRequest& request) {
 std::int32_t CJobBilling::WriteInvoice(const JobBillRequest& request, CRecord& job, CRecord& client,
                                        std::vector<JobBillItem>& items) {
   const std::string clientCode = FieldText(job, JobFields::Client);
-  StSessionTransaction adding(kAddTransaction);
+  StSessionTransaction adding(kTransAddTransaction);
   Owned<CRecord> record = NewTransactionRecord();
   auto& invoice = static_cast<CTransaction&>(*record);
   SetTextField(invoice, T::Type, "DII");
@@ -555,7 +555,7 @@ std::int32_t CJobBilling::WriteInvoice(const JobBillRequest& request, CRecord& j
 void CJobBilling::Complete(bool finalInvoice) {
   if (mInvoice == 0) return;
   {
-    StSessionTransaction completing(kCompleteJobBilling);
+    StSessionTransaction completing(kTransCompleteJobBilling);
     OwnedRecord invoice = FindBySequence(kTransactionTable, mInvoice);
     const Date1904 invoiceDate = invoice ? RawField32(*invoice, T::TransDate) : DateToday();
     for (std::uint32_t sequence : mBilled) {
@@ -601,7 +601,7 @@ void CJobBilling::DeleteCarriedItems() {
 void CJobBilling::Undo() {
   if (mInvoice == 0) return;
   {
-    StSessionTransaction completing(kCompleteJobBilling);
+    StSessionTransaction completing(kTransCompleteJobBilling);
     if (!mReference.empty()) ReleaseReferenceNumber(kTransDI, mReference);
     DeleteTransactionAndLines(mInvoice);
     DeleteCarriedItems();

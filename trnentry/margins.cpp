@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0001;
-
 MarginFigures Figures(double cost, double sales, bool withPercent) {
   MarginFigures f;
   f.cost = cost;
   f.sales = sales;
   f.margin = sales - cost;
-  if (withPercent && std::fabs(sales) >= kTolerance) f.percent = f.margin / std::fabs(sales) * 100;
+  if (withPercent && std::fabs(sales) >= kMoneyTolerance) f.percent = f.margin / std::fabs(sales) * 100;
   return f;
 }
 
@@ -33,7 +31,7 @@ MarginFigures TransactionMargin(const LineTotals& totals, bool orderLayout, doub
   const double shipped = totals.credits - totals.debits;
   const double cost = orderLayout ? totals.orderLinesCost : totals.lineCost;
   const double sales = orderLayout ? totals.orderLinesGross - totals.orderLinesTax : shipped;
-  return Figures(cost, InHome(sales, rate), std::fabs(shipped) >= kTolerance);
+  return Figures(cost, InHome(sales, rate), std::fabs(shipped) >= kMoneyTolerance);
 }
 
 MarginFigures LineMargin(CDetail& line, std::uint16_t type, Date1904 date, double rate) {

@@ -6,10 +6,13 @@
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "platform/tsv_table.h"
+#include "trnentry/data/transaction_type_items_table.h"
+#include "trnentry/data/transaction_type_labels_table.h"
+#include "trnentry/data/transaction_type_looks_table.h"
 
-extern const TsvTable kTransactionTypeLooksTable;
-extern const TsvTable kTransactionTypeLabelsTable;
-extern const TsvTable kTransactionTypeItemsTable;
+using trnentry_data::kTransactionTypeLooksTable;
+using trnentry_data::kTransactionTypeLabelsTable;
+using trnentry_data::kTransactionTypeItemsTable;
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/scratch_file.h"
+#include "storage/transaction_kinds.h"
 #include "storage/x_data_file.h"
 #include "storage/session.h"
 #include "trnentry/attachment_picture.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr DbTransactionKind kModifyTransaction = 31;
 // The format of drags that began inside the program.
 constexpr const char* kOwnDragFormat = "QDRX";
 
@@ -179,7 +179,7 @@ void CTrnForm::SaveAttachmentImage() {
   const bool flagged = RawField32(trans, TransactionFields::Flags) & kTransactionHasScan;
   SetHasAttachment(kept);
   if (flagged != kept) {
-    StSessionTransaction transaction(kModifyTransaction);
+    StSessionTransaction transaction(kTransModifyTransaction);
     if (trans.Write() != noErr) LogMessage("[ERROR] the transaction's attachment flag could not be cleared");
   }
   DoAlert("The attachment could not be saved",

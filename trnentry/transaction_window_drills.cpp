@@ -12,6 +12,7 @@
 #include "lists/header_edit_list.h"
 #include "documents/privileges.h"
 #include "platform/window/window_system.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -21,11 +22,12 @@
 #include "trnentry/description_window.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/machine_event.h"
 
 namespace {
 
-constexpr std::int16_t kDownChar = 31, kTabChar = 9;
+constexpr std::int16_t kTabChar = 9;
 constexpr std::size_t kLongTextLimit = 255;  // a transaction's description
 // The type menu's items 1-9 (Payment, Receipt, Purchase Invoice, Sales Invoice, Journal, a
 // separator, Quote, Sales Order, Purchase Order) by their commands; Alt+6 skips the separator.
@@ -37,7 +39,6 @@ bool Held(const CMachineEvent& event, int virtualKey, std::uint16_t bit) {
   if (event.synthesised) return (event.modifiers & bit) != 0;
   return gWindowSystem && gWindowSystem->GetKeyState(virtualKey) < 0;
 }
-constexpr std::int16_t kViewNamesPrivilege = 101;
 
 // The records of the table whose code is the text: a selection when exactly one has it,
 // else null.
@@ -100,7 +101,7 @@ void CTrnForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     return;
   }
   const bool control = Held(event, VK_CONTROL, 8);
-  if (control && character == kDownChar) {
+  if (control && character == kDownArrowChar) {
     const std::int16_t item = CurrentItemIndex();
     if (item == kDesc) {
       ViewRelatedRecord();

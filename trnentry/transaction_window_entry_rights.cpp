@@ -7,6 +7,7 @@
 #include "accounting/detail_lines.h"
 #include "documents/privileges.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr std::int16_t kEnterJournalAdjustments = 79, kStockJournals = 96;
 constexpr std::int16_t kMakeJournal = 1;
 
 // A cash payment or receipt: the privilege that enters it, the one that only pays or
@@ -39,7 +39,7 @@ bool CTrnForm::MayEnterType() {
   if (typeCode == kTransJN) {
     HideItem(kExTax);
     HideItem(kSplit);
-    may = CheckPrivilege(kStockJournals, true) || CheckPrivilege(kEnterJournalAdjustments, true);
+    may = CheckPrivilege(kStockJournalsPrivilege, true) || CheckPrivilege(kEnterJournalAdjustmentsPrivilege, true);
     // A new journal starts as the kind last saved, as far as the user may enter it: a stock
     // kind needs Stock Journals, a general journal Enter Journal Adjustments (without it a
     // Make journal).
@@ -47,8 +47,8 @@ bool CTrnForm::MayEnterType() {
     const std::uint32_t flags = RawField32(trans, TransactionFields::Flags);
     if (may && mode == kNewRecord && record->isNew && JournalKindOfFlags(flags) == 0) {
       std::int16_t kind = LastJournalKind();
-      if (kind != 0 && !CheckPrivilege(kStockJournals, true)) kind = 0;
-      else if (kind == 0 && !CheckPrivilege(kEnterJournalAdjustments, true)) kind = kMakeJournal;
+      if (kind != 0 && !CheckPrivilege(kStockJournalsPrivilege, true)) kind = 0;
+      else if (kind == 0 && !CheckPrivilege(kEnterJournalAdjustmentsPrivilege, true)) kind = kMakeJournal;
       SetField32(trans, TransactionFields::Flags, (flags & ~kJournalKindMask) | (std::uint32_t(kind) << 8));
     }
   } else if (typeCode == kTransCP || typeCode == kTransCR) {

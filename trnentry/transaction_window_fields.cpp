@@ -30,9 +30,12 @@
 #include "platform/ui_port.h"
 #include "foundation/app_flags.h"
 #include "platform/tsv_table.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/detail.h"
 #include "records/name.h"
 #include "recwin/name_window_rules.h"
+#include "trnentry/data/validation_bases_table.h"
+#include "trnentry/data/validation_offsets_table.h"
 #include "ui/framework/field_validation.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -54,8 +57,8 @@
 #include "trnentry/typing_history.h"
 #include "ui/framework/item_help.h"
 
-extern const TsvTable kValidationBasesTable;
-extern const TsvTable kValidationOffsetsTable;
+using trnentry_data::kValidationBasesTable;
+using trnentry_data::kValidationOffsetsTable;
 
 namespace {
 
@@ -63,7 +66,6 @@ constexpr int kMostPeriodsOffered = 6;
 constexpr std::int16_t kCardPaymentItem = 6;
 constexpr std::int32_t kCardPayment = 4;
 constexpr std::size_t kBankBytes = 7, kBranchBytes = 21, kAccountBytes = 31, kNameAccountBytes = 63;
-constexpr std::int16_t kAutoOpenPeriod = 36;
 
 std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
 
@@ -116,7 +118,7 @@ std::int16_t CTrnForm::CheckPeriodOpen(Date1904 date) {
               "The period/month for which this transaction is dated is not open yet.Click Open Periods to open the "
               "period(s) now",
               1, nullptr, "Open Periods", "Don't Open Periods", nullptr, 0) == 1 &&
-      CheckPrivilege(kAutoOpenPeriod, false)) {
+      CheckPrivilege(kAutoOpenPeriodPrivilege, false)) {
     for (int opened = 0; opened < months && periods->EndDate(periods->Current()) < date; ++opened) {
       if (!CanOpenAnotherPeriod()) {
         ErrorAlert(2, 102);
@@ -470,8 +472,7 @@ void CTrnForm::UpdatePromptPayment(bool setDueDate, bool fromName) {
 }
 
 void CTrnForm::EditDiscountTerms() {
-  constexpr std::int16_t kOverridePricingAndTerms = 111;
-  if (posted || readOnly || !CheckPrivilege(kOverridePricingAndTerms, false)) return;
+  if (posted || readOnly || !CheckPrivilege(kOverrideTermsPrivilege, false)) return;
   UpdatePromptPayment(false, true);
   if (!RunDiscountTerms(Transaction())) return;
   UpdatePromptPayment(false, true);

@@ -9,17 +9,15 @@
 
 namespace {
 
-constexpr std::uint32_t kNotOnStatement = 0x800;
-
 }  // namespace
 
 void CTrnForm::ShowTransactionInfo() {
   if (mode != kBrowse || !record) return;
   CTransaction& trans = Transaction();
   const std::uint32_t flags = RawField32(trans, TransactionFields::Flags);
-  bool noStatement = (flags & kNotOnStatement) != 0;
+  bool noStatement = (flags & kTransNotOnStatement) != 0;
   if (!RunTransactionInfo(RawField32(trans, TransactionFields::SequenceNumber), noStatement)) return;
   infoEdited = true;
-  SetField32(trans, TransactionFields::Flags, noStatement ? flags | kNotOnStatement : flags & ~kNotOnStatement);
+  SetField32(trans, TransactionFields::Flags, noStatement ? flags | kTransNotOnStatement : flags & ~kTransNotOnStatement);
   modified = true;
 }

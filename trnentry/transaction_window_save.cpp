@@ -21,6 +21,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -30,6 +31,7 @@
 #include "output/printers.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/helper_script.h"
@@ -41,6 +43,8 @@
 #include "records/change_notices.h"
 #include "storage/session.h"
 #include "records/transaction.h"
+#include "storage/transaction_kinds.h"
+#include "trnentry/data/reference_settings_table.h"
 #include "trnentry/deposit_taking.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/order_process_dialog.h"
@@ -48,17 +52,13 @@
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
-extern const TsvTable kReferenceSettingsTable;
+using trnentry_data::kReferenceSettingsTable;
 
 namespace {
 
-constexpr double kAmountTolerance = 0.0001;
-constexpr std::int16_t kElectivePosting = 72, kProcessPurchaseOrders = 51, kChangePostedTransactions = 109, kStockTransferPosting = 136;
 constexpr std::int16_t kTransferJournal = 6;
 constexpr std::int16_t kGoodsBeforeInvoice = 6;  // the order process mode
-constexpr DbTransactionKind kModifyTransaction = 31;
 constexpr std::uint32_t kPostedEditedFlag = 0x4000;
-constexpr std::uint32_t kNotOnStatementFlag = 0x800;
 constexpr std::size_t kDiscardLines = 5, kDiscardDescription = 50, kDiscardLineDescriptions = 150;
 
 std::uint16_t Letters(const char* two) { return std::uint16_t((two[0] << 8) | two[1]); }
@@ -162,7 +162,7 @@ int CTrnForm::OverdueInvoices(const std::string& code, std::int16_t graceDays) {
         Text(*invoices, TransactionFields::Status).substr(0, 1) != "P")
       continue;
     const double gross = invoices->GetNumber(TransactionFields::Gross);
-    const bool unpaid = invoices->GetNumber(TransactionFields::AmtPaid) < gross - kAmountTolerance;
+    const bool unpaid = invoices->GetNumber(TransactionFields::AmtPaid) < gross - kMoneyTolerance;
     // An invoice without a due date is due from its date.
     std::uint32_t due = RawField32(*invoices, TransactionFields::DueDate);
     if (due == 0) due = RawField32(*invoices, TransactionFields::TransDate);
@@ -234,7 +234,7 @@ bool CTrnForm::ValidateForSave() {
 }
 
 bool CTrnForm::ConfirmLittleInformation(const std::vector<CDetail*>& lines) {
-  if (mode == kBrowse || lines.size() != 1 || !(std::fabs(lines.front()->GetNumber(DetailFields::Gross)) < kAmountTolerance))
+  if (mode == kBrowse || lines.size() != 1 || !(std::fabs(lines.front()->GetNumber(DetailFields::Gross)) < kMoneyTolerance))
     return true;
   SysBeep();
   return DoAlert("This transaction has very little information. Are you sure you want to record it as is?", "", 0,
@@ -357,7 +357,7 @@ bool CTrnForm::CheckJournalForSave(const std::vector<CDetail*>& lines) {
   if (journalKind == 0) {
     if (!ShowsNoLineFault(CheckGeneralJournalLines(lines, &FactsOfAccount, false))) return false;
     RecalcTotals();
-    if (std::fabs(totals.debits - totals.credits) >= kAmountTolerance) {
+    if (std::fabs(totals.debits - totals.credits) >= kMoneyTolerance) {
       ErrorAlert(2, 73);
       return false;
     }
@@ -381,7 +381,7 @@ bool CTrnForm::CheckStockJournalHeader() {
   const JournalHeader header = StockJournalHeader();
   const bool product = journalKind == 1 || journalKind == 2;
   const bool named = product ? FindRecordByText(kProductTable, ProductFields::Code, header.productCode) != nullptr &&
-                                   std::fabs(header.quantity) >= kAmountTolerance
+                                   std::fabs(header.quantity) >= kMoneyTolerance
                              : FactsOfAccount(LineAccountPart(header.contraAccount + "-")).found;
   if (named) return true;
   SysBeep();
@@ -408,7 +408,7 @@ bool CTrnForm::DropLinesWithoutAccount() {
   for (std::int32_t row = grid->rowCount - 1; row >= 0; --row) {
     CDetail& line = *grid->Line(row);
     const bool noAccount = LineAccountPart(Text(line, DetailFields::Account)).empty();
-    const bool amount = std::fabs(line.GetNumber(DetailFields::Gross)) >= kAmountTolerance;
+    const bool amount = std::fabs(line.GetNumber(DetailFields::Gross)) >= kMoneyTolerance;
     const bool noItem = Text(line, DetailFields::StockCode).empty();
     if (isOrder ? noItem : noAccount && amount) {
       if (amount) ++dropped;
@@ -438,21 +438,21 @@ bool CTrnForm::SavePostedEdit() {
                              GetTextString(kAnalysis).substr(0, 9) != Text(trans, TransactionFields::Analysis) ||
                              UserFieldsChanged() || infoEdited || attachmentChanged;
   if (!descriptionEdited && !toEdited && !dueChanged && !headerChanged) return true;
-  if (!CheckPrivilege(kChangePostedTransactions, false)) return true;
+  if (!CheckPrivilege(kChangePostedTransactionsPrivilege, false)) return true;
   if ((descriptionEdited || toEdited || dueChanged) &&
       DoAlert("Are you sure you want to save the changes made to this posted transaction?", "", 1, nullptr,
               "Save changes", "Don't save", nullptr, 0) != 1)
     return true;
   if (!ValidateCustomFields()) return false;
   {
-    StSessionTransaction transaction(kModifyTransaction);
+    StSessionTransaction transaction(kTransModifyTransaction);
     // The stored transaction again, with only the header's changeable fields from the window.
     // Get Info's "Don't Show on Statement" and whether it has an attachment are the flags the
     // window changes.
     const std::uint32_t shown = RawField32(trans, TransactionFields::Flags);
     trans.ReadWithLock();
     trans.ReloadStringSpace();
-    const std::uint32_t kept = kTransactionHasScan | (infoEdited ? kNotOnStatementFlag : 0);
+    const std::uint32_t kept = kTransactionHasScan | (infoEdited ? kTransNotOnStatement : 0);
     SetField32(trans, TransactionFields::Flags, (RawField32(trans, TransactionFields::Flags) & ~kept) | (shown & kept));
     SetField16(trans, TransactionFields::Hold, IsSet(kHold));
     SetField16(trans, TransactionFields::Recurring, IsSet(kRecurring));
@@ -481,7 +481,7 @@ void CTrnForm::PostingStep() {
   CTransaction& trans = Transaction();
   const bool postedBefore = trans.IsPosted();
   bool post = !isOrder && IsSet(kPost) && !postedBefore;
-  if (post && !CheckPrivilege(kElectivePosting, false)) {
+  if (post && !CheckPrivilege(kElectivePostingPrivilege, false)) {
     post = false;
     SetChecked(kDepositBox, false);
   }
@@ -490,7 +490,7 @@ void CTrnForm::PostingStep() {
   const std::int16_t processMode = isOrder ? OrderProcessMode(typeCode, GetPopupItem(processItem)) : 0;
   if (isOrder)
     post = GetPopupItem(processItem) > 1 && !IsCompleteType(Text(trans, TransactionFields::Type)) &&
-           processMode != kOrderPayDeposit && (typeCode != kTransPO || CheckPrivilege(kProcessPurchaseOrders, false));
+           processMode != kOrderPayDeposit && (typeCode != kTransPO || CheckPrivilege(kProcessPurchaseOrdersPrivilege, false));
   bool print = IsSet(kPrint);
   // A deposit on an invoice needs the invoice posted first.
   const bool deposit = !isOrder && !postedBefore && IsSet(kDepositBox);
@@ -509,7 +509,7 @@ void CTrnForm::PostingStep() {
     // posting's refusals are reported, without the question the Post command asks.
     if (isOrder) {
       posted = ProcessOrderFromWindow(*one, processMode, print);
-    } else if (typeCode == kTransJN && journalKind == kTransferJournal && !CheckPrivilege(kStockTransferPosting, false)) {
+    } else if (typeCode == kTransJN && journalKind == kTransferJournal && !CheckPrivilege(kStockTransferPrivilege, false)) {
       posted = false;
     } else {
       CPane* toggle = GetPane(kPost);

@@ -17,6 +17,7 @@
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
 #include "records/account.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "ui/framework/item_help.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr std::int16_t kViewCostsPrivilege = 123;
 constexpr ColourRef kNegativeMarginColour = 0x0000C0;  // red
 
 std::string PercentText(double percent) {

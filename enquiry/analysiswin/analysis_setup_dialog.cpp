@@ -11,6 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/spelling.h"
 #include "platform/tsv_table.h"
+#include "reportwin/data/report_settings_destinations_table.h"
 #include "ui/framework/framework_layer.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -20,7 +21,7 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kReportSettingsDestinationsTable;
+using reportwin_data::kReportSettingsDestinationsTable;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/raw_fields.h"
@@ -23,16 +24,6 @@
 #include "storage/schema.h"
 
 namespace {
-
-// Privileges of the enquiry windows.
-constexpr std::int16_t kAccountEnquiryPrivilege = 81;
-constexpr std::int16_t kCreditorHistoryPrivilege = 55;
-constexpr std::int16_t kDebtorHistoryPrivilege = 62;
-constexpr std::int16_t kStockEnquiryPrivilege = 97;
-constexpr std::int16_t kItemSalesPrivilege = 98;
-constexpr std::int16_t kItemPurchasesPrivilege = 99;
-constexpr std::int16_t kCustomerSalesPrivilege = 105;
-constexpr std::int16_t kSupplierPurchasesPrivilege = 106;
 
 std::string Amount(double value) {
   char text[64];

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
@@ -16,10 +17,9 @@
 namespace {
 
 // Amounts within this of zero are nil.
-constexpr double kNil = 0.0001;
 constexpr std::int32_t kMoneyFormat = 1;
 
-bool Nil(double amount) { return std::fabs(amount) < kNil; }
+bool Nil(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 
 bool SameLetters(const std::string& a, const char* b) {
   std::size_t i = 0;

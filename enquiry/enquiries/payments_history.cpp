@@ -5,6 +5,7 @@
 #include "documents/privileges.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/owned_record.h"
@@ -37,9 +38,6 @@ Owned<CSelection> AllocationsBy(std::int16_t field, std::int32_t value) {
   if (allocations->Search(kSearchNew, field, kRelationEqual, std::intptr_t(value)) != noErr) allocations->Clear();
   return allocations;
 }
-
-// Privileges 55 and 62: the creditors' and the debtors' payments history.
-constexpr std::int16_t kCreditorHistoryPrivilege = 55, kDebtorHistoryPrivilege = 62;
 
 // A text search of the selection's table; a text holding "@" is a pattern.
 OSErr SearchText(CSelection& selection, std::int16_t conjunction, std::int16_t field, const std::string& text) {

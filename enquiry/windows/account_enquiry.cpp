@@ -24,6 +24,7 @@
 #include "lists/find_window.h"
 #include "lists/list_print.h"
 #include "documents/privileges.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "recwin/related_record.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
@@ -62,7 +63,6 @@ constexpr std::int16_t kHeadingHeight = 20;
 constexpr int kWindowPeriods = 92;
 constexpr std::int32_t kCurrencyMode = 3;
 constexpr std::int32_t kSumSelectionCommand = 3023, kSortCommand = 3012;
-constexpr std::int16_t kViewAccountsPrivilege = 74;
 // The movements report's options: blocks by period, with title, date and page numbers.
 constexpr std::uint32_t kMovementsReportFlags = 0x04 | 0x10 | 0x20 | 0x40;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/popup.h"
+#include "enquiry/windows/data/account_range_types_table.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -14,7 +15,7 @@
 #include "selection/search_expression.h"
 #include "ui/framework/modal_forms.h"
 
-extern const TsvTable kAccountRangeTypesTable;
+using enquiry_windows_data::kAccountRangeTypesTable;
 
 namespace {
 

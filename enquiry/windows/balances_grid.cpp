@@ -2,6 +2,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
+#include "enquiry/windows/data/balances_grid_columns_table.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -12,7 +13,7 @@
 #include "records/ledger.h"
 #include "ui/framework/framework_layer.h"
 
-extern const TsvTable kBalancesGridColumnsTable;
+using enquiry_windows_data::kBalancesGridColumnsTable;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/edit_text.h"
+#include "enquiry/windows/data/enquiry_tabs_table.h"
 #include "lists/file_list.h"
 #include "records/owned_record.h"
 #include "records/selection.h"
@@ -15,7 +16,7 @@
 #include "ui/framework/desktop.h"
 #include "ui/framework/machine_event.h"
 
-extern const TsvTable kEnquiryTabsTable;
+using enquiry_windows_data::kEnquiryTabsTable;
 
 namespace {
 

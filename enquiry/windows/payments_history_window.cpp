@@ -13,6 +13,7 @@
 #include "lists/code_field_state.h"
 #include "lists/selection_sum_window.h"
 #include "platform/progress.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -35,7 +36,6 @@ constexpr std::int16_t kDebtorItems[] = {9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 
 constexpr std::int16_t kCreditorItems[] = {X_C1, E_CCURRENT, T_WEOWE};
 constexpr std::int16_t kHistoryColumns = 976, kAllColumns = 1020;
 constexpr std::size_t kCodeMax = 11, kNameTextMax = 255;
-constexpr std::int16_t kCreditorHistory = 55, kDebtorHistory = 62;
 constexpr std::int32_t kModifyCommand = 3009, kSumCommand = 3023,
                        kGetInfoCommand = 3053, kTablesChangedCommand = 90100;
 constexpr std::int16_t kSummingProgressMessage = 16;  // "Summing…"
@@ -206,8 +206,8 @@ void CHistory::Lookup() {
     return;
   }
   // The privilege alert for a kind the user may not see; the code goes.
-  if ((found.customer && !CheckPrivilege(kDebtorHistory, false)) ||
-      (found.supplier && !CheckPrivilege(kCreditorHistory, false))) {
+  if ((found.customer && !CheckPrivilege(kDebtorHistoryPrivilege, false)) ||
+      (found.supplier && !CheckPrivilege(kCreditorHistoryPrivilege, false))) {
     SetTextString(E_CODE, "");
     SetTextString(T_NAME, "");
     mNameCode.clear();

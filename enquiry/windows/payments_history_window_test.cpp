@@ -26,6 +26,7 @@
 #include "lists/list_print.h"
 #include "lists/tabbed_file_list.h"
 #include "previewwin/preview_links.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "recwin/recwin_test_books.h"
@@ -35,7 +36,6 @@ namespace {
 
 enum : std::int16_t { E_CODE = 1, T_NAME = 2, M_KIND = 3, C_INCOMPLETE = 5, B_OK = 7, E_DTOTAL = 23,
                       E_CCURRENT = 25 };
-constexpr std::int16_t kDebtorHistory = 62;
 
 class PaymentsHistoryWindowTest : public recwin_test::RecordWindowTest {
  protected:
@@ -364,7 +364,7 @@ TEST_F(PaymentsHistoryWindowTest, UnknownCodesAndHiddenNamesListNothing) {
   // Privileges in force without 62: the customer is refused with the alert and its code goes.
   gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
   GrantAllPrivileges();
-  CurrentPrivileges->Clear(kDebtorHistory - 32);
+  CurrentPrivileges->Clear(kDebtorHistoryPrivilege - 32);
   TheHeadlessUIPort().Reset();
   form.DoCommand(90100);  // the tables changed: the selections follow the privileges
   LookUp(form, code, HistoryKind::kDebtor);

@@ -3,10 +3,11 @@
 #include "accounting/periods.h"
 #include "enquiry/enquiries/sales_matrix.h"
 #include "enquiry/windows/balances_grid.h"
+#include "enquiry/windows/data/sales_matrix_columns_table.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kSalesMatrixColumnsTable;
+using enquiry_windows_data::kSalesMatrixColumnsTable;
 
 ColumnTable SalesMatrixColumns(std::int16_t set, double scale) {
   const TsvTable& table = kSalesMatrixColumnsTable;

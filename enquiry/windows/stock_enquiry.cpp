@@ -15,6 +15,7 @@
 #include "lists/code_field_check.h"
 #include "lists/list_selection.h"
 #include "lists/record_list.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -40,7 +41,6 @@ constexpr std::int16_t kFigureItems[] = {T_SOH, T_COMMITTED, T_ORDERED, T_XFER, 
 constexpr std::int16_t kLineColumns = 1013;
 constexpr std::int16_t kListTools = 2000;
 constexpr std::size_t kCodeMax = 31;
-constexpr std::int16_t kViewProductsPrivilege = 91, kBuildProductsPrivilege = 95;
 constexpr std::int32_t kSumSelectionCommand = 3023;
 
 CEnquiryStock* sOpen = nullptr;

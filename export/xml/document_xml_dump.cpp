@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "documents/data/dump_text_list_table.h"
 #include "documents/document_dump_load.h"
 #include "documents/document_signing_key.h"
 #include "documents/global.h"
@@ -42,7 +43,7 @@
 #include "storage/text_file.h"
 #include "storage/xml_writer.h"
 
-extern const TsvTable kDumpTextListTable;
+using documents_data::kDumpTextListTable;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "export/xml/data/schema_type_names_table.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/schema_tables.h"
@@ -10,7 +11,7 @@
 #include "storage/text_file.h"
 #include "storage/xml_writer.h"
 
-extern const TsvTable kSchemaTypeNamesTable;
+using export_xml_data::kSchemaTypeNamesTable;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "documents/data/dump_text_list_table.h"
 #include "documents/global.h"
 #include "export/xml/general_data_xml.h"
 #include "foundation/base64.h"
@@ -20,7 +21,7 @@
 #include "storage/x_data_file.h"
 #include "storage/xml_writer.h"
 
-extern const TsvTable kDumpTextListTable;
+using documents_data::kDumpTextListTable;
 
 namespace {
 

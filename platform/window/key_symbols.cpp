@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "platform/tsv_table.h"
+#include "platform/window/tables/key_symbols_table.h"
 
-extern const TsvTable kKeySymbolsTable;
+using platform_window_tables::kKeySymbolsTable;
 
 int VirtualKeyOfSymbol(std::uint32_t sym) {
   if (sym >= 'a' && sym <= 'z') return static_cast<int>('A' + (sym - 'a'));

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "platform/tsv_table.h"
+#include "platform/window/tables/system_colours_table.h"
+#include "platform/window/tables/system_metrics_table.h"
+#include "platform/window/tables/window_messages_table.h"
 #include "platform/window/window_system.h"
 
-extern const TsvTable kSystemMetricsTable;
-extern const TsvTable kSystemColoursTable;
-extern const TsvTable kWindowMessagesTable;
+using platform_window_tables::kSystemMetricsTable;
+using platform_window_tables::kSystemColoursTable;
+using platform_window_tables::kWindowMessagesTable;
 
 namespace {
 

@@ -6,10 +6,12 @@
 
 #include "platform/drawing/graphics.h"
 #include "platform/tsv_table.h"
+#include "platform/window/tables/destination_icons_table.h"
+#include "platform/window/tables/theme_icon_names_table.h"
 #include "platform/window/window_host.h"
 
-extern const TsvTable kThemeIconNamesTable;
-extern const TsvTable kDestinationIconsTable;
+using platform_window_tables::kThemeIconNamesTable;
+using platform_window_tables::kDestinationIconsTable;
 
 std::optional<ThemeIconName> IconThemeName(int icon) {
   const std::size_t number = kThemeIconNamesTable.Column("icon"), name = kThemeIconNamesTable.Column("name"),

@@ -12,11 +12,12 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "reports/interp/data/report_variables_table.h"
 #include "reports/interp/report_break_table.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"
 
-extern const TsvTable kReportVariablesTable;
+using reports_interp_data::kReportVariablesTable;
 
 std::int16_t gCurrentAccumulatorColumn = 0;
 

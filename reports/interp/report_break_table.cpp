@@ -16,13 +16,14 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/interp/data/sub_summary_choices_table.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/interp/report_record_search.h"
 #include "reports/report_device.h"
 #include "reports/report_ruler.h"
 #include "storage/schema.h"
 
-extern const TsvTable kSubSummaryChoicesTable;
+using reports_interp_data::kSubSummaryChoicesTable;
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <strings.h>
 
 #include "platform/tsv_table.h"
+#include "reports/interp/data/standard_colours_table.h"
 #include "reports/interp/report_interpreter.h"
 
-extern const TsvTable kStandardColoursTable;
+using reports_interp_data::kStandardColoursTable;
 
 namespace {
 

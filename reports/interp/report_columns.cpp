@@ -16,14 +16,16 @@
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/raw_fields.h"
+#include "reports/interp/data/column_first_periods_table.h"
+#include "reports/interp/data/column_periods_table.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/value_conversions.h"
 
-extern const TsvTable kColumnPeriodsTable;
-extern const TsvTable kColumnFirstPeriodsTable;
+using reports_interp_data::kColumnPeriodsTable;
+using reports_interp_data::kColumnFirstPeriodsTable;
 
 namespace {
 

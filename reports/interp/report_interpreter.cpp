@@ -24,6 +24,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"
+#include "reports/interp/data/run_errors_table.h"
 #include "reports/interp/report_break_table.h"
 #include "reports/interp/report_queued_object.h"
 #include "reports/report_device.h"
@@ -34,7 +35,7 @@
 #include "script/value_conversions.h"
 #include "selection/record_field_names.h"
 
-extern const TsvTable kRunErrorsTable;
+using reports_interp_data::kRunErrorsTable;
 
 namespace {
 

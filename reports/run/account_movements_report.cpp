@@ -8,6 +8,7 @@
 #include "accounting/ledger_posting.h"
 #include "accounting/periods.h"
 #include "accounting/tax_table.h"
+#include "foundation/money.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr std::int16_t kTransactionRuler = 167;
 constexpr std::int16_t kPeriodRuler = 151;
-constexpr double kZero = 0.0001;
 
 std::string TypeText(std::uint16_t code) {
   std::string text;
@@ -108,7 +108,7 @@ double SignedLineTax(double debit, double credit, double tax, const std::string&
                      const std::string& accountType) {
   const double net = debit - credit;
   double s = 0;
-  if (std::fabs(net) >= kZero) {
+  if (std::fabs(net) >= kMoneyTolerance) {
     s = net < 0 ? -std::fabs(tax) : std::fabs(tax);
   } else {
     s = transactionType == "CI" || transactionType == "CP" ? tax : -tax;

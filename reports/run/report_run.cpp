@@ -29,6 +29,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "reports/interp/report_interpreter.h"
 #include "output/font_names.h"
 #include "output/preview_shower.h"
@@ -71,8 +72,6 @@ constexpr std::size_t kMaxTitle = 62;
 constexpr std::int16_t kCheckPrivilegeControl = 10;
 constexpr std::int16_t kScriptControl = 9;
 // Standard-report privileges: "GST Report/Finalisation" and the other built-in reports'.
-constexpr std::int16_t kGSTReportPrivilege = 80;
-constexpr std::int16_t kBuiltInReportPrivilege = 81;
 constexpr std::int16_t kTaxReturnKind = 2;
 
 // Run-parameter and ReportFlags bits the runner reads.
@@ -587,8 +586,8 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
       RunReportFile(guide, nullptr, nullptr);
     return;
   }
-  if ((kind == 3 || kind == 5) && !CheckPrivilege(kBuiltInReportPrivilege, request != nullptr)) {
-    Fail(request, kReportRunRefused, "Privilege Required: " + PrivilegeName(kBuiltInReportPrivilege));
+  if ((kind == 3 || kind == 5) && !CheckPrivilege(kAccountEnquiryPrivilege, request != nullptr)) {
+    Fail(request, kReportRunRefused, "Privilege Required: " + PrivilegeName(kAccountEnquiryPrivilege));
     return;
   }
   DoAlert(kNotSupportedMessage, "", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);

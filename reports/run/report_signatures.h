@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-class CXDataFile;
+#include "records/data/tables/privilege_numbers.h"
 
-constexpr std::int16_t kSigningPrivilege = 38;
+class CXDataFile;
 
 // The older form: "user\tdocument\tchecksum" for the user (the logged-in user when empty)
 // in the open document, and the entry that signed a file for everyone.

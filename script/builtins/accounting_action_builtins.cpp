@@ -113,7 +113,7 @@ bool SelectProduct(CRecord& product, const std::string& code) {
 
 void IntrinsicSetExchangeRate(CParser* parser, ParameterArray* args, ScriptValue*) {
   // The privilege comes first: a user without it learns nothing of the arguments.
-  if (!RecordPrivilegeCheck(kPrivilegeEditCurrencies, false)) return ReportError(parser, kErrPrivilege);
+  if (!RecordPrivilegeCheck(kEditCurrenciesPrivilege, false)) return ReportError(parser, kErrPrivilege);
   if (!CheckExactCount(parser, args, 4)) return;
   std::string currency;
   Date1904 date = 0;
@@ -167,7 +167,7 @@ void IntrinsicSetStocktakeForLocation(CParser* parser, ParameterArray* args, Scr
 
 void IntrinsicTransferFunds(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!RequireDocumentAccess(parser)) return;
-  if (!RecordPrivilegeCheck(kPrivilegeBanking, false)) return ReportError(parser, kErrPrivilege);
+  if (!RecordPrivilegeCheck(kBankingPrivilege, false)) return ReportError(parser, kErrPrivilege);
   if (!CheckArgumentCount(parser, args, 8, 9)) return;
   FundsTransfer transfer;
   if (!CutTextArgument(parser, args, 0, kCodeBytes, transfer.from) ||

@@ -13,12 +13,14 @@
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/schema_tables.h"
+#include "script/builtins/data/named_constants_curl_table.h"
+#include "script/builtins/data/named_constants_table.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "storage/schema.h"
 
-extern const TsvTable kNamedConstantsTable;
-extern const TsvTable kNamedConstantsCurlTable;
+using script_builtins_data::kNamedConstantsTable;
+using script_builtins_data::kNamedConstantsCurlTable;
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_named_constants.h"
+#include "script/builtins/data/handler_templates_table.h"
 #include "script/error_codes.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 
-extern const TsvTable kHandlerTemplatesTable;
+using script_builtins_data::kHandlerTemplatesTable;
 
 namespace {
 

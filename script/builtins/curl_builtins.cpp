@@ -19,6 +19,8 @@
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/data/curl_infos_table.h"
+#include "script/builtins/data/curl_options_table.h"
 #include "script/builtins/file_builtins.h"
 #include "script/builtins/script_handler_call.h"
 #include "script/builtins/script_handles.h"
@@ -32,8 +34,8 @@
 #include "storage/text_file.h"
 #include "web/http_request.h"
 
-extern const TsvTable kCurlOptionsTable;
-extern const TsvTable kCurlInfosTable;
+using script_builtins_data::kCurlOptionsTable;
+using script_builtins_data::kCurlInfosTable;
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// The privilege every export road needs: "Exporting".
-constexpr std::int16_t kExportingPrivilege = 45;
+#include "records/data/tables/privilege_numbers.h"
 
 // Texts as the caller gave them; start and limit are decimal texts (empty: from the first
 // record, no limit).

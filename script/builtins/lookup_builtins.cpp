@@ -19,6 +19,8 @@
 #include "records/table_lookup.h"
 #include "script/builtins/book_builtin_args.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/data/field_labels_table.h"
+#include "script/builtins/data/payment_methods_table.h"
 #include "script/global_value_source.h"
 #include "script/parser.h"
 #include "script/script_value.h"
@@ -26,8 +28,8 @@
 #include "selection/search_expression.h"
 #include "storage/schema.h"
 
-extern const TsvTable kFieldLabelsTable;
-extern const TsvTable kPaymentMethodsTable;
+using script_builtins_data::kFieldLabelsTable;
+using script_builtins_data::kPaymentMethodsTable;
 
 namespace {
 

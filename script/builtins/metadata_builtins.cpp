@@ -10,6 +10,7 @@
 #include "records/record_services.h"
 #include "records/table_lookup.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/data/field_type_words_table.h"
 #include "script/builtins/export_operation.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser.h"
@@ -17,7 +18,7 @@
 #include "script/script_value.h"
 #include "storage/schema.h"
 
-extern const TsvTable kFieldTypeWordsTable;
+using script_builtins_data::kFieldTypeWordsTable;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "documents/privileges.h"
 #include "foundation/log.h"
 #include "foundation/random_bytes.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/report_operation.h"
@@ -29,8 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::int16_t kUnsignedPlugInsPrivilege = 38;
 
 // Appends the entries of folder's files (and, recursively, its folders') whose type passes
 // wanted; names beginning "~" are passed over.
@@ -147,7 +146,7 @@ void IntrinsicGetSignatures(CParser* parser, IntrinsicArgs* args, ScriptValue* r
   if (args->Count() > 1 && !NumberArgument(parser, args, 1, detailed)) return;
   if (!IsScriptPathAllowed(path)) return ReportError(parser, kErrPrivilege);
   result->SetText("");
-  if (!(LocalDocumentIsOpen() || DocumentHooks().IsServerClient()) || !CheckPrivilege(kUnsignedPlugInsPrivilege, true)) {
+  if (!(LocalDocumentIsOpen() || DocumentHooks().IsServerClient()) || !CheckPrivilege(kSigningPrivilege, true)) {
     LogMessage("[ERROR] GetAllSignatures:caller privilege violation or no doc open");
     return;
   }

@@ -32,10 +32,10 @@
 #include "script/global_value_source.h"
 #include "script/script_value.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-constexpr DbTransactionKind kSpecialOperationKind = 46;
 // Texts the built-ins read at most.
 constexpr std::size_t kCodeArgumentMax = 31;
 constexpr std::size_t kTaxNameArgumentMax = 62;
@@ -119,7 +119,7 @@ bool RenameRecord(const SCodedTable& coded, const std::string& oldCode, const st
     StRecordLocks lock;
     selection.GoToFirst();
     lock.Lock(coded.table, selection.CurrentSequenceNumber());
-    StSessionTransaction transaction(kSpecialOperationKind);
+    StSessionTransaction transaction(kTransSpecialOperation);
     if (coded.table != kAccountTable) coded.carry(oldCode, newCode);
     record->ReadWithLock();
     SetTextField(*record, kCodeField, newCode);

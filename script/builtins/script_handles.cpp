@@ -7,9 +7,10 @@
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/data/handle_families_table.h"
 #include "script/parser.h"
 
-extern const TsvTable kHandleFamiliesTable;
+using script_builtins_data::kHandleFamiliesTable;
 
 namespace {
 

@@ -16,10 +16,11 @@
 #include "foundation/process_state.h"
 #include "platform/startup_code.h"
 #include "platform/tsv_table.h"
+#include "script/builtins/data/refused_extensions_table.h"
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 
-extern const TsvTable kRefusedExtensionsTable;
+using script_builtins_data::kRefusedExtensionsTable;
 
 bool gNoRemoteMode = false;
 bool gSandboxedPostAllowed = false;

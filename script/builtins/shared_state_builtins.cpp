@@ -31,6 +31,7 @@
 #include "script/script_value.h"
 #include "storage/schema.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ constexpr char kSingleUserMode[] = "__single_user_mode";
 constexpr char kMutexPrefix[] = "_user_";
 
 // The database transaction of IncrementUserSeq: "Atomic search".
-constexpr DbTransactionKind kTransAtomicSearch = 48;
 // The first field after the record header, and the last one OffLedger keeps persistent.
 constexpr std::int16_t kFirstField = 4;
 constexpr std::int16_t kLastOffLedgerField = 149;

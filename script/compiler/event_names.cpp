@@ -4,8 +4,9 @@
 
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "script/compiler/data/event_handler_names_table.h"
 
-extern const TsvTable kEventHandlerNamesTable;
+using script_compiler_data::kEventHandlerNamesTable;
 
 namespace {
 

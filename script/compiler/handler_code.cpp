@@ -13,6 +13,8 @@
 #include "foundation/string_list.h"
 #include "platform/tsv_table.h"
 #include "script/compiler/compiler.h"
+#include "script/compiler/data/name_free_builtins_table.h"
+#include "script/compiler/data/text_view_builtins_table.h"
 #include "script/compiler/handler_code_steps.h"
 #include "script/compiler/script_runtime.h"
 #include "script/foreach_iterator.h"
@@ -24,8 +26,8 @@
 #include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 
-extern const TsvTable kNameFreeBuiltinsTable;
-extern const TsvTable kTextViewBuiltinsTable;
+using script_compiler_data::kNameFreeBuiltinsTable;
+using script_compiler_data::kTextViewBuiltinsTable;
 
 // Routines of the number built-ins the code computes in place (script/builtins/
 // number_builtins.cpp; the built-in table's names for them).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "script/builtins/data/intrinsic_names_table.h"
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/compiler_test_util.h"
 #include "script/compiler/script_profile.h"
@@ -8,7 +9,7 @@
 #include "script/lexer_keywords.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kIntrinsicNamesTable;
+using script_builtins_data::kIntrinsicNamesTable;
 
 namespace {
 

@@ -11,13 +11,14 @@
 #include "foundation/process_state.h"
 #include "foundation/str_case.h"
 #include "platform/tsv_table.h"
+#include "scriptide/plugins/data/menu_icon_codes_table.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/folder_walk.h"
 #include "storage/plugin_folders.h"
 #include "storage/special_folders.h"
 
-extern const TsvTable kMenuIconCodesTable;
+using scriptide_plugins_data::kMenuIconCodesTable;
 
 namespace fs = std::filesystem;
 

@@ -7,14 +7,18 @@
 
 #include "foundation/exceptions.h"
 #include "platform/tsv_table.h"
+#include "scriptide/windows/data/edit_type_names_table.h"
+#include "scriptide/windows/data/item_flag_words_table.h"
+#include "scriptide/windows/data/item_kind_names_table.h"
+#include "scriptide/windows/data/sizing_names_table.h"
 #include "scriptide/windows/resource_list_bytes.h"
 #include "scriptide/windows/window_definition.h"
 #include "scriptide/windows/window_definition_readers.h"
 
-extern const TsvTable kItemKindNamesTable;
-extern const TsvTable kItemFlagWordsTable;
-extern const TsvTable kSizingNamesTable;
-extern const TsvTable kEditTypeNamesTable;
+using scriptide_windows_data::kItemKindNamesTable;
+using scriptide_windows_data::kItemFlagWordsTable;
+using scriptide_windows_data::kSizingNamesTable;
+using scriptide_windows_data::kEditTypeNamesTable;
 
 namespace {
 

@@ -28,7 +28,6 @@ constexpr std::int32_t kMinFormWidth = 40, kMinFormHeight = 14;
 constexpr std::int32_t kResetMargin = 54;
 constexpr std::int32_t kSizeHandle = 6;
 // The privilege that lets a user open a layout in the forms designer from a print window.
-constexpr std::int16_t kEditFormsPrivilege = 38;
 constexpr std::uint16_t kShiftKey = 1, kCtrlKeys = 2 | 4;
 enum Side { kLeft, kTop, kRight, kBottom };
 
@@ -268,7 +267,7 @@ void CLayoutForm::Setup(void* parameter) {
       const Rect client = gWindowSystem->GetClientRect(Window()->hwnd);
       Window()->SetBounds(client.Width(), GetItemsBounds(line).top);
     }
-  } else if (!RecordPrivilegeCheck(kEditFormsPrivilege, true)) {
+  } else if (!RecordPrivilegeCheck(kSigningPrivilege, true)) {
     HideItem(B_EDIT);
   }
   SelectRadio(mPage.downFirst ? B_VBAND : B_HBAND);

@@ -12,9 +12,10 @@
 #include "storage/file_spec.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/application.h"
+#include "ui/framework/data/menu_help_table.h"
 #include "ui/framework/framework_layer.h"
 
-extern const TsvTable kMenuHelpTable;
+using ui_framework_data::kMenuHelpTable;
 
 CBartender* gBartender = nullptr;
 Hwnd gStatusWindow = 0;

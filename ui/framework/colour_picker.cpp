@@ -12,10 +12,11 @@
 #include "platform/tsv_table.h"
 #include "platform/window/device_context.h"
 #include "ui/framework/control.h"
+#include "ui/framework/data/quick_pick_colours_table.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kQuickPickColoursTable;
+using ui_framework_data::kQuickPickColoursTable;
 
 std::int16_t gLastColourDimension = 0;
 

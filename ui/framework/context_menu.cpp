@@ -7,12 +7,13 @@
 #include "platform/tsv_table.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/data/record_commands_table.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/view.h"
 
-extern const TsvTable kRecordCommandsTable;
+using ui_framework_data::kRecordCommandsTable;
 
 bool gContextMenuRunning = false;
 

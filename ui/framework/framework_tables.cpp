@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "accounting/periods.h"
+#include "documents/data/preference_keys_table.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/periods_and_tax.h"
@@ -14,12 +15,15 @@
 #include "platform/window/window_system.h"
 #include "script/global_value_source.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/data/icon_names_table.h"
+#include "ui/framework/data/popup_item_lists_table.h"
+#include "ui/framework/data/toolbar_menus_table.h"
 #include "ui/framework/framework_layer.h"
 
-extern const TsvTable kPopupItemListsTable;
-extern const TsvTable kToolbarMenusTable;
-extern const TsvTable kIconNamesTable;
-extern const TsvTable kPreferenceKeysTable;
+using ui_framework_data::kPopupItemListsTable;
+using ui_framework_data::kToolbarMenusTable;
+using ui_framework_data::kIconNamesTable;
+using documents_data::kPreferenceKeysTable;
 
 ColourRef gWindowColour = 0xFFFFFF;
 ColourRef gFrameGrey = 0xC0C0C0;

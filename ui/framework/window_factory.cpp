@@ -6,8 +6,9 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "platform/tsv_table.h"
+#include "ui/framework/data/window_types_table.h"
 
-extern const TsvTable kWindowTypesTable;
+using ui_framework_data::kWindowTypesTable;
 
 namespace {
 

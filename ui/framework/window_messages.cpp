@@ -24,6 +24,7 @@
 #include "ui/framework/director.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/gdi_drawing.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
@@ -99,10 +100,10 @@ Hwnd ChildWithId(Hwnd parent, std::uint32_t id) {
 // A 'key' the window passes to the target as a character code (0: read it from the event).
 int MappedKey(WParam key) {
   switch (key) {
-    case VK_LEFT: return 28;
-    case VK_RIGHT: return 29;
-    case VK_UP: return 30;
-    case VK_DOWN: return 31;
+    case VK_LEFT: return kLeftArrowChar;
+    case VK_RIGHT: return kRightArrowChar;
+    case VK_UP: return kUpArrowChar;
+    case VK_DOWN: return kDownArrowChar;
     case VK_DELETE: return 127;
     case VK_BACK: case VK_CLEAR: case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_INSERT:
     case VK_HELP: case VK_F5: case VK_F6:
