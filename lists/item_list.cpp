@@ -1,5 +1,7 @@
 #include "lists/item_list.h"
 
+#include "controls/popup_builders.h"
+#include "controls/toolbar.h"
 #include "documents/global.h"
 #include "export/record_exports.h"
 #include "export/selection_text_export.h"
@@ -33,6 +35,11 @@ constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteP
 constexpr int kProductNoun = 28;
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
+constexpr std::int16_t kLocationToolIcon = 15012;
+// The Location menu's lines: this plus the line's position (1 "Default", 2 the separator,
+// 3 on the offered locations).
+constexpr std::int32_t kCountLocationItemCommand = 1999998000;
+constexpr std::int32_t kFirstLocationLine = 3;
 
 CProductList* sCurrent = nullptr;
 StocktakeCommitWindow sCommitWindow = nullptr;
@@ -59,8 +66,12 @@ void CProductList::Setup(void* parameter) {
   const std::int32_t start = currentTabCommand;
   CTabbedFileList::Setup(parameter);
   if (abortOpening) return;
-  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) pane->countField = ProductFields::StockTakeNewQty;
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) {
+    pane->countField = ProductFields::StockTakeNewQty;
+    pane->SetCountLocation({});
+  }
   UpdateCountedHeading();
+  HookLocationTool();
   // The remembered view, shown as a navigator click.
   if (const ListWindowTab* tab = FindTab(start)) {
     currentTabCommand = 0;
@@ -78,12 +89,30 @@ void CProductList::UpdateCountedHeading() {
   if (frameOwner->heading) frameOwner->heading->Refresh();
 }
 
+void CProductList::HookLocationTool() {
+  auto* tool = toolbar ? dynamic_cast<CMenuToolIcon*>(toolbar->FindToolByItem(kLocationToolIcon)) : nullptr;
+  if (tool && !tool->onOpen) tool->onOpen = [this](CMenuToolIcon& opening) { BuildLocationMenu(opening); };
+}
+
+void CProductList::BuildLocationMenu(CMenuToolIcon& tool) {
+  auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
+  const std::string codes = StockLocationCodes();
+  mOfferedLocations = codes.empty() ? std::vector<std::string>{} : SplitPopupItems(codes);
+  tool.items = "Default;(-";
+  tool.commands = {kCountLocationItemCommand + 1, 0};
+  tool.checked = 1;
+  for (std::size_t i = 0; i < mOfferedLocations.size(); ++i) {
+    const auto line = static_cast<std::int16_t>(kFirstLocationLine + i);
+    tool.items += ";" + mOfferedLocations[i];
+    tool.commands.push_back(kCountLocationItemCommand + line);
+    if (pane && mOfferedLocations[i] == pane->countLocation) tool.checked = line;
+  }
+}
+
 void CProductList::SetCountLocation(const std::string& location) {
   auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
   if (!pane) return;
-  pane->CommitStocktakeEdit();
-  pane->countLocation = location;
-  pane->Refresh();
+  pane->SetCountLocation(location);
   UpdateCountedHeading();
 }
 
@@ -104,6 +133,14 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
                    static_cast<std::int16_t>(command - kViewBase));
     CTabbedFileList::DoCommand(command, a, b);
     UpdateCountedHeading();
+    HookLocationTool();
+    return;
+  }
+  if (command > kCountLocationItemCommand && command < kCountLocationItemCommand + 1000) {
+    const std::size_t line = static_cast<std::size_t>(command - kCountLocationItemCommand);
+    if (line == 1) SetCountLocation({});
+    else if (line >= kFirstLocationLine && line - kFirstLocationLine < mOfferedLocations.size())
+      SetCountLocation(mOfferedLocations[line - kFirstLocationLine]);
     return;
   }
   switch (command) {
