@@ -1,5 +1,8 @@
 #include "lists/item_list.h"
 
+#include <set>
+#include <utility>
+
 #include "controls/popup_builders.h"
 #include "controls/toolbar.h"
 #include "documents/global.h"
@@ -21,6 +24,7 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
+#include "records/schema_tables.h"
 #include "records/selection.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
@@ -35,11 +39,29 @@ constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteP
 constexpr int kProductNoun = 28;
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
-constexpr std::int16_t kLocationToolIcon = 15012;
+constexpr std::int16_t kLocationToolIcon = 15012, kStocktakeToolSet = 950;
 // The Location menu's lines: this plus the line's position (1 "Default", 2 the separator,
 // 3 on the offered locations).
 constexpr std::int32_t kCountLocationItemCommand = 1999998000;
 constexpr std::int32_t kFirstLocationLine = 3;
+
+// Where counts may go: the document's list of stock locations and every location stock
+// is kept at without being listed there (a document that never listed its locations), in
+// code order.
+std::vector<std::string> CountLocations() {
+  std::set<std::string> found;
+  if (const std::string listed = StockLocationCodes(); !listed.empty())
+    for (const std::string& code : SplitPopupItems(listed)) found.insert(code);
+  OwnedRecord stock = NewRecordOnSelection(kInventoryTable);
+  if (stock && stock->Selection()) {
+    stock->Selection()->SelectAll();
+    for (std::int32_t i = 0; i < stock->Selection()->Count(); ++i)
+      if (stock->LoadAt(i))
+        if (std::string location = stock->GetFieldString(InventoryFields::Location); !location.empty())
+          found.insert(std::move(location));
+  }
+  return {found.begin(), found.end()};
+}
 
 CProductList* sCurrent = nullptr;
 StocktakeCommitWindow sCommitWindow = nullptr;
@@ -71,7 +93,8 @@ void CProductList::Setup(void* parameter) {
     pane->SetCountLocation({});
   }
   UpdateCountedHeading();
-  HookLocationTool();
+  if (toolbar) mListToolSet = toolbar->currentSet;
+  ShowViewTools();
   // The remembered view, shown as a navigator click.
   if (const ListWindowTab* tab = FindTab(start)) {
     currentTabCommand = 0;
@@ -94,10 +117,22 @@ void CProductList::HookLocationTool() {
   if (tool && !tool->onOpen) tool->onOpen = [this](CMenuToolIcon& opening) { BuildLocationMenu(opening); };
 }
 
+void CProductList::ShowViewTools() {
+  const bool stocktake = currentTabCommand == kStocktakeView;
+  if (!toolbar || stocktake == mStocktakeTools) return;
+  mStocktakeTools = stocktake;
+  toolbar->currentSet = 0;  // the list's set again, made afresh
+  toolbar->Rebuild(mListToolSet, false, OffersFilters());
+  if (!stocktake) return;
+  toolbar->AddToolSet(kStocktakeToolSet);
+  toolbar->Relayout();
+  toolbar->UpdateCommandStates();
+  HookLocationTool();
+}
+
 void CProductList::BuildLocationMenu(CMenuToolIcon& tool) {
   auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
-  const std::string codes = StockLocationCodes();
-  mOfferedLocations = codes.empty() ? std::vector<std::string>{} : SplitPopupItems(codes);
+  mOfferedLocations = CountLocations();
   tool.items = "Default;(-";
   tool.commands = {kCountLocationItemCommand + 1, 0};
   tool.checked = 1;
@@ -133,7 +168,7 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
                    static_cast<std::int16_t>(command - kViewBase));
     CTabbedFileList::DoCommand(command, a, b);
     UpdateCountedHeading();
-    HookLocationTool();
+    ShowViewTools();
     return;
   }
   if (command > kCountLocationItemCommand && command < kCountLocationItemCommand + 1000) {

@@ -43,6 +43,9 @@ class CProductList : public CTabbedFileList {
   // The Stocktake view's Location tool: "Default", then the document's stock locations,
   // the count location checked; a choice becomes the count location.
   void HookLocationTool();
+  // The Stocktake view adds its own tools (Location, Start, Commit, Finish) to the list's;
+  // another view shows the list's alone.
+  void ShowViewTools();
   // File > Export...: the highlighted items (with Shift held, or recipes asked for, their
   // recipes) into the file the user names; kExportStopped when refused or cancelled.
   OSErr ExportHighlighted(bool recipes);
@@ -58,6 +61,8 @@ class CProductList : public CTabbedFileList {
  private:
   void BuildLocationMenu(CMenuToolIcon& tool);
   std::vector<std::string> mOfferedLocations;  // the Location menu's locations as last built
+  std::int16_t mListToolSet = 0;               // the list's own tools, before any view's
+  bool mStocktakeTools = false;
 };
 
 // The Commit Stocktake window over the highlighted items: true when it committed them. The
