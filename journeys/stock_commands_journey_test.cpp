@@ -117,6 +117,16 @@ TEST_F(StockCommandsJourney, AStocktakeCountedAtALocationIsCommittedAndFinished)
   ASSERT_GT(WindowRect(kItems).Width(), items.Width() + 150) << "the size box did not widen the window";
   KeepScreenshot("widened");
   EXPECT_TRUE(ShowsText("Widget 100 mm", kItems, true)) << Joined(kItems);
+  // The border between Code and Description dragged right widens Code; the count and its
+  // difference keep showing.
+  const std::optional<Rect> code = Cell("Code", "W100"), heading = Cell("Code", "Code");
+  ASSERT_TRUE(code && heading);
+  DragAt({code->right - 3, (heading->top + heading->bottom) / 2}, {60, 0});
+  KeepScreenshot("dragged");
+  const std::optional<Rect> wider = Cell("Code", "W100");
+  ASSERT_TRUE(wider);
+  EXPECT_GT(wider->Width(), code->Width() + 40) << Joined(kItems);
+  EXPECT_TRUE(Cell("Counted", "W100") && Cell("Difference", "W100")) << Joined(kItems);
 
   Click("Location", kItems);
   EXPECT_TRUE(ShowsText("Default")) << Screen();
