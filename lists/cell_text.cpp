@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "controls/enumeration_popup.h"
+#include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
@@ -192,7 +193,19 @@ std::string CColumnCalculator::FormatSentText(int index, const RecordListColumn&
   if (!compiled->formatOk) return sent;
   SavedFlagRestorer noSideEffects;
   mValueVariable->mValue.Clear();
-  if (IsNumericText(sent)) {
+  if (IsTimestampText(sent)) {
+    // yyyymmddhhmmss: a date with its time.
+    auto digits = [&](std::size_t at, std::size_t count) { return std::atoi(sent.substr(at, count).c_str()); };
+    DateFields fields;
+    fields.year = digits(0, 4);
+    fields.month = digits(4, 2);
+    fields.day = digits(6, 2);
+    fields.hour = digits(8, 2);
+    fields.minute = digits(10, 2);
+    fields.second = digits(12, 2);
+    mValueVariable->mValue.kind = kValueDate;
+    mValueVariable->mValue.payload.date = FieldsToDate(fields);
+  } else if (IsNumericText(sent)) {
     mValueVariable->mValue.kind = kValueNumber;
     mValueVariable->mValue.payload.number = std::atof(sent.c_str());
   } else {

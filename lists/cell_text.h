@@ -70,7 +70,8 @@ class CColumnCalculator {
   // "error in column expr" when it does not read.
   std::string ServerExpression(const RecordListColumn& column);
   // The text a server sent for a calculated column, as the column shows it: its format
-  // part run with "_value" holding the text (a number when it reads as one); without a
+  // part run with "_value" holding the text (a date for a time stamp, a number when it
+  // reads as one); without a
   // format part a number in a 'D' or 'R' column formatted as such, other text unchanged.
   std::string FormatSentText(int index, const RecordListColumn& column, const std::string& sent);
   // Binds "stocktakeLocation" for these columns to the location whose stocktake figures

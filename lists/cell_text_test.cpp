@@ -195,11 +195,13 @@ TEST_F(CellTextTest, SentTextsAreFormattedAsTheColumnFormatsItsValue) {
   const RecordListColumn difference =
       Calculated("0;if(_value=0, \"\", if(_value < 0, NumToText(_value, 11), \"+\"+NumToText(_value, 11)))", 'D');
   const RecordListColumn plain = Calculated("0", 'D');
+  const RecordListColumn year = Calculated("Today();Year(_value)", 'R');
   const struct {
     const RecordListColumn* column;
     const char* sent;
     const char* shown;
   } cases[] = {{&difference, "0", ""},    {&difference, "5", "+5"},  {&difference, "-2", "-2"},
-               {&plain, "12.5", "12.50"}, {&plain, "W100", "W100"}, {&plain, "", ""}};
+               {&plain, "12.5", "12.50"}, {&plain, "W100", "W100"}, {&plain, "", ""},
+               {&year, "20250131235959", "2025"}};
   for (const auto& c : cases) EXPECT_EQ(calculator.FormatSentText(1, *c.column, c.sent), c.shown) << c.sent;
 }
