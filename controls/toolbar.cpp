@@ -110,7 +110,7 @@ bool CMenuToolIcon::DoClick(Point point, const CMachineEvent& event) {
   if (items.empty()) return CToolIcon::DoClick(point, event);
   const Hmenu menu = NewPopupMenu(0);
   AppendMenuItems(menu, items, true);
-  const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(this), 0);
+  const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(this), checked);
   const std::string chosenText = chosen >= 1 ? GetMenuItemTextAt(menu, chosen) : std::string();
   DisposeMenu(menu);
   if (chosen < 1) return true;

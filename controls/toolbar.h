@@ -52,6 +52,7 @@ class CMenuToolIcon : public CToolIcon {
   std::string items;                   // ';'-separated, "(-" separators
   std::vector<std::int32_t> commands;  // by item position
   std::int16_t current = 1;
+  std::int16_t checked = 0;  // the item shown with a radio mark (1-based; 0 none)
   bool inSearchField = false;
   // Called as the menu opens, so that its owner can bring the items up to date (a list
   // window adds its saved column views).

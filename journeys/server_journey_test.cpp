@@ -51,13 +51,25 @@ class ServerJourney : public CServerJourney {
   }
 
   // Command > Stocktake > Start Stocktake..., answered Start; the texts of the Items list's
-  // Stocktake view that opens, from its column headings on.
+  // Stocktake view that opens, from its column headings on: as it opens, and (the window
+  // widened by its size box to show the view's tools) with MAIN chosen from its Location
+  // menu as the count location.
   std::vector<std::string> StartAStocktake() {
     Choose({"Command", "Stocktake", "Start Stocktake..."});
     if (!ShowsText("Are you sure you want to start a stock take?", "", true)) return {};
     Answer("Start");
     if (!WaitForWindow("Items")) return {};
     Click("Stocktake", "Items");
+    std::vector<std::string> shown = StocktakeView();
+    const Rect items = WindowRect("Items");
+    DragAt({items.right - 10, items.bottom - 10}, {180, 0});
+    Click("Location", "Items");
+    Click("MAIN");
+    const std::vector<std::string> atMain = StocktakeView();
+    shown.insert(shown.end(), atMain.begin(), atMain.end());
+    return shown;
+  }
+  std::vector<std::string> StocktakeView() {
     const std::vector<std::string> texts = Texts("Items");
     const auto from = std::find(texts.begin(), texts.end(), "Code");
     EXPECT_NE(from, texts.end()) << testing::PrintToString(texts);
@@ -167,8 +179,9 @@ TEST_F(ServerJourney, ANewPeriodOfAServerDocumentIsOpenedOnTheServer) {
 
 // Command > Stocktake > Start Stocktake... on a server document: the server takes the
 // snapshot (op 107 "start"), the Items list opens for the counts, and its Stocktake view,
-// whose columns the server works out for the row cache, shows what it shows after the same
-// start on the sample itself.
+// whose columns the server works out for the row cache at the count location the client
+// names, shows what it shows after the same start on the sample itself, at the default
+// location and at MAIN.
 TEST_F(ServerJourney, AStocktakeOfAServerDocumentIsStartedOnTheServer) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheServersSample());
   const std::vector<std::string> served = StartAStocktake();
@@ -176,12 +189,23 @@ TEST_F(ServerJourney, AStocktakeOfAServerDocumentIsStartedOnTheServer) {
   std::vector<std::string> steps;
   for (const wire_test::PeerRequest& request : server->RequestsOf(107)) steps.push_back(request.Get("what"));
   EXPECT_EQ(steps, (std::vector<std::string>{"start"}));
+  bool atMain = false;
+  for (const wire_test::PeerRequest& request : server->RequestsOf(101))
+    atMain = atMain || HexToString(request.Get("expr").c_str()).find("StocktakeNewQtyForLocation(\"MAIN\")") !=
+                           std::string::npos;
+  EXPECT_TRUE(atMain) << "the rows were asked for with the count location";
 
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   const std::vector<std::string> local = StartAStocktake();
   ASSERT_NO_FATAL_FAILURE(Exit());
   ASSERT_FALSE(local.empty());
   EXPECT_EQ(served, local);
+  // The heading names the location (cut to the column's width).
+  EXPECT_NE(std::find_if(local.begin(), local.end(),
+                         [](const std::string& text) { return text.rfind("Counted @ M", 0) == 0; }),
+            local.end())
+      << testing::PrintToString(local);
+  EXPECT_NE(std::find(local.begin(), local.end(), "300"), local.end()) << "W100's snapshot and count at MAIN";
 }
 
 // Command > Work-In-Progress Journal... and Do It on a server document: the server makes

@@ -3,16 +3,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "controls/enumeration_popup.h"
+#include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "foundation/str_case.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
 #include "script/builtins/record_fields.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_scope.h"
+#include "script/operand_node.h"
 #include "script/parser.h"
 #include "script/record_evaluation.h"
 #include "script/value_conversions.h"
@@ -35,6 +39,9 @@ std::string FormatNumber(std::int32_t format, double value) {
 
 // The ticks (1/60 s) of a millisecond count.
 double Ticks(double milliseconds) { return milliseconds * 60.0 / 1000.0; }
+
+// The language's global an item list's stocktake columns name for their location.
+constexpr char kStocktakeLocationName[] = "stocktakeLocation";
 
 }  // namespace
 
@@ -142,6 +149,73 @@ void CColumnCalculator::MakeNames() {
   mFormatNames.reset(new CNameTable(mNames.get(), "format"));
   mValueVariable = NewIdentifier(PStrConstant("_value"), kValueNumber, 0.0);
   mFormatNames->Insert(mValueVariable);
+  if (mStocktakeLocation) {
+    Str255 location;
+    StringToPStr(*mStocktakeLocation, location);
+    mNames->Insert(NewIdentifier(PStrConstant(kStocktakeLocationName), kValueText, location));
+  }
+}
+
+void CColumnCalculator::SetStocktakeLocation(const std::string& location) {
+  if (mStocktakeLocation == location) return;
+  mStocktakeLocation = location;
+  // The names are made again with the new binding, and the columns compiled against them.
+  mCompiled.clear();
+  mFormatNames.reset();
+  mNames.reset();
+  mValueVariable = nullptr;
+}
+
+void CColumnCalculator::BindLocationLiterals(ScriptValue* operand) const {
+  if (!operand || !mStocktakeLocation) return;
+  if (IsNode(*operand)) {
+    BindLocationLiterals(NodeLeft(*operand));
+    BindLocationLiterals(NodeRight(*operand));
+    return;
+  }
+  if (!IsIdentifierReference(*operand)) return;
+  ConstStr255Param name = ReferenceName(*operand);
+  if (!name || !StrCaseEqual(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]), kStocktakeLocationName))
+    return;
+  ScriptValue text;
+  text.kind = kValueText;
+  text.payload.handle = NewTextHandle(*mStocktakeLocation);
+  text.MoveTo(*operand);
+}
+
+std::string CColumnCalculator::FormatSentText(int index, const RecordListColumn& column, const std::string& sent) {
+  Compiled* compiled = CompiledFor(index, column);
+  if (!compiled->hasFormat) {
+    if (IsNumericText(sent) && (column.kind == 'D' || column.kind == 'R'))
+      return FormatColumnNumber(std::atof(sent.c_str()), column.kind);
+    return sent;
+  }
+  if (!compiled->formatOk) return sent;
+  SavedFlagRestorer noSideEffects;
+  mValueVariable->mValue.Clear();
+  if (IsTimestampText(sent)) {
+    // yyyymmddhhmmss: a date with its time.
+    auto digits = [&](std::size_t at, std::size_t count) { return std::atoi(sent.substr(at, count).c_str()); };
+    DateFields fields;
+    fields.year = digits(0, 4);
+    fields.month = digits(4, 2);
+    fields.day = digits(6, 2);
+    fields.hour = digits(8, 2);
+    fields.minute = digits(10, 2);
+    fields.second = digits(12, 2);
+    mValueVariable->mValue.kind = kValueDate;
+    mValueVariable->mValue.payload.date = FieldsToDate(fields);
+  } else if (IsNumericText(sent)) {
+    mValueVariable->mValue.kind = kValueNumber;
+    mValueVariable->mValue.payload.number = std::atof(sent.c_str());
+  } else {
+    mValueVariable->mValue.kind = kValueText;
+    mValueVariable->mValue.payload.handle = NewTextHandle(sent);
+  }
+  ScriptValue& formatted = compiled->format->Evaluate();
+  std::string text = compiled->format->Text(formatted);
+  compiled->format->Release();
+  return CutUTF8(text, 255);
 }
 
 std::string CColumnCalculator::ServerExpression(const RecordListColumn& column) {
@@ -156,6 +230,7 @@ std::string CColumnCalculator::ServerExpression(const RecordListColumn& column) 
   char text[1000] = {};
   if (read) {
     parser.FoldConstants(&root);
+    BindLocationLiterals(&root);
     read = parser.mError == kScriptNoError && !root.IsError();
     if (read) parser.NodeToText(&root, text, true);
   }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@ class CRecord;
 class CNameTable;
 class CVariable;
 class CompiledExpression;
+struct ScriptValue;
 
 constexpr const char kCalcTooSlow[] = ">calc too slow<";
 constexpr int kMaxSlowColumns = 10;
@@ -67,9 +69,20 @@ class CColumnCalculator {
   // the record's names, its constants folded, printed back with the table's field names;
   // "error in column expr" when it does not read.
   std::string ServerExpression(const RecordListColumn& column);
+  // The text a server sent for a calculated column, as the column shows it: its format
+  // part run with "_value" holding the text (a date for a time stamp, a number when it
+  // reads as one); without a
+  // format part a number in a 'D' or 'R' column formatted as such, other text unchanged.
+  std::string FormatSentText(int index, const RecordListColumn& column, const std::string& sent);
+  // Binds "stocktakeLocation" for these columns to the location whose stocktake figures
+  // they show: read here as a text, and sent to a server as one, so that the server works
+  // the figures out for this list's location rather than for its own.
+  void SetStocktakeLocation(const std::string& location);
 
  private:
   void MakeNames();
+  // Every reference to "stocktakeLocation" in the tree becomes the bound location's text.
+  void BindLocationLiterals(ScriptValue* operand) const;
   struct Compiled;
   Compiled* CompiledFor(int index, const RecordListColumn& column);
   bool IsMarkedSlow(int index) const;
@@ -81,6 +94,7 @@ class CColumnCalculator {
   std::unique_ptr<CNameTable, void (*)(CNameTable*)> mFormatNames;
   CVariable* mValueVariable = nullptr;  // "_value", held by mFormatNames
   std::map<int, std::unique_ptr<Compiled>> mCompiled;
+  std::optional<std::string> mStocktakeLocation;  // unset: the language's global
   int mLimit = 35;
   bool mTimingOff = false;
   int mSlow[kMaxSlowColumns] = {};

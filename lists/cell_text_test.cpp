@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "lists/column_declarations.h"
 #include "lists/list_test_books.h"
 #include "records/name.h"
@@ -158,4 +162,46 @@ TEST_F(CellTextTest, TheNamesContactColumnShowsTheChosenContactsAddress) {
     if (text.find('@') != std::string::npos) ++withAddress;
   }
   EXPECT_GT(withAddress, 0) << "no sample name shows an address";
+}
+
+// The Stocktake view's columns name "stocktakeLocation": bound to the list's location, the
+// columns read it here and send it to a server as a text, so that both work the figures
+// out for that location (the sample keeps its stock at MAIN).
+TEST_F(CellTextTest, TheStocktakeColumnsFollowTheBoundLocation) {
+  OwnedRecord items = AllOf(13);
+  std::int32_t row = 0;
+  while (items->LoadAt(row) && items->GetFieldString(ProductFields::Code) != "W100") ++row;
+  ASSERT_TRUE(items->LoadAt(row));
+  const RecordListColumn stock = Calculated("SOHForLocation(stocktakeLocation)", 'R');
+  CColumnCalculator calculator(items.get());
+  calculator.SetTimingOff(true);
+  std::vector<std::string> shown;
+  for (const char* location : {"MAIN", ""}) {
+    SCOPED_TRACE(location);
+    calculator.SetStocktakeLocation(location);
+    shown.push_back(calculator.CellText(0, stock));
+    EXPECT_EQ(calculator.ServerExpression(stock), std::string("SOHForLocation(\"") + location + "\")");
+  }
+  EXPECT_GT(std::atof(shown[0].c_str()), 0) << "W100's stock at MAIN";
+  EXPECT_NE(shown[0], shown[1]) << "the default location's share is another";
+}
+
+// What a server sends for a calculated column goes through the column's format part, as
+// the column's own evaluation would; without one a number is formatted by the kind.
+TEST_F(CellTextTest, SentTextsAreFormattedAsTheColumnFormatsItsValue) {
+  OwnedRecord items = AllOf(13);
+  CColumnCalculator calculator(items.get());
+  calculator.SetTimingOff(true);
+  const RecordListColumn difference =
+      Calculated("0;if(_value=0, \"\", if(_value < 0, NumToText(_value, 11), \"+\"+NumToText(_value, 11)))", 'D');
+  const RecordListColumn plain = Calculated("0", 'D');
+  const RecordListColumn year = Calculated("Today();Year(_value)", 'R');
+  const struct {
+    const RecordListColumn* column;
+    const char* sent;
+    const char* shown;
+  } cases[] = {{&difference, "0", ""},    {&difference, "5", "+5"},  {&difference, "-2", "-2"},
+               {&plain, "12.5", "12.50"}, {&plain, "W100", "W100"}, {&plain, "", ""},
+               {&year, "20250131235959", "2025"}};
+  for (const auto& c : cases) EXPECT_EQ(calculator.FormatSentText(1, *c.column, c.sent), c.shown) << c.sent;
 }

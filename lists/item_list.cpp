@@ -1,5 +1,10 @@
 #include "lists/item_list.h"
 
+#include <set>
+#include <utility>
+
+#include "controls/popup_builders.h"
+#include "controls/toolbar.h"
 #include "documents/global.h"
 #include "export/record_exports.h"
 #include "export/selection_text_export.h"
@@ -19,6 +24,7 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
+#include "records/schema_tables.h"
 #include "records/selection.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
@@ -33,6 +39,29 @@ constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteP
 constexpr int kProductNoun = 28;
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
+constexpr std::int16_t kLocationToolIcon = 15012, kStocktakeToolSet = 950;
+// The Location menu's lines: this plus the line's position (1 "Default", 2 the separator,
+// 3 on the offered locations).
+constexpr std::int32_t kCountLocationItemCommand = 1999998000;
+constexpr std::int32_t kFirstLocationLine = 3;
+
+// Where counts may go: the document's list of stock locations and every location stock
+// is kept at without being listed there (a document that never listed its locations), in
+// code order.
+std::vector<std::string> CountLocations() {
+  std::set<std::string> found;
+  if (const std::string listed = StockLocationCodes(); !listed.empty())
+    for (const std::string& code : SplitPopupItems(listed)) found.insert(code);
+  OwnedRecord stock = NewRecordOnSelection(kInventoryTable);
+  if (stock && stock->Selection()) {
+    stock->Selection()->SelectAll();
+    for (std::int32_t i = 0; i < stock->Selection()->Count(); ++i)
+      if (stock->LoadAt(i))
+        if (std::string location = stock->GetFieldString(InventoryFields::Location); !location.empty())
+          found.insert(std::move(location));
+  }
+  return {found.begin(), found.end()};
+}
 
 CProductList* sCurrent = nullptr;
 StocktakeCommitWindow sCommitWindow = nullptr;
@@ -59,8 +88,13 @@ void CProductList::Setup(void* parameter) {
   const std::int32_t start = currentTabCommand;
   CTabbedFileList::Setup(parameter);
   if (abortOpening) return;
-  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) pane->countField = ProductFields::StockTakeNewQty;
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) {
+    pane->countField = ProductFields::StockTakeNewQty;
+    pane->SetCountLocation({});
+  }
   UpdateCountedHeading();
+  if (toolbar) mListToolSet = toolbar->currentSet;
+  ShowViewTools();
   // The remembered view, shown as a navigator click.
   if (const ListWindowTab* tab = FindTab(start)) {
     currentTabCommand = 0;
@@ -78,12 +112,42 @@ void CProductList::UpdateCountedHeading() {
   if (frameOwner->heading) frameOwner->heading->Refresh();
 }
 
+void CProductList::HookLocationTool() {
+  auto* tool = toolbar ? dynamic_cast<CMenuToolIcon*>(toolbar->FindToolByItem(kLocationToolIcon)) : nullptr;
+  if (tool && !tool->onOpen) tool->onOpen = [this](CMenuToolIcon& opening) { BuildLocationMenu(opening); };
+}
+
+void CProductList::ShowViewTools() {
+  const bool stocktake = currentTabCommand == kStocktakeView;
+  if (!toolbar || stocktake == mStocktakeTools) return;
+  mStocktakeTools = stocktake;
+  toolbar->currentSet = 0;  // the list's set again, made afresh
+  toolbar->Rebuild(mListToolSet, false, OffersFilters());
+  if (!stocktake) return;
+  toolbar->AddToolSet(kStocktakeToolSet);
+  toolbar->Relayout();
+  toolbar->UpdateCommandStates();
+  HookLocationTool();
+}
+
+void CProductList::BuildLocationMenu(CMenuToolIcon& tool) {
+  auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
+  mOfferedLocations = CountLocations();
+  tool.items = "Default;(-";
+  tool.commands = {kCountLocationItemCommand + 1, 0};
+  tool.checked = 1;
+  for (std::size_t i = 0; i < mOfferedLocations.size(); ++i) {
+    const auto line = static_cast<std::int16_t>(kFirstLocationLine + i);
+    tool.items += ";" + mOfferedLocations[i];
+    tool.commands.push_back(kCountLocationItemCommand + line);
+    if (pane && mOfferedLocations[i] == pane->countLocation) tool.checked = line;
+  }
+}
+
 void CProductList::SetCountLocation(const std::string& location) {
   auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
   if (!pane) return;
-  pane->CommitStocktakeEdit();
-  pane->countLocation = location;
-  pane->Refresh();
+  pane->SetCountLocation(location);
   UpdateCountedHeading();
 }
 
@@ -104,6 +168,14 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
                    static_cast<std::int16_t>(command - kViewBase));
     CTabbedFileList::DoCommand(command, a, b);
     UpdateCountedHeading();
+    ShowViewTools();
+    return;
+  }
+  if (command > kCountLocationItemCommand && command < kCountLocationItemCommand + 1000) {
+    const std::size_t line = static_cast<std::size_t>(command - kCountLocationItemCommand);
+    if (line == 1) SetCountLocation({});
+    else if (line >= kFirstLocationLine && line - kFirstLocationLine < mOfferedLocations.size())
+      SetCountLocation(mOfferedLocations[line - kFirstLocationLine]);
     return;
   }
   switch (command) {

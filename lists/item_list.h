@@ -18,6 +18,8 @@ constexpr std::int32_t kShowItemsCommand = 12520, kCommitSelectionCommand = 2041
 constexpr std::int32_t kAllItemsView = 314425, kProductsView = 314421, kResourcesView = 314423, kTimeView = 314424,
                        kShipMethodsView = 314422, kOtherItemsView = 314427, kStocktakeView = 314426;
 
+class CMenuToolIcon;
+
 class CProductList : public CTabbedFileList {
  public:
   explicit CProductList(const ListWindowKind& kind);
@@ -38,6 +40,12 @@ class CProductList : public CTabbedFileList {
   // with stock kept by location the column reads "Counted @ " and the location ("Default").
   void SetCountLocation(const std::string& location);
   void UpdateCountedHeading();
+  // The Stocktake view's Location tool: "Default", then the document's stock locations,
+  // the count location checked; a choice becomes the count location.
+  void HookLocationTool();
+  // The Stocktake view adds its own tools (Location, Start, Commit, Finish) to the list's;
+  // another view shows the list's alone.
+  void ShowViewTools();
   // File > Export...: the highlighted items (with Shift held, or recipes asked for, their
   // recipes) into the file the user names; kExportStopped when refused or cancelled.
   OSErr ExportHighlighted(bool recipes);
@@ -49,6 +57,12 @@ class CProductList : public CTabbedFileList {
   bool BuildHighlighted();
   // Reorders the highlighted items (needs the privilege "Enter Purchase Orders").
   void Reorder(const std::string& description, std::int32_t originatingSlot);
+
+ private:
+  void BuildLocationMenu(CMenuToolIcon& tool);
+  std::vector<std::string> mOfferedLocations;  // the Location menu's locations as last built
+  std::int16_t mListToolSet = 0;               // the list's own tools, before any view's
+  bool mStocktakeTools = false;
 };
 
 // The Commit Stocktake window over the highlighted items: true when it committed them. The

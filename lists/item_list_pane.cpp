@@ -17,6 +17,7 @@
 #include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "script/text_literal.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/key_characters.h"
@@ -40,6 +41,21 @@ bool CProdListPane::CountsMayBeEntered() {
 }
 
 std::string CProdListPane::GetColumnExpressions() { return CRecordList::GetColumnExpressions() + "\tFlags"; }
+
+std::string CProdListPane::ColumnName(std::int16_t field) {
+  if (field == ProductFields::StockTakeStartQty)
+    return "StocktakeStartQtyForLocation(" + TextLiteral(countLocation) + ")";
+  if (field == ProductFields::StockTakeNewQty) return "StocktakeNewQtyForLocation(" + TextLiteral(countLocation) + ")";
+  return {};
+}
+
+void CProdListPane::SetCountLocation(const std::string& location) {
+  CommitStocktakeEdit();
+  countLocation = location;
+  Calculator().SetStocktakeLocation(location);
+  InvalidateCachedRows(0, INT32_MAX);
+  Refresh();
+}
 
 std::string CProdListPane::GetText(std::int32_t row, std::int16_t column) {
   if (std::string cached; CachedCell(row, column, cached)) return cached;

@@ -26,6 +26,11 @@ class CProdListPane : public CRecordList {
   // The record list's expressions and the item's "Flags", which tell a row of the
   // server's row cache whether the item is stocked or counted.
   std::string GetColumnExpressions() override;
+  // The stocktake quantities at the count location, which a server works out by name.
+  std::string ColumnName(std::int16_t field) override;
+  // The counts and the stocktake columns' calculations follow this location from now on;
+  // an open entry is stored first.
+  void SetCountLocation(const std::string& location);
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void BecomeTarget() override;

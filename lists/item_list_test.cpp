@@ -16,6 +16,7 @@
 #include "accounting/order_test_util.h"
 #include "accounting/periods.h"
 #include "controls/form_items.h"
+#include "controls/toolbar.h"
 #include "export/selection_text_export.h"
 #include "foundation/int_set.h"
 #include "lists/export_to_file.h"
@@ -316,6 +317,40 @@ TEST_F(ItemListTest, CountsAreEnteredInPlaceDuringAStocktake) {
   window->SetCountLocation("");
   EXPECT_EQ(pane.columns.columns[static_cast<std::size_t>(count)].title.value_or(""), "Counted @ Default");
   gGlobal->SetBoolean(kBooleanStockLocationTracking, byLocation);
+}
+
+// The Stocktake view adds its tools to the list's; its Location menu offers "Default" and
+// the locations stock is kept at (the sample lists none but keeps stock at MAIN and SHOP),
+// the count location checked, and a choice becomes the count location.
+TEST_F(ItemListTest, TheStocktakeViewsLocationMenuChoosesTheCountLocation) {
+  constexpr std::int16_t kLocationTool = 15012;
+  CProductList* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->toolbar, nullptr);
+  window->SelectTab(kProductsView);
+  EXPECT_EQ(window->toolbar->FindToolByItem(kLocationTool), nullptr);
+  const std::size_t listTools = window->toolbar->tools.size();
+  window->SelectTab(kStocktakeView);
+  auto* tool = dynamic_cast<CMenuToolIcon*>(window->toolbar->FindToolByItem(kLocationTool));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(tool->onOpen);
+  auto& pane = static_cast<CProdListPane&>(List(*window));
+  const struct {
+    std::int16_t line;
+    const char* location;
+  } choices[] = {{3, "MAIN"}, {4, "SHOP"}, {1, ""}};
+  std::int16_t checked = 1;
+  for (const auto& choice : choices) {
+    tool->onOpen(*tool);
+    EXPECT_EQ(tool->items, "Default;(-;MAIN;SHOP");
+    EXPECT_EQ(tool->checked, checked);
+    window->DoCommand(tool->ItemCommand(choice.line));
+    EXPECT_EQ(pane.countLocation, choice.location);
+    checked = choice.line;
+  }
+  window->SelectTab(kProductsView);
+  EXPECT_EQ(window->toolbar->FindToolByItem(kLocationTool), nullptr);
+  EXPECT_EQ(window->toolbar->tools.size(), listTools);
 }
 
 TEST_F(ItemListTest, ItemsThatNobodySuppliesAreRefused) {

@@ -127,7 +127,8 @@ void CRecList::ChangeDeclaration(std::int16_t id) {
   if (id == declarationId || id == 0 || !list) return;
   StoreLayoutAndSort();
   declarationId = id;
-  list->SetColumns(StoredColumns());
+  // The view's own columns, its stretch column fitted to the list's width.
+  ShowStoredColumns();
   std::int32_t direction = kSortForward;
   sortColumn = kNotSorted;
   secondaryColumn = kNotSorted;

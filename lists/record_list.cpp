@@ -104,7 +104,13 @@ bool CRecordList::GetCachedRowText(std::int32_t row, std::string& text) {
   return true;
 }
 
-std::string CRecordList::FormatCell(std::int16_t, const std::string& raw) { return raw; }
+std::string CRecordList::FormatCell(std::int16_t column, const std::string& raw) {
+  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size())) return raw;
+  const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
+  // A calculation's figure comes bare: the column's own formatting makes it what a local
+  // document shows.
+  return c.IsCalculated() && mCalculator ? mCalculator->FormatSentText(column, c, raw) : raw;
+}
 
 bool CRecordList::CachedCell(std::int32_t row, std::int16_t column, std::string& text) {
   if (!mCachedMode || column < 0 || column >= static_cast<std::int16_t>(columns.columns.size())) return false;
@@ -247,6 +253,8 @@ std::string CRecordList::GetColumnExpressions() {
       text += mCalculator ? mCalculator->ServerExpression(column) : std::string("error in column expr");
     } else if (column.field < 0) {
       text += "@" + std::to_string(column.field);
+    } else if (std::string name = ColumnName(column.field); !name.empty()) {
+      text += name;
     } else if (descriptor && column.field < descriptor->fieldCount && descriptor->fields[column.field].name) {
       ConstStr255Param name = descriptor->fields[column.field].name;
       text.append(reinterpret_cast<const char*>(name + 1), name[0]);

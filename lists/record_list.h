@@ -72,6 +72,9 @@ class CRecordList : public CListPane {
   // followed by a tab, then the row's colour ("Transaction.Colour" for detail lines,
   // "Colour" where the table has one, else "0"). A list whose rows need more appends it.
   virtual std::string GetColumnExpressions();
+  // What a server is asked for in place of a field column's field name (a calculation
+  // the list works out itself); empty: the field's name.
+  virtual std::string ColumnName(std::int16_t) { return {}; }
   // Virtual columns (negative fields) of a table's list; "" here.
   virtual std::string VirtualColumnText(std::int16_t field);
   // ---- Cached mode ----
