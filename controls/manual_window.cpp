@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "controls/data/help_topics_table.h"
 #include "controls/web_view.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
@@ -15,7 +16,7 @@
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 
-extern const TsvTable kHelpTopicsTable;
+using controls_data::kHelpTopicsTable;
 
 namespace fs = std::filesystem;
 
