@@ -3,16 +3,13 @@
 #include "foundation/process_state.h"
 #include "script/identifier.h"
 
-bool gScriptFastPaths = SwitchFromEnvironment("BV_SCRIPT_FAST_PATHS", true);
-
 StScriptFastPaths::StScriptFastPaths(bool on) : mSwitch(on) { ++gHandlerGeneration; }
 StScriptFastPaths::~StScriptFastPaths() { ++gHandlerGeneration; }
 
 namespace {
 
-const ProcessStateReset kResetFastPaths([] {
-  gScriptFastPaths = SwitchFromEnvironment("BV_SCRIPT_FAST_PATHS", true);
-  ++gHandlerGeneration;
-});
+// The reset reads the switch again (foundation/path_switches.cpp): compiled call sites
+// test it afresh.
+const ProcessStateReset kResetFastPaths([] { ++gHandlerGeneration; });
 
 }  // namespace

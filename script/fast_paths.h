@@ -6,11 +6,10 @@
 // general way runs, so tests and fuzz targets can run both and compare.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_SCRIPT_FAST_PATHS=0 when the process starts or its
 // state is reset (the test suite runs the script tests both ways).
-extern bool gScriptFastPaths;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out; each turn
 // is a new handler generation (compiled call sites test the switch once a generation).
@@ -22,5 +21,5 @@ class StScriptFastPaths {
   StScriptFastPaths& operator=(const StScriptFastPaths&) = delete;
 
  private:
-  StProcessSwitch<gScriptFastPaths> mSwitch;
+  StPathSwitch<&SFastPaths::script> mSwitch;
 };
