@@ -8,8 +8,9 @@
 
 #include "foundation/path_switches.h"
 
-// On unless the environment says BV_SCRIPT_FAST_PATHS=0 when the process starts or its
-// state is reset (the test suite runs the script tests both ways).
+// gFastPaths.script: on unless the environment says BV_SCRIPT_FAST_PATHS=0 (or
+// BV_GENERAL_PATHS=1) when the process starts or its state is reset (the test suite runs
+// the script tests both ways).
 
 // Sets the switch for the scope and puts the earlier setting back on the way out; each turn
 // is a new handler generation (compiled call sites test the switch once a generation).

@@ -38,12 +38,12 @@ constexpr std::int32_t kPageEntriesOffset = 14;
 // The bytes of a page that hold entries: M = kPageEntryBytes / (L + 8).
 constexpr std::int32_t kPageEntryBytes = 1002;
 
-// On (the default; BV_KEY_BRANCH_BLOCKS=0 turns it off): an index's pages above the leaves
+// gFastPaths.keyBranchBlocks, on (the default; BV_KEY_BRANCH_BLOCKS=0 turns it off): an index's pages above the leaves
 // are drawn from blocks of their own, apart from its leaves, shared by every index of the
 // document (with BV_STORAGE_FAST_PATHS=0 when the key is set up, each index's own). Where
 // pages lie changes no entry and no order, only how many blocks a walk down the tree keeps in
 // the block cache and how many stand part free.
-// On (the default; BV_KEY_END_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
+// gFastPaths.keyEndSplits, on (the default; BV_KEY_END_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
 // the key is set up): a full page splits where a run of inserts grows, on every page of a
 // level: a new entry past its last entry goes to the new page alone, one that continues a
 // run inside it (after an equal value, or after its newest entry) ends the old page. Off,
@@ -51,12 +51,12 @@ constexpr std::int32_t kPageEntryBytes = 1002;
 // values added in order (a date's, an account's, rising references) so fill their pages
 // instead of leaving one half empty at each split. Changes no entry and no order, only how
 // full the pages are.
-// On (the default; BV_KEY_PARENT_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0
+// gFastPaths.keyParentSplits, on (the default; BV_KEY_PARENT_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0
 // when the key is set up): a full leaf that an entry past its last entry is sure to belong
 // in splits under the page above it that the walk or split before it found, without the walk
 // from the root, while that page still leads to it and has room for the new separator. The
 // split is the walk's: the same pages, entries and order.
-// On (the default; BV_KEY_LEAF_CUTS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
+// gFastPaths.keyLeafCuts, on (the default; BV_KEY_LEAF_CUTS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
 // the key is set up): the merge of a key's pending entries cuts a run past the end of a full
 // last leaf straight into new leaves, filled in order, instead of splitting at each one. The
 // same pages, entries and order as the inserts one by one.

@@ -163,12 +163,12 @@ class CStorMan : public CObject {
 // which block holds each slot's record and the free map how many bytes each block has free.
 // The bytes inside packed blocks are placed by the record file (packed_record.h). The
 // header must be the table's CFileHdr.
-// On (the default; BV_OFFSETS_ON_SECOND_READ=0 notes them at the first): the offsets of a
+// gFastPaths.offsetsOnSecondRead, on (the default; BV_OFFSETS_ON_SECOND_READ=0 notes them at the first): the offsets of a
 // block's records are noted at the second record read from a version of its content.
-// On (the default; BV_OFFSETS_ACROSS_FILLS=0 notes them anew at each fill): the offsets
+// gFastPaths.offsetsAcrossFills, on (the default; BV_OFFSETS_ACROSS_FILLS=0 notes them anew at each fill): the offsets
 // noted of a block's records hold for every later version of its content while no stored
 // bytes changed (StoredBytesChanges) and the block's check is the same.
-// On (the default; BV_READ_AHEAD_SLOTS=0 reads each at the block's ask): a walk that asks
+// gFastPaths.readAheadSlots, on (the default; BV_READ_AHEAD_SLOTS=0 reads each at the block's ask): a walk that asks
 // for the blocks of the records a few entries ahead (gFastPaths.readAheadBlocks) first asks, twice as
 // far ahead, for the memory of their slot map entries and offset-index entries
 // (CPackMan::AskForSlot), and with each block asked for, for what the offset index learnt
