@@ -101,7 +101,10 @@ class ChunkPool {
 ChunkPool& Pool() {
   static ChunkPool* pool = [] {
     auto* made = new ChunkPool;  // lives as long as the process
-    pthread_atfork([] { Pool().BeforeFork(); }, [] { Pool().AfterFork(false); }, [] { Pool().AfterFork(true); });
+    // Taken in one handler and let go in another, which the lock analysis cannot follow.
+    pthread_atfork([]() NO_THREAD_SAFETY_ANALYSIS { Pool().BeforeFork(); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { Pool().AfterFork(false); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { Pool().AfterFork(true); });
     return made;
   }();
   return *pool;
