@@ -488,6 +488,9 @@ bool CBlockFile::TakeInBlocks(std::uint32_t offset, unsigned char* const* blocks
     if (taken && taken[i] != kNoLine) {
       changed = TakeInGivenBlock(blocks[i], address) || changed;
     } else if (gPathSettings.openFillsCache || IsResident(address)) {
+      // The bytes copied from here are the block as taken in, which a packed block of no
+      // table is not as it is read (the line keeps the block the take-in left).
+      if (PackedBlockOfNoTable(blocks[i])) changed = TakeInGivenBlock(blocks[i], address) || changed;
       LoadBlockCached(address, false, blocks[i]);
     } else {
       changed = TakeInGivenBlock(blocks[i], address) || changed;  // marked where it is copied from
