@@ -101,6 +101,8 @@ void ReadEnvironment(SFastPaths& paths, SPathSettings& settings) {
   }
 }
 
+void (*sTurned)() = nullptr;  // set once, at start
+
 const ProcessStateReset kResetPathSwitches([] {
   gFastPaths = SFastPaths::FromEnvironment();
   gPathSettings = SPathSettings::FromEnvironment();
@@ -131,6 +133,12 @@ SPathSettings SPathSettings::FromEnvironment() {
   SPathSettings settings;
   ReadEnvironment(ignored, settings);
   return settings;
+}
+
+void SetPathSwitchesTurnedHook(void (*turned)()) { sTurned = turned; }
+
+void NotePathSwitchesTurned() {
+  if (sTurned) sTurned();
 }
 
 std::size_t PathSwitchCount() { return kPathSwitchesTable.rows; }

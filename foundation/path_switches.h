@@ -76,6 +76,12 @@ SPathSwitchRow PathSwitchRow(std::size_t row);
 // The process's setting of a row's switch.
 bool PathSwitchOn(std::size_t row);
 
+// Each scope below tells the hook (none at start) after it turns the switches: the script
+// library counts a handler generation there, since its compiled call sites test the
+// script's switch once a generation.
+void SetPathSwitchesTurnedHook(void (*turned)());
+void NotePathSwitchesTurned();
+
 inline bool& PathSwitch(bool SFastPaths::*field) { return gFastPaths.*field; }
 inline bool& PathSwitch(bool SPathSettings::*field) { return gPathSettings.*field; }
 
@@ -84,8 +90,14 @@ inline bool& PathSwitch(bool SPathSettings::*field) { return gPathSettings.*fiel
 template <auto kField>
 class StPathSwitch {
  public:
-  explicit StPathSwitch(bool on) : mSaved(PathSwitch(kField)) { PathSwitch(kField) = on; }
-  ~StPathSwitch() { PathSwitch(kField) = mSaved; }
+  explicit StPathSwitch(bool on) : mSaved(PathSwitch(kField)) {
+    PathSwitch(kField) = on;
+    NotePathSwitchesTurned();
+  }
+  ~StPathSwitch() {
+    PathSwitch(kField) = mSaved;
+    NotePathSwitchesTurned();
+  }
   StPathSwitch(const StPathSwitch&) = delete;
   StPathSwitch& operator=(const StPathSwitch&) = delete;
 
@@ -98,8 +110,14 @@ class StPathSwitch {
 // way out.
 class StFastPaths {
  public:
-  explicit StFastPaths(const SFastPaths& paths) : mSaved(gFastPaths) { gFastPaths = paths; }
-  ~StFastPaths() { gFastPaths = mSaved; }
+  explicit StFastPaths(const SFastPaths& paths) : mSaved(gFastPaths) {
+    gFastPaths = paths;
+    NotePathSwitchesTurned();
+  }
+  ~StFastPaths() {
+    gFastPaths = mSaved;
+    NotePathSwitchesTurned();
+  }
   StFastPaths(const StFastPaths&) = delete;
   StFastPaths& operator=(const StFastPaths&) = delete;
 

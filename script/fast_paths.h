@@ -13,14 +13,6 @@
 // the script tests both ways).
 
 // Sets the switch for the scope and puts the earlier setting back on the way out; each turn
-// is a new handler generation (compiled call sites test the switch once a generation).
-class StScriptFastPaths {
- public:
-  explicit StScriptFastPaths(bool on);
-  ~StScriptFastPaths();
-  StScriptFastPaths(const StScriptFastPaths&) = delete;
-  StScriptFastPaths& operator=(const StScriptFastPaths&) = delete;
-
- private:
-  StPathSwitch<&SFastPaths::script> mSwitch;
-};
+// of any switch is a new handler generation (compiled call sites test the switch once a
+// generation; script/identifier.cpp).
+using StScriptFastPaths = StPathSwitch<&SFastPaths::script>;
