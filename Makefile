@@ -12,7 +12,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # information does not fit on a CI disk.
 ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
 
-.PHONY: setup build run test test-asan test-asan-shuffled bench bench-long fuzz test-long clean install package
+.PHONY: setup build run test test-general test-asan test-asan-shuffled bench bench-long fuzz test-long clean install package
 
 setup:
 	@bash tools/setup.sh
@@ -42,6 +42,18 @@ package: setup $(BUILD)/build.ninja
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long
+
+# The same suite with every fast path off (BV_GENERAL_PATHS=1, foundation/path_switches.h):
+# the general paths alone must pass every test the fast paths pass; a test of a fast path
+# pins the switch it tests. The script folders' ".general" runs are left out (the master
+# switch makes them the same runs again). GENERAL_FOLDERS="storage import" runs only the
+# tests of those folder libraries.
+GENERAL_FOLDERS ?=
+empty :=
+space := $(empty) $(empty)
+GENERAL_SELECT = $(if $(GENERAL_FOLDERS),-L '^folder:($(subst $(space),|,$(strip $(GENERAL_FOLDERS))))$$')
+test-general: build
+	BV_GENERAL_PATHS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long -E '\.general$$' $(GENERAL_SELECT)
 
 # Every test but the long ones under the sanitizers, one folder library at a time: the whole
 # tree's sanitized test programs do not fit on a disk together (tools/test_asan_by_folder.sh).

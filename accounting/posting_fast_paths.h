@@ -9,11 +9,10 @@
 // the switch off each is done the general way, so tests can run both ways and compare.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_POSTING_FAST_PATHS=0 when the process starts or its
 // state is reset.
-extern bool gPostingFastPaths;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StPostingFastPaths = StProcessSwitch<gPostingFastPaths>;
+using StPostingFastPaths = StPathSwitch<&SFastPaths::posting>;

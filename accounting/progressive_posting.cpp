@@ -749,7 +749,7 @@ bool PostOne(SSlice& slice, std::int32_t sequence, const SGiven& given) {
   // gives them back. A job's effects read a line whole (its long texts too), so with job
   // costing the rows' lines are read as stored.
   if (slice.plain) {
-    if (!slice.records || !gPostingFastPaths || slice.jobCosting ||
+    if (!slice.records || !gFastPaths.posting || slice.jobCosting ||
         !slice.lines.View(slice.Details(), *slice.records)) {
       slice.lines.Lend(slice.Details());
     }
@@ -834,7 +834,7 @@ bool PostsBeforeWrite(CTransaction& trans, CSubFile& rows) {
   // found once for them.
   const CSubRecord* first = rows.SubRecord(1);
   const FieldDescriptor* code =
-      gPostingFastPaths && first ? &CSubRecord::FieldOf(first->Table(), DetailFields::StockCode) : nullptr;
+      gFastPaths.posting && first ? &CSubRecord::FieldOf(first->Table(), DetailFields::StockCode) : nullptr;
   for (std::int32_t i = 1; i <= rows.Count(); ++i) {
     const CSubRecord* line = rows.SubRecord(i);
     if (!line) return false;
@@ -916,7 +916,7 @@ class CPostedFields {
 class StPostingTransaction {
  public:
   StPostingTransaction() {
-    if (!gPostingFastPaths || !InCallersUnit()) mTransaction.emplace(kTransPostTransactions);
+    if (!gFastPaths.posting || !InCallersUnit()) mTransaction.emplace(kTransPostTransactions);
   }
 
  private:
@@ -1038,7 +1038,7 @@ CPostingAsWritten::EBeforeWrite CPostingAsWritten::PostBeforeWrite(CTransaction&
   // Refused, skipped or stopped, it is written as it was given (kept in a buffer of the run).
   const std::size_t length = std::size_t(mState->selection.RecordLength() - kRecordHeaderBytes);
   std::vector<unsigned char>& given = mState->given;
-  const bool whole = !gPostingFastPaths;
+  const bool whole = !gFastPaths.posting;
   if (whole) {
     given.assign(trans.RecordData(), trans.RecordData() + length);
   } else {

@@ -741,7 +741,7 @@ CDetail* PlainBankLines(CTransaction& trans, CSubFile& details, std::uint16_t ty
   SetBankAmount(trans, bank, type, total, statement);
   SetField32(trans, TransactionFields::Flags, TransFlags(trans) | kTransExpensedTaxApplied);
   // The stock pass's mark on the two lines it would find, held here.
-  if (gPostingFastPaths) {
+  if (gFastPaths.posting) {
     AddLineFlags(line, kLineNoStock);
     AddLineFlags(bank, kLineNoStock);
   } else {

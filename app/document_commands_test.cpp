@@ -124,7 +124,7 @@ TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
   ASSERT_FALSE(sMoved.empty());
   EXPECT_EQ(Bytes(path), sMoved);
   // Work goes on in a fresh working copy, made at its first write when that waits.
-  EXPECT_EQ(std::string(CurrentDocumentFile->GetPath()) == path, gDeferredWorkingCopy);
+  EXPECT_EQ(std::string(CurrentDocumentFile->GetPath()) == path, gPathSettings.deferredWorkingCopy);
   {
     OwnedRecord message = NewRecordOnSelection(kMessageTable);
     message->Selection()->SelectAll();

@@ -201,7 +201,7 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   const std::string journal = gSession->GetPath();
   const std::uint32_t reference = DocumentSessionReference();
   // Made at the first write, the journal's start is synced before the first change.
-  EXPECT_EQ(sJournalSyncs, gDeferredWorkingCopy ? 0 : 1);
+  EXPECT_EQ(sJournalSyncs, gPathSettings.deferredWorkingCopy ? 0 : 1);
   const std::uint32_t closing = DateTimeNow();
   ASSERT_TRUE(CloseDocument(true));
   SetJournalSync(nullptr);
@@ -498,7 +498,7 @@ TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDon
       SetJournalSync(FailingJournalSync);
       // The working copy made at the first write, the journal's start waits for the first
       // change, which meets the failure instead of the open.
-      const bool journalExpected = c.journalAfterOpen || gDeferredWorkingCopy;
+      const bool journalExpected = c.journalAfterOpen || gPathSettings.deferredWorkingCopy;
       if (!Open().opened || bool(gSession->recording) != journalExpected) return false;
       if (!c.journalAfterOpen) {
         bool refused = false;

@@ -22,8 +22,6 @@
 #include "storage/superblock.h"
 #include "storage/working_copy.h"
 
-bool gCloseKeepsUnchangedDocument = SwitchFromEnvironment("BV_CLOSE_KEEPS_UNCHANGED", true);
-
 namespace {
 
 struct Baseline {
@@ -42,7 +40,6 @@ Baseline sBaseline;
 
 const ProcessStateReset kResetSessionChanges([] {
   sBaseline = Baseline();
-  gCloseKeepsUnchangedDocument = SwitchFromEnvironment("BV_CLOSE_KEEPS_UNCHANGED", true);
 });
 
 // The globals as a save would store them: services' numbers and the period table encoded.
@@ -70,7 +67,7 @@ std::uint64_t CountedChanges() { return StoredBytesChanges() - sBaseline.start -
 // The stored bytes are counted again after the globals: working them out flushes the
 // document services, which may write.
 bool UnchangedSoFar() {
-  if (!gCloseKeepsUnchangedDocument || !sBaseline.opened) return false;
+  if (!gPathSettings.closeKeepsUnchanged || !sBaseline.opened) return false;
   if (unsavedChangeCount != 0 || gReindexAtOpen || NeedsReindex) return false;
   return CountedChanges() == 0 && std::memcmp(sBaseline.globals, StoredGlobals(), kGlobalStoredSize) == 0 &&
          sBaseline.resources == StoredResources() && sBaseline.resources != std::string(1, '\0') &&

@@ -13,12 +13,11 @@
 
 #include <cstdint>
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_CLOSE_KEEPS_UNCHANGED=0 when the process starts or its
 // state is reset; off, every writing close puts the working copy back.
-extern bool gCloseKeepsUnchangedDocument;
-using StCloseKeepsUnchangedDocument = StProcessSwitch<gCloseKeepsUnchangedDocument>;
+using StCloseKeepsUnchangedDocument = StPathSwitch<&SPathSettings::closeKeepsUnchanged>;
 
 // The working copy is in place and its open bookkeeping stored: changes count from here.
 void NoteSessionStart();

@@ -27,8 +27,8 @@
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
 
-std::recursive_mutex LogLock;
-std::recursive_mutex FolderWalkLock;
+CRecursiveMutex LogLock;
+CRecursiveMutex FolderWalkLock;
 const Str255 ProductName = "\x0f" "Brantovale Zint";
 Str255 LogFileName = "\x13" "Brantovale_Zint.log";
 const char WhitespaceChars[7] = " \n\r\t\f\v";
@@ -60,7 +60,7 @@ struct LogState {
   bool writingLine = false;
   std::uint32_t lastLineTick = 0;
 };
-LogState& State() {
+LogState& State() REQUIRES(LogLock) {
   static LogState* state = new LogState;
   return *state;
 }
@@ -90,7 +90,7 @@ void AppendToFile(int fd, const std::string& line) {
   }
 }
 
-void CloseHeldLogFile() {
+void CloseHeldLogFile() REQUIRES(LogLock) {
   LogState& log = State();
   if (log.fd >= 0) ::close(log.fd);
   log.fd = -1;
@@ -138,7 +138,7 @@ void RotateOldLogs(const std::string& folder, const std::string& fileName) {
 
 // Opens the log for a line: a log that has reached kLogRotationSize is first rotated away,
 // so that it starts afresh.
-int OpenLogForLine() {
+int OpenLogForLine() REQUIRES(LogLock) {
   LogState& log = State();
   int fd = OpenLogForAppend(log.filePath);
   struct stat status = {};
@@ -148,7 +148,7 @@ int OpenLogForLine() {
   return OpenLogForAppend(log.filePath);
 }
 
-void WriteLogLine(const char* text) {
+void WriteLogLine(const char* text) REQUIRES(LogLock) {
   LogState& log = State();
   if (log.writingLine) return;  // a log call made while this thread writes a line
   log.writingLine = true;
@@ -178,7 +178,7 @@ void EchoToStandardError(const char* text) {
   std::fprintf(stderr, "%s: %s\r\n", PStrToString(date).c_str(), text);
 }
 
-void RememberLevelledMessage(const char* text) {
+void RememberLevelledMessage(const char* text) REQUIRES(LogLock) {
   if (StartsWith(text, kErrorLevel)) {
     State().lastMessage = text + std::strlen(kErrorLevel);
   } else if (StartsWith(text, kFailLevel) || StartsWith(text, kInfoLevel)) {
@@ -207,7 +207,7 @@ BV_STARTUP_CODE void InstallUIPortHooks() {
 
 void LogMessage(const char* format, ...) {
   if (LogLineHeld()) return;
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   va_list args;
   va_start(args, format);
   std::string text = my_vformat(format, args);
@@ -223,29 +223,29 @@ void LogMessage(const char* format, ...) {
 }
 
 void SetLogLinesEchoed(bool echoed) {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   sEchoLogLines = echoed;
 }
 
 MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback) {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   const MessageCallbackProc previous = MessageCallback;
   MessageCallback = callback;
   return previous;
 }
 
 std::string GetLastMessage() {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   return State().lastMessage;
 }
 
 void ForgetLastMessage() {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   State().lastMessage.clear();
 }
 
 void OpenLogFile() {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   // Private to the user: log lines name customers and documents.
   std::string folder = ProgramDataFolder() + "Logs/";
   ::mkdir(folder.c_str(), 0700);
@@ -261,18 +261,18 @@ void OpenLogFile() {
 }
 
 std::string LogFilePath() {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   return State().filePath;
 }
 
 void SetKeepLogOpen(bool keepOpen) {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   State().keepOpen = keepOpen;
   if (!keepOpen) CloseHeldLogFile();
 }
 
 void CloseLogFileIfIdle(int mode) {
-  std::lock_guard guard(LogLock);
+  const CRecursiveMutexLock guard(LogLock);
   LogState& log = State();
   if (log.fd < 0) return;
   // Lines are written unbuffered, so flushing has nothing to do; only closing remains.

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "foundation/types.h"
+#include "platform/thread_annotations.h"
 
 // Formats through the system's own engine (my_vsnprintf/my_vsprintf); the compiler checks
 // the format as printf's, so a length-prefixed string goes in as a C string. The first word gives the level: "[ERROR] ", "[FAIL] " or "[INFO] ". Any thread;
@@ -61,8 +61,8 @@ void CloseLogFileIfIdle(int mode);
 // Process-wide locks: LogLock is held for the whole of every LogMessage call (the message
 // callback runs inside it); FolderWalkLock is held around every folder traversal, so one
 // walk runs at a time. Both are recursive.
-extern std::recursive_mutex LogLock;
-extern std::recursive_mutex FolderWalkLock;
+extern CRecursiveMutex LogLock;
+extern CRecursiveMutex FolderWalkLock;
 
 // StartTick, the tick count taken at load, is declared with Ticks in dates.h.
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool gTestSwitch = false;
-
 // Only the setting that names the other state moves a switch off its default.
 TEST(ProcessSwitchTest, TheEnvironmentTurnsASwitchOnlyAwayFromItsDefault) {
   const struct {
@@ -27,20 +25,6 @@ TEST(ProcessSwitchTest, TheEnvironmentTurnsASwitchOnlyAwayFromItsDefault) {
         << (c.setting ? c.setting : "unset") << ", default " << c.byDefault;
   }
   unsetenv("BV_TEST_PROCESS_SWITCH");
-}
-
-TEST(ProcessSwitchTest, AScopePutsTheEarlierSettingBack) {
-  gTestSwitch = false;
-  {
-    const StProcessSwitch<gTestSwitch> on(true);
-    EXPECT_TRUE(gTestSwitch);
-    {
-      const StProcessSwitch<gTestSwitch> off(false);
-      EXPECT_FALSE(gTestSwitch);
-    }
-    EXPECT_TRUE(gTestSwitch);
-  }
-  EXPECT_FALSE(gTestSwitch);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "foundation/memory.h"
+#include "platform/thread_annotations.h"
 
 namespace {
 
@@ -85,23 +86,24 @@ struct LiteralEqual {
 };
 using LiteralSet = std::unordered_set<ConstStr255Param, LiteralHash, LiteralEqual>;
 
-std::mutex sLiteralLock;
-// Guarded by sLiteralLock: the interned set (made at the first text the seed lacks) and
-// the seed, searched first by bisection.
-LiteralSet* sLiterals = nullptr;
-const unsigned char* sSeedTexts = nullptr;
-const std::uint16_t* sSeedOffsets = nullptr;
-std::size_t sSeedCount = 0;
+CMutex sLiteralLock;
+// The interned set (made at the first text the seed lacks) and the seed, searched first by
+// bisection.
+LiteralSet* sLiterals GUARDED_BY(sLiteralLock) = nullptr;
+const unsigned char* sSeedTexts GUARDED_BY(sLiteralLock) = nullptr;
+const std::uint16_t* sSeedOffsets GUARDED_BY(sLiteralLock) = nullptr;
+std::size_t sSeedCount GUARDED_BY(sLiteralLock) = 0;
 
-ConstStr255Param SeedText(ConstStr255Param key) {
+ConstStr255Param SeedText(ConstStr255Param key) REQUIRES(sLiteralLock) {
+  const unsigned char* texts = sSeedTexts;
   const std::uint16_t* end = sSeedOffsets + sSeedCount;
-  const std::uint16_t* found = std::lower_bound(sSeedOffsets, end, Bytes(key), [](std::uint16_t at, std::string_view sought) {
-    return Bytes(sSeedTexts + at) < sought;
+  const std::uint16_t* found = std::lower_bound(sSeedOffsets, end, Bytes(key), [texts](std::uint16_t at, std::string_view sought) {
+    return Bytes(texts + at) < sought;
   });
-  return found != end && Bytes(sSeedTexts + *found) == Bytes(key) ? sSeedTexts + *found : nullptr;
+  return found != end && Bytes(texts + *found) == Bytes(key) ? texts + *found : nullptr;
 }
 
-LiteralSet& Literals() {
+LiteralSet& Literals() REQUIRES(sLiteralLock) {
   constexpr std::size_t kStartBuckets = 1024;
   if (!sLiterals) {
     sLiterals = new LiteralSet;
@@ -135,7 +137,7 @@ ConstStr255Param PStrConstant(const char* literal) {
 }
 
 ConstStr255Param PStrIntern(ConstStr255Param key) {
-  std::lock_guard<std::mutex> guard(sLiteralLock);
+  const CMutexLock guard(sLiteralLock);
   if (sSeedCount > 0)
     if (ConstStr255Param seeded = SeedText(key)) return seeded;
   LiteralSet& literals = Literals();
@@ -147,7 +149,7 @@ ConstStr255Param PStrIntern(ConstStr255Param key) {
 }
 
 bool PStrInternSeed(const unsigned char* texts, const std::uint16_t* offsets, std::size_t count) {
-  std::lock_guard<std::mutex> guard(sLiteralLock);
+  const CMutexLock guard(sLiteralLock);
   if (sLiterals || sSeedTexts) return false;
   sSeedTexts = texts;
   sSeedOffsets = offsets;

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/thread_annotations.h"
+
 namespace {
 
-std::vector<BytePiece>& Spare() {
+// Taken and given under a lock: a piece is a mebibyte of work, the lock's cost nothing
+// beside it, and no holder then needs to know which thread another runs on. Constant
+// initialised, so that it holds before any static constructor takes a piece.
+CMutex sSpareLock;
+
+std::vector<BytePiece>& Spare() REQUIRES(sSpareLock) {
   static std::vector<BytePiece> spare;
   return spare;
-}
-
-// Taken and given under a lock: a piece is a mebibyte of work, the lock's cost nothing
-// beside it, and no holder then needs to know which thread another runs on.
-std::mutex& SpareLock() {
-  static std::mutex lock;
-  return lock;
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ namespace spare_pieces {
 
 BytePiece Take(std::size_t room) {
   if (room <= kPieceBytes) {
-    const std::lock_guard<std::mutex> held(SpareLock());
+    const CMutexLock held(sSpareLock);
     std::vector<BytePiece>& spare = Spare();
     if (!spare.empty()) {
       BytePiece piece = std::move(spare.back());
@@ -39,13 +39,13 @@ BytePiece Take(std::size_t room) {
 void Give(BytePiece piece) {
   if (!piece || piece->capacity() != kPieceBytes) return;
   piece->clear();
-  const std::lock_guard<std::mutex> held(SpareLock());
+  const CMutexLock held(sSpareLock);
   std::vector<BytePiece>& spare = Spare();
   if (spare.size() < kMostSpare) spare.push_back(std::move(piece));
 }
 
 std::size_t Count() {
-  const std::lock_guard<std::mutex> held(SpareLock());
+  const CMutexLock held(sSpareLock);
   return Spare().size();
 }
 

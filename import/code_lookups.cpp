@@ -50,7 +50,7 @@ void ReadFacts(CRecord& name, CCodeLookups::SNameFacts& facts) {
 
 CRecord* CCodeLookups::Find(std::int16_t table, std::int16_t field, std::string_view code) {
   if (code.empty()) return nullptr;
-  if (!gImportFastPaths) {
+  if (!gFastPaths.import) {
     mFoundUncached.push_back(FindOneByCode(table, field, std::string(code)));
     return mFoundUncached.back().get();
   }
@@ -65,12 +65,12 @@ CRecord* CCodeLookups::Find(std::int16_t table, std::int16_t field, std::string_
 template <class Facts>
 const Facts* CCodeLookups::FindWithFacts(CCodeMap<Facts>& kept, Facts& searched, std::int16_t table,
                                          std::int16_t field, std::string_view code) {
-  Facts* facts = gImportFastPaths ? kept.Find(code) : nullptr;
+  Facts* facts = gFastPaths.import ? kept.Find(code) : nullptr;
   if (!facts) {
     Facts found;
     found.record = Find(table, field, code);
     if (found.record) ReadFacts(*found.record, found);
-    facts = gImportFastPaths ? &kept.Insert(code, std::move(found)) : &(searched = std::move(found));
+    facts = gFastPaths.import ? &kept.Insert(code, std::move(found)) : &(searched = std::move(found));
   }
   return facts->record ? facts : nullptr;
 }
@@ -84,13 +84,13 @@ const CCodeLookups::SNameFacts* CCodeLookups::FindName(std::string_view code) {
 }
 
 const std::string& CCodeLookups::AccountCurrency(std::string_view account) {
-  if (!gImportFastPaths) return mCurrencySearched = SearchAccountCurrency(account);
+  if (!gFastPaths.import) return mCurrencySearched = SearchAccountCurrency(account);
   if (const std::string* kept = mCurrencies.Find(account)) return *kept;
   return mCurrencies.Insert(account, SearchAccountCurrency(account));
 }
 
 std::string CCodeLookups::ControlAccount(const std::string& system, const std::string& currency) {
-  if (!gImportFastPaths) return SearchControlAccount(system, currency);
+  if (!gFastPaths.import) return SearchControlAccount(system, currency);
   auto [place, added] = mControls.try_emplace({system, currency});
   if (added) place->second = SearchControlAccount(system, currency);
   return place->second;

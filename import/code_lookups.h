@@ -3,7 +3,7 @@
 // each account's currency and the control account of each currency, found once in a pass
 // and kept for the pass's later transactions. What the
 // import itself writes (a name or job it makes or updates) is forgotten when written, so
-// the next lookup finds it afresh. With gImportFastPaths off every lookup searches again.
+// the next lookup finds it afresh. With gFastPaths.import off every lookup searches again.
 // Codes are looked up as views (of a field's bytes, most often), hashed in place: the common
 // path, a code found before, makes no text and copies none (code_map.h).
 #pragma once

@@ -30,13 +30,13 @@ class CFieldMarks {
   }
   // Marks every field that other marks.
   void MarkAll(const CFieldMarks& other) {
-    const std::size_t top = gImportFastPaths ? other.mTop : kWords;
+    const std::size_t top = gFastPaths.import ? other.mTop : kWords;
     for (std::size_t i = 0; i < top; ++i) mWords[i] |= other.mWords[i];
     mTop = std::max(mTop, other.mTop);
     if (!other.mOthers.empty()) mOthers.insert(other.mOthers.begin(), other.mOthers.end());
   }
   void Clear() {
-    std::fill_n(mWords.begin(), gImportFastPaths ? mTop : kWords, 0);
+    std::fill_n(mWords.begin(), gFastPaths.import ? mTop : kWords, 0);
     mTop = 0;
     if (!mOthers.empty()) mOthers.clear();
   }

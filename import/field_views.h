@@ -18,7 +18,7 @@
 // The field's descriptor when the record's table has it past the header; null otherwise, with
 // the switch off, or for a record holding the server's wire text.
 inline const FieldDescriptor* InPlaceFieldOf(CRecord& record, std::int16_t field) {
-  const bool inPlace = gImportFastPaths && !record.wireText && record.Selection();
+  const bool inPlace = gFastPaths.import && !record.wireText && record.Selection();
   const TableDescriptor* table = inPlace ? record.Selection()->Table() : nullptr;
   if (!table || field < kRecordHeaderFields || field >= table->fieldCount) return nullptr;
   return &table->fields[field];

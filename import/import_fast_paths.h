@@ -5,11 +5,10 @@
 // tests can run both ways and compare.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_IMPORT_FAST_PATHS=0 when the process starts or its
 // state is reset.
-extern bool gImportFastPaths;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StImportFastPaths = StProcessSwitch<gImportFastPaths>;
+using StImportFastPaths = StPathSwitch<&SFastPaths::import>;

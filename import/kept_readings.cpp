@@ -16,18 +16,7 @@
 #include "foundation/process_state.h"
 #include "import/import_fast_paths.h"
 
-bool gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true);
-bool gImportLeanKeeping = SwitchFromEnvironment("BV_IMPORT_LEAN_KEEPING", true);
-bool gImportPassedReadings = SwitchFromEnvironment("BV_IMPORT_PASSED_READINGS", true);
-
 namespace {
-
-const ProcessStateReset kResetImportCheckedReuse(
-    [] { gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true); });
-const ProcessStateReset kResetImportLeanKeeping(
-    [] { gImportLeanKeeping = SwitchFromEnvironment("BV_IMPORT_LEAN_KEEPING", true); });
-const ProcessStateReset kResetImportPassedReadings(
-    [] { gImportPassedReadings = SwitchFromEnvironment("BV_IMPORT_PASSED_READINGS", true); });
 
 // Readings are copied into the pieces' bytes and read there.
 static_assert(std::is_trivially_copyable_v<CKeptReadings::SReading>);
@@ -170,7 +159,7 @@ void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, s
   CRunWriter runs(now, out);
   std::size_t from = 0;
 #if BV_KEPT_RUNS_AVX2
-  if (gImportFastPaths && HaveAvx2()) from = RunsOfWholeChunks(reference, now, n, runs);
+  if (gFastPaths.import && HaveAvx2()) from = RunsOfWholeChunks(reference, now, n, runs);
 #endif
   // Elsewhere (and for the bytes past the whole chunks) the blocks that agree are passed
   // with memcmp and those that differ looked at a chunk at a time.
@@ -362,7 +351,7 @@ void CKeptReadings::Passed(std::uint32_t number, const SReading& reading) {
   // Every later reading's parts lie in this reading's first piece or after it.
   for (const std::size_t first = reading.line.at / kPieceBytes; mFirstHeld < first; ++mFirstHeld)
     spare_pieces::Give(std::move(mPieces[mFirstHeld]));
-  if (!gImportPassedReadings) return;
+  if (!gFastPaths.importPassedReadings) return;
   for (const std::size_t first = number / kPieceReadings; mFirstReadingHeld < first; ++mFirstReadingHeld)
     spare_pieces::Give(std::move(mReadingPieces[mFirstReadingHeld]));
 }

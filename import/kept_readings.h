@@ -27,7 +27,7 @@
 #include <span>
 #include <vector>
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "foundation/spare_pieces.h"
 #include "import/field_marks.h"
 
@@ -35,19 +35,16 @@
 // state is reset (and only with the import's fast paths): the import pass writes the
 // transactions the check pass finished and checked, kept with their readings, without
 // finishing and checking them again.
-extern bool gImportCheckedReuse;
-using StImportCheckedReuse = StProcessSwitch<gImportCheckedReuse>;
+using StImportCheckedReuse = StPathSwitch<&SFastPaths::importCheckedReuse>;
 // On unless the environment says BV_IMPORT_LEAN_KEEPING=0 when the process starts or its
 // state is reset (and only with the import's fast paths): a check pass that keeps finished
 // transactions holds no copy of a line's reading while its transaction may be kept
 // (transaction_kept_reading.cpp). The same books either way.
-extern bool gImportLeanKeeping;
-using StImportLeanKeeping = StProcessSwitch<gImportLeanKeeping>;
+using StImportLeanKeeping = StPathSwitch<&SFastPaths::importLeanKeeping>;
 // On unless the environment says BV_IMPORT_PASSED_READINGS=0 when the process starts or its
 // state is reset: the pieces of the readings the import pass has gone past are given to the
 // spare pieces as it goes, as the pieces of their bytes are, instead of at the import's end.
-extern bool gImportPassedReadings;
-using StImportPassedReadings = StProcessSwitch<gImportPassedReadings>;
+using StImportPassedReadings = StPathSwitch<&SFastPaths::importPassedReadings>;
 
 // Appends to out the runs of bytes where now differs from reference (n bytes each). The
 // same runs either way: the whole 64-byte chunks in one pass with AVX2 where the processor

@@ -407,7 +407,7 @@ bool CImportTrn::StashNameCurrency() {
   // on a transaction's first line; a gathered transaction's later lines find the template
   // as the earlier lines and their calculations left it.
   CTransaction& trans = Trans();
-  if (gImportFastPaths && mColumnStepsReady && mNameKeepsCleared && mFirstLine &&
+  if (gFastPaths.import && mColumnStepsReady && mNameKeepsCleared && mFirstLine &&
       !trans.Field(TransactionFields::Currency).IsLongText()) {
     Str255 text = {0};
     if (trans.ShortFieldText(TransactionFields::Currency, text)[0] == 0) return true;

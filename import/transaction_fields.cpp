@@ -80,7 +80,7 @@ bool IsOrderType(std::uint16_t type) { return type == kTransPO || type == kTrans
 std::string UpperText(const std::string& text) {
   // Seven-bit text without a lower-case letter (codes as they are mostly given) is its own
   // upper case.
-  if (gImportFastPaths && text.size() <= 255 &&
+  if (gFastPaths.import && text.size() <= 255 &&
       std::none_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c & 0x80); }))
     return text;
   Str255 p;
@@ -532,7 +532,7 @@ void CImportTrn::SmartNameField(std::int16_t field) {
   if (field != NameFields::RecAccount && field != NameFields::PayAccount) return;
   const char* system = field == NameFields::RecAccount ? "AR" : "AP";
   CRecord& name = *mNameTemplate;
-  if (!gImportFastPaths || name.Field(NameFields::Currency).IsLongText()) {
+  if (!gFastPaths.import || name.Field(NameFields::Currency).IsLongText()) {
     const std::string code = mLookups.ControlAccount(system, TextOf(name, NameFields::Currency));
     StashText(name, field, Cut(code, kControlAccountMax));
     return;

@@ -130,7 +130,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   const auto stashType = [&](const std::string& text) {
     Str255 p;
     StringToPStr(text, p);
-    if (!gImportFastPaths || !mCheckedTypes.Apply(kTransactionTable, TransactionFields::Type, p, trans))
+    if (!gFastPaths.import || !mCheckedTypes.Apply(kTransactionTable, TransactionFields::Type, p, trans))
       trans.Stash(TransactionFields::Type, p);
   };
   if (type == kTransCI || type == kTransDI) {
@@ -374,7 +374,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     // 3. The account and its department must exist.
     std::string_view accountCode, department;
     std::string codeSpill, departmentSpill;
-    if (!gImportFastPaths || !SplitLineAccount(accountText, accountCode, department)) {
+    if (!gFastPaths.import || !SplitLineAccount(accountText, accountCode, department)) {
       // Through the line, which logs an Account without a hyphen.
       Str255 part, departmentText;
       codeSpill = PStrToString(line.GetAccountCode(part));
@@ -483,7 +483,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
 }
 
 const CImportTrn::STaxCodeFacts& CImportTrn::TaxCodeFacts(std::string_view code) {
-  if (gImportFastPaths && mTaxCodeFacts.made && mTaxCodeFacts.code == code) return mTaxCodeFacts;
+  if (gFastPaths.import && mTaxCodeFacts.made && mTaxCodeFacts.code == code) return mTaxCodeFacts;
   Str255 text;
   StringToPStr(std::string(code), text);
   mTaxCodeFacts.code = code;
@@ -495,7 +495,7 @@ const CImportTrn::STaxCodeFacts& CImportTrn::TaxCodeFacts(std::string_view code)
 }
 
 std::string_view CImportTrn::LineAccountCode(CDetail& line, std::string& spill) {
-  if (gImportFastPaths) {
+  if (gFastPaths.import) {
     std::string_view code, department;
     SplitLineAccount(TextView(line, DetailFields::Account, spill), code, department);
     return code;
@@ -506,14 +506,14 @@ std::string_view CImportTrn::LineAccountCode(CDetail& line, std::string& spill) 
 }
 
 std::int16_t CImportTrn::PeriodOfDate(const CPeriods& periods, Date1904 date) {
-  if (!gImportFastPaths) return periods.DateToPeriod(date, false);
+  if (!gFastPaths.import) return periods.DateToPeriod(date, false);
   SDatePeriod& kept = mDatePeriods[(date / kDaySeconds) % mDatePeriods.size()];
   if (!kept.made || kept.date != date) kept = {true, date, periods.DateToPeriod(date, false)};
   return kept.period;
 }
 
 bool CImportTrn::PricingRefused() {
-  if (gImportFastPaths && mPricingChecked >= 0) return mPricingChecked == 1;
+  if (gFastPaths.import && mPricingChecked >= 0) return mPricingChecked == 1;
   const std::string pricing = TextOf(*mNameTemplate, NameFields::ProductPricing);
   const bool refused = !pricing.empty() && (pricing.size() != 1 || pricing[0] < 'A' || pricing[0] > 'F');
   // Filled by fixed values alone, the price code is the same in every transaction.
@@ -521,7 +521,7 @@ bool CImportTrn::PricingRefused() {
   for (const CMapEntry& entry : mMap.entries)
     if (entry.table == kNameTable && entry.field == NameFields::ProductPricing && entry.kind != kMapFixedValue)
       fixedOnly = false;
-  if (gImportFastPaths && fixedOnly) mPricingChecked = refused ? 1 : 0;
+  if (gFastPaths.import && fixedOnly) mPricingChecked = refused ? 1 : 0;
   return refused;
 }
 
@@ -594,7 +594,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
     try {
       TransAddSystemLines(
           trans, mDetails, nullptr, 0, [this](const std::string& account) { return mLookups.AccountCurrency(account); },
-          gImportFastPaths, gImportFastPaths ? &mKeptLines : nullptr);
+          gFastPaths.import, gFastPaths.import ? &mKeptLines : nullptr);
     } catch (const Exception& failure) {
       return ReportAndCount(0, {}, std::string("The transaction's system lines could not be made: ") + failure.what());
     }
@@ -610,13 +610,13 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   SetTransFlags(TransFlags() | kTransImported);
   // The rows are kept from one transaction to the next, their records refilled.
   std::optional<CSubFile> made;
-  CSubFile& rows = gImportFastPaths ? mRows : made.emplace();
+  CSubFile& rows = gFastPaths.import ? mRows : made.emplace();
   if (rows.selection != mDetails.selection) {
     rows.DisposeItems();
     rows.Init(mDetails.selection, kDetailTable);
   }
   CLineMirror mirror(rows.selection);
-  if (gImportFastPaths) {
+  if (gFastPaths.import) {
     // The rows take the lines' fields straight, without copies of the lines between.
     mirror.RefillRows(rows, mDetails);
   } else {

@@ -179,7 +179,7 @@ bool CImportTrn::Run(ImportResult& result) {
   DecideCheckedReuse();
   // Posting as written waits when what is written may be deleted again.
   const bool settles = mReplaceSequence != 0 || mDiscardAfterImport;
-  if (mPostAfterImport && gImportFastPaths && !settles) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
+  if (mPostAfterImport && gFastPaths.import && !settles) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();
   mCountersBeforeCheck = &counters;
@@ -328,7 +328,7 @@ std::string CImportTrn::KeyOfLine() {
 
 void CImportTrn::BeginTransaction() {
   // The fixed values are worked out before the first clearing, whose images take those folded.
-  if (gImportFastPaths && !mFixedReady) PrepareFixedValues();
+  if (gFastPaths.import && !mFixedReady) PrepareFixedValues();
   mLookups.EndTransaction();
   ClearDetails();
   ClearTransaction();
@@ -354,7 +354,7 @@ void CImportTrn::ClearTransaction() {
   CTransaction& trans = Trans();
   mTransCopy = 0;
   std::uint32_t stamps[3] = {};
-  if (gImportFastPaths) {
+  if (gFastPaths.import) {
     stamps[0] = DefaultDate();
     stamps[1] = DateToday(true);
     stamps[2] = DateToday(false);
@@ -367,7 +367,7 @@ void CImportTrn::ClearTransaction() {
   ClearRecord();
   StashText(trans, TransactionFields::Type, "--");
   StashText(trans, TransactionFields::Contra, "");
-  if (gImportFastPaths) mClearedTrans.Keep(trans, stamps);
+  if (gFastPaths.import) mClearedTrans.Keep(trans, stamps);
 }
 
 void CImportTrn::ClearNameTemplate() {
@@ -375,14 +375,14 @@ void CImportTrn::ClearNameTemplate() {
   // Since its copy the template changed only in the fields it was given, but those whose
   // value is the image's, and in the currency the reading stashes: only those are copied back
   // (their spans worked out again when the marks differ from the last transaction's).
-  if (gImportFastPaths && mNameCopy != 0) {
+  if (gFastPaths.import && mNameCopy != 0) {
     if (!mNameSpansReady || !(mGivenName == mNameSpansFor)) WorkOutNameSpans();
     if (mNameSpansReady && mClearedName.RestoreSpans(name, mNameCopy, mNameSpans)) return;
   }
-  mNameCopy = gImportFastPaths ? mClearedName.CopyInto(name) : 0;
+  mNameCopy = gFastPaths.import ? mClearedName.CopyInto(name) : 0;
   if (mNameCopy != 0) return;
   name.Clear();
-  if (!gImportFastPaths) return;
+  if (!gFastPaths.import) return;
   ApplyFolded(name, kNameTable, 0);
   mClearedName.Keep(name);
 }
@@ -398,7 +398,7 @@ void CImportTrn::WorkOutNameSpans() {
 
 void CImportTrn::ReadLine() {
   mLineValues = 0;
-  if (gImportFastPaths)
+  if (gFastPaths.import)
     ReadColumns();
   else
     for (std::int32_t column : mEntriesByKind.columns) ReadCell(column, mMap.entries[std::size_t(column - 1)]);
@@ -409,7 +409,7 @@ void CImportTrn::ReadLine() {
 void CImportTrn::ReadCell(std::int32_t column, const CMapEntry& entry) {
   // Most cells of a wide file are empty: an empty cell that only marks its field (below) is
   // seen so without its text's copy.
-  if (entry.table == kTransactionTable && mFirstLine && gImportFastPaths && Scanner()->EmptyField(column) &&
+  if (entry.table == kTransactionTable && mFirstLine && gFastPaths.import && Scanner()->EmptyField(column) &&
       EmptyCellKeepsCleared(entry)) {
     NoteAssigned(entry.field);
     return;
@@ -448,7 +448,7 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
   const std::int16_t mapLine = EntryLine(entry);
   if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
   // An empty cell (but a description's) is its one value, stashed as the loop below would.
-  const bool empty = gImportFastPaths && entry.field != DetailFields::Description && Scanner()->EmptyField(column);
+  const bool empty = gFastPaths.import && entry.field != DetailFields::Description && Scanner()->EmptyField(column);
   const std::int16_t parts = empty ? 1 : Scanner()->CountSubFields(column);
   const std::uint32_t count = parts < 1 ? 1u : std::uint32_t(parts);
   if (count + mSubLineBase >= std::uint32_t(kSubLineLimit)) {
@@ -491,7 +491,7 @@ CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine, std::s
   const auto found = std::find(mLineKeys.begin(), mLineKeys.end(), key);
   if (found != mLineKeys.end()) {
     const std::size_t index = std::size_t(found - mLineKeys.begin());
-    CDetail& line = gImportFastPaths && index < mReadLines.size() ? *mReadLines[index] : Line(std::int32_t(index) + 1);
+    CDetail& line = gFastPaths.import && index < mReadLines.size() ? *mReadLines[index] : Line(std::int32_t(index) + 1);
     HoldImage(line, image);
     return line;
   }
@@ -503,7 +503,7 @@ CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine, std::s
 
 CDetail& CImportTrn::NewReadLine(std::int16_t mapLine, std::span<const std::uint8_t> image) {
   const std::uint16_t period = RawField16(Trans(), TransactionFields::Period), type = Trans().TypeCode();
-  if (gImportFastPaths)
+  if (gFastPaths.import)
     for (const SFreshLine& fresh : mFreshLines)
       if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type &&
           fresh.mapLine == mapLine) {
@@ -517,9 +517,9 @@ CDetail& CImportTrn::NewReadLine(std::int16_t mapLine, std::span<const std::uint
       }
   CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
   StashText(line, DetailFields::Account, "");
-  if (gImportFastPaths) ApplyFolded(line, kDetailTable, mapLine);
+  if (gFastPaths.import) ApplyFolded(line, kDetailTable, mapLine);
   // A line with a string space is made afresh each time: a copy would share its texts.
-  if (gImportFastPaths && !line.stringSpace && !line.stringSelection) {
+  if (gFastPaths.import && !line.stringSpace && !line.stringSelection) {
     SFreshLine& fresh = mFreshLines[mNextFreshLine];
     mNextFreshLine = (mNextFreshLine + 1) % kFreshLines;
     fresh.line.reset(static_cast<CDetail*>(line.Clone()));
@@ -557,7 +557,7 @@ void CImportTrn::RemoveLine(std::int32_t position) {
 
 void CImportTrn::ClearDetails() {
   // The lines that hold nothing but their fields are kept to be copied over (SpareCopyOf).
-  while (gImportFastPaths && mDetails.Count() > 0 && mSpareLines.size() < kSpareLines) {
+  while (gFastPaths.import && mDetails.Count() > 0 && mSpareLines.size() < kSpareLines) {
     CObject* item = mDetails.ItemAt(mDetails.Count());
     // Most lines are of the class itself: its type answers at once, a cast searches.
     auto* line = item && typeid(*item) == typeid(CDetail) ? static_cast<CDetail*>(item) : dynamic_cast<CDetail*>(item);
@@ -639,7 +639,7 @@ void CImportTrn::StashFixedValues() {
     if (entry.text) StringToPStr(*entry.text, text);
     FitToField(text, entry.table, entry.field);
   };
-  if (!gImportFastPaths) {
+  if (!gFastPaths.import) {
     for (const CMapEntry& entry : mMap.entries) {
       if (entry.kind != kMapFixedValue) continue;
       Str255 text;
@@ -792,7 +792,7 @@ CImportTrn::SResolvedStash& CImportTrn::ResolvedStashOf(const CMapEntry& entry) 
 [[gnu::cold]] void CImportTrn::SizeResolvedStashes() { mResolvedStashes.assign(mMap.entries.size(), {}); }
 
 bool CImportTrn::EmptyCellKeepsCleared(const CMapEntry& entry) {
-  if (!gImportFastPaths) return false;
+  if (!gFastPaths.import) return false;
   SResolvedStash& resolved = ResolvedStashOf(entry);
   if (resolved.emptyKeepsCleared < 0) {
     Str255 text = {0};
@@ -805,7 +805,7 @@ bool CImportTrn::EmptyCellKeepsCleared(const CMapEntry& entry) {
 bool CImportTrn::StashResolved(const CMapEntry& entry, ConstStr255Param text, CRecord& record) {
   // A fixed value, or an empty cell of a column: the same text into the same field each
   // time, its bytes worked out once a pass. A column's other texts: those it repeats.
-  if (!gImportFastPaths) return false;
+  if (!gFastPaths.import) return false;
   const CMapEntry* first = mMap.entries.data();
   if (&entry < first || &entry >= first + mMap.entries.size()) return false;
   SResolvedStash& resolved = ResolvedStashOf(entry);
@@ -901,7 +901,7 @@ CImportTrn::ETextMend CImportTrn::TextMendOf(std::int16_t table, std::int16_t fi
 }
 
 void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
-  if (gImportFastPaths && text[0] == 0) return;  // nothing to cut, upper-case or mend
+  if (gFastPaths.import && text[0] == 0) return;  // nothing to cut, upper-case or mend
   const bool longText = (table == kTransactionTable &&
                          (field == TransactionFields::Description || KeepsCarriageReturns(field))) ||
                         (table == kDetailTable && field == DetailFields::Description);
@@ -985,7 +985,7 @@ CDetail& CImportTrn::Line(std::int32_t position) const {
 }
 
 CDetail& CImportTrn::ReadLineAt(std::int32_t position) const {
-  if (gImportFastPaths && mReadLines.size() == std::size_t(LineCount()) && position >= 1 &&
+  if (gFastPaths.import && mReadLines.size() == std::size_t(LineCount()) && position >= 1 &&
       std::size_t(position) <= mReadLines.size())
     return *mReadLines[std::size_t(position - 1)];
   return Line(position);
@@ -994,7 +994,7 @@ CDetail& CImportTrn::ReadLineAt(std::int32_t position) const {
 std::uint16_t CImportTrn::TypeCode() {
   // Asked many times a transaction: its two letters read from the field's stored text in
   // place, as the transaction reads its own type.
-  if (gImportFastPaths && !Trans().Field(TransactionFields::Type).IsLongText()) return Trans().TypeCode();
+  if (gFastPaths.import && !Trans().Field(TransactionFields::Type).IsLongText()) return Trans().TypeCode();
   const std::string type = Text(Trans(), TransactionFields::Type);
   if (type.empty()) return 0;
   return TwoCharCode(type[0], type.size() > 1 ? type[1] : ' ');

@@ -28,7 +28,7 @@ std::span<const std::uint8_t> ImageOf(CRecord& record) {
 }  // namespace
 
 bool CImportTrn::KeepsReadings() const {
-  return gImportFastPaths && mMap.keyField == 0 && !mOnePass && mResult && mResult->importAfterCheck;
+  return gFastPaths.import && mMap.keyField == 0 && !mOnePass && mResult && mResult->importAfterCheck;
 }
 
 bool CImportTrn::ClearedAsReferences() {
@@ -82,7 +82,7 @@ void CImportTrn::HoldReading() {
   // Lean, while the finished transactions are kept, a transaction that may be kept as far
   // as its reading tells holds no copy of it: should its finished one not be kept after all,
   // the import pass reads the line again.
-  held.bare = gImportLeanKeeping && mCheckedKeptLast && MayKeepChecked();
+  held.bare = gFastPaths.importLeanKeeping && mCheckedKeptLast && MayKeepChecked();
   if (held.bare) return;
   const std::span<const std::uint8_t> trans = ImageOf(Trans());
   if (copy) held.trans.assign(trans.begin(), trans.end());
@@ -200,7 +200,7 @@ bool CImportTrn::ReusesChecked() const { return mReusesChecked && KeepsReadings(
 void CImportTrn::DecideCheckedReuse() {
   // Other users may change the books of a server between the passes, which the import
   // pass's checks would see.
-  mReusesChecked = gImportCheckedReuse && !mCreateNames && !mCreateJobs && mEntriesByKind.before.empty() &&
+  mReusesChecked = gFastPaths.importCheckedReuse && !mCreateNames && !mCreateJobs && mEntriesByKind.before.empty() &&
                    mEntriesByKind.after.empty() && !DocumentHooks().IsServerClient();
   mCheckedKeptLast = false;
 }

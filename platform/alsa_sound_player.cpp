@@ -22,7 +22,7 @@ AlsaSoundPlayer::AlsaSoundPlayer(std::string device, FailureNotice failed)
 
 AlsaSoundPlayer::~AlsaSoundPlayer() {
   {
-    std::lock_guard lock(mMutex);
+    const CMutexLock lock(mMutex);
     mEnding = true;
   }
   mChanged.notify_all();
@@ -31,7 +31,7 @@ AlsaSoundPlayer::~AlsaSoundPlayer() {
 
 void AlsaSoundPlayer::Play(std::int32_t, std::string_view wave) {
   {
-    std::lock_guard lock(mMutex);
+    const CMutexLock lock(mMutex);
     if (mEnding) return;
     mPending = wave;
     if (!mThread.joinable()) {
@@ -43,31 +43,31 @@ void AlsaSoundPlayer::Play(std::int32_t, std::string_view wave) {
 }
 
 void AlsaSoundPlayer::WaitUntilQuiet() {
-  std::unique_lock lock(mMutex);
-  mChanged.wait(lock, [this] { return !mPending && !mBusy; });
+  CMutexLock lock(mMutex);
+  while (mPending || mBusy) mChanged.wait(lock.Held());
 }
 
 std::size_t AlsaSoundPlayer::FramesPlayed() const {
-  std::lock_guard lock(mMutex);
+  const CMutexLock lock(mMutex);
   return mFrames;
 }
 
 std::size_t AlsaSoundPlayer::Failures() const {
-  std::lock_guard lock(mMutex);
+  const CMutexLock lock(mMutex);
   return mFailures;
 }
 
 void AlsaSoundPlayer::Run() {
-  std::unique_lock lock(mMutex);
+  CMutexLock lock(mMutex);
   for (;;) {
-    mChanged.wait(lock, [this] { return mPending || mEnding; });
+    while (!mPending && !mEnding) mChanged.wait(lock.Held());
     if (mEnding) break;
     const std::string_view wave = *mPending;
     mPending.reset();
     mBusy = true;
-    lock.unlock();
+    lock.Unlock();
     PlayNow(wave);
-    lock.lock();
+    lock.Lock();
     mBusy = false;
     mChanged.notify_all();
   }
@@ -76,14 +76,14 @@ void AlsaSoundPlayer::Run() {
 }
 
 bool AlsaSoundPlayer::CutOff() const {
-  std::lock_guard lock(mMutex);
+  const CMutexLock lock(mMutex);
   return mPending || mEnding;
 }
 
 void AlsaSoundPlayer::Failed(const std::string& reason) {
   bool first = false;
   {
-    std::lock_guard lock(mMutex);
+    const CMutexLock lock(mMutex);
     first = mFailures++ == 0;
   }
   if (first && mFailed) mFailed(reason);
@@ -119,7 +119,7 @@ void AlsaSoundPlayer::PlayNow(std::string_view wave) {
       return Failed(std::string("the sound could not be played: ") + snd_strerror(int(written)));
     }
     done += std::size_t(written);
-    std::lock_guard lock(mMutex);
+    const CMutexLock lock(mMutex);
     mFrames += std::size_t(written);
   }
   snd_pcm_drain(pcm);

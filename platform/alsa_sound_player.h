@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/sound_player.h"
+#include "platform/thread_annotations.h"
 
 class AlsaSoundPlayer : public SoundPlayer {
  public:
@@ -41,12 +42,12 @@ class AlsaSoundPlayer : public SoundPlayer {
 
   const std::string mDevice;
   const FailureNotice mFailed;
-  mutable std::mutex mMutex;
+  mutable CMutex mMutex;
   std::condition_variable mChanged;
-  std::optional<std::string_view> mPending;  // guarded by mMutex
-  bool mBusy = false;                        // guarded by mMutex
-  bool mEnding = false;                      // guarded by mMutex
-  std::size_t mFrames = 0;                   // guarded by mMutex
-  std::size_t mFailures = 0;                 // guarded by mMutex
+  std::optional<std::string_view> mPending GUARDED_BY(mMutex);
+  bool mBusy GUARDED_BY(mMutex) = false;
+  bool mEnding GUARDED_BY(mMutex) = false;
+  std::size_t mFrames GUARDED_BY(mMutex) = 0;
+  std::size_t mFailures GUARDED_BY(mMutex) = 0;
   std::thread mThread;                       // started by the first Play
 };

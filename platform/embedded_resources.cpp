@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/thread_annotations.h"
+
 namespace {
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
@@ -19,8 +21,8 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
 
 // Entries are held by pointer so that a handle stays valid while others register.
 struct Registry {
-  std::mutex lock;
-  std::vector<std::unique_ptr<EmbeddedResource>> entries;
+  CMutex lock;
+  std::vector<std::unique_ptr<EmbeddedResource>> entries GUARDED_BY(lock);
 };
 
 // Built on first use, so that registrations from static initialisers of any file work.
@@ -35,7 +37,8 @@ bool Matches(const EmbeddedResource& entry, std::string_view type, std::string_v
   return entry.id == kNoResourceId && SameTextIgnoringCase(entry.name, name);
 }
 
-EmbeddedResource* FindEntry(Registry& registry, std::string_view type, std::string_view name, std::int32_t id) {
+EmbeddedResource* FindEntry(Registry& registry, std::string_view type, std::string_view name, std::int32_t id)
+    REQUIRES(registry.lock) {
   for (auto& entry : registry.entries) {
     if (Matches(*entry, type, name, id)) return entry.get();
   }
@@ -44,7 +47,7 @@ EmbeddedResource* FindEntry(Registry& registry, std::string_view type, std::stri
 
 void Register(std::string_view type, std::string_view name, std::int32_t id, const void* data, std::size_t size) {
   Registry& registry = TheRegistry();
-  std::lock_guard guard(registry.lock);
+  const CMutexLock guard(registry.lock);
   auto bytes = static_cast<const unsigned char*>(data);
   if (EmbeddedResource* existing = FindEntry(registry, type, name, id)) {
     existing->data = bytes;
@@ -57,7 +60,7 @@ void Register(std::string_view type, std::string_view name, std::int32_t id, con
 
 HRSRC Find(std::string_view type, std::string_view name, std::int32_t id) {
   Registry& registry = TheRegistry();
-  std::lock_guard guard(registry.lock);
+  const CMutexLock guard(registry.lock);
   return FindEntry(registry, type, name, id);
 }
 
@@ -80,7 +83,7 @@ HRSRC FindEmbeddedResource(std::string_view type, std::int32_t id) {
 
 std::vector<HRSRC> EmbeddedResourcesOfType(std::string_view type) {
   Registry& registry = TheRegistry();
-  std::lock_guard guard(registry.lock);
+  const CMutexLock guard(registry.lock);
   std::vector<HRSRC> found;
   for (auto& entry : registry.entries) {
     if (SameTextIgnoringCase(entry->type, type)) found.push_back(entry.get());

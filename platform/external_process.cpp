@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/thread_annotations.h"
+
 extern char** environ;
 
 namespace {
@@ -103,11 +105,11 @@ ProcessOutput RunProcessCaptureOutput(const std::vector<std::string>& argv, cons
 // ---- The runner ----
 
 struct CExternalProcess::State {
-  std::mutex mutex;
-  pid_t pid = 0;        // while the program runs
-  bool done = false;    // ended, or given up
-  bool killed = false;  // given up by Kill
-  ProcessOutput result;
+  CMutex mutex;
+  pid_t pid GUARDED_BY(mutex) = 0;        // while the program runs
+  bool done GUARDED_BY(mutex) = false;    // ended, or given up
+  bool killed GUARDED_BY(mutex) = false;  // given up by Kill
+  ProcessOutput result GUARDED_BY(mutex);
 };
 
 CExternalProcess::CExternalProcess(std::vector<std::string> argv, std::string folder)
@@ -123,11 +125,11 @@ bool CExternalProcess::Start() {
     // The worker holds the shared state, so it may outlive the runner.
     std::thread([state = mState, argv = mArgv, folder = mFolder] {
       ProcessOutput result = RunProcessCaptureOutput(argv, folder, [&state](pid_t pid) {
-        std::lock_guard<std::mutex> lock(state->mutex);
+        const CMutexLock lock(state->mutex);
         state->pid = pid;
         if (state->killed) ::kill(-pid, SIGKILL);
       });
-      std::lock_guard<std::mutex> lock(state->mutex);
+      const CMutexLock lock(state->mutex);
       state->pid = 0;
       if (!state->killed) state->result = std::move(result);
       state->done = true;
@@ -137,17 +139,17 @@ bool CExternalProcess::Start() {
 }
 
 bool CExternalProcess::Done() const {
-  std::lock_guard<std::mutex> lock(mState->mutex);
+  const CMutexLock lock(mState->mutex);
   return mState->done;
 }
 
 ProcessOutput CExternalProcess::Result() const {
-  std::lock_guard<std::mutex> lock(mState->mutex);
+  const CMutexLock lock(mState->mutex);
   return mState->done ? mState->result : ProcessOutput{};
 }
 
 bool CExternalProcess::Kill() {
-  std::lock_guard<std::mutex> lock(mState->mutex);
+  const CMutexLock lock(mState->mutex);
   const bool running = mState->pid > 0;
   if (running) ::kill(-mState->pid, SIGKILL);
   if (!mState->done) mState->killed = mStarted;

@@ -6,15 +6,17 @@
 #include <mutex>
 #include <set>
 
+#include "platform/thread_annotations.h"
+
 namespace {
 
 // Messages whose end or cancel notice has come, by message number; the notices arrive on
 // the client library's own thread.
-std::mutex sEndedMutex;
-std::set<std::size_t> sEnded;
+CMutex sEndedMutex;
+std::set<std::size_t> sEnded GUARDED_BY(sEndedMutex);
 
 void NoteEnded(std::size_t message, std::size_t, SPDNotificationType) {
-  std::lock_guard lock(sEndedMutex);
+  const CMutexLock lock(sEndedMutex);
   sEnded.insert(message);
 }
 
@@ -23,7 +25,7 @@ class DispatcherVoice : public SpeechVoice {
   explicit DispatcherVoice(SPDConnection* connection) : mConnection(connection) {}
   ~DispatcherVoice() override {
     spd_close(mConnection);
-    std::lock_guard lock(sEndedMutex);
+    const CMutexLock lock(sEndedMutex);
     sEnded.erase(mMessage);
   }
 
@@ -35,7 +37,7 @@ class DispatcherVoice : public SpeechVoice {
   }
   void Purge() override { spd_cancel(mConnection); }
   bool Finished() const override {
-    std::lock_guard lock(sEndedMutex);
+    const CMutexLock lock(sEndedMutex);
     return mMessage == 0 || sEnded.count(mMessage) != 0;
   }
 

@@ -279,7 +279,7 @@ class CRecord : public CStructure {
   // the storage fast paths, for a field of the kept table past the header (the selection's);
   // null otherwise (a field out of range then meets the selection's message).
   const FieldDescriptor* InPlaceField(std::int16_t field) const {
-    if (!gStorageFastPaths || !mTable || field < kRecordHeaderFields || field >= mTable->fieldCount) return nullptr;
+    if (!gFastPaths.storage || !mTable || field < kRecordHeaderFields || field >= mTable->fieldCount) return nullptr;
     return &mTable->fields[field];
   }
 

@@ -232,13 +232,13 @@ const LoopFieldReading* ChosenReadingOf(CForLoopIdent& loop, CRecord* record, st
 }  // namespace
 
 bool LoopFieldTextOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
-  if (!gScriptFastPaths || !sLoopFieldChooser) return false;
+  if (!gFastPaths.script || !sLoopFieldChooser) return false;
   if (const StoredLoopField* stored = StoredLoopFieldOf(found, reference)) return StoredLoopFieldText(*stored, text);
   return LoopFieldTextFromRecord(parser, found, reference, text);
 }
 
 bool LoopFieldTextFromRecord(CParser*, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
-  if (!gScriptFastPaths || !sLoopFieldChooser) return false;
+  if (!gFastPaths.script || !sLoopFieldChooser) return false;
   CForLoopIdent* loop = LoopIteratorOf(found);
   const std::int16_t field = LoopFieldNumber(reference);
   CRecord* record = loop ? loop->RecordForField(field) : nullptr;
@@ -291,7 +291,7 @@ void ReadLoopFieldFromRecord(CParser* parser, CIdentifier* found, const ScriptVa
   }
   const std::int16_t field = LoopFieldNumber(reference);
   // The reading chosen for the loop at its first read of the field.
-  if (gScriptFastPaths && sLoopFieldChooser) {
+  if (gFastPaths.script && sLoopFieldChooser) {
     const LoopFieldReading* reading = ChosenReadingOf(*loop, record, field);
     if (reading && ReadAsChosen(*reading, *record, out)) return;
   }
@@ -409,7 +409,7 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
   const std::int32_t op = NodeOperator(*operand);
   const ScriptValue* leftNode = NodeLeft(*operand);
   const ScriptValue* rightNode = NodeRight(*operand);
-  if (IsValueOperator(op) && !gScriptFastPaths) {
+  if (IsValueOperator(op) && !gFastPaths.script) {
     // The general way: both sides evaluated, right first, and the operator's routine.
     ScopedValue right;
     EvaluateInto(rightNode, right.value);

@@ -314,7 +314,7 @@ std::int32_t CExpressionCode::WalkedSubtrees() const {
 }
 
 ScriptValue* CExpressionCode::Evaluate(CParser* parser) const {
-  if (!gScriptFastPaths) return parser->EvaluateNode(const_cast<ScriptValue*>(mRoot));
+  if (!gFastPaths.script) return parser->EvaluateNode(const_cast<ScriptValue*>(mRoot));
   const std::int16_t before = parser->mOperandCount;
   ScopedValue value;
   EvaluateInto(parser, value.value);  // in tree mode too: the value goes to a run-time slot
@@ -393,7 +393,7 @@ CVariable* FindArray(CParser* parser, const ScriptValue& reference) {
 }  // namespace
 
 void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
-  if (!gScriptFastPaths) return parser->EvaluateInto(mRoot, out);
+  if (!gFastPaths.script) return parser->EvaluateInto(mRoot, out);
   if (parser->mBuildTree) {
     StTreeModeOff evaluating(parser);
     EvaluateInto(parser, out);

@@ -6,21 +6,13 @@
 // general way runs, so tests and fuzz targets can run both and compare.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
-// On unless the environment says BV_SCRIPT_FAST_PATHS=0 when the process starts or its
-// state is reset (the test suite runs the script tests both ways).
-extern bool gScriptFastPaths;
+// gFastPaths.script: on unless the environment says BV_SCRIPT_FAST_PATHS=0 (or
+// BV_GENERAL_PATHS=1) when the process starts or its state is reset (the test suite runs
+// the script tests both ways).
 
 // Sets the switch for the scope and puts the earlier setting back on the way out; each turn
-// is a new handler generation (compiled call sites test the switch once a generation).
-class StScriptFastPaths {
- public:
-  explicit StScriptFastPaths(bool on);
-  ~StScriptFastPaths();
-  StScriptFastPaths(const StScriptFastPaths&) = delete;
-  StScriptFastPaths& operator=(const StScriptFastPaths&) = delete;
-
- private:
-  StProcessSwitch<gScriptFastPaths> mSwitch;
-};
+// of any switch is a new handler generation (compiled call sites test the switch once a
+// generation; script/identifier.cpp).
+using StScriptFastPaths = StPathSwitch<&SFastPaths::script>;

@@ -215,9 +215,9 @@ bool CForLoopSelectionIdent::Next() { return NextReading({}); }
 bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
-  if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
+  if (mNextRecord == 1 && gFastPaths.script) selection->WalkInOrder();
   mReadStored = false;
-  if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
+  if (gFastPaths.script && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
     if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
     mReadStored = true;
     // The value is the record's number, whatever was assigned to the variable meanwhile.
@@ -360,7 +360,7 @@ const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
   // The texts these loops read most, short and ASCII, as StoredEntryAsChosen reads them,
   // without a frame: whole and valid as they lie.
   if (stored.reading.kind == LoopFieldKind::kStoredText && entry.present && entry.length != 0 &&
-      entry.length < stored.textLimit && gScriptFastPaths && loop_field_detail::IsShortASCII(bytes, entry.length)) {
+      entry.length < stored.textLimit && gFastPaths.script && loop_field_detail::IsShortASCII(bytes, entry.length)) {
     stored.value.isText = true;
     stored.value.ascii = true;
     stored.value.text = {reinterpret_cast<const char*>(bytes), entry.length};
@@ -369,7 +369,7 @@ const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
   }
   // A money value of a few digits as the same decode reads it, without its calls.
   std::int64_t cents;
-  if (stored.reading.kind == LoopFieldKind::kMoney && entry.present && gScriptFastPaths &&
+  if (stored.reading.kind == LoopFieldKind::kMoney && entry.present && gFastPaths.script &&
       PackedMoneyCentsShort(bytes, entry.length, cents)) {
     stored.value.isText = false;
     stored.value.number = double(cents) / 100.0;
@@ -527,7 +527,7 @@ bool EightDigits(const unsigned char* bytes, std::uint64_t& out) {
 // number reader reads it, without the reader; false for any other text, which the reader
 // reads.
 bool ReadDigitKey(ConstStr255Param key, double& out) {
-  if (!gScriptFastPaths || key[0] == 0 || key[0] > 18 || !KeptByReader('-')) return false;
+  if (!gFastPaths.script || key[0] == 0 || key[0] > 18 || !KeptByReader('-')) return false;
   // A separator that is a digit leaves every key to the reader.
   if (!SeparatorsAreNoDigits()) return false;
   if (std::uint64_t high, low; key[0] == kNumberKeyDigits && EightDigits(key + 1, high) && EightDigits(key + 7, low)) {
@@ -555,7 +555,7 @@ bool CForLoopArrayIdent::Next() {
   ++mVisited;
   // The keys of compact elements are consecutive numbers in key order: read without making
   // the elements, which the loop's body then reads in place.
-  if (gScriptFastPaths && mArray->Compact()) {
+  if (gFastPaths.script && mArray->Compact()) {
     std::int32_t key;
     if (!mArray->CompactKeyAt(mVisited, &key)) return false;
     mValue.SetNumber(double(key));

@@ -6,6 +6,8 @@
 
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "foundation/path_switches.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/random_bytes.h"
 #include "foundation/string_list.h"
@@ -206,6 +208,18 @@ bool CConstant::IsAssignable() const { return false; }
 // ---- CHandler
 
 std::uint64_t gHandlerGeneration = 0;
+
+namespace {
+
+// A turn of the fast paths' switches is a new generation (foundation/path_switches.h), and
+// so is a reset, which reads them again.
+const bool kCountsSwitchTurns = [] {
+  SetPathSwitchesTurnedHook([] { ++gHandlerGeneration; });
+  return true;
+}();
+const ProcessStateReset kResetHandlerGeneration([] { ++gHandlerGeneration; });
+
+}  // namespace
 
 CHandler::~CHandler() {
   ++gHandlerGeneration;

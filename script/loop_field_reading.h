@@ -92,7 +92,7 @@ inline bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned 
       // An ASCII text is whole and valid as it lies; any other is cut and checked.
       const auto* text = reinterpret_cast<const char*>(bytes);
       std::size_t cut = bytes ? length : 0;
-      const bool ascii = gScriptFastPaths && (!bytes || loop_field_detail::IsShortASCII(bytes, length));
+      const bool ascii = gFastPaths.script && (!bytes || loop_field_detail::IsShortASCII(bytes, length));
       if (!ascii && bytes) {
         cut = UTF8CutLength(bytes, length);
         if (cut != 0 && !IsValidUTF8(text, cut)) return false;

@@ -26,7 +26,7 @@ std::optional<std::string> Stored(LoopFieldKind kind, std::int16_t length, const
   // Known ASCII (its length its size) where the fast paths took the whole entry as ASCII.
   const bool ascii = std::all_of(bytes, bytes + (entry ? std::char_traits<char>::length(entry) : 0),
                                  [](unsigned char byte) { return byte < 0x80; });
-  if (value.isText) EXPECT_EQ(value.ascii, gScriptFastPaths && ascii) << (entry ? entry : "(none)");
+  if (value.isText) EXPECT_EQ(value.ascii, gFastPaths.script && ascii) << (entry ? entry : "(none)");
   return value.isText ? "'" + std::string(value.text) + "'" : std::to_string(value.number);
 }
 

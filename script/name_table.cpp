@@ -399,7 +399,7 @@ void CAssociativeArray::MakeElements(CNameTable* table) {
 CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {
   Str255 name;
   key.SortKey(name);  // at most 63 bytes: the stored form of the name
-  if (!gScriptFastPaths || Count() < kHashedFrom) return Lookup(this, name, 1);
+  if (!gFastPaths.script || Count() < kHashedFrom) return Lookup(this, name, 1);
   if (!mHashed || mHashedAt != mChanges) {
     mTextIndex.Rebuild(Slots(), mCount);
     mHashed = true;

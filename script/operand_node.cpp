@@ -11,6 +11,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "platform/thread_annotations.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
 #include "script/fast_paths.h"
@@ -85,12 +86,13 @@ struct NameBinding {
   unsigned char name[kMaxIdentifierName + 1] = {};
 };
 
-std::mutex sBindingLock;  // trees may be built on any thread; bindings are used on the main one
+CMutex sBindingLock;  // trees may be built on any thread; bindings are used on the main one
+std::unordered_map<std::string, NameBinding*>* sBindings GUARDED_BY(sBindingLock) = nullptr;  // never freed
 
 NameBinding* InternBinding(ConstStr255Param name) {
-  static auto* bindings = new std::unordered_map<std::string, NameBinding*>;  // never freed
-  std::lock_guard<std::mutex> guard(sBindingLock);
-  NameBinding*& binding = (*bindings)[PStrToString(name)];
+  const CMutexLock guard(sBindingLock);
+  if (!sBindings) sBindings = new std::unordered_map<std::string, NameBinding*>;
+  NameBinding*& binding = (*sBindings)[PStrToString(name)];
   if (!binding) {
     binding = new NameBinding;
     PStrCopyMax(name, binding->name, sizeof binding->name);
@@ -164,7 +166,7 @@ ConstStr255Param ReferenceName(const ScriptValue& reference) {
 CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
   NameBinding* binding = BindingOf(reference);
   if (!binding) return CNameTable::Lookup(names, reference.payload.identifier->mName, depth);
-  if (!gScriptFastPaths) return CNameTable::Lookup(names, binding->name, depth);
+  if (!gFastPaths.script) return CNameTable::Lookup(names, binding->name, depth);
   if (!names || depth <= 0) return nullptr;
   for (const NameBinding::Way& way : binding->ways) {
     if (way.start != names || way.generation != gNameTablesGeneration || way.depth >= depth) continue;

@@ -72,7 +72,7 @@ Date1904 ShiftDate(Date1904 date, double seconds) {
 ScriptValue* JoinTexts(CParser* parser, ScriptValue* left, ScriptValue* right) {
   // A number joined to a text is written straight after it: the number's text is made
   // without a text value of its own.
-  if (gScriptFastPaths && right->kind == kValueNumber && left->IsText() && HasTextStorage(*left)) {
+  if (gFastPaths.script && right->kind == kValueNumber && left->IsText() && HasTextStorage(*left)) {
     Str255 buffer;
     AppendText(parser, left, NumberToText(parser->Modes(), right->payload.number, buffer));
     return left;

@@ -77,7 +77,7 @@ std::int16_t CompareTextsSearchOrGeneral(std::string_view left, std::string_view
 // The comparison of two texts that CompareValues makes.
 inline std::int16_t CompareTexts(std::string_view left, std::string_view right) {
   const bool search = right.size() > 2 && right.front() == '@' && right.back() == '@';
-  if (!search && gScriptFastPaths) return CompareTextsToAt(left, right);
+  if (!search && gFastPaths.script) return CompareTextsToAt(left, right);
   return CompareTextsSearchOrGeneral(left, right);
 }
 // The same for "==": texts compared in full caselessly, handles by identity.

@@ -21,7 +21,7 @@ constexpr std::uint32_t kPerClass = 8;
 #endif
 
 // Whether handles of size bytes are taken from and given back to the pool.
-bool Pooled(std::uint64_t size) { return kPerClass > 0 && size > 0 && size <= kLargest && gScriptFastPaths; }
+bool Pooled(std::uint64_t size) { return kPerClass > 0 && size > 0 && size <= kLargest && gFastPaths.script; }
 
 std::uint32_t ClassOf(std::uint64_t size) { return std::uint32_t((size + kClassBytes - 1) / kClassBytes) - 1; }
 

@@ -70,7 +70,7 @@ bool HexText(std::int32_t code, double number, NumberBuffer buffer, std::string_
 // front when negative, as the formatter writes it (no separator, nothing after the point).
 // False for any other number and format, which the formatter writes.
 bool WholeNumberText(std::int32_t code, double number, NumberBuffer buffer, std::string_view& out) {
-  if (!gScriptFastPaths || code != kFormatDefault || number == 0 || !(std::fabs(number) < 1e15) ||
+  if (!gFastPaths.script || code != kFormatDefault || number == 0 || !(std::fabs(number) < 1e15) ||
       number != std::trunc(number))
     return false;
   char* digits = reinterpret_cast<char*>(buffer);
@@ -92,7 +92,7 @@ std::string_view NumberText(std::int32_t code, double number, NumberBuffer buffe
 // other text, which the reader parses.
 bool DigitsNumber(std::string_view text, double& out) {
   const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
-  if (!gScriptFastPaths || text.empty() || text.size() > 15 || digit(DecimalSeparator) ||
+  if (!gFastPaths.script || text.empty() || text.size() > 15 || digit(DecimalSeparator) ||
       (ThousandsSeparator[0] > 0 && digit(ThousandsSeparator[1])))
     return false;
   std::int64_t number = 0;

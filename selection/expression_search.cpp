@@ -356,7 +356,7 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
   const bool readParents = toParent || (parent && parentNames->mReferenced);
   // The fast path: the expression answered from each packed record where it lies.
   PackedPredicate predicate;
-  const bool decides = gSearchFastPaths && !readParents && S == D && predicate.Compile(search.Tree(), record.get());
+  const bool decides = gFastPaths.search && !readParents && S == D && predicate.Compile(search.Tree(), record.get());
   // The predicate's matches go in together, before any the general way appends.
   std::vector<std::int32_t> matchedSlots;
   std::vector<std::uint32_t> matchedAddresses;

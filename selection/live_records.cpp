@@ -25,7 +25,7 @@ const CSlotMap* TrustedSlotMap(CLFile* file, std::uint32_t& slots) {
                                       std::uint64_t(map.pageCount) * CSlotMap::kEntriesPerPage, 0xFFFFFFFFu)));
   const std::uint32_t records = file->FileHdr()->recordCount;
   // The runs kept for this state of the map tell its live slots without a walk.
-  const std::uint32_t live = gSearchFastPaths ? map.LiveRunsBelow(slots).live : slots - map.CountFreeBelow(slots);
+  const std::uint32_t live = gFastPaths.search ? map.LiveRunsBelow(slots).live : slots - map.CountFreeBelow(slots);
   return live == records ? &map : nullptr;
 }
 
@@ -115,7 +115,7 @@ void SelectLiveSlots(CLFile* file, CSet& slots) {
   // Straight from the slot map, without the list of entries between.
   std::uint32_t count = 0;
   if (const CSlotMap* map = TrustedSlotMap(file, count)) {
-    if (gSearchFastPaths) {
+    if (gFastPaths.search) {
       // Run by run, the runs kept for this state of the map: a full page is one run, set in
       // the set's bytes whole.
       for (const CSlotMap::LiveRun& run : map->LiveRunsBelow(count).runs)

@@ -211,7 +211,7 @@ void CFilesystemSelection::WalkInOrder() {
   walkBySlot = false;
   const std::uint32_t records = file->FileHdr() ? file->FileHdr()->recordCount : 0;
   // A walk of a few of many records resolves each one sooner than it lists them all.
-  if (!gSearchFastPaths || orderTable || count == 0 || std::uint64_t(count) * 4 < records) return;
+  if (!gFastPaths.search || orderTable || count == 0 || std::uint64_t(count) * 4 < records) return;
   walkChanges = file->ChangeCount();
   // Along key 0 with every member a live record of the slot map: the members in slot order
   // are the set's own, read from it as the walk goes, without a list.

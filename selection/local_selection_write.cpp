@@ -89,12 +89,12 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   const OSErr error = file->Write(recordData, kWriteAllocate, false, 0, 0);
   if (error != noErr) return error;
   const std::uint32_t slot = file->CurrentSlot();
-  const std::uint32_t address = gStorageFastPaths ? file->CurrentRecordAddress() : 0;
+  const std::uint32_t address = gFastPaths.storage ? file->CurrentRecordAddress() : 0;
   const std::int32_t slots =
       address != 0 && file->IsPacked() && slot < std::uint32_t(kSetMaxCapacity)
           ? std::max(before, std::int32_t(std::min<std::uint64_t>(std::uint64_t(slot) + 1, kSetMaxCapacity)))
           : SlotCount();
-  if (gSearchFastPaths && address != 0 && slot < std::uint32_t(slots)) {
+  if (gFastPaths.search && address != 0 && slot < std::uint32_t(slots)) {
     // The added record made the sole member in one step, as the clear and
     // AddSlotWithinCapacity below leave it: the set emptied and sized, the member listed as
     // a walk of one entry. The write left the record current (a packed one loaded), so it
@@ -139,7 +139,7 @@ bool CFilesystemSelection::LinkBoundHolds(std::int16_t field, const CKey& key) c
 
 bool CFilesystemSelection::SelectNoneLinkedTo(std::int16_t field, std::int32_t parent) {
   linkBound.armed = false;
-  if (!gStorageFastPaths || field < kRecordHeaderFields || field >= table->fieldCount) return false;
+  if (!gFastPaths.storage || field < kRecordHeaderFields || field >= table->fieldCount) return false;
   const FieldDescriptor& def = table->fields[field];
   if (def.type != kLongField || !def.IsIndexed()) return false;
   CKey* link = file->Key(def.keyNumber);
@@ -306,7 +306,7 @@ void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot, std::uint32_
   }
   // The one member of a selection (an add's, after its clear) is first in any order, and
   // is resolved from its address as a walk of one entry, the key left where it is.
-  if (count == 1 && gSearchFastPaths) {
+  if (count == 1 && gFastPaths.search) {
     cursor = 0;
     MakeCurrent(address);
     ForgetResolution();

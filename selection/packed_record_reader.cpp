@@ -26,7 +26,7 @@ const unsigned char* CPackedRecordReader::Find(std::uint32_t recordAddress) {
     mNext = kPackedBlockStart;
   }
   std::uint32_t length = 0;
-  if (gSearchFastPaths && PackedStepAt(mBlock, mBlockSize, mNext, length) == PackedWalkStep::kRecord &&
+  if (gFastPaths.search && PackedStepAt(mBlock, mBlockSize, mNext, length) == PackedWalkStep::kRecord &&
       ReadLittle32(mBlock + mNext + 4) == slot) {
     const unsigned char* record = mBlock + mNext;
     mNext += length;

@@ -194,7 +194,7 @@ class SearchContext {
       : mTable(target->TableNumber()) {
     mFields.reset(new CNameTable(outerNames ? outerNames : gNameTable, "fields"));
     mSubcontext.reset(new CNameTable(mFields.get(), "subcontext"));
-    if (gSearchFastPaths && !MayName(text)) return;
+    if (gFastPaths.search && !MayName(text)) return;
     mRecord.reset(NewRecordForTable(mTable));
     mRecord->AttachSelection(target);
     AddRecordFields(mFields.get(), mRecord.get(), false);
@@ -558,7 +558,7 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
     } else {
       selection->Clear();
     }
-  } else if (const int constant = gSearchFastPaths ? DigitsConstant(working) : 0) {
+  } else if (const int constant = gFastPaths.search ? DigitsConstant(working) : 0) {
     // A number in digits, the commonest search a script makes on each pass of a loop ("1"):
     // all records or none, without the two parses and the fields' names made.
     SelectConstant(selection, constant, constrict);

@@ -6,11 +6,10 @@
 // does, so tests and fuzz targets can run both and compare.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_SEARCH_FAST_PATHS=0 when the process starts or its
 // state is reset.
-extern bool gSearchFastPaths;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StSearchFastPaths = StProcessSwitch<gSearchFastPaths>;
+using StSearchFastPaths = StPathSwitch<&SFastPaths::search>;

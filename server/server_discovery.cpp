@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "platform/thread_annotations.h"
 #include "server/command_xml.h"
 
 namespace {
@@ -18,9 +19,9 @@ namespace {
 constexpr char kServiceType[] = "_brantovale._tcp";
 constexpr char kDomain[] = "local";
 
-std::mutex sDiscoveryQueueLock;
-std::vector<DiscoveredService> sResolved;
-std::vector<std::string> sRemoved;
+CMutex sDiscoveryQueueLock;
+std::vector<DiscoveredService> sResolved GUARDED_BY(sDiscoveryQueueLock);
+std::vector<std::string> sRemoved GUARDED_BY(sDiscoveryQueueLock);
 
 }  // namespace
 
@@ -53,12 +54,12 @@ DiscoveredServerRow ServerRowOf(const DiscoveredService& service) {
 }
 
 void QueueResolvedService(const DiscoveredService& service) {
-  std::lock_guard<std::mutex> lock(sDiscoveryQueueLock);
+  const CMutexLock lock(sDiscoveryQueueLock);
   if (sResolved.size() < kDiscoveryQueueMost) sResolved.push_back(service);
 }
 
 void QueueRemovedService(const std::string& instance) {
-  std::lock_guard<std::mutex> lock(sDiscoveryQueueLock);
+  const CMutexLock lock(sDiscoveryQueueLock);
   if (sRemoved.size() < kDiscoveryQueueMost) sRemoved.push_back(instance);
 }
 
@@ -67,7 +68,7 @@ void DrainDiscoveryQueues(const std::function<void(const DiscoveredService&)>& r
   std::vector<DiscoveredService> found;
   std::vector<std::string> gone;
   {
-    std::lock_guard<std::mutex> lock(sDiscoveryQueueLock);
+    const CMutexLock lock(sDiscoveryQueueLock);
     found.swap(sResolved);
     gone.swap(sRemoved);
   }
@@ -76,7 +77,7 @@ void DrainDiscoveryQueues(const std::function<void(const DiscoveredService&)>& r
 }
 
 void ClearDiscoveryQueues() {
-  std::lock_guard<std::mutex> lock(sDiscoveryQueueLock);
+  const CMutexLock lock(sDiscoveryQueueLock);
   sResolved.clear();
   sRemoved.clear();
 }

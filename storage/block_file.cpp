@@ -126,9 +126,9 @@ OSErr CBlockFile::Open(std::uint32_t access) {
   reservedEnd = 0;
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
-  keepsLength = !growAhead && IsWritable() && gStorageFastPaths;
-  freshBlocksByCall = gStorageFastPaths;
-  newBlocksInLine = gStorageFastPaths;
+  keepsLength = !growAhead && IsWritable() && gFastPaths.storage;
+  freshBlocksByCall = gFastPaths.storage;
+  newBlocksInLine = gFastPaths.storage;
   // Blocks are read where the engine needs them, not in sequence.
   posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
   std::uint32_t length = 0;
@@ -400,8 +400,8 @@ OSErr CBlockFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32
   for (std::uint32_t i = 0; i < n; ++i) {
     // A line that holds a block may be one a write still reads, or dirty: its write-back
     // keeps its place among the copy's writes.
-    if (gOpenFillsCache && OldestLineHoldsBlock()) writer.Wait();
-    taken[i] = gOpenFillsCache ? TakeLineForRun(offset + i * blockSize) : kNoLine;
+    if (gPathSettings.openFillsCache && OldestLineHoldsBlock()) writer.Wait();
+    taken[i] = gPathSettings.openFillsCache ? TakeLineForRun(offset + i * blockSize) : kNoLine;
     if (taken[i] == kNoLine && !bytes && !(bytes = reinterpret_cast<unsigned char*>(writer.Buffer()))) {
       for (std::uint32_t j = 0; j < i; ++j) {
         if (taken[j] != kNoLine) ReleaseRunLine(taken[j]);
@@ -489,7 +489,10 @@ bool CBlockFile::TakeInBlocks(std::uint32_t offset, unsigned char* const* blocks
     std::uint32_t address = offset + i * blockSize;
     if (taken && taken[i] != kNoLine) {
       changed = TakeInGivenBlock(blocks[i], address) || changed;
-    } else if (gOpenFillsCache || IsResident(address)) {
+    } else if (gPathSettings.openFillsCache || IsResident(address)) {
+      // The bytes copied from here are the block as taken in, which a packed block of no
+      // table is not as it is read (the line keeps the block the take-in left).
+      if (PackedBlockOfNoTable(blocks[i])) changed = TakeInGivenBlock(blocks[i], address) || changed;
       LoadBlockCached(address, false, blocks[i]);
     } else {
       changed = TakeInGivenBlock(blocks[i], address) || changed;  // marked where it is copied from
@@ -513,7 +516,7 @@ bool CBlockFile::RunTakesInInPlace(std::uint32_t offset, const unsigned char* ru
 bool CBlockFile::TakeInRunInPlace(std::uint32_t offset, std::uint32_t count) {
   // The cache fill copies every block into a line; a converter whose leavings are not known
   // may change any block.
-  if (!gOpenChecksInPlace || gOpenFillsCache || !blockCheck) return false;
+  if (!gFastPaths.openChecksInPlace || gPathSettings.openFillsCache || !blockCheck) return false;
   if (gSwapBlockByteOrder && (gBlocksLeftInOrder.converter != gSwapBlockByteOrder || !gBlocksLeftInOrder.leaves)) {
     return false;
   }

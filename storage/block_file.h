@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/object.h"
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "foundation/types.h"
 #include "storage/block_header.h"
 #include "storage/mapped_blocks.h"
@@ -70,7 +70,7 @@ extern BlockByteOrderConverter gSwapBlockByteOrder;
 
 // The blocks a converter leaves as they are, told without converting them: leaves(block) is
 // true of a block `converter` would not change. The open's check in place
-// (gOpenChecksInPlace, open_cache_fill.h) takes a run in where it lies only while the
+// (gFastPaths.openChecksInPlace, open_cache_fill.h) takes a run in where it lies only while the
 // installed converter is this one and leaves every block of the run. Installed with the
 // byte-order conversion.
 struct BlockOrderKnowledge {
@@ -123,8 +123,7 @@ class CCRC : public CObject {
 // cached as any other. Which blocks stay changes, never their bytes: each block read is
 // checked as before. On unless the environment says BV_PASSING_BLOCKS=0 when the process
 // starts or its state is reset.
-extern bool gPassingBlocks;
-using StPassingBlocks = StProcessSwitch<gPassingBlocks>;
+using StPassingBlocks = StPathSwitch<&SFastPaths::passingBlocks>;
 
 // One document's block file. Belongs to the thread that runs the open document; nothing
 // here takes a lock.
@@ -214,14 +213,14 @@ class CBlockFile : public CXDataFile {
   // True when it asked: the cache does not hold the block, so its read will fill a line.
   bool ReadAhead(std::uint32_t address);
   // GetCachedBlock for the read of one record: a block the cache reads in for it is held in
-  // a passing line (gPassingBlocks) until it is used again. Read in place as ViewBlock reads.
+  // a passing line (gFastPaths.passingBlocks) until it is used again. Read in place as ViewBlock reads.
   const unsigned char* GetBlockForOneRead(std::uint32_t address, std::uint64_t* version, std::int32_t* line);
   // The line a block read in place is given as (ViewBlock): LineHolds answers for it while
   // the block stays as it was read, and nothing else takes it.
   static constexpr std::int32_t kInPlaceLine = -2;
   // GetCachedBlock, but a block no line holds that moves through the mapping of a plain file
   // open for writing (an index page or packed data block, in the current byte order) is
-  // read where it lies there (gBlocksInPlace), no line filled, once a fill of it found its
+  // read where it lies there (gFastPaths.blocksInPlace), no line filled, once a fill of it found its
   // check sound: from then on until it is written or the mapping changes, each read given the
   // version of that content and line kInPlaceLine. The bytes are the file's and stay valid
   // while LineHolds says so; never written through. Any other block is filled as
@@ -250,7 +249,7 @@ class CBlockFile : public CXDataFile {
   // for a change of a few of its bytes made in the copy and put back by WriteUncached without
   // the block taking a cache line (nor another line's block being written back to make
   // room). Only where no line holds the block and it moves through the mapping with its
-  // check taken in the copy (gEditsInMapping); false otherwise, or when the copy fails its
+  // check taken in the copy (gFastPaths.editsInMapping); false otherwise, or when the copy fails its
   // check (the cache's read of the block then reports it), with nothing to use.
   // The caller that will read and change only the count bytes at from (and the header) gets
   // a partial copy of them alone, neither copied whole nor summed, where the block is known
@@ -464,7 +463,7 @@ class CBlockFile : public CXDataFile {
   bool TakeInBlocks(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
                     std::uint32_t count);
   // The open's check of the count blocks of a run at offset where they lie in the mapping
-  // (gOpenChecksInPlace), for a whole-file read that copies nothing: true when every block
+  // (gFastPaths.openChecksInPlace), for a whole-file read that copies nothing: true when every block
   // was verified and then taken in as TakeInRun takes it in. False where it declines, having
   // logged nothing and taken nothing in (but for a fault in the take-in: the file cut short
   // behind the open's back), for the caller to read the run by call as before.
@@ -551,7 +550,7 @@ class CBlockFile : public CXDataFile {
   // MappingAccess for a write.
   MappedAccess WriteMappingAccess() const;
   // Whether a change of a few bytes of a block may be put back through the mapping at once
-  // (ReadUncached, CleanLineForEdit): gEditsInMapping, a cache, the check taken in the copy,
+  // (ReadUncached, CleanLineForEdit): gFastPaths.editsInMapping, a cache, the check taken in the copy,
   // a plain file open for writing, no planned read fault, the owner's thread.
   bool EditsGoThroughMapping() const;
   std::vector<std::uint64_t> inPlaceVersions;

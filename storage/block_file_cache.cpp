@@ -19,6 +19,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
+#include "platform/thread_annotations.h"
 #include "storage/block_file.h"
 #include "storage/file.h"
 #include "storage/release_thread.h"
@@ -26,13 +27,9 @@
 #include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
-bool gPassingBlocks = SwitchFromEnvironment("BV_PASSING_BLOCKS", true);
-
 // ---- Building and freeing ----
 
 namespace {
-
-const ProcessStateReset kResetPassingBlocks([] { gPassingBlocks = SwitchFromEnvironment("BV_PASSING_BLOCKS", true); });
 
 constexpr std::size_t kHugePageBytes = 2097152;
 
@@ -46,9 +43,10 @@ constexpr std::size_t kHugePageBytes = 2097152;
 // chunk kept is the first taken again, wherever it is on its way.
 class ChunkPool {
  public:
-  unsigned char* Take() {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (pending.empty()) given.wait(lock, [this] { return givingUp == 0; });
+  unsigned char* Take() EXCLUDES(mutex) {
+    CMutexLock lock(mutex);
+    if (pending.empty())
+      while (givingUp != 0) given.wait(lock.Held());
     std::vector<unsigned char*>& from = pending.empty() ? kept : pending;
     if (from.empty()) return nullptr;
     unsigned char* chunk = from.back();
@@ -57,14 +55,14 @@ class ChunkPool {
   }
   // A child forked while the release thread gave up a chunk has no such thread: that
   // chunk is left out, so that Take does not wait for it. The lock is held across the fork.
-  void BeforeFork() { mutex.lock(); }
-  void AfterFork(bool child) {
+  void BeforeFork() ACQUIRE(mutex) { mutex.lock(); }
+  void AfterFork(bool child) RELEASE(mutex) {
     if (child) givingUp = 0;
     mutex.unlock();
   }
-  bool Keep(unsigned char* chunk) {
+  bool Keep(unsigned char* chunk) EXCLUDES(mutex) {
     {
-      const std::lock_guard<std::mutex> lock(mutex);
+      const CMutexLock lock(mutex);
       if (kept.size() + pending.size() + givingUp >= kKeptChunks) return false;
       pending.push_back(chunk);
     }
@@ -76,16 +74,16 @@ class ChunkPool {
   // On the release thread: the chunks still pending are given up oldest first, each then
   // kept (or unmapped when the kernel refuses), so that kept and pending stay in the order
   // the chunks came.
-  void GiveUpPending() {
-    std::unique_lock<std::mutex> lock(mutex);
+  void GiveUpPending() EXCLUDES(mutex) {
+    CMutexLock lock(mutex);
     while (!pending.empty()) {
       unsigned char* chunk = pending.front();
       pending.erase(pending.begin());
       ++givingUp;
-      lock.unlock();
+      lock.Unlock();
       const bool givenUp = madvise(chunk, kCacheChunkBytes, MADV_FREE) == 0;
       if (!givenUp) munmap(chunk, kCacheChunkBytes);
-      lock.lock();
+      lock.Lock();
       --givingUp;
       if (givenUp) kept.push_back(chunk);
       given.notify_all();
@@ -93,17 +91,20 @@ class ChunkPool {
   }
 
   static constexpr std::size_t kKeptChunks = 16;  // 64 MiB
-  std::mutex mutex;
-  std::condition_variable given;        // Take: no chunk is being given up
-  std::vector<unsigned char*> kept;     // given up
-  std::vector<unsigned char*> pending;  // still to be given up
-  std::size_t givingUp = 0;             // being given up by the release thread
+  CMutex mutex;
+  std::condition_variable given;                          // Take: no chunk is being given up
+  std::vector<unsigned char*> kept GUARDED_BY(mutex);     // given up
+  std::vector<unsigned char*> pending GUARDED_BY(mutex);  // still to be given up
+  std::size_t givingUp GUARDED_BY(mutex) = 0;             // being given up by the release thread
 };
 
 ChunkPool& Pool() {
   static ChunkPool* pool = [] {
     auto* made = new ChunkPool;  // lives as long as the process
-    pthread_atfork([] { Pool().BeforeFork(); }, [] { Pool().AfterFork(false); }, [] { Pool().AfterFork(true); });
+    // Taken in one handler and let go in another, which the lock analysis cannot follow.
+    pthread_atfork([]() NO_THREAD_SAFETY_ANALYSIS { Pool().BeforeFork(); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { Pool().AfterFork(false); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { Pool().AfterFork(true); });
     return made;
   }();
   return *pool;
@@ -165,7 +166,7 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   }
   lineCount = chunkCount * linesPerChunk;
   lines = new (std::nothrow) CacheLine[lineCount];
-  if (gStorageFastPaths && blockSize <= kPackedBlockSize) lineRuns = new (std::nothrow) SignedAdler32Runs[lineCount];
+  if (gFastPaths.storage && blockSize <= kPackedBlockSize) lineRuns = new (std::nothrow) SignedAdler32Runs[lineCount];
   if (!lines) {
     FreeCacheMemory();
     return false;
@@ -378,7 +379,7 @@ void CBlockFile::PlaceFilledLine(std::int32_t line, std::uint32_t address) {
   const bool remembered = ForgetEvicted(address, &lastUse);
   if (remembered && (keptLines.count < KeptLimit() || lines[keptLines.oldest].usedAt < lastUse)) {
     Keep(line);
-  } else if (fillPasses && !remembered && gPassingBlocks) {
+  } else if (fillPasses && !remembered && gFastPaths.passingBlocks) {
     lines[line].passing = true;
     Append(passingLines, line);
   } else {
@@ -441,7 +442,7 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
   }
   ForgetInPlace(address);
   // A block copied into the mapping has its check stamped as it is copied.
-  const bool stampInCopy = blockCheck && gCheckDuringCopy && !encryptOnWrite;
+  const bool stampInCopy = blockCheck && gFastPaths.checkDuringCopy && !encryptOnWrite;
   if (stampInCopy) {
     blockCheck->CheckHome(address, std::uint32_t(line));
   } else if (blockCheck) {
@@ -462,7 +463,7 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
   // freshBlocksByCall).
   if (!lines[line].fresh) {
     // The runs of the check stamped in the copy stay the line's, which the file now holds.
-    SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+    SignedAdler32Runs* runs = lineRuns && gFastPaths.storage ? &lineRuns[line] : nullptr;
     const MappedAccess access = WriteMappingAccess();
     const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize, runs)
                                     : mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize);
@@ -518,7 +519,7 @@ void CBlockFile::WriteLinesByCall(const std::int32_t* run, std::uint32_t count, 
 }
 
 bool CBlockFile::EditsGoThroughMapping() const {
-  if (!gEditsInMapping || !lineCount || !blockCheck || !gCheckDuringCopy || blockSize > kPackedBlockSize) return false;
+  if (!gFastPaths.editsInMapping || !lineCount || !blockCheck || !gFastPaths.checkDuringCopy || blockSize > kPackedBlockSize) return false;
   if (encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck) return false;
   if (gFileFaults.readErrno != 0 || std::this_thread::get_id() != ownerThread) return false;
   // A block that cannot be put back through the mapping waits in the cache as ever.
@@ -541,13 +542,13 @@ void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint
   ForgetInPlace(address);
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   // As WriteUncached corrects a copy's check; the runs stay the block's.
-  if (gStorageFastPaths && lines[line].runsKept && (shift != 0 || count < blockSize / 2) &&
+  if (gFastPaths.storage && lines[line].runsKept && (shift != 0 || count < blockSize / 2) &&
       mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), address, buffer, from, count, 0, 0,
                                   lineRuns[line], shift)) {
     return;
   }
   // Summed whole, the block's runs are taken anew.
-  SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+  SignedAdler32Runs* runs = lineRuns && gFastPaths.storage ? &lineRuns[line] : nullptr;
   StampBlockCheck(buffer, blockSize, address, runs);
   lines[line].runsKept = runs != nullptr;
   if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count, runs, blockSize)) {
@@ -562,14 +563,14 @@ bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block, 
   block.partial = false;
   if (!EditsGoThroughMapping()) return false;
   if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
-  if (gStorageFastPaths && std::uint64_t(from) + count < blockSize &&
+  if (gFastPaths.storage && std::uint64_t(from) + count < blockSize &&
       mappedBlocks.ReadKnown(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, from, count,
                              block.checkRuns)) {
     block.partial = true;
     return true;
   }
   std::uint32_t check = 0;
-  SignedAdler32Runs* runs = gStorageFastPaths ? &block.checkRuns : nullptr;
+  SignedAdler32Runs* runs = gFastPaths.storage ? &block.checkRuns : nullptr;
   return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, check,
                                   runs) &&
          check == StoredBlockCheck(block.bytes);
@@ -650,8 +651,8 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   bool zeroFilled = false;
   // A block copied out of the mapping has its check taken as it is copied, with the runs of
   // its sum where the line keeps them.
-  const bool checkInCopy = blockCheck && !newBlockMode && gCheckDuringCopy;
-  SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+  const bool checkInCopy = blockCheck && !newBlockMode && gFastPaths.checkDuringCopy;
+  SignedAdler32Runs* runs = lineRuns && gFastPaths.storage ? &lineRuns[line] : nullptr;
   bool checkedInCopy = false;
   std::uint32_t check = 0;
   if (given) {
@@ -811,7 +812,7 @@ const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t*
 // blocks read as zeros, nor a mapping only for reading (another holder may change the file
 // beneath it).
 bool CBlockFile::ReadsInPlace() const {
-  if (!gBlocksInPlace || !blockCheck || encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck)
+  if (!gFastPaths.blocksInPlace || !blockCheck || encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck)
     return false;
   return gFileFaults.readErrno == 0 && MappingAccess() == MappedAccess::kReadWrite;
 }
@@ -854,7 +855,7 @@ unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) 
   // to each table's last block in turn): while a line given still holds its block, that is
   // the line the look-up would find.
   const std::uint32_t blockAddress = address - address % blockSize;
-  if (gStorageFastPaths && std::this_thread::get_id() == ownerThread) {
+  if (gFastPaths.storage && std::this_thread::get_id() == ownerThread) {
     for (const std::int32_t held : bufferLines) {
       if (std::uint32_t(held) >= lineCount || lines[held].address != blockAddress) continue;
       lines[held].usedAt = ++uses;
@@ -888,7 +889,7 @@ const unsigned char* CBlockFile::CachedBlockInLine(std::int32_t line, std::uint3
 }
 
 bool CBlockFile::ReadAhead(std::uint32_t address) {
-  if (!gReadAheadBlocks || !lineCount || address == 0 || decryptOnRead || gFileFaults.readErrno != 0) return false;
+  if (!gFastPaths.readAheadBlocks || !lineCount || address == 0 || decryptOnRead || gFileFaults.readErrno != 0) return false;
   const std::uint32_t blockAddress = address - address % blockSize;
   if (IsResident(blockAddress)) return false;
   mappedBlocks.AskFor(GetHandle(), MappingAccess(), blockAddress, blockSize);

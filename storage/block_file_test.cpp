@@ -21,6 +21,7 @@
 #include "foundation/blob_list.h"
 #include "foundation/failure.h"
 #include "foundation/memory.h"
+#include "foundation/path_switches.h"
 #include "platform/progress.h"
 #include "platform/testing/run_tool.h"
 #include "storage/block_file_test_util.h"
@@ -257,6 +258,7 @@ TEST_F(BlockFileTest, ABlockMovedElsewhereFailsItsCheck) {
 // block damaged on disk before its fill is reported as ever. Damaged after that, the block
 // is read in place as it is, where the cache's path reports it at its next fill.
 TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);
   const std::uint32_t packed = AllocBlock(doc.file, kPackedDataBlockTag, kThings);
@@ -805,6 +807,7 @@ TEST_F(CacheTest, TheLeastRecentlyUsedLineIsReusedFirst) {
 // A block asked for ahead of its read is one the cache does not hold, so that its read will
 // fill a line; the ask itself reads nothing into the cache.
 TEST_F(CacheTest, ABlockIsAskedForAheadOnlyWhileTheCacheDoesNotHoldIt) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   MakeFile(false);
   const std::uint32_t fills = doc.file->Fills();
   EXPECT_TRUE(doc.file->ReadAhead(kBig + 100));

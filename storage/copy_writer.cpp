@@ -11,25 +11,29 @@ namespace {
 
 // The writer thread and what it serves; it lives as long as the process.
 struct CWriterThread {
-  std::mutex mutex;               // guards this and the served writer's queue and counters
-  std::condition_variable wake;   // the thread: something to write
-  CCopyWriter* served = nullptr;  // the writer whose writes the thread makes
-  bool sleeping = false;          // the thread waits for runs (a wake-up costs system calls)
+  std::condition_variable wake;  // the thread: something to write
+  CCopyWriter* served GUARDED_BY(CCopyWriter::sWriterLock) = nullptr;  // the writer whose writes the thread makes
+  // The thread waits for runs (a wake-up costs system calls).
+  bool sleeping GUARDED_BY(CCopyWriter::sWriterLock) = false;
   CProcessThread process;
 };
 
 CWriterThread& WriterThread() {
   static auto* thread = [] {
     auto* made = new CWriterThread;  // lives as long as the process
-    // The lock is held across a fork, so that a child finds the thread's state whole.
-    pthread_atfork([] { WriterThread().mutex.lock(); }, [] { WriterThread().mutex.unlock(); },
-                   [] { WriterThread().mutex.unlock(); });
+    // The lock is held across a fork, so that a child finds the thread's state whole (taken
+    // in one handler and let go in another, which the lock analysis cannot follow).
+    pthread_atfork([]() NO_THREAD_SAFETY_ANALYSIS { CCopyWriter::sWriterLock.lock(); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { CCopyWriter::sWriterLock.unlock(); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { CCopyWriter::sWriterLock.unlock(); });
     return made;
   }();
   return *thread;
 }
 
 }  // namespace
+
+CMutex CCopyWriter::sWriterLock;
 
 CCopyWriter::CCopyWriter(CFile* to, bool threaded, std::uint32_t size, const CFile* source)
     : mDestination(to), mSource(source), mBufferBytes(size) {
@@ -38,7 +42,7 @@ CCopyWriter::CCopyWriter(CFile* to, bool threaded, std::uint32_t size, const CFi
 
 bool CCopyWriter::TakeThread() {
   CWriterThread& thread = WriterThread();
-  const std::lock_guard<std::mutex> lock(thread.mutex);
+  const CMutexLock lock(sWriterLock);
   if (thread.served || !thread.process.Running(&CCopyWriter::ServeWrites)) return false;
   thread.served = this;
   return true;
@@ -47,25 +51,29 @@ bool CCopyWriter::TakeThread() {
 CCopyWriter::~CCopyWriter() {
   if (!mThreaded) return;
   CWriterThread& thread = WriterThread();
-  std::unique_lock<std::mutex> lock(thread.mutex);
+  CMutexLock lock(sWriterLock);
   // Once nothing waits and no write is being made, the thread touches this writer no more.
   while (mWriting || !mQueue.empty()) {
     if (mWriting) {
-      mProgress.wait(lock);
+      mProgress.wait(lock.Held());
     } else {
-      WriteNext(lock);
+      WriteNext();
     }
   }
   thread.served = nullptr;
 }
 
 char* CCopyWriter::Buffer() {
-  std::unique_ptr<char[]>& buffer = mBuffers[mThreaded ? mRunsEnded % 2 : 0];
+  if (!mThreaded) {
+    if (!mBuffers[0]) mBuffers[0].reset(new (std::nothrow) char[mBufferBytes]);
+    return mBuffers[0].get();
+  }
+  CMutexLock lock(sWriterLock);
+  std::unique_ptr<char[]>& buffer = mBuffers[mRunsEnded % 2];
   if (!buffer) {
     buffer.reset(new (std::nothrow) char[mBufferBytes]);
-  } else if (mThreaded) {
+  } else {
     // The run before last wrote from it. (A failure raised there waits for Wait.)
-    std::unique_lock<std::mutex> lock(WriterThread().mutex);
     WaitForRuns(lock, 1);
   }
   return buffer.get();
@@ -79,7 +87,7 @@ void CCopyWriter::Write(const void* bytes, std::uint32_t count, std::int64_t sou
     if (mError == noErr) mError = WriteItem(item);
     return;
   }
-  const std::lock_guard<std::mutex> lock(WriterThread().mutex);
+  const CMutexLock lock(sWriterLock);
   mQueue.push_back(item);  // the thread is woken at the run's end
 }
 
@@ -87,7 +95,7 @@ void CCopyWriter::EndRun() {
   if (!mThreaded) return;
   bool wakeUp = false;
   {
-    const std::lock_guard<std::mutex> lock(WriterThread().mutex);
+    const CMutexLock lock(sWriterLock);
     mQueue.push_back({});
     ++mRunsEnded;
     wakeUp = WakeUpDue();
@@ -101,21 +109,21 @@ bool CCopyWriter::WakeUpDue() const {
 
 OSErr CCopyWriter::Wait(std::uint32_t left) {
   if (!mThreaded) return mError;
-  std::unique_lock<std::mutex> lock(WriterThread().mutex);
+  CMutexLock lock(sWriterLock);
   WaitForRuns(lock, left);
   if (mFailure) std::rethrow_exception(mFailure);
   return mError;
 }
 
-void CCopyWriter::WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left) {
+void CCopyWriter::WaitForRuns(CMutexLock& lock, std::uint64_t left) {
   // Rather than wake the thread and wait for it to be given a processor, write what waits
   // here (writes are made one at a time anyway). The thread, once in a write, goes on to
   // its run's end and says so.
   while (mRunsEnded - mRunsWritten > left) {
     if (!mWriting && !mQueue.empty()) {
-      WriteNext(lock);
+      WriteNext();
     } else {
-      mProgress.wait(lock);
+      mProgress.wait(lock.Held());
     }
   }
 }
@@ -131,13 +139,13 @@ OSErr CCopyWriter::WriteNow(const Item& item) {
   try {
     return WriteItem(item);
   } catch (...) {
-    const std::lock_guard<std::mutex> lock(WriterThread().mutex);
+    const CMutexLock lock(sWriterLock);
     mFailure = std::current_exception();
     return ioErr;
   }
 }
 
-void CCopyWriter::WriteNext(std::unique_lock<std::mutex>& lock) {
+void CCopyWriter::WriteNext() {
   // One write for each piece, as the copy on one thread makes them: the calls keep their
   // count and order, whichever thread makes them.
   const Item item = mQueue.front();
@@ -149,9 +157,9 @@ void CCopyWriter::WriteNext(std::unique_lock<std::mutex>& lock) {
   }
   if (mError != noErr || mFailure) return;
   mWriting = true;
-  lock.unlock();
+  sWriterLock.unlock();
   const OSErr result = WriteNow(item);
-  lock.lock();
+  sWriterLock.lock();
   mWriting = false;
   if (mError == noErr) mError = result;
   // A caller may wait for this write to end (the writer's end); the thread, asleep while a
@@ -162,15 +170,15 @@ void CCopyWriter::WriteNext(std::unique_lock<std::mutex>& lock) {
 
 void CCopyWriter::ServeWrites() {
   CWriterThread& thread = WriterThread();
-  std::unique_lock<std::mutex> lock(thread.mutex);
+  CMutexLock lock(sWriterLock);
   for (;;) {
     CCopyWriter* writer = thread.served;
     if (writer && !writer->mWriting && !writer->mQueue.empty()) {
-      writer->WriteNext(lock);
+      writer->WriteNext();
       continue;
     }
     thread.sleeping = true;
-    thread.wake.wait(lock);
+    thread.wake.wait(lock.Held());
     thread.sleeping = false;
   }
 }

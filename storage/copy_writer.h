@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "foundation/types.h"
+#include "platform/thread_annotations.h"
 
 class CFile;
 
@@ -50,6 +51,10 @@ class CCopyWriter {
   // call.
   OSErr Wait(std::uint32_t left = 0);
   bool Threaded() const { return mThreaded; }
+
+  // The writer thread's lock: it guards the thread's state and the queue and counters of
+  // the writer it serves. (A writer without the thread keeps mError alone, unlocked.)
+  static CMutex sWriterLock;
   // False for a copy that writes nothing (a whole-file read that only checks).
   bool Writes() const { return mDestination != nullptr; }
 
@@ -68,12 +73,12 @@ class CCopyWriter {
   bool TakeThread();
   // Waits, holding lock, until at most `left` of the runs ended are still to be written,
   // making the waiting writes itself while the thread is not in one.
-  void WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left);
-  // Takes the first queued item, holding lock (released for the write): a run's end is
+  void WaitForRuns(CMutexLock& lock, std::uint64_t left) REQUIRES(sWriterLock);
+  // Takes the first queued item, holding the lock (released for the write): a run's end is
   // counted, a write made unless an earlier one failed. Only while no one else writes.
-  void WriteNext(std::unique_lock<std::mutex>& lock);
+  void WriteNext() REQUIRES(sWriterLock);
   // Wakes a sleeping thread once kRunsAWakeUp runs wait; holding the lock.
-  bool WakeUpDue() const;
+  bool WakeUpDue() const REQUIRES(sWriterLock);
   // One write: the error, with a failure raised kept for Wait.
   OSErr WriteNow(const Item& item);
   // One write made through the destination, copied by the kernel where the item allows.
@@ -84,12 +89,11 @@ class CCopyWriter {
   const std::uint32_t mBufferBytes;
   std::unique_ptr<char[]> mBuffers[2];
   bool mThreaded = false;
-  // The queue and counters below are guarded by the writer thread's lock.
   std::condition_variable mProgress;  // the callers of Wait: a write made or a run written
-  std::deque<Item> mQueue;
-  std::uint64_t mRunsEnded = 0;
-  std::uint64_t mRunsWritten = 0;
+  std::deque<Item> mQueue GUARDED_BY(sWriterLock);
+  std::uint64_t mRunsEnded GUARDED_BY(sWriterLock) = 0;
+  std::uint64_t mRunsWritten GUARDED_BY(sWriterLock) = 0;
   OSErr mError = noErr;
-  std::exception_ptr mFailure;
-  bool mWriting = false;  // a write taken from the queue is being made, by either thread
+  std::exception_ptr mFailure GUARDED_BY(sWriterLock);
+  bool mWriting GUARDED_BY(sWriterLock) = false;  // a write taken from the queue is being made, by either thread
 };

@@ -19,12 +19,7 @@
 #include "storage/working_copy_lock.h"
 #include "storage/x_data_file.h"
 
-bool gDeferredWorkingCopy = SwitchFromEnvironment("BV_DEFERRED_WORKING_COPY", true);
-
 namespace {
-
-const ProcessStateReset kResetDeferredWorkingCopy(
-    [] { gDeferredWorkingCopy = SwitchFromEnvironment("BV_DEFERRED_WORKING_COPY", true); });
 
 constexpr int kNameAttempts = 100;
 constexpr std::size_t kCopyPiece = 1 << 20;

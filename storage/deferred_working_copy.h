@@ -7,17 +7,16 @@
 // written either way, so a crash at any point leaves it as it was saved.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "foundation/types.h"
 
 class CXDataFile;
 
 // On unless the environment says BV_DEFERRED_WORKING_COPY=0 when the process starts or its
 // state is reset; off, the open copies the document whole into the working copy first.
-extern bool gDeferredWorkingCopy;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StDeferredWorkingCopy = StProcessSwitch<gDeferredWorkingCopy>;
+using StDeferredWorkingCopy = StPathSwitch<&SPathSettings::deferredWorkingCopy>;
 
 // engineFile: closed, naming the document. Cleans the working-copy folder of copies left
 // behind (KillTemps), holds the document open for reading and writing in *held (the

@@ -8,11 +8,7 @@
 #include "foundation/process_state.h"
 #include "storage/release_thread.h"
 
-bool gEarlyWriteback = SwitchFromEnvironment("BV_EARLY_WRITEBACK", true);
-
 namespace {
-
-const ProcessStateReset kResetEarlyWriteback([] { gEarlyWriteback = SwitchFromEnvironment("BV_EARLY_WRITEBACK", true); });
 
 // SYNC_FILE_RANGE_WRITE alone: the wait flags would take (and so hide from the sync that
 // follows) the error of a failed writeback.
@@ -23,7 +19,7 @@ void Submit(int fd, std::uint64_t offset, std::uint64_t length) {
 }  // namespace
 
 void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length) {
-  if (!gEarlyWriteback || fd < 0 || length == 0) return;
+  if (!gPathSettings.earlyWriteback || fd < 0 || length == 0) return;
   // The kernel builds and submits the writes in the time of the thread that asks: the
   // release thread asks, through an open file description of its own. A copy of the
   // caller's descriptor would share the caller's, and with it the file's locks, past the

@@ -10,12 +10,11 @@
 
 #include <cstdint>
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_EARLY_WRITEBACK=0 when the process starts or its state
 // is reset.
-extern bool gEarlyWriteback;
-using StEarlyWriteback = StProcessSwitch<gEarlyWriteback>;
+using StEarlyWriteback = StPathSwitch<&SPathSettings::earlyWriteback>;
 
 // Asks the kernel to start writing back length bytes of fd from offset, on the release
 // thread (under the switch; nothing else). Only a hint: it waits for no write, makes

@@ -639,7 +639,7 @@ bool DisplayPoints(unsigned char& point, unsigned char& otherPoint) {
 // The points ParseWireNumber reads a plain amount with; false where it reads none exactly.
 bool PlainAmountPoints(unsigned char& point, unsigned char& otherPoint) {
   point = otherPoint = '.';
-  return gStorageFastPaths && (InvariantNumbers || DisplayPoints(point, otherPoint));
+  return gFastPaths.storage && (InvariantNumbers || DisplayPoints(point, otherPoint));
 }
 
 constexpr std::uint64_t kMaxPlainCents = 1000000000000;  // 10^12
@@ -707,7 +707,7 @@ bool ReadPlainDate(ConstStr255Param text, Date1904& out) {
 // A date of display text: the common shape read exactly, any other through the formatter.
 Date1904 ScanDisplayDate(ConstStr255Param text) {
   Date1904 date;
-  if (gStorageFastPaths && ReadPlainDate(text, date)) return date;
+  if (gFastPaths.storage && ReadPlainDate(text, date)) return date;
   return StartNumFormatter().ParseDate(text);
 }
 
@@ -733,7 +733,7 @@ CDisplayScan CDisplayScan::For(const FieldDescriptor& field) {
   // A field of another width than its value's, which a caller copying the value it scans
   // aside would copy past, is left to schm_scan.
   const std::int16_t width = field.type == kMoneyField ? 6 : 4;
-  if (!gStorageFastPaths || field.length != width) return scan;
+  if (!gFastPaths.storage || field.length != width) return scan;
   if (field.type == kMoneyField) {
     if (PlainAmountPoints(scan.mPoint, scan.mOtherPoint)) scan.mShape = EShape::kCents;
     return scan;
@@ -834,7 +834,7 @@ bool ParseWireNumber(ConstStr255Param text, double& out) {
 }
 
 bool ParseDoubleText(ConstStr255Param text, double& out) {
-  if (gStorageFastPaths && ReadPlainDecimal(text, '.', '.', out)) return true;
+  if (gFastPaths.storage && ReadPlainDecimal(text, '.', '.', out)) return true;
   const int length = text[0];
   const bool negative = length > 0 && text[1] == '-';
   char cText[256];

@@ -18,6 +18,7 @@
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
 #include "foundation/num_formatter.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring_test_util.h"
 #include "platform/locale_settings.h"
 #include "platform/testing/run_tool.h"
@@ -809,6 +810,7 @@ TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
 // text still reads as the general reading reads it: in each date order, under separators that
 // the reading keeps, takes over from others, or cannot split at (a digit).
 TEST_F(FieldCodecTest, PlainDatesReadAsTheGeneralPathReadsThem) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   const FieldDescriptor fields[] = {Field(kDateField, 4), Field(kDateTimeField, 4)};
   const auto read = [](const FieldDescriptor& field, const std::string& text, bool fast) {
     StStorageFastPaths paths(fast);

@@ -161,7 +161,7 @@ OSErr CFileSys::OpenWorkingCopy(bool reopening, CXDataFile** heldDocument) {
   if (error != noErr) return error;
   // A document read through decryption is copied as it is read (decrypted), as the general
   // path has always made its copy.
-  if (gDeferredWorkingCopy && !readOnly && !blockFile->decryptOnRead) {
+  if (gPathSettings.deferredWorkingCopy && !readOnly && !blockFile->decryptOnRead) {
     error = OpenDeferringWorkingCopy(reopening, heldDocument);
     if (error != kWholeCopyNeeded) return error;
     // Blocks were changed on their way in: the copy is written from them.

@@ -524,19 +524,24 @@ TEST_F(FileSysTest, ABlockChangedOnItsWayInMakesTheCopyAtTheOpen) {
   }
   ASSERT_NE(marked, 0u);
   WriteTextFile(path, bytes);
-  std::map<bool, std::string> copies;
-  for (const bool deferred : {true, false}) {
-    SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
-    const StDeferredWorkingCopy copyMade(deferred);
-    OpenCopy();
-    ASSERT_NE(std::string(fs->blockFile->GetPath()), path);
-    copies[deferred] = ReadTextFile(fs->blockFile->GetPath());
-    EXPECT_EQ(ReadLittle16(reinterpret_cast<const unsigned char*>(copies[deferred].data()) + marked),
-              kIndexPageBlockTag);
-    Discard();
+  // With the cache filled at the open too, whose second pass finds the block in the cache.
+  for (const bool fills : {false, true}) {
+    SCOPED_TRACE(fills ? "the open fills the cache" : "the cache left to the work");
+    const StOpenFillsCache fill(fills);
+    std::map<bool, std::string> copies;
+    for (const bool deferred : {true, false}) {
+      SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
+      const StDeferredWorkingCopy copyMade(deferred);
+      OpenCopy();
+      ASSERT_NE(std::string(fs->blockFile->GetPath()), path);
+      copies[deferred] = ReadTextFile(fs->blockFile->GetPath());
+      EXPECT_EQ(ReadLittle16(reinterpret_cast<const unsigned char*>(copies[deferred].data()) + marked),
+                kIndexPageBlockTag);
+      Discard();
+    }
+    EXPECT_TRUE(copies[true] == copies[false]);
+    EXPECT_TRUE(ReadTextFile(path) == bytes);
   }
-  EXPECT_TRUE(copies[true] == copies[false]);
-  EXPECT_TRUE(ReadTextFile(path) == bytes);
 }
 
 TEST_F(FileSysTest, ReIndexAfterZeroingTheKeyHeadersGivesIdenticalWalks) {

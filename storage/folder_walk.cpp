@@ -99,7 +99,7 @@ bool ForEachFileInFolder(void* context, const CFileSpec* folder, int depth, int 
 
 bool ForEachFileInFolderLocked(void* context, const CFileSpec* folder, int depth, int maxDepth,
                                FolderWalkProc callback) {
-  std::lock_guard<std::recursive_mutex> hold(FolderWalkLock);
+  const CRecursiveMutexLock hold(FolderWalkLock);
   return ForEachFileInFolder(context, folder, depth, maxDepth, callback);
 }
 

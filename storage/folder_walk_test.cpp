@@ -133,7 +133,7 @@ bool NestedWalk(void* context, CFileSpec* entry, int, bool isFolder) {
 TEST_F(FolderWalkTest, LockedWalksNestAndSerialise) {
   int count = 0;
   CFileSpec spec = SpecOf(mRoot);
-  std::unique_lock<std::recursive_mutex> held(FolderWalkLock);
+  std::unique_lock held(FolderWalkLock);
   std::thread other([&] { ForEachFileInFolderLocked(&count, &spec, 0, 0, NestedWalk); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(count, 0) << "the other thread waits for the lock";

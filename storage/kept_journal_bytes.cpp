@@ -17,7 +17,7 @@ std::vector<unsigned char>& CKeptJournalBytes::NewPieceFor(std::size_t room) {
     }
     mBefore += last.size();
   }
-  if (gStorageFastPaths && mPieceBytes == kPieceBytes) {
+  if (gFastPaths.storage && mPieceBytes == kPieceBytes) {
     mPieces.push_back(spare_pieces::Take(room));
   } else {
     mPieces.push_back(std::make_unique<std::vector<unsigned char>>());
@@ -54,7 +54,7 @@ void CKeptJournalBytes::DropFront(std::size_t count) {
 void CKeptJournalBytes::Release(BytePiece piece) {
   // Back to the spare pieces, where it was taken from, so that the next appends take it
   // again instead of fresh pages.
-  if (gStorageFastPaths && mPieceBytes == kPieceBytes) spare_pieces::Give(std::move(piece));
+  if (gFastPaths.storage && mPieceBytes == kPieceBytes) spare_pieces::Give(std::move(piece));
 }
 
 void CKeptJournalBytes::Clear() {

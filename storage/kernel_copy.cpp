@@ -4,11 +4,7 @@
 
 #include "foundation/process_state.h"
 
-bool gKernelCopy = SwitchFromEnvironment("BV_KERNEL_COPY", true);
-
 namespace {
-
-const ProcessStateReset kResetKernelCopy([] { gKernelCopy = SwitchFromEnvironment("BV_KERNEL_COPY", true); });
 
 }  // namespace
 
@@ -19,7 +15,7 @@ bool KernelCopyDeclined(int error) {
 
 std::int64_t CopyByKernel(std::uint64_t count, const std::function<ssize_t(std::uint64_t, std::uint64_t)>& copy) {
   std::uint64_t done = 0;
-  while (gKernelCopy && done < count) {
+  while (gFastPaths.kernelCopy && done < count) {
     const ssize_t moved = copy(done, count - done);
     if (moved > 0) {
       done += std::uint64_t(moved);

@@ -10,14 +10,13 @@
 
 #include <sys/types.h>
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_KERNEL_COPY=0 when the process starts or its state is
 // reset.
-extern bool gKernelCopy;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StKernelCopy = StProcessSwitch<gKernelCopy>;
+using StKernelCopy = StPathSwitch<&SFastPaths::kernelCopy>;
 
 // Errors of copy_file_range that say the kernel will not copy between these two files (so the
 // bytes are written instead), as against a failure the write would meet too.

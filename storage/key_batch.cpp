@@ -9,8 +9,6 @@
 #include "storage/key_index.h"
 #include "storage/storage_fast_paths.h"
 
-bool gBatchedKeys = SwitchFromEnvironment("BV_BATCHED_KEYS", true);
-bool gKeyPendingRoom = SwitchFromEnvironment("BV_KEY_PENDING_ROOM", true);
 bool gKeyBatchOpen = false;
 bool gKeyBatchRoom = false;
 std::size_t gKeyBatchCap = kKeyBatchBytes;
@@ -22,8 +20,6 @@ std::vector<CKey*> sKeysWithPending;
 std::vector<CKey*> sKeysWithRoom;
 
 const ProcessStateReset kResetBatchedKeys([] {
-  gBatchedKeys = SwitchFromEnvironment("BV_BATCHED_KEYS", true);
-  gKeyPendingRoom = SwitchFromEnvironment("BV_KEY_PENDING_ROOM", true);
   sBatchDepth = 0;
   gKeyBatchOpen = false;
   gKeyBatchRoom = false;
@@ -66,9 +62,9 @@ void FlushPendingKeys() {
 StKeyBatch::StKeyBatch(std::size_t pendingBytes) : mUncaught(std::uncaught_exceptions()) {
   // An inner batch keeps the outer one's setting; the switches are read where the outermost opens.
   if (sBatchDepth++ > 0) return;
-  gKeyBatchOpen = gBatchedKeys && gStorageFastPaths;
+  gKeyBatchOpen = gFastPaths.batchedKeys && gFastPaths.storage;
   gKeyBatchCap = pendingBytes;
-  gKeyBatchRoom = gKeyBatchOpen && gKeyPendingRoom;
+  gKeyBatchRoom = gKeyBatchOpen && gFastPaths.keyPendingRoom;
 }
 
 StKeyBatch::~StKeyBatch() noexcept(false) {

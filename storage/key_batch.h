@@ -9,15 +9,14 @@
 
 #include <cstddef>
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 class CKey;
 
 // On (the default; BV_BATCHED_KEYS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when a
 // batch opens): inserts inside a batch are kept pending and merged. Off, every insert is
 // placed at once, as outside a batch.
-extern bool gBatchedKeys;
-using StBatchedKeys = StProcessSwitch<gBatchedKeys>;
+using StBatchedKeys = StPathSwitch<&SFastPaths::batchedKeys>;
 
 // On (the default; BV_KEY_PENDING_ROOM=0 turns it off, read where the outermost batch opens):
 // a key takes room for the batch's cap at its first pending entry and keeps it across its
@@ -26,8 +25,7 @@ using StBatchedKeys = StProcessSwitch<gBatchedKeys>;
 // copied or faulted in twice. Off, a key's room doubles from 64 KiB as its entries come (each
 // time copied), a merge makes its vectors afresh, and a key keeps its room after the batch.
 // The same entries, merges and pages either way.
-extern bool gKeyPendingRoom;
-using StKeyPendingRoom = StProcessSwitch<gKeyPendingRoom>;
+using StKeyPendingRoom = StPathSwitch<&SFastPaths::keyPendingRoom>;
 
 // The pending bytes a key holds at most before it merges them: about 4,000 transactions of a
 // year's import in the busiest key, a few megabytes in all.
@@ -40,7 +38,7 @@ extern std::size_t gKeyBatchCap;
 inline bool KeyBatchOpen() { return gKeyBatchOpen; }
 inline std::size_t KeyBatchCap() { return gKeyBatchCap; }
 // Whether keys take their room for the cap and merges share their vectors (the outermost
-// batch's gKeyPendingRoom, till its end has given them back).
+// batch's gFastPaths.keyPendingRoom, till its end has given them back).
 extern bool gKeyBatchRoom;
 inline bool KeyBatchRoom() { return gKeyBatchRoom; }
 

@@ -9,7 +9,7 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
@@ -21,19 +21,7 @@
 #include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
-bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
-bool gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
-bool gKeyParentSplits = SwitchFromEnvironment("BV_KEY_PARENT_SPLITS", true);
-bool gKeyLeafCuts = SwitchFromEnvironment("BV_KEY_LEAF_CUTS", true);
-
 namespace {
-
-const ProcessStateReset kResetKeyBranchBlocks([] {
-  gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
-  gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
-  gKeyParentSplits = SwitchFromEnvironment("BV_KEY_PARENT_SPLITS", true);
-  gKeyLeafCuts = SwitchFromEnvironment("BV_KEY_LEAF_CUTS", true);
-});
 
 // Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
 constexpr int kMaxLevels = 32;
@@ -184,14 +172,14 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   table = tableDesc;
   fieldIndex = field;
   fieldDef = &tableDesc->fields[field];
-  storedOrder = gStorageFastPaths ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
-  lastLeafInserts = gStorageFastPaths;
-  rememberBranches = gStorageFastPaths;
+  storedOrder = gFastPaths.storage ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
+  lastLeafInserts = gFastPaths.storage;
+  rememberBranches = gFastPaths.storage;
   branchPlaces.clear();
-  endSplits = gStorageFastPaths && gKeyEndSplits;
-  parentSplits = gStorageFastPaths && gKeyParentSplits;
-  leafCuts = gStorageFastPaths && gKeyLeafCuts;
-  sharedBranchBlocks = gStorageFastPaths;
+  endSplits = gFastPaths.storage && gFastPaths.keyEndSplits;
+  parentSplits = gFastPaths.storage && gFastPaths.keyParentSplits;
+  leafCuts = gFastPaths.storage && gFastPaths.keyLeafCuts;
+  sharedBranchBlocks = gFastPaths.storage;
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -299,7 +287,7 @@ std::uint32_t CKey::Alloc(bool leaf) {
   // fill blocks of their own, which stay in the block cache, instead of one page in each
   // leaf block.
   const void* owner = keyHdr;
-  if (!leaf && gKeyBranchBlocks)
+  if (!leaf && gFastPaths.keyBranchBlocks)
     owner = sharedBranchBlocks ? static_cast<const void*>(pageStore) : reinterpret_cast<const unsigned char*>(keyHdr) + 1;
   if (!pageStore || pageStore->AllocSlotFor(owner, &address) != noErr || address == 0) {
     BV_FAIL("page allocation failed");

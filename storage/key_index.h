@@ -38,13 +38,12 @@ constexpr std::int32_t kPageEntriesOffset = 14;
 // The bytes of a page that hold entries: M = kPageEntryBytes / (L + 8).
 constexpr std::int32_t kPageEntryBytes = 1002;
 
-// On (the default; BV_KEY_BRANCH_BLOCKS=0 turns it off): an index's pages above the leaves
+// gFastPaths.keyBranchBlocks, on (the default; BV_KEY_BRANCH_BLOCKS=0 turns it off): an index's pages above the leaves
 // are drawn from blocks of their own, apart from its leaves, shared by every index of the
 // document (with BV_STORAGE_FAST_PATHS=0 when the key is set up, each index's own). Where
 // pages lie changes no entry and no order, only how many blocks a walk down the tree keeps in
 // the block cache and how many stand part free.
-extern bool gKeyBranchBlocks;
-// On (the default; BV_KEY_END_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
+// gFastPaths.keyEndSplits, on (the default; BV_KEY_END_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
 // the key is set up): a full page splits where a run of inserts grows, on every page of a
 // level: a new entry past its last entry goes to the new page alone, one that continues a
 // run inside it (after an equal value, or after its newest entry) ends the old page. Off,
@@ -52,18 +51,15 @@ extern bool gKeyBranchBlocks;
 // values added in order (a date's, an account's, rising references) so fill their pages
 // instead of leaving one half empty at each split. Changes no entry and no order, only how
 // full the pages are.
-extern bool gKeyEndSplits;
-// On (the default; BV_KEY_PARENT_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0
+// gFastPaths.keyParentSplits, on (the default; BV_KEY_PARENT_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0
 // when the key is set up): a full leaf that an entry past its last entry is sure to belong
 // in splits under the page above it that the walk or split before it found, without the walk
 // from the root, while that page still leads to it and has room for the new separator. The
 // split is the walk's: the same pages, entries and order.
-extern bool gKeyParentSplits;
-// On (the default; BV_KEY_LEAF_CUTS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
+// gFastPaths.keyLeafCuts, on (the default; BV_KEY_LEAF_CUTS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
 // the key is set up): the merge of a key's pending entries cuts a run past the end of a full
 // last leaf straight into new leaves, filled in order, instead of splitting at each one. The
 // same pages, entries and order as the inserts one by one.
-extern bool gKeyLeafCuts;
 
 // An allocator whose resize leaves the new bytes unset, for a buffer written before it is read.
 template <class T>
@@ -118,7 +114,7 @@ class CKey : public CObject {
   // separator after it, remembered from a walk), goes into it without the walk from the
   // root (not with BV_STORAGE_FAST_PATHS=0 when the key is set up); the entry lands where
   // the walk would put it; so does a full remembered leaf split by an entry past its last
-  // (gKeyParentSplits).
+  // (gFastPaths.keyParentSplits).
   void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
   // Inside an open key batch (key_batch.h) the entry is kept pending instead, after the same
   // checks of its record address and text, and merged with the key's other pending entries
@@ -340,9 +336,9 @@ class CKey : public CObject {
   std::vector<PagePlace> branchPlaces;
   bool rememberBranches = false;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
-  bool endSplits = true;           // gKeyEndSplits and the storage fast paths when set up
-  bool parentSplits = true;        // gKeyParentSplits and the storage fast paths when set up
-  bool leafCuts = true;            // gKeyLeafCuts and the storage fast paths when set up
+  bool endSplits = true;           // gFastPaths.keyEndSplits and the storage fast paths when set up
+  bool parentSplits = true;        // gFastPaths.keyParentSplits and the storage fast paths when set up
+  bool leafCuts = true;            // gFastPaths.keyLeafCuts and the storage fast paths when set up
   bool primaryKey = false;         // fieldDef's kFieldPrimary
   unsigned char keyDescriptor = 0;  // the key descriptor byte of this index's pages
   bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)

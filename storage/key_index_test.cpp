@@ -18,7 +18,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "storage/block_file_test_util.h"
@@ -528,7 +528,7 @@ TEST_F(KeyIndexTest, ThePagesAboveTheLeavesLieInBlocksOfTheirOwn) {
   std::vector<Visited> walked[2];
   for (const bool apart : {true, false}) {
     SCOPED_TRACE(apart);
-    StProcessSwitch<gKeyBranchBlocks> layout(apart);
+    StPathSwitch<&SFastPaths::keyBranchBlocks> layout(apart);
     Fresh();
     CKey* key = MakeKey(kThings, kThingNumber);
     for (std::int32_t v : values) Insert(key, Long(v), std::uint32_t(v) + 1);
@@ -565,6 +565,7 @@ TEST_F(KeyIndexTest, ThePagesAboveTheLeavesLieInBlocksOfTheirOwn) {
 // each index's own (off) leave a block mostly free for each index's one root; the leaves stay
 // apart from them either way, and the entries are the same.
 TEST_F(KeyIndexTest, ThePagesAboveTheLeavesOfEveryIndexShareBlocks) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   std::vector<Visited> walked[2];
   std::uint32_t slots[2] = {};
   for (const bool shared : {true, false}) {
@@ -689,16 +690,16 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
     std::uint32_t record;
   };
   // Both ways split alike and draw pages alike, so the pages compare byte for byte.
-  StProcessSwitch<gKeyBranchBlocks> oneOwner(false);
+  StPathSwitch<&SFastPaths::keyBranchBlocks> oneOwner(false);
   for (const bool ends : {false, true})
   for (const Case& c : cases) {
-    StProcessSwitch<gKeyEndSplits> splits(ends);
+    StPathSwitch<&SFastPaths::keyEndSplits> splits(ends);
     std::vector<Bytes> images[2];
     for (const bool fast : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (ends ? ", end splits, parent splits " : ", middle splits, fast paths ") +
                    (fast ? "on" : "off"));
       StStorageFastPaths paths(fast || ends);
-      StProcessSwitch<gKeyParentSplits> parents(fast);
+      StPathSwitch<&SFastPaths::keyParentSplits> parents(fast);
       Fresh();
       Reopen(8);  // a small cache: leaves read where they lie in their blocks
       CKey* numbers = MakeKey(kThings, kThingNumber);
@@ -776,6 +777,7 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
 // reopen. The runs take fewer pages (under 0.8 of them; 0.9 with end splits past the last
 // entry alone): their full pages stay full.
 TEST_F(KeyIndexTest, EndSplitsHoldWhatMiddleSplitsHoldInFewerPages) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   struct Case {
     const char* what;
     std::int32_t (*value)(int i, std::mt19937& random);
@@ -944,6 +946,7 @@ TEST_F(KeyIndexTest, ALookupAboveEveryEntryFindsWhatTheWalkFinds) {
 // The same with the blocks read where they lie in the mapping once filled and found sound
 // (BV_BLOCKS_IN_PLACE), so that the lookups again fill far fewer cache lines.
 TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathFinds) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   constexpr std::int32_t kValues = 240000;  // about 1,100 blocks of leaves, the cache 1,024 lines
   std::vector<std::int32_t> order(kValues);
   for (std::int32_t i = 0; i < kValues; ++i) order[i] = 2 * i;  // even: the odd numbers absent
@@ -1496,7 +1499,7 @@ TEST_F(KeyIndexTest, ARunPastTheLastLeafIsCutIntoTheLeavesInsertsOneByOneMake) {
     for (const Way way : {kOneByOne, kMergedInGeneral, kCut}) {
       SCOPED_TRACE(std::string(c.what) + ", way " + std::to_string(int(way)));
       StBatchedKeys batching(way != kOneByOne);
-      StProcessSwitch<gKeyLeafCuts> cuts(way == kCut);
+      StPathSwitch<&SFastPaths::keyLeafCuts> cuts(way == kCut);
       Fresh();
       CKey* key = MakeKey(c.table, c.field);
       std::vector<std::pair<Bytes, std::uint32_t>> entries;

@@ -13,23 +13,7 @@
 #include "storage/block_header.h"
 #include "storage/io_calls.h"
 
-bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
-bool gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
-bool gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
-bool gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
-bool gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
-bool gBlocksInPlace = SwitchFromEnvironment("BV_BLOCKS_IN_PLACE", true);
-
 namespace {
-
-const ProcessStateReset kResetMappedBlocks([] {
-  gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
-  gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
-  gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
-  gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
-  gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
-  gBlocksInPlace = SwitchFromEnvironment("BV_BLOCKS_IN_PLACE", true);
-});
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
 // so a file that grows is never mapped again (pages past the end exist once it reaches them).
@@ -109,13 +93,13 @@ void AskForLines(const unsigned char* at, std::uint32_t count) {
 }
 
 void PrefetchBlock(const unsigned char* at, std::uint32_t count) {
-  if (gPrefetchBlocks) AskForLines(at, count);
+  if (gFastPaths.prefetchBlocks) AskForLines(at, count);
 }
 
 }  // namespace
 
 unsigned char* CMappedBlocks::Window(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
-  if (!gMappedBlocks || access == MappedAccess::kNone || fd < 0) return nullptr;
+  if (!gFastPaths.mappedBlocks || access == MappedAccess::kNone || fd < 0) return nullptr;
   if (offset + count > kMappedBytes) return nullptr;
   const bool writable = access == MappedAccess::kReadWrite;
   if (mBase && (fd != mHandle || writable != mWritable)) Unmap();

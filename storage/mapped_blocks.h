@@ -21,21 +21,19 @@
 #include <functional>
 
 #include "foundation/checksum.h"
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "storage/verified_blocks.h"
 
 // On unless the environment says BV_MAPPED_BLOCKS=0 when the process starts or its state
 // is reset.
-extern bool gMappedBlocks;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StMappedBlocks = StProcessSwitch<gMappedBlocks>;
+using StMappedBlocks = StPathSwitch<&SFastPaths::mappedBlocks>;
 
 // Whether a block moved through the mapping has its block check taken during the copy
 // (ReadChecked, WriteStamped) rather than in a pass of its own. On unless the environment
 // says BV_CHECK_DURING_COPY=0 when the process starts or its state is reset.
-extern bool gCheckDuringCopy;
-using StCheckDuringCopy = StProcessSwitch<gCheckDuringCopy>;
+using StCheckDuringCopy = StPathSwitch<&SFastPaths::checkDuringCopy>;
 
 // Whether a block copied out of the mapping (Read, ReadChecked) is first asked for whole,
 // every 64-byte line of it: the copy's loads then wait for them together, where the
@@ -43,8 +41,7 @@ using StCheckDuringCopy = StProcessSwitch<gCheckDuringCopy>;
 // is mostly memory in no processor cache. The bytes copied are the same either way. On
 // unless the environment says BV_PREFETCH_BLOCKS=0 when the process starts or its state is
 // reset.
-extern bool gPrefetchBlocks;
-using StPrefetchBlocks = StProcessSwitch<gPrefetchBlocks>;
+using StPrefetchBlocks = StPathSwitch<&SFastPaths::prefetchBlocks>;
 
 // Whether a walk that reads records in a key's order asks for the data blocks of the
 // records a few entries ahead of the one it reads (CLFile::ReadAheadAlongWalk): each block
@@ -53,8 +50,7 @@ using StPrefetchBlocks = StProcessSwitch<gPrefetchBlocks>;
 // hint: the blocks are read into the cache and checked when their records are read, as
 // without it. On unless the environment says BV_READ_AHEAD_BLOCKS=0 when the process
 // starts or its state is reset.
-extern bool gReadAheadBlocks;
-using StReadAheadBlocks = StProcessSwitch<gReadAheadBlocks>;
+using StReadAheadBlocks = StPathSwitch<&SFastPaths::readAheadBlocks>;
 
 // Whether a few bytes of a block no cache line holds may be changed in a copy of the block
 // taken and checked on the stack and put back into the mapping with the block's new check
@@ -62,16 +58,14 @@ using StReadAheadBlocks = StProcessSwitch<gReadAheadBlocks>;
 // another line's block being written back to make room. The file's bytes are the same
 // either way. On unless the environment says BV_EDITS_IN_MAPPING=0 when the process starts
 // or its state is reset.
-extern bool gEditsInMapping;
-using StEditsInMapping = StProcessSwitch<gEditsInMapping>;
+using StEditsInMapping = StPathSwitch<&SFastPaths::editsInMapping>;
 
 // Whether a block the cache does not hold is read where it lies in the mapping instead of
 // copied into a cache line (CBlockFile::ViewBlock) once a fill in the session found its
 // check sound, until it is written or the mapping changes: after its first read a line is
 // filled for it only where it is to be changed. The bytes read are the same either way. On unless
 // the environment says BV_BLOCKS_IN_PLACE=0 when the process starts or its state is reset.
-extern bool gBlocksInPlace;
-using StBlocksInPlace = StProcessSwitch<gBlocksInPlace>;
+using StBlocksInPlace = StPathSwitch<&SFastPaths::blocksInPlace>;
 
 // How the holder's descriptor may be mapped.
 enum class MappedAccess {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/path_switches.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
 #include "storage/block_file_test_util.h"
@@ -396,6 +397,7 @@ TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
 // and any with the switch off are declined; a planned write fault is met by the call the
 // change then makes.
 TEST(MappedBlockCache, AChangeMadeInAnUncachedCopyIsWhatAWriteBackLeaves) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   constexpr std::uint32_t kBlocks = 6;
   TestDocument doc(B, 8);
   ASSERT_EQ(doc.Open(), noErr);

@@ -8,14 +8,13 @@
 // more than reading and copying the document does, for blocks a short run never reads.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // Off unless the environment says BV_OPEN_FILLS_CACHE=1 when the process starts or its
 // state is reset.
-extern bool gOpenFillsCache;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StOpenFillsCache = StProcessSwitch<gOpenFillsCache>;
+using StOpenFillsCache = StPathSwitch<&SPathSettings::openFillsCache>;
 
 // Whether the open's check of a document it does not copy (a read-only open, a writing
 // open with its working copy deferred) reads each run of blocks where it lies in the
@@ -25,5 +24,4 @@ using StOpenFillsCache = StProcessSwitch<gOpenFillsCache>;
 // block of no table) and one with a block the cache holds already is read by call as
 // before, so that damage is reported as it always was. On unless the environment says
 // BV_OPEN_CHECKS_IN_PLACE=0 when the process starts or its state is reset.
-extern bool gOpenChecksInPlace;
-using StOpenChecksInPlace = StProcessSwitch<gOpenChecksInPlace>;
+using StOpenChecksInPlace = StPathSwitch<&SFastPaths::openChecksInPlace>;

@@ -336,7 +336,7 @@ void DecodeEntry(std::uint16_t flags, const TableDescriptor& table, std::uint32_
   }
   if (field.type == kMoneyField && c == 0 && field.length >= 6 && DecodePackedMoney(text, length, place)) return;
   if (field.type == kDoubleField && c == 0 && field.length >= 8 && DecodePackedDouble(text, length, place)) return;
-  if (c == 0 && gStorageFastPaths && IsWholeNumberType(field.type) && DecodePackedWhole(field, text, length, place))
+  if (c == 0 && gFastPaths.storage && IsWholeNumberType(field.type) && DecodePackedWhole(field, text, length, place))
     return;
   const std::uint32_t start = c * kLongTextChunk;
   if (c != 0 && start >= std::uint32_t(field.length)) return;
@@ -532,7 +532,7 @@ inline int DecimalByReciprocal(std::uint32_t v, std::uint8_t* destination) {
 }  // namespace
 
 int UIntToDecimal(std::uint32_t v, std::uint8_t* destination) {
-  return gStorageFastPaths ? DecimalByReciprocal(v, destination) : DecimalByDivision(v, destination);
+  return gFastPaths.storage ? DecimalByReciprocal(v, destination) : DecimalByDivision(v, destination);
 }
 
 namespace {
@@ -977,7 +977,7 @@ void PackByPlan(const SPackPlan& plan, const std::uint8_t* recordData, PackWrite
 std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recordData, std::uint8_t* destination,
                          std::size_t capacity) {
   PackWriter writer(destination, capacity);
-  const SPackPlan* plan = gStorageFastPaths ? &PackPlanOf(table) : nullptr;
+  const SPackPlan* plan = gFastPaths.storage ? &PackPlanOf(table) : nullptr;
   if (!plan || !plan->usable) {
     for (int f = kRecordHeaderFields; f < table.fieldCount; ++f)
       if (Packed(table.fields[f])) PackField(table, f, recordData, writer);
@@ -1207,7 +1207,7 @@ bool DecodeByPlan(std::uint16_t flags, const TableDescriptor& table, const std::
 bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
                   std::uint8_t* data, std::size_t m) {
   std::memset(data, 0, m);
-  if (gStorageFastPaths && (flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+  if (gFastPaths.storage && (flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
     return DecodeByPlan(flags, table, entries, n, data, m);
   return DecodeEntries(flags, table, entries, n, data, m, SIZE_MAX, [](std::uint32_t) { return true; });
 }
@@ -1237,7 +1237,7 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
                            });
     if (field >= 0) chosen[field / 64] |= std::uint64_t(1) << (field % 64);
   }
-  if (gStorageFastPaths && (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+  if (gFastPaths.storage && (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
     return DecodeChosenByteNumbered(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                                     chosen);
   return DecodeEntries(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),

@@ -162,7 +162,7 @@ std::uint32_t CPageStore::AddBlockInFront() {
   // The links and marks go into the block's cache line, looked up once; without the cache
   // or with BV_STORAGE_FAST_PATHS=0 word by word. The bytes are the same.
   unsigned char* bytes = nullptr;
-  if (gStorageFastPaths && blockFile->HasCache()) bytes = blockFile->GetCacheBufferPtr(block * BlockSize(), true);
+  if (gFastPaths.storage && blockFile->HasCache()) bytes = blockFile->GetCacheBufferPtr(block * BlockSize(), true);
   for (std::uint32_t k = perBlock; k-- > 0;) {
     const std::uint32_t slot = GetSlotAddr(block, k);
     const std::uint32_t next = k + 1 < perBlock ? GetSlotAddr(block, k + 1) : oldHead;

@@ -217,7 +217,7 @@ CKey* CLFile::Key(std::int16_t keyNumber) {
     ReportFileSystemCorruption("A record lies in none of its table's blocks.");
   }
   // Tested here, not in the call: a walk whose blocks the cache holds asks for nothing.
-  if (!dirty && gReadAheadBlocks) {
+  if (!dirty && gFastPaths.readAheadBlocks) {
     if (lastReadFilled) {
       ReadAheadAlongWalk();
     } else {
@@ -225,7 +225,7 @@ CKey* CLFile::Key(std::int16_t keyNumber) {
     }
   }
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
-  if (!dirty && gStorageFastPaths)
+  if (!dirty && gFastPaths.storage)
     if (unsigned char* packed = PackedRecordInLastRead(slot, blockAddress)) return packed;
   return PackedRecordLookedUp(slot, blockAddress, dirty, quiet);
 }
@@ -240,7 +240,7 @@ constexpr int kReadAheadRecords = 8;
 // that key's order: while the walk's reads miss the cache, the blocks of the records
 // kReadAheadRecords entries on are asked for, all those up to there as the walk starts,
 // enters a leaf or begins to miss, the one that comes into reach at each step after that.
-// With gReadAheadSlots the slot map and offset-index entries of the records twice as far
+// With gFastPaths.readAheadSlots the slot map and offset-index entries of the records twice as far
 // on are asked for the same way, so that each block asked for is learnt from an entry at
 // hand, and with each block what the offset index knows of it. Only entries of the
 // cursor's leaf are looked at.
@@ -252,16 +252,16 @@ void CLFile::ReadAheadAlongWalk() {
     constexpr int kSlotsAhead = 2 * kReadAheadRecords;
     std::uint32_t ahead[kSlotsAhead];
     int blocks = 0;
-    const int count = key->RecordsComingIntoReach(kReadAheadRecords, gReadAheadSlots ? kSlotsAhead : kReadAheadRecords,
+    const int count = key->RecordsComingIntoReach(kReadAheadRecords, gFastPaths.readAheadSlots ? kSlotsAhead : kReadAheadRecords,
                                                   !asked, ahead, &blocks);
     // The entries of the slots beyond the blocks' reach (those within it are read now).
-    if (gReadAheadSlots)
+    if (gFastPaths.readAheadSlots)
       for (int i = blocks; i < count; ++i) PackMan()->AskForSlot(PackedSlotOf(ahead[i]));
     for (int i = 0; i < blocks; ++i) {
       const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i]));
       // Only for a block the cache is to read in: its read then meets a version new to the
       // offset index and looks up what the index learnt of the block.
-      if (blockFile->ReadAhead(blockAddress) && gReadAheadSlots) PackMan()->AskForBlockContent(blockAddress);
+      if (blockFile->ReadAhead(blockAddress) && gFastPaths.readAheadSlots) PackMan()->AskForBlockContent(blockAddress);
     }
     readAhead = true;
     return;
@@ -375,7 +375,7 @@ std::uint32_t CLFile::KeyZeroRoot() const {
 }
 
 bool CLFile::SlotAfterLastIsKept() const {
-  return gStorageFastPaths && slotAfterLastKept && keptSlotChanges == changeCount && keptSlotRoot == KeyZeroRoot();
+  return gFastPaths.storage && slotAfterLastKept && keptSlotChanges == changeCount && keptSlotRoot == KeyZeroRoot();
 }
 
 std::uint32_t CLFile::SlotAfterLastKeyed() {
@@ -554,7 +554,7 @@ void CLFile::WritePacked(const unsigned char* data, std::int16_t mode, bool keep
   writeCount += 1;
   // A new record stored in the block its slot was given: the slot map says so already
   // (storage fast path).
-  if (!(gStorageFastPaths && adding && blockAddress == allocatedBlock)) manager->SetSlotState(slot, blockAddress);
+  if (!(gFastPaths.storage && adding && blockAddress == allocatedBlock)) manager->SetSlotState(slot, blockAddress);
 }
 
 void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepTime, std::uint32_t time,
@@ -610,7 +610,7 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
   bool cut = false;
   unsigned char* image = record.data();
   const std::uint32_t slotValue = ImageWord(kSlotOffset);
-  if (gStorageFastPaths) {
+  if (gFastPaths.storage) {
     // The loop below with each field's descriptor, key and test worked out at Init.
     for (const KeyedField& keyed : keyedFields) {
       unsigned char* value = image + keyed.offset;
@@ -637,7 +637,7 @@ void CLFile::DeleteKeys() {
 // ---- Deleting ----
 
 // A delete changes its record's block where the change can be put back into the file's
-// mapping at once, with the block's new check (gEditsInMapping):
+// mapping at once, with the block's new check (gFastPaths.editsInMapping):
 // - a block no cache line holds is copied out of the mapping with its check verified
 //   (CBlockFile::ReadUncached); the record is found and unpacked there for its key values,
 //   removed there after the keys, and the bytes that moved are put back (WriteUncached).
@@ -733,7 +733,7 @@ OSErr CLFile::Delete() {
   const bool inCopy = isPacked && !(state & kIsNew) && CopyRecordBlock(copy);
   // Read as a read is where the change may be put through (its line then stays clean for
   // RemovePacked), else with its line marked changed at once.
-  if (!inCopy && !(state & (kIsLoaded | kIsNew))) LoadStoredImage(!gEditsInMapping, false);
+  if (!inCopy && !(state & (kIsLoaded | kIsNew))) LoadStoredImage(!gFastPaths.editsInMapping, false);
   if (!isPacked) {
     storageManager->FreeSlot(currentSlot);
     fileHdr->recordCount -= 1;

@@ -17,7 +17,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/os_error.h"
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 #include "storage/block_header.h"
 #include "storage/file_test_util.h"
@@ -611,7 +611,7 @@ TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
     for (const int way : {0, 1, 2}) {
       const bool ahead = way != 0;
       const StReadAheadBlocks switched(ahead);
-      const StProcessSwitch<gReadAheadSlots> slots(way == 2);
+      const StPathSwitch<&SFastPaths::readAheadSlots> slots(way == 2);
       Make(true);
       std::map<std::int32_t, std::uint32_t> addresses;
       for (const int n : numbers) addresses[n] = Add({n, "t" + std::to_string(n), 0, n, 0, std::string(120 + n % 50, 'n')});
@@ -662,7 +662,7 @@ TEST_F(RecordFileTest, WalksReadingBlocksAnewReadWhatTheyReadNotingEachFillAnew)
   for (const Change change : {kNone, kShrunk, kDeleted, kAdded, kDamagedOnDisk}) {
     std::vector<std::string> ways[2];
     for (const bool across : {false, true}) {
-      const StProcessSwitch<gOffsetsAcrossFills> switched(across);
+      const StPathSwitch<&SFastPaths::offsetsAcrossFills> switched(across);
       const StBlocksInPlace intoLines(false);  // every block read anew into a line
       Make(true);
       std::map<std::int32_t, std::uint32_t> addresses;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/process_state.h"
+#include "platform/thread_annotations.h"
 #include "storage/process_thread.h"
 
 namespace {
@@ -17,54 +18,56 @@ namespace {
 class CReleaseThread {
  public:
   // False when the task is not taken (no thread here): the caller runs it.
-  bool Take(std::function<void()>& task) {
-    std::unique_lock<std::mutex> lock(mMutex);
+  bool Take(std::function<void()>& task) EXCLUDES(mMutex) {
+    CMutexLock lock(mMutex);
     if (!mThread.Running([this] { Run(); })) return false;
     mWaiting.push_back(std::move(task));
-    lock.unlock();
+    lock.Unlock();
     mWake.notify_one();
     return true;
   }
 
-  void Lock() { mMutex.lock(); }
-  void Unlock() { mMutex.unlock(); }
+  void Lock() ACQUIRE(mMutex) { mMutex.lock(); }
+  void Unlock() RELEASE(mMutex) { mMutex.unlock(); }
 
-  void WaitUntilIdle() {
-    std::unique_lock<std::mutex> lock(mMutex);
+  void WaitUntilIdle() EXCLUDES(mMutex) {
+    CMutexLock lock(mMutex);
     if (!mThread.RunsHere()) return;
-    mIdle.wait(lock, [this] { return mWaiting.empty() && !mWorking; });
+    while (!mWaiting.empty() || mWorking) mIdle.wait(lock.Held());
   }
 
  private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mMutex);
+  void Run() EXCLUDES(mMutex) {
+    CMutexLock lock(mMutex);
     for (;;) {
-      mWake.wait(lock, [this] { return !mWaiting.empty(); });
+      while (mWaiting.empty()) mWake.wait(lock.Held());
       std::deque<std::function<void()>> working;
       working.swap(mWaiting);
       mWorking = true;
-      lock.unlock();
+      lock.Unlock();
       for (std::function<void()>& task : working) task();
-      lock.lock();
+      lock.Lock();
       mWorking = false;
       if (mWaiting.empty()) mIdle.notify_all();
     }
   }
 
-  std::mutex mMutex;
+  CMutex mMutex;
   std::condition_variable mWake;  // the thread: work waits
   std::condition_variable mIdle;  // WaitUntilIdle: nothing left
-  std::deque<std::function<void()>> mWaiting;
-  bool mWorking = false;  // the thread is doing work taken from mWaiting
+  std::deque<std::function<void()>> mWaiting GUARDED_BY(mMutex);
+  bool mWorking GUARDED_BY(mMutex) = false;  // the thread is doing work taken from mWaiting
   CProcessThread mThread;
 };
 
 CReleaseThread& ReleaseThread() {
   static auto* thread = [] {
     auto* made = new CReleaseThread;  // lives as long as the process
-    // The lock is held across a fork, so that a child finds the work list whole.
-    pthread_atfork([] { ReleaseThread().Lock(); }, [] { ReleaseThread().Unlock(); },
-                   [] { ReleaseThread().Unlock(); });
+    // The lock is held across a fork, so that a child finds the work list whole (taken in
+    // one handler and let go in another, which the lock analysis cannot follow).
+    pthread_atfork([]() NO_THREAD_SAFETY_ANALYSIS { ReleaseThread().Lock(); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { ReleaseThread().Unlock(); },
+                   []() NO_THREAD_SAFETY_ANALYSIS { ReleaseThread().Unlock(); });
     return made;
   }();
   return *thread;

@@ -184,7 +184,7 @@ OSErr CSession::MakeJournal() {
   createMode = PermissionsOfFile(DocumentFileSpec.path);  // the journal holds the document's data
   // The open's journal holds nothing a crash could lose until the first change: its name
   // and start record reach the disk before that change begins (or with any earlier sync).
-  const bool startWaits = gDeferredWorkingCopy && sRepeatableWork > 0;
+  const bool startWaits = gPathSettings.deferredWorkingCopy && sRepeatableWork > 0;
   durableName = !startWaits;
   startToSync = startWaits;
   if (error == noErr) error = CreateReplacing(kCreatorCode, kSessionFileType, false);
@@ -288,7 +288,7 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
     BV_FAIL("trans_mismatch");
   }
   // Nested in another, an end is only its mark, carrying its unit's reading.
-  if (depth > 1 && gStorageFastPaths) {
+  if (depth > 1 && gFastPaths.storage) {
     depth -= 1;
     PutMark(dbop_endTransaction, 0, reference, unitTime);
     return;
@@ -330,7 +330,7 @@ std::int32_t CSession::Push(DbTransactionKind kind) {
 }
 
 bool CSession::NestFast(DbTransactionKind kind, std::int32_t* reference, std::uint32_t* time) {
-  if (!gStorageFastPaths || !recording || depth == 0 || depth == kMaxTransactionDepth) return false;
+  if (!gFastPaths.storage || !recording || depth == 0 || depth == kMaxTransactionDepth) return false;
   // A transaction directly inside the outermost is a unit of work: it reads the clock, its
   // records go together into one kept piece where they fit, and all it holds carries that
   // reading.
@@ -436,7 +436,7 @@ void CSession::EncodeNext(JournalRecord& record, std::span<const unsigned char> 
 
 std::uint32_t CSession::AppendMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference,
                                  std::uint32_t time) {
-  if (gStorageFastPaths) {
+  if (gFastPaths.storage) {
     PutMark(opcode, kind, reference, time);
     return time;
   }
@@ -460,7 +460,7 @@ OSErr CSession::WriteWhenDue() {
   // be kept: a crash still rolls the unfinished transaction back, and a failed sync breaks
   // the session as a failed write does. Synced before the next run is written, their
   // writeback has had that run's time. Repeatable work is not synced before its end.
-  if (depth > 0 && gEarlyWriteback && sRepeatableWork == 0 && !writeFailed && pendingWritten >= sJournalSyncBytes) {
+  if (depth > 0 && gPathSettings.earlyWriteback && sRepeatableWork == 0 && !writeFailed && pendingWritten >= sJournalSyncBytes) {
     if (const OSErr error = SyncWritten()) return error;
   }
   return WritePending();

@@ -9,23 +9,13 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "storage/block_file.h"
 #include "storage/packed_record.h"
 #include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
-bool gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
-bool gOffsetsAcrossFills = SwitchFromEnvironment("BV_OFFSETS_ACROSS_FILLS", true);
-bool gReadAheadSlots = SwitchFromEnvironment("BV_READ_AHEAD_SLOTS", true);
-
 namespace {
-const ProcessStateReset kResetOffsetsOnSecondRead([] {
-  gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
-  gOffsetsAcrossFills = SwitchFromEnvironment("BV_OFFSETS_ACROSS_FILLS", true);
-  gReadAheadSlots = SwitchFromEnvironment("BV_READ_AHEAD_SLOTS", true);
-});
-
 // A file below 4 GiB holds fewer packed records than this (each takes at least 16 bytes),
 // so a larger slot number can only come from damage.
 constexpr std::uint32_t kSlotNumberLimit = 0x10000000;
@@ -375,7 +365,7 @@ std::uint32_t CPackMan::FindBlockWithRoom(std::uint16_t bytesNeeded) {
   const std::uint32_t blockSize = BlockSize();
   // Not even a new block would hold it: refuse before the file grows.
   if (bytesNeeded > blockSize - kPackedBlockOverhead) BV_FAIL("record too large for a packed block");
-  if (gStorageFastPaths && bytesNeeded > 0) {
+  if (gFastPaths.storage && bytesNeeded > 0) {
     if (heldBlock != 0 && freeMap[heldBlock] >= bytesNeeded) return heldBlock * blockSize;
     ReleaseHeldBlock();
     const std::uint32_t k = roomIndex.LastWithAtLeast(bytesNeeded);
@@ -395,14 +385,14 @@ void CPackMan::SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeByt
   const std::uint32_t k = address / BlockSize();
   if (k >= freeMap.size()) freeMap.resize(std::size_t(k) + kFreeMapSlack, 0);
   freeMap[k] = freeBytes;
-  if (gStorageFastPaths && k != 0 && k == heldBlock) return;
+  if (gFastPaths.storage && k != 0 && k == heldBlock) return;
   // A later block is held in the held one's place; the index is exact for the rest.
   if (k >= lastIndexed) {
     ReleaseHeldBlock();
     lastIndexed = k;
   }
   roomIndex.Set(k, freeBytes);
-  if (gStorageFastPaths && k != 0 && k == lastIndexed) heldBlock = k;
+  if (gFastPaths.storage && k != 0 && k == lastIndexed) heldBlock = k;
 }
 
 void CPackMan::ReleaseHeldBlock() {
@@ -520,7 +510,7 @@ std::uint64_t CPackMan::NotedVersion(const unsigned char* block, std::uint32_t b
   const std::uint64_t changes = StoredBytesChanges();
   const std::uint32_t check = StoredBlockCheck(block);
   content.lastVersion = version;
-  if (!gOffsetsAcrossFills || content.noted == 0 || content.storedChanges != changes || content.check != check) {
+  if (!gFastPaths.offsetsAcrossFills || content.noted == 0 || content.storedChanges != changes || content.check != check) {
     content.noted = version;
     content.storedChanges = changes;
     content.check = check;
@@ -543,7 +533,7 @@ long CPackMan::FindRecordOffset(const unsigned char* block, std::uint32_t blockA
     offset = RecordOffset(slot, version);
     if (offset >= 0) return offset;
   }
-  if (gOffsetsOnSecondRead) {
+  if (gFastPaths.offsetsOnSecondRead) {
     BlockContent& content = blockContents[number];
     if (content.foundOnce != version) {
       content.foundOnce = version;

@@ -163,21 +163,18 @@ class CStorMan : public CObject {
 // which block holds each slot's record and the free map how many bytes each block has free.
 // The bytes inside packed blocks are placed by the record file (packed_record.h). The
 // header must be the table's CFileHdr.
-// On (the default; BV_OFFSETS_ON_SECOND_READ=0 notes them at the first): the offsets of a
+// gFastPaths.offsetsOnSecondRead, on (the default; BV_OFFSETS_ON_SECOND_READ=0 notes them at the first): the offsets of a
 // block's records are noted at the second record read from a version of its content.
-extern bool gOffsetsOnSecondRead;
-// On (the default; BV_OFFSETS_ACROSS_FILLS=0 notes them anew at each fill): the offsets
+// gFastPaths.offsetsAcrossFills, on (the default; BV_OFFSETS_ACROSS_FILLS=0 notes them anew at each fill): the offsets
 // noted of a block's records hold for every later version of its content while no stored
 // bytes changed (StoredBytesChanges) and the block's check is the same.
-extern bool gOffsetsAcrossFills;
-// On (the default; BV_READ_AHEAD_SLOTS=0 reads each at the block's ask): a walk that asks
-// for the blocks of the records a few entries ahead (gReadAheadBlocks) first asks, twice as
+// gFastPaths.readAheadSlots, on (the default; BV_READ_AHEAD_SLOTS=0 reads each at the block's ask): a walk that asks
+// for the blocks of the records a few entries ahead (gFastPaths.readAheadBlocks) first asks, twice as
 // far ahead, for the memory of their slot map entries and offset-index entries
 // (CPackMan::AskForSlot), and with each block asked for, for what the offset index learnt
 // of it (AskForBlockContent), so that learning a block to ask for, and later finding the
 // record in it, do not each wait for an entry that is in no processor cache. Only a hint:
 // what is read, and from where, is the same either way.
-extern bool gReadAheadSlots;
 
 class CPackMan : public CStorMan {
  public:
@@ -268,7 +265,7 @@ class CPackMan : public CStorMan {
   // record and notes its offset alone, as a block read at random is most often read for
   // one record; the second notes every record's offset (NoteRecordOffsets), as a run
   // through the block's records goes on to the rest. A block read in again with nothing
-  // stored changed since (gOffsetsAcrossFills) has the content it had: its offsets stay
+  // stored changed since (gFastPaths.offsetsAcrossFills) has the content it had: its offsets stay
   // noted under the version they were noted under, which noted receives when given (for
   // RecordOffset's later asks while the block keeps version).
   long FindRecordOffset(const unsigned char* block, std::uint32_t blockAddress, std::uint32_t slot,

@@ -15,7 +15,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/object.h"
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "storage/block_file.h"
 #include "storage/block_file_test_util.h"
 #include "storage/packed_record.h"
@@ -623,7 +623,7 @@ TEST_F(SlotManagerTest, TheSecondRecordReadFromABlocksVersionNotesEveryOffset) {
   const auto offsetOf = [](std::uint32_t i) { return long(kPackedBlockStart + 16 * i); };
   for (const bool late : {true, false}) {
     SCOPED_TRACE(late);
-    StProcessSwitch<gOffsetsOnSecondRead> noting(late);
+    StPathSwitch<&SFastPaths::offsetsOnSecondRead> noting(late);
     CPackMan* packed = Packed();
     doc.superBlock->GetFileHdr(kThings)->slotCount = 100;
     packed->SetSlotState(99, 2 * B());
@@ -662,7 +662,7 @@ TEST_F(SlotManagerTest, ABlockReadInAgainUnchangedKeepsItsNotedOffsets) {
   for (const bool across : {false, true}) {
     for (const Change change : {kNone, kNoted, kBehind}) {
       SCOPED_TRACE(testing::Message() << across << " " << change);
-      StProcessSwitch<gOffsetsAcrossFills> switched(across);
+      StPathSwitch<&SFastPaths::offsetsAcrossFills> switched(across);
       CPackMan* packed = Packed();
       doc.superBlock->GetFileHdr(kThings)->slotCount = 100;
       packed->SetSlotState(99, 2 * B());

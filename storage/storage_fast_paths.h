@@ -35,11 +35,10 @@
 // byte at once, instead of byte by byte.
 #pragma once
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 
 // On unless the environment says BV_STORAGE_FAST_PATHS=0 when the process starts or its
 // state is reset.
-extern bool gStorageFastPaths;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-using StStorageFastPaths = StProcessSwitch<gStorageFastPaths>;
+using StStorageFastPaths = StPathSwitch<&SFastPaths::storage>;

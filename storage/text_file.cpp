@@ -14,11 +14,7 @@
 #include "storage/storage_fast_paths.h"
 #include "storage/text_file_lines.h"
 
-bool gTextLineRuns = SwitchFromEnvironment("BV_TEXT_LINE_RUNS", true);
-
 namespace {
-
-const ProcessStateReset kResetTextLineRuns([] { gTextLineRuns = SwitchFromEnvironment("BV_TEXT_LINE_RUNS", true); });
 
 // The text file as a byte source of the line rules: every byte goes through the file's
 // own (buffered) ReadSome, so lfToCr and decryption apply; runs of bytes already in the
@@ -80,7 +76,7 @@ OSErr CTextFile::Open(std::uint32_t access) {
   written = false;
   if (error) return error;
   posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  readsInPieces = gStorageFastPaths && (access & GENERIC_WRITE) == 0;
+  readsInPieces = gFastPaths.storage && (access & GENERIC_WRITE) == 0;
   if ((access & GENERIC_WRITE) == 0) {
     std::uint32_t length = 0;
     error = CXDataFile::GetEOF(&length);

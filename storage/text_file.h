@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "foundation/process_switch.h"
+#include "foundation/path_switches.h"
 #include "foundation/types.h"
 #include "storage/x_data_file.h"
 
@@ -15,8 +15,7 @@
 // buffer holds in one step and takes only its line-end bytes one by one. With the switch off
 // every byte is taken alone, so tests can run both ways and compare. On unless the
 // environment says BV_TEXT_LINE_RUNS=0 when the process starts or its state is reset.
-extern bool gTextLineRuns;
-using StTextLineRuns = StProcessSwitch<gTextLineRuns>;
+using StTextLineRuns = StPathSwitch<&SFastPaths::textLineRuns>;
 
 // knownLength of a file not opened for reading.
 constexpr std::uint32_t kUnknownTextLength = 0xFFFFFFFFu;
@@ -96,9 +95,9 @@ class CTextFile : public CXDataFile {
   }
   // The bytes the read buffer holds from the mark up to the file's known end, to be taken
   // without a read (*bytes points at the first): none without a read buffer, while it holds
-  // output, with lfToCr (whose bytes change as they are taken) or with gTextLineRuns off.
+  // output, with lfToCr (whose bytes change as they are taken) or with gFastPaths.textLineRuns off.
   std::uint32_t BufferedRun(const char** bytes) const {
-    if (!gTextLineRuns || !buffer || bufferHoldsOutput || lfToCr || knownLength == kUnknownTextLength ||
+    if (!gFastPaths.textLineRuns || !buffer || bufferHoldsOutput || lfToCr || knownLength == kUnknownTextLength ||
         bufferedMark >= knownLength || bufferedMark < bufferStart ||
         bufferedMark - bufferStart >= std::uint32_t(bufferCount))
       return 0;

@@ -268,7 +268,7 @@ void CTextScanner::SplitLine() {
   // Whether a control byte but a tab, or a byte of eight bits, was met before the line's
   // end bytes (the block-wise split tells; the general one leaves both set). high gathers
   // the bytes' top bits.
-  bool controls = !gStorageFastPaths;
+  bool controls = !gFastPaths.storage;
   unsigned high = controls ? 0x80 : 0;
   bool highSeen = controls;
   std::int32_t end = length;
@@ -288,7 +288,7 @@ void CTextScanner::SplitLine() {
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a block without a control byte (most of a text) is passed at
   // once, and a block's tabs, where it has no other control byte, are zeroed in one store.
-  if (gStorageFastPaths) {
+  if (gFastPaths.storage) {
     const __m128i top = _mm_set1_epi8(31), tab = _mm_set1_epi8('\t');
     __m128i tops = _mm_setzero_si128();
     for (; i + 16 <= length; i += 16) {

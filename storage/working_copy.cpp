@@ -291,7 +291,7 @@ void DeleteBackup(const std::string& backup) {
 // engine reads the document until its first write makes the copy.
 OSErr StartWorkingCopy(CXDataFile* engineFile, bool reopening) {
   OSErr error = noErr;
-  if (gDeferredWorkingCopy && !engineFile->decryptOnRead) {
+  if (gPathSettings.deferredWorkingCopy && !engineFile->decryptOnRead) {
     // The copy is made at the first write (one read through decryption is copied as read).
     CXDataFile* held = nullptr;
     error = OpenWithDeferredWorkingCopy(engineFile, &held);

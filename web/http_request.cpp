@@ -12,6 +12,7 @@
 #include "foundation/process_state.h"
 #include "platform/progress.h"
 #include "platform/startup_code.h"
+#include "platform/thread_annotations.h"
 #include "storage/temp_folder.h"
 #include "web/www_headers.h"
 
@@ -24,12 +25,12 @@ constexpr long kStatusOK = 200;
 constexpr int kNoHandle = 2;
 constexpr int kCertificateNotVerified = 60;
 
-std::mutex sSettingsLock;
-std::string sTrustedCAFile;
-CertificateInfoSource sCertificateInfoSource = nullptr;
+CMutex sSettingsLock;
+std::string sTrustedCAFile GUARDED_BY(sSettingsLock);
+CertificateInfoSource sCertificateInfoSource GUARDED_BY(sSettingsLock) = nullptr;
 
 const ProcessStateReset kResetWebClient([] {
-  std::lock_guard<std::mutex> hold(sSettingsLock);
+  const CMutexLock hold(sSettingsLock);
   sTrustedCAFile.clear();
   sCertificateInfoSource = nullptr;
 });
@@ -143,12 +144,12 @@ bool RestrictToNetworkProtocols(CURL* handle) {
 }
 
 void SetTrustedCAFile(const std::string& path) {
-  std::lock_guard<std::mutex> hold(sSettingsLock);
+  const CMutexLock hold(sSettingsLock);
   sTrustedCAFile = path;
 }
 
 void ApplyTrustedCAFile(CURL* handle) {
-  std::lock_guard<std::mutex> hold(sSettingsLock);
+  const CMutexLock hold(sSettingsLock);
   if (!sTrustedCAFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, sTrustedCAFile.c_str());
 }
 
@@ -220,14 +221,14 @@ void HTTPPostForm(std::string& body, const std::string& url, std::string_view da
 }
 
 BV_STARTUP_CODE void InstallCertificateInfoSource(CertificateInfoSource source) {
-  std::lock_guard<std::mutex> hold(sSettingsLock);
+  const CMutexLock hold(sSettingsLock);
   sCertificateInfoSource = source;
 }
 
 std::string LogServerCertificateInfo(const std::string& url) {
   CertificateInfoSource source;
   {
-    std::lock_guard<std::mutex> hold(sSettingsLock);
+    const CMutexLock hold(sSettingsLock);
     source = sCertificateInfoSource;
   }
   if (!source) return {};

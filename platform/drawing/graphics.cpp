@@ -20,6 +20,7 @@
 #include "platform/drawing/fontconfig_start.h"
 #include "platform/drawing/picture_codec.h"
 #include "platform/startup_code.h"
+#include "platform/thread_annotations.h"
 
 namespace {
 
@@ -491,9 +492,9 @@ bool FamilyBoundByFontconfig(const std::string& name) {
 bool FontFamilyInstalled(std::string_view family) {
   if (family.empty()) return false;
   CheckFontsOnce();
-  static std::mutex lock;
+  static CMutex lock;
   static std::map<std::string, bool, std::less<>> known;
-  std::lock_guard<std::mutex> guard(lock);
+  const CMutexLock guard(lock);
   auto at = known.find(family);
   if (at == known.end()) {
     const std::string name(family);

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxIdleRuns = 1000000;
 
 bool CWindowSystem::PostMessage(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
   {
-    std::lock_guard<std::mutex> lock(mPostedMutex);
+    const CMutexLock lock(mPostedMutex);
     Msg msg;
     msg.hwnd = hwnd;
     msg.message = message;
@@ -319,7 +319,7 @@ bool CWindowSystem::TakeMessage(Msg& msg, Hwnd filter, std::uint32_t first, std:
     return InRange(m.message, first, last) && (filter == 0 || m.hwnd == filter || IsChild(filter, m.hwnd));
   };
   {
-    std::lock_guard<std::mutex> lock(mPostedMutex);
+    const CMutexLock lock(mPostedMutex);
     for (auto it = mPosted.begin(); it != mPosted.end();) {
       if (it->hwnd != 0 && !IsWindow(it->hwnd)) {
         it = mPosted.erase(it);  // its window is gone
@@ -367,7 +367,7 @@ int CWindowSystem::GetMessage(Msg& msg, Hwnd filter, std::uint32_t first, std::u
     const auto deadline = InRange(WM_TIMER, first, last) ? NextTimerDue(filter) : std::nullopt;
     PullHostInput(deadline, canCome);
     if (!canCome && mRawInput.empty() && !deadline) {
-      std::lock_guard<std::mutex> lock(mPostedMutex);
+      const CMutexLock lock(mPostedMutex);
       if (mPosted.empty()) return -1;
     }
   }
@@ -418,7 +418,7 @@ bool CWindowSystem::TranslateMessage(const Msg& msg) {
   typed.message = msg.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   typed.wParam = msg.character;
   typed.character = 0;
-  std::lock_guard<std::mutex> lock(mPostedMutex);
+  const CMutexLock lock(mPostedMutex);
   mPosted.push_front(typed);  // before anything posted earlier
   return true;
 }

@@ -44,6 +44,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/thread_annotations.h"
+
 #include "platform/window/device_context.h"
 #include "platform/window/drawn_texts.h"
 #include "platform/window/region.h"
@@ -354,8 +356,8 @@ class CWindowSystem {
   Rect mHostPlacedRect;
   bool mPresentChangedOnly = true;
 
-  std::mutex mPostedMutex;
-  std::deque<Msg> mPosted;
+  CMutex mPostedMutex;
+  std::deque<Msg> mPosted GUARDED_BY(mPostedMutex);
   std::deque<HostEvent> mRawInput;
   std::deque<Msg> mInput;
   bool mQuit = false;

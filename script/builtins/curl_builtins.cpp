@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/thread_annotations.h"
 #include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/data/curl_infos_table.h"
@@ -123,13 +124,13 @@ struct Completion {
   ScriptHandle handle;
   CURLcode code;
 };
-std::mutex sQueueLock;
+CMutex sQueueLock;
 std::condition_variable sQueueSignal;
-std::deque<Completion> sCompletions;
+std::deque<Completion> sCompletions GUARDED_BY(sQueueLock);
 int sRunning = 0;  // asynchronous transfers started and not yet completed (main thread)
 
 const ProcessStateReset kResetCurl([] {
-  std::lock_guard<std::mutex> hold(sQueueLock);
+  const CMutexLock hold(sQueueLock);
   sCompletions.clear();
   sRunning = 0;
   sCallbackDepth = 0;
@@ -321,7 +322,7 @@ void Worker(CCurlExtraData* state, ScriptHandle handle) {
   const CURLcode code = curl_easy_perform(state->mEasy);
   if (code != CURLE_OK) LogTransferError(code, state->mError, before);
   {
-    std::lock_guard<std::mutex> hold(sQueueLock);
+    const CMutexLock hold(sQueueLock);
     sCompletions.push_back({handle, code});
   }
   sQueueSignal.notify_all();
@@ -544,7 +545,7 @@ void IntrinsicCurlClose(CParser* parser, ParameterArray* args, ScriptValue*) {
 int RunCurlCompletions() {
   std::deque<Completion> ready;
   {
-    std::lock_guard<std::mutex> hold(sQueueLock);
+    const CMutexLock hold(sQueueLock);
     ready.swap(sCompletions);
   }
   int ran = 0;
@@ -594,9 +595,10 @@ bool WaitForCurlTransfers(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     RunCurlCompletions();
-    std::unique_lock<std::mutex> hold(sQueueLock);
+    CMutexLock hold(sQueueLock);
     if (sRunning <= 0) return true;
-    if (!sQueueSignal.wait_until(hold, deadline, [] { return !sCompletions.empty(); })) return false;
+    while (sCompletions.empty())
+      if (sQueueSignal.wait_until(hold.Held(), deadline) == std::cv_status::timeout) return !sCompletions.empty();
   }
 }
 

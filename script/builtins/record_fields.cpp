@@ -97,7 +97,7 @@ void ReadTextField(CRecord& record, std::int16_t field, ScriptValue& value) {
     return;
   } else {
     std::string_view stored;
-    if (gScriptFastPaths && record.StoredFieldText(field, stored)) {
+    if (gFastPaths.script && record.StoredFieldText(field, stored)) {
       SetTextValue(value, stored.data(), stored.size());
       return;
     }

@@ -391,7 +391,7 @@ class StCompiledFrame {
 
 // Calls run their handler's compiled code: the fast paths are on, and neither profiling
 // (which times the general run's steps) nor the debugger's hooks want the general run.
-inline bool RunsCompiledCode(const CCompiler* compiler) { return gScriptFastPaths && !compiler->mGeneralRun; }
+inline bool RunsCompiledCode(const CCompiler* compiler) { return gFastPaths.script && !compiler->mGeneralRun; }
 
 // A handler its call reaches and can run: its value still a handler's, its code loaded.
 inline bool RunnableHandler(const CHandler& handler) {

@@ -88,7 +88,7 @@ const ProcessStateReset kResetFoundHandlers([] {
 // the chain as the lexer searched them. Null when the name is gone.
 CIdentifier* FindCalledHandler(CNameTable* names, ConstStr255Param name) {
   while (names && names->mLocal) names = names->mParent;
-  if (!gScriptFastPaths) return CNameTable::Lookup(names, name, kWholeChain);
+  if (!gFastPaths.script) return CNameTable::Lookup(names, name, kWholeChain);
   const auto key = reinterpret_cast<std::uintptr_t>(name) ^ (reinterpret_cast<std::uintptr_t>(names) >> 4);
   FoundHandler& slot = sFoundHandlers[(key >> 4) % kFoundHandlerSlots];
   if (slot.name == name && slot.from == names && slot.generation == gHandlerGeneration) return slot.found;

@@ -207,7 +207,7 @@ TEST_F(ScriptTest, EachChangeOfHowACallRunsMakesANewHandlerGeneration) {
   } kChanges[] = {
       {"profiling turned on", [&] { mCompiler->SetProfiling(true); }},
       {"profiling turned off", [&] { mCompiler->SetProfiling(false); }},
-      {"the fast paths turned", [&] { turned.emplace(!gScriptFastPaths); }},
+      {"the fast paths turned", [&] { turned.emplace(!gFastPaths.script); }},
       {"the fast paths turned back", [&] { turned.reset(); }},
       {"the script compiled again", [&] { EXPECT_EQ(Compile(kSource), ""); }},
       {"a handler renamed while one runs", [&] { EXPECT_EQ(Call("swap"), "1"); }},
@@ -826,7 +826,7 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
       value.SetArray(array);
       return value;
     };
-    const bool compact = !profiling && gScriptFastPaths;
+    const bool compact = !profiling && gFastPaths.script;
     EXPECT_EQ(Call("fill", {arrayArgument(), Number(100)}), "4950");
     EXPECT_EQ(array->Compact(), compact);
     EXPECT_EQ(Call("sorted", {arrayArgument(), Number(100)}), "99");

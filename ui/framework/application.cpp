@@ -24,13 +24,13 @@ CApplication::CApplication() {
 }
 
 CApplication::~CApplication() {
-  std::lock_guard<std::mutex> hold(mChoresLock);
+  const CMutexLock hold(mChoresLock);
   mChores.DisposeItems();
 }
 
 void CApplication::PostChore(CChore* chore) {
   {
-    std::lock_guard<std::mutex> hold(mChoresLock);
+    const CMutexLock hold(mChoresLock);
     if (chore) mChores.Append(chore);
   }
   // A loop waiting for input takes the chore on its next round.
@@ -58,7 +58,7 @@ int CApplication::RunChores() {
   for (;;) {
     CChore* next = nullptr;
     {
-      std::lock_guard<std::mutex> hold(mChoresLock);
+      const CMutexLock hold(mChoresLock);
       for (std::int32_t i = 1; i <= mChores.Count() && !next; ++i) {
         auto* chore = static_cast<CChore*>(mChores.ItemAt(i));
         if (chore->IsReady()) next = chore;
@@ -73,14 +73,14 @@ int CApplication::RunChores() {
 }
 
 bool CApplication::ForEachQueuedChore(bool (*visit)(CChore* chore)) {
-  std::lock_guard<std::mutex> hold(mChoresLock);
+  const CMutexLock hold(mChoresLock);
   for (std::int32_t i = 1; i <= mChores.Count(); ++i)
     if (!visit(static_cast<CChore*>(mChores.ItemAt(i)))) return false;
   return true;
 }
 
 void CApplication::CancelChores(std::int32_t kind) {
-  std::lock_guard<std::mutex> hold(mChoresLock);
+  const CMutexLock hold(mChoresLock);
   for (std::int32_t i = mChores.Count(); i >= 1; --i) {
     auto* chore = static_cast<CChore*>(mChores.ItemAt(i));
     if (chore->kind != kind) continue;

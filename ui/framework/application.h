@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/thread_annotations.h"
 #include "platform/window/menus.h"
 
 #include "foundation/list.h"
@@ -78,8 +79,8 @@ class CApplication : public CBureaucrat {
   virtual void Resume();
 
  private:
-  std::mutex mChoresLock;
-  CList mChores;  // guarded by mChoresLock
+  CMutex mChoresLock;
+  CList mChores GUARDED_BY(mChoresLock);
 };
 
 // The application object, null until made; and whether it is in the background.

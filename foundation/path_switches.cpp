@@ -1,0 +1,151 @@
+#include "foundation/path_switches.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
+#include "foundation/process_state.h"
+#include "foundation/process_switch.h"
+#include "platform/tsv_table.h"
+
+extern const TsvTable kPathSwitchesTable;
+
+namespace {
+
+// The fields by the names the table's field column gives them.
+template <typename Options>
+struct SField {
+  const char* name;
+  bool Options::*field;
+};
+using SFastField = SField<SFastPaths>;
+using SSettingField = SField<SPathSettings>;
+constexpr SFastField kFastFields[] = {
+    {"storage", &SFastPaths::storage},
+    {"textLineRuns", &SFastPaths::textLineRuns},
+    {"openChecksInPlace", &SFastPaths::openChecksInPlace},
+    {"mappedBlocks", &SFastPaths::mappedBlocks},
+    {"checkDuringCopy", &SFastPaths::checkDuringCopy},
+    {"prefetchBlocks", &SFastPaths::prefetchBlocks},
+    {"readAheadBlocks", &SFastPaths::readAheadBlocks},
+    {"editsInMapping", &SFastPaths::editsInMapping},
+    {"blocksInPlace", &SFastPaths::blocksInPlace},
+    {"kernelCopy", &SFastPaths::kernelCopy},
+    {"offsetsOnSecondRead", &SFastPaths::offsetsOnSecondRead},
+    {"offsetsAcrossFills", &SFastPaths::offsetsAcrossFills},
+    {"readAheadSlots", &SFastPaths::readAheadSlots},
+    {"keyBranchBlocks", &SFastPaths::keyBranchBlocks},
+    {"keyEndSplits", &SFastPaths::keyEndSplits},
+    {"keyParentSplits", &SFastPaths::keyParentSplits},
+    {"keyLeafCuts", &SFastPaths::keyLeafCuts},
+    {"batchedKeys", &SFastPaths::batchedKeys},
+    {"keyPendingRoom", &SFastPaths::keyPendingRoom},
+    {"passingBlocks", &SFastPaths::passingBlocks},
+    {"import", &SFastPaths::import},
+    {"importCheckedReuse", &SFastPaths::importCheckedReuse},
+    {"importLeanKeeping", &SFastPaths::importLeanKeeping},
+    {"importPassedReadings", &SFastPaths::importPassedReadings},
+    {"posting", &SFastPaths::posting},
+    {"script", &SFastPaths::script},
+    {"search", &SFastPaths::search},
+};
+
+constexpr SSettingField kSettingFields[] = {
+    {"earlyWriteback", &SPathSettings::earlyWriteback},
+    {"deferredWorkingCopy", &SPathSettings::deferredWorkingCopy},
+    {"openFillsCache", &SPathSettings::openFillsCache},
+    {"closeKeepsUnchanged", &SPathSettings::closeKeepsUnchanged},
+};
+
+enum EColumn : std::size_t { kVariable, kField, kKind, kDefault, kSpeeds, kGeneralPath };
+
+const char* Cell(std::size_t row, EColumn column) { return kPathSwitchesTable.Cell(row, column); }
+
+template <typename Field, std::size_t kCount>
+const Field* Find(const Field (&fields)[kCount], std::string_view name) {
+  for (const Field& field : fields)
+    if (name == field.name) return &field;
+  return nullptr;
+}
+
+bool IsFastPath(std::size_t row) { return std::string_view(Cell(row, kKind)) == "fast path"; }
+bool Default(std::size_t row) { return std::string_view(Cell(row, kDefault)) == "1"; }
+
+// A row whose field the objects do not have is a fault of the build, found at start.
+[[noreturn]] void UnknownField(std::size_t row) {
+  std::fprintf(stderr, "path_switches.tsv: %s names no field %s\n", Cell(row, kVariable), Cell(row, kField));
+  std::abort();
+}
+
+bool& FieldOf(std::size_t row, SFastPaths& paths, SPathSettings& settings) {
+  if (IsFastPath(row)) {
+    if (const SFastField* found = Find(kFastFields, Cell(row, kField))) return paths.*found->field;
+  } else if (const SSettingField* found = Find(kSettingFields, Cell(row, kField))) {
+    return settings.*found->field;
+  }
+  UnknownField(row);
+}
+
+void ReadEnvironment(SFastPaths& paths, SPathSettings& settings) {
+  std::size_t fastRows = 0;
+  for (std::size_t row = 0; row < kPathSwitchesTable.rows; ++row) {
+    FieldOf(row, paths, settings) = SwitchFromEnvironment(Cell(row, kVariable), Default(row));
+    fastRows += IsFastPath(row);
+  }
+  // Each field has its row (the rows' fields are distinct): none keeps its default unread.
+  if (fastRows != std::size(kFastFields) || kPathSwitchesTable.rows - fastRows != std::size(kSettingFields)) {
+    std::fprintf(stderr, "path_switches.tsv: %zu fast paths and %zu settings for %zu and %zu fields\n", fastRows,
+                 kPathSwitchesTable.rows - fastRows, std::size(kFastFields), std::size(kSettingFields));
+    std::abort();
+  }
+}
+
+void (*sTurned)() = nullptr;  // set once, at start
+
+const ProcessStateReset kResetPathSwitches([] {
+  gFastPaths = SFastPaths::FromEnvironment();
+  gPathSettings = SPathSettings::FromEnvironment();
+});
+
+}  // namespace
+
+SFastPaths gFastPaths = SFastPaths::FromEnvironment();
+SPathSettings gPathSettings = SPathSettings::FromEnvironment();
+
+SFastPaths SFastPaths::FromEnvironment() {
+  if (SwitchFromEnvironment("BV_GENERAL_PATHS", false)) return General();
+  SFastPaths paths;
+  SPathSettings ignored;
+  ReadEnvironment(paths, ignored);
+  return paths;
+}
+
+SFastPaths SFastPaths::General() {
+  SFastPaths paths;
+  for (const SFastField& field : kFastFields) paths.*field.field = false;
+  paths.generalPaths = true;
+  return paths;
+}
+
+SPathSettings SPathSettings::FromEnvironment() {
+  SFastPaths ignored;
+  SPathSettings settings;
+  ReadEnvironment(ignored, settings);
+  return settings;
+}
+
+void SetPathSwitchesTurnedHook(void (*turned)()) { sTurned = turned; }
+
+void NotePathSwitchesTurned() {
+  if (sTurned) sTurned();
+}
+
+std::size_t PathSwitchCount() { return kPathSwitchesTable.rows; }
+
+SPathSwitchRow PathSwitchRow(std::size_t row) {
+  return {Cell(row, kVariable), Cell(row, kField), IsFastPath(row), Default(row), Cell(row, kSpeeds),
+          Cell(row, kGeneralPath)};
+}
+
+bool PathSwitchOn(std::size_t row) { return FieldOf(row, gFastPaths, gPathSettings); }
