@@ -302,6 +302,15 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Entering the Debit or Credit cell of a general journal's last line while it is out of
   // balance: a tip says what the journal lacks.
   void OfferBalanceTip();
+  // ---- Stated tax (transaction_window_tax_override.cpp) ----
+  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO) not paying
+  // invoices, in a country whose suppliers may state their tax (USA and Canada).
+  bool TaxOverrideOffered() const;
+  // The Tax override window on the lines' tax per code. Applied: the lines lose their tax
+  // (code "*") and the stated tax comes on override lines, one per code, on the first
+  // line's account and job. Defaults: the override lines go and the lines take their own
+  // codes and tax again.
+  void OverrideTax();
   CTransaction& Transaction();
   // Backorders (on) takes an order's fully shipped lines out of the grid; off puts them back.
   void ShowBackorders(bool on);
