@@ -16,6 +16,7 @@
 #include "banking/payment_methods.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
+#include "banking/receipts_summary.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -347,6 +348,9 @@ void CReceive::ItemHit(std::int16_t item) {
     case B_ENTER:
       CheckAllocation();
       break;
+    case B_PRINT:
+      PrintSummary();
+      break;
     case L_ENTRY:  // the grid changed a row
       RecomputeTotals();
       break;
@@ -361,6 +365,12 @@ void CReceive::ItemHit(std::int16_t item) {
     default:
       break;
   }
+}
+
+bool CReceive::PrintSummary() {
+  if (PrintReceiptsSummary(mBatch, summaryDestination)) return true;
+  TellAlert("The payment summary could not be printed.", "");
+  return false;
 }
 
 void CReceive::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
