@@ -33,7 +33,10 @@ void CTrnForm::DetermineCurrency(CRecord& name) {
       return;  // payments and receipts go through their banks; journals have none
   }
   if (posted) return;
-  SetTextField(Transaction(), TransactionFields::Currency, TextOf(name, NameFields::Currency).substr(0, kCurrencyBytes));
+  // The record keeps no code for the home currency.
+  std::string currency = TextOf(name, NameFields::Currency).substr(0, kCurrencyBytes);
+  if (SameCaseless(currency, Currencies().homeCode)) currency.clear();
+  SetTextField(Transaction(), TransactionFields::Currency, currency);
   ShowTransactionCurrency();
 }
 
