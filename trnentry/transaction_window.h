@@ -316,8 +316,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void EditExchangeRate();
 
   // ---- Stated tax (transaction_window_tax_override.cpp) ----
-  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO) not paying
-  // invoices, in a country whose suppliers may state their tax (USA and Canada).
+  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO) by account,
+  // not paying invoices, in a country whose suppliers may state their tax (USA and Canada).
   bool TaxOverrideOffered() const;
   // The Tax override window on the lines' tax per code. Applied: the lines lose their tax
   // (code "*") and the stated tax comes on override lines, one per code, on the first

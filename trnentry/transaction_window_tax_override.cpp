@@ -34,7 +34,9 @@ std::string CutUtf8(const std::string& text, std::size_t bytes) {
 }  // namespace
 
 bool CTrnForm::TaxOverrideOffered() const {
-  if (payingInvoices || (typeCode != kTransCI && typeCode != kTransCP && typeCode != kTransPO)) return false;
+  // Lines by item would need the stated tax on an item of its own: not offered there.
+  if (payingInvoices || itemLines || (typeCode != kTransCI && typeCode != kTransCP && typeCode != kTransPO))
+    return false;
   const int country = TaxDocumentSettings().CountryType();
   return country == 3 || country == 9 || country == 17;
 }
