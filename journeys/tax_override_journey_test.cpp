@@ -56,10 +56,8 @@ TEST_F(TaxOverrideJourney, AStatedTaxReplacesTheLinesTaxOnTheInvoice) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   ASSERT_NO_FATAL_FAILURE(LocaliseForUsa());
   ASSERT_NO_FATAL_FAILURE(EnterInvoice());
-  KeepScreenshot("tax_override_invoice");
   Click("15.00", kInvoice, 1);  // the GST total
   ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
-  KeepScreenshot("tax_override_window");
   EXPECT_TRUE(ShowsText("G", kWindow)) << Joined(kWindow);
   Click("15.00", kWindow);
   Keys("ctrl+a");
@@ -68,7 +66,6 @@ TEST_F(TaxOverrideJourney, AStatedTaxReplacesTheLinesTaxOnTheInvoice) {
   EXPECT_TRUE(ShowsText("20.00", kWindow)) << Joined(kWindow);
   Click("Apply", kWindow);
   ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
-  KeepScreenshot("tax_override_applied");
   EXPECT_TRUE(ShowsText("20.00", kInvoice)) << Joined(kInvoice);
   Click("OK", kInvoice);
   ASSERT_TRUE(WaitUntilGone(kInvoice)) << Screen();
@@ -76,4 +73,32 @@ TEST_F(TaxOverrideJourney, AStatedTaxReplacesTheLinesTaxOnTheInvoice) {
   ExpectSoundBooks();
   const std::string mine = "OurRef = `KM900`";
   EXPECT_EQ(Shell({"=Find(\"Transaction.Gross\", \"" + mine + "\", 5, \",\")"}), (std::vector<std::string>{"120"}));
+}
+
+// Defaults gives up the stated tax: the override line goes and the typed line takes its own
+// code and tax again (15.00 of 115.00).
+TEST_F(TaxOverrideJourney, DefaultsGivesTheLinesTheirOwnTaxAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(LocaliseForUsa());
+  ASSERT_NO_FATAL_FAILURE(EnterInvoice());
+  Click("15.00", kInvoice, 1);
+  ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
+  Click("15.00", kWindow);
+  Keys("ctrl+a");
+  Type("20");
+  Keys("Tab");
+  Click("Apply", kWindow);
+  ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
+  ASSERT_TRUE(ShowsText("120.00", kInvoice)) << Joined(kInvoice);
+  Click("20.00", kInvoice, 2);  // the GST total, after the override line's GST and gross
+  ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
+  EXPECT_TRUE(ShowsText("20.00", kWindow)) << Joined(kWindow);
+  Click("Defaults", kWindow);
+  ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
+  EXPECT_TRUE(ShowsText("115.00", kInvoice)) << Joined(kInvoice);
+  EXPECT_FALSE(ShowsText("20.00", kInvoice)) << Joined(kInvoice);
+  EXPECT_FALSE(ShowsText("120.00", kInvoice)) << Joined(kInvoice);
+  Click("Cancel", kInvoice);
+  ASSERT_TRUE(WaitUntilGone(kInvoice)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }

@@ -32,12 +32,10 @@ TEST_F(TransactionRateJourney, ARateOfItsOwnChangesTheHomeAmount) {
   Keys("Tab");
   Type("600");
   Keys("Tab");
-  KeepScreenshot("rate_invoice");
   ASSERT_TRUE(ShowsText("USD @ 0.6", kInvoice)) << Joined(kInvoice);
   EXPECT_TRUE(ShowsText("1,150.00", kInvoice, true)) << Joined(kInvoice);
   Click("USD @ 0.6", kInvoice);
   ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
-  KeepScreenshot("rate_window");
   EXPECT_TRUE(ShowsText("1 NZD = 0.6 USD", kWindow)) << Joined(kWindow);
   Click("Use system rate at posting time", kWindow);
   Click("0.6", kWindow, 1);  // the rate of its own (the system rate is drawn first)
@@ -47,7 +45,6 @@ TEST_F(TransactionRateJourney, ARateOfItsOwnChangesTheHomeAmount) {
   EXPECT_TRUE(ShowsText("1 NZD = 0.5 USD", kWindow)) << Joined(kWindow);
   Click("OK", kWindow);
   ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
-  KeepScreenshot("rate_applied");
   EXPECT_TRUE(ShowsText("USD @ 0.5", kInvoice)) << Joined(kInvoice);
   EXPECT_TRUE(ShowsText("1,380.00", kInvoice, true)) << Joined(kInvoice);
   Click("OK", kInvoice);
