@@ -47,6 +47,21 @@ class TaxOverrideJourney : public CJourney {
     Type("100");
     Keys("Tab");
   }
+  // The GST total clicked (15.00, the line's) opens the window on code G's 15.00, which
+  // becomes the 20.00 the supplier states; Apply.
+  void StateTwentyOfTax() {
+    Click("15.00", kInvoice, 1);  // the GST total
+    ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
+    EXPECT_TRUE(ShowsText("G", kWindow)) << Joined(kWindow);
+    Click("15.00", kWindow);
+    Keys("ctrl+a");
+    Type("20");
+    Keys("Tab");
+    EXPECT_TRUE(ShowsText("20.00", kWindow)) << Joined(kWindow);
+    Click("Apply", kWindow);
+    ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
+    EXPECT_TRUE(ShowsText("120.00", kInvoice)) << Joined(kInvoice);
+  }
 };
 
 // The supplier states 20.00 of tax where the line's code gives 15.00: the window opens with
@@ -56,17 +71,7 @@ TEST_F(TaxOverrideJourney, AStatedTaxReplacesTheLinesTaxOnTheInvoice) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   ASSERT_NO_FATAL_FAILURE(LocaliseForUsa());
   ASSERT_NO_FATAL_FAILURE(EnterInvoice());
-  Click("15.00", kInvoice, 1);  // the GST total
-  ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
-  EXPECT_TRUE(ShowsText("G", kWindow)) << Joined(kWindow);
-  Click("15.00", kWindow);
-  Keys("ctrl+a");
-  Type("20");
-  Keys("Tab");
-  EXPECT_TRUE(ShowsText("20.00", kWindow)) << Joined(kWindow);
-  Click("Apply", kWindow);
-  ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
-  EXPECT_TRUE(ShowsText("20.00", kInvoice)) << Joined(kInvoice);
+  ASSERT_NO_FATAL_FAILURE(StateTwentyOfTax());
   Click("OK", kInvoice);
   ASSERT_TRUE(WaitUntilGone(kInvoice)) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit("Save"));
@@ -81,15 +86,7 @@ TEST_F(TaxOverrideJourney, DefaultsGivesTheLinesTheirOwnTaxAgain) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   ASSERT_NO_FATAL_FAILURE(LocaliseForUsa());
   ASSERT_NO_FATAL_FAILURE(EnterInvoice());
-  Click("15.00", kInvoice, 1);
-  ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
-  Click("15.00", kWindow);
-  Keys("ctrl+a");
-  Type("20");
-  Keys("Tab");
-  Click("Apply", kWindow);
-  ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
-  ASSERT_TRUE(ShowsText("120.00", kInvoice)) << Joined(kInvoice);
+  ASSERT_NO_FATAL_FAILURE(StateTwentyOfTax());
   Click("20.00", kInvoice, 2);  // the GST total, after the override line's GST and gross
   ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
   EXPECT_TRUE(ShowsText("20.00", kWindow)) << Joined(kWindow);
