@@ -129,6 +129,8 @@ class CTaxTab : public CXList, public MTaxTable {
   bool AddToCodeTotal(ConstStr255Param code, double amount);
   // The code's transient amount; 0 for an unknown code.
   double CodeTotal(ConstStr255Param code);
+  // Every code's transient amount back to 0.
+  void ClearCodeTotals() { mTransient.clear(); }
 
   // The popup items, one per entry in list order: the code, or with a separator the code,
   // the separator and RateName. skipSpecial leaves out codes beginning '*' and All tax

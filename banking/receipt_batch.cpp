@@ -203,15 +203,6 @@ bool ReceiptBatch::HasReceiptFor(const std::string& code) const {
   return false;
 }
 
-std::string ReceiptBatch::SummaryText() const {
-  std::string text = "Code\tName\tReceipt\tDate\tAmount\tInvoices\n";
-  for (const std::unique_ptr<CTempChqInfo>& receipt : mBatch) {
-    text += receipt->nameCode + "\t" + receipt->FieldText(1) + "\t" + receipt->reference + "\t" +
-            receipt->FieldText(6) + "\t" + MoneyText(receipt->Amount()) + "\t" + receipt->FieldText(-2) + "\n";
-  }
-  return text + "Total\t\t\t\t" + MoneyText(BatchTotal()) + "\n";
-}
-
 double ReceiptBatch::BatchTotal() const {
   double total = 0;
   for (const auto& receipt : mBatch) total += receipt->Amount();

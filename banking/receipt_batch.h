@@ -95,10 +95,6 @@ class ReceiptBatch {
   bool HasReceiptFor(const std::string& code) const;
   double BatchTotal() const;
   bool HasEarlierOverpayment() const;
-  // The payment summary of the batch as it stands: a heading line, one line per receipt
-  // (the debtor's code and name, the receipt number, date and amount, the invoices it pays)
-  // and the total, columns separated by tabs.
-  std::string SummaryText() const;
   // The confirmation block for the batch as it stands (bank, period and accounts left empty).
   PaymentPostingInfo PostingInfo() const;
   // Creates and posts every receipt of the batch with the confirmed block, in one database

@@ -16,12 +16,12 @@
 #include "banking/payment_methods.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
+#include "banking/receipts_summary.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
-#include "lists/list_print.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
@@ -350,7 +350,7 @@ void CReceive::ItemHit(std::int16_t item) {
       CheckAllocation();
       break;
     case B_PRINT:
-      PrintTextAsPdf("Payment Summary", mBatch.SummaryText());
+      PrintSummary();
       break;
     case L_ENTRY:  // the grid changed a row
       RecomputeTotals();
@@ -366,6 +366,12 @@ void CReceive::ItemHit(std::int16_t item) {
     default:
       break;
   }
+}
+
+bool CReceive::PrintSummary() {
+  if (PrintReceiptsSummary(mBatch, summaryDestination)) return true;
+  TellAlert("The payment summary could not be printed.", "");
+  return false;
 }
 
 void CReceive::DoKeyDown(std::int16_t character, const CMachineEvent& event) {

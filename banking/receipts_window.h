@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "banking/receipt_batch.h"
+#include "banking/report_destination.h"
 #include "ui/framework/form.h"
 
 class CEditCList;
@@ -43,6 +44,9 @@ class CReceive : public CForm, private MDistributedLock {
 
   // Enter: the allocation checked and the receipt added to the batch; false when refused.
   bool CheckAllocation();
+  // Print…: the batch's payment summary, to the printer unless a test sends it elsewhere.
+  ReportDestination summaryDestination{kReportPrinter, "", nullptr};
+  bool PrintSummary();
 
  private:
   bool LoadCode();

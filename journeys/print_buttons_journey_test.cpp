@@ -9,7 +9,6 @@
 // journey: button "Item" "Print"
 // journey: button "Bank Reconciliation" "Print"
 // journey: button "Banking" "Print"
-// journey: button "Debtor Receipts" "Print"
 // journey: button "Settings" "Print"
 // journey: button "Brantovale" "Print"
 // journey: button "Accounts QuickSetup" "Print"
@@ -126,19 +125,6 @@ TEST_F(PrintButtonsJourney, EachWindowPrintsWhatItShowsToAPdf) {
          Click("CASH99", "Banking");
        },
        "Print\u2026", "Deposit Slip", "Deposit Slip", {"Deposit to account Ma", "115.00"}, cancel("Banking")},
-      {"Debtor Receipts",
-       [this] {
-         Choose({"Command", "Batch Debtor Receipts..."});
-         ASSERT_TRUE(WaitForWindow("Debtor Receipts"));
-         Type("EDGE");
-         Keys("Tab");
-         Type("4180.25");
-         Keys("Tab");
-         Click("Distribute", "Debtor Receipts");  // the oldest invoice first
-         Click("Enter", "Debtor Receipts");
-       },
-       "Print\u2026", "", "Payment Summary.pdf", {"EDGE", "Edgewater Marine", "R0107", "4,180.25", "INV1015"},
-       cancel("Debtor Receipts")},
       {"Settings",
        [this] {
          Choose({"Reports", "GST Return"});

@@ -392,6 +392,7 @@ bool CTrnForm::Before(void* parameter) {
   }
   // An invoice not yet posted may be given discount terms of its own.
   (typeCode == kTransCI || typeCode == kTransDI) && !posted ? ShowItem(kTerms) : HideItem(kTerms);
+  ShowTransactionCurrency();
   if (payingInvoices) SetPayingInvoices(false);
   invoicesNameCode.clear();
   ApplyTab();
@@ -663,6 +664,7 @@ void CTrnForm::AdjustControls() {
       [](const std::string& code) { return CountRecordsWithText(kAccountTable, AccountFields::Code, code); }});
   UpdateNavButtons(kPrev, kNext, kOK);
   RefreshMargins();
+  UpdateBaseAmount();
 }
 
 EntryFacts CTrnForm::EntryFactsOfWindow(std::int16_t hit) {

@@ -60,7 +60,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kWriteOffAccount = 78, kProdCode = 79, kQty = 80, kAdd = 85, kDelete = 86, kPriceCode = 87,
     kQuoteOrder = 88, kQuote = 96, kSale = 97, kOrderTotal = 98, kSplit = 100, kExTax = 101, kPayMethodButton = 102,
     kPromptPay = 103, kPin = 104, kDeposit = 105, kHold = 107, kRecurring = 108, kRecurSet = 109, kPosted = 110,
-    kPicture = 114, kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
+    kCurrencyRate = 112, kBaseAmount = 113, kPicture = 114, kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
     kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125,
     kFreightLabel = 84, kFreight = 89, kSeeFreight = 90, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63,
@@ -302,6 +302,28 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Entering the Debit or Credit cell of a general journal's last line while it is out of
   // balance: a tip says what the journal lacks.
   void OfferBalanceTip();
+  // ---- The transaction's currency (transaction_window_currency.cpp) ----
+  // The name's currency becomes the transaction's (invoices, orders and quotes), then shown.
+  void DetermineCurrency(CRecord& name);
+  // A transaction in another currency shows Rate... ("USD @ 0.6") and its amount in the
+  // home currency; one at home shows neither.
+  void ShowTransactionCurrency();
+  // T_BASEAMT: the home symbol and the amount at the transaction's rate (or its period's).
+  void UpdateBaseAmount();
+  // The rate the transaction's currency converts at: its own, else its period's.
+  double TransactionRate();
+  // Rate...: the transaction's own rate in the Currrency Rate window.
+  void EditExchangeRate();
+
+  // ---- Stated tax (transaction_window_tax_override.cpp) ----
+  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO) by account,
+  // not paying invoices, in a country whose suppliers may state their tax (USA and Canada).
+  bool TaxOverrideOffered() const;
+  // The Tax override window on the lines' tax per code. Applied: the lines lose their tax
+  // (code "*") and the stated tax comes on override lines, one per code, on the first
+  // line's account and job. Defaults: the override lines go and the lines take their own
+  // codes and tax again.
+  void OverrideTax();
   CTransaction& Transaction();
   // Backorders (on) takes an order's fully shipped lines out of the grid; off puts them back.
   void ShowBackorders(bool on);

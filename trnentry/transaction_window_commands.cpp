@@ -425,6 +425,9 @@ void CTrnForm::ItemHit(std::int16_t item) {
     case kTerms:
       EditDiscountTerms();
       return;
+    case kCurrencyRate:
+      EditExchangeRate();
+      return;
     default:
       modified = true;
   }

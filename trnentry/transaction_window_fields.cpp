@@ -204,6 +204,7 @@ bool CTrnForm::CheckNameOnExit(CXEditText* field, bool typed) {
   if (code.find('@') != std::string::npos || trans.IsPosted()) return true;
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code);
   if (!name) return true;
+  DetermineCurrency(*name);
   orderNumberRequired = RawField16(*name, NameFields::CustomerType) != 0 && (RawField16(*name, NameFields::Flags) & 0x1);
   nameDiscount = name->GetNumber(NameFields::Discount);
   const bool hold = RawField16(*name, NameFields::Hold) != 0;

@@ -107,6 +107,7 @@ void CTrnForm::SetFooterHotCells() {
       add(DetailFields::Credit);
     } else if (typeCode == kTransCI || typeCode == kTransCP || typeCode == kTransPO) {
       add(itemLines || isOrder ? DetailFields::Debit : DetailFields::Gross);
+      if (TaxOverrideOffered()) add(DetailFields::Tax);
     }
   }
   detailList->SetHotCells(std::move(cells));
@@ -156,6 +157,10 @@ void CTrnForm::FooterCellClicked() {
   const std::int16_t field = clicked.line == 2 ? std::int16_t(DetailFields::Tax) : grid->ColumnToField(clicked.column);
   if (typeCode == kTransJN) {
     if (journalKind == 0 && (field == DetailFields::Debit || field == DetailFields::Credit)) BalanceJournal();
+    return;
+  }
+  if (field == DetailFields::Tax && TaxOverrideOffered()) {
+    OverrideTax();
     return;
   }
   // The amount takes the lines' total, as though typed and left.

@@ -477,7 +477,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDe
   // The Deposit box sets Post; OK posts the invoice and opens Receive Deposit over it with the
   // amount field focused: 10.00 typed and OK take the deposit.
   const Rect toggles{482, 714, 622, 739};
-  EXPECT_TRUE(ChangesAfter([&] { return Click(647, 625); }, toggles, 5)) << "the Deposit box did not set Post";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(647, 649); }, toggles, 5)) << "the Deposit box did not set Post";
   ASSERT_TRUE(Click(1029, 725));
   const Window deposit = WaitForWindow("Receive Deposit");
   ASSERT_NE(deposit, 0u) << "Receive Deposit did not open";

@@ -1,7 +1,7 @@
-#include "banking/transaction_rate.h"
+#include "trnentry/transaction_rate.h"
 
 #include "accounting/currency.h"
-#include "banking/banking_support.h"
+#include "accounting/detail_lines.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 
@@ -40,7 +40,7 @@ std::string CSetTransRate::Line(const std::string& rate) const {
 std::string CSetTransRate::SystemRateText() const { return Line(FormatRate(mSystemRate)); }
 
 std::string CSetTransRate::NewRateText() const {
-  if (!IsForeignCurrency(mRecord.currency)) return {};
+  if (mRecord.currency.empty() || SameCaseless(mRecord.currency, Currencies().homeCode)) return {};
   return Line(mRateText);
 }
 
