@@ -2,13 +2,7 @@
 
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
-#include "records/log_record.h"
-#include "records/owned_record.h"
-#include "records/raw_fields.h"
-#include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "storage/session.h"
-#include "storage/transaction_kinds.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -85,18 +79,4 @@ bool EditStickyNote(StickyNote& note) {
   if (!RunModalForm(new CEditNote, kStickyNoteForm, &edited, nullptr)) return false;
   note = edited;
   return true;
-}
-
-bool StoreStickyNote(const StickyNote& note, std::uint32_t recordSequence) {
-  if (recordSequence == 0 || note.text.empty()) return false;
-  OwnedRecord sticky = NewRecordOnSelection(kStickiesTable);
-  sticky->Clear();
-  SetField16(*sticky, StickiesFields::FileNum, std::uint16_t(note.table));
-  SetField32(*sticky, StickiesFields::OwnerSeq, recordSequence);
-  SetTextField(*sticky, StickiesFields::User, LogDocument().UserInitials().substr(0, 3));
-  SetField16(*sticky, StickiesFields::Colour, std::uint16_t(note.colour));
-  sticky->SetTextFromString(StickiesFields::Message, note.text, 256);
-  SetField16(*sticky, StickiesFields::Flags, note.flags);
-  StSessionTransaction transaction(kTransAddRecord);
-  return sticky->Write() == noErr;
 }

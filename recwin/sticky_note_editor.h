@@ -41,5 +41,3 @@ class CEditNote : public CForm {
 
 // Runs the editor on the note; true when the user saved it.
 bool EditStickyNote(StickyNote& note);
-// Stores a new note on the record of the table; false when it could not be written.
-bool StoreStickyNote(const StickyNote& note, std::uint32_t recordSequence);

@@ -1,6 +1,6 @@
 // The sticky note editor on the headless host: a new note's colour and display options, an
-// empty text that cannot be saved, the options folded away for transactions and job sheet
-// items, and a saved note stored against its record.
+// empty text that cannot be saved, and the options folded away for transactions and job
+// sheet items.
 #include "recwin/sticky_note_editor.h"
 
 #include <gtest/gtest.h>
@@ -56,20 +56,6 @@ TEST_F(StickyNoteTest, NotesOnTransactionsAndJobSheetItemsHaveNoDisplayOptions) 
     EXPECT_FALSE(editor->GetPane(CEditNote::kSelling)->shown) << table;
     editor->CancelAndClose();
   }
-}
-
-TEST_F(StickyNoteTest, AStoredNoteNamesItsRecord) {
-  StickyNote note;
-  note.table = kJobTable;
-  note.colour = 3;
-  note.text = "Client pays on completion";
-  ASSERT_TRUE(StoreStickyNote(note, 42));
-  Owned<CRecord> sticky = posting_books::FindByText(kStickiesTable, StickiesFields::Message, note.text);
-  ASSERT_EQ(sticky->Selection()->Count(), 1);
-  EXPECT_EQ(RawField16(*sticky, StickiesFields::FileNum), kJobTable);
-  EXPECT_EQ(RawField32(*sticky, StickiesFields::OwnerSeq), 42u);
-  EXPECT_EQ(RawField16(*sticky, StickiesFields::Colour), 3);
-  EXPECT_FALSE(StoreStickyNote(note, 0));  // no record to carry it
 }
 
 }  // namespace
