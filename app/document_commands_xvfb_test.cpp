@@ -66,16 +66,7 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(fresh); })) << "the document was not made";
   // The set-up assistant: the minimal chart of the document's country, then its financial
   // year, each taken as proposed, then Accept.
-  const Window setup = WaitForWindow("Set Up New Document");
-  ASSERT_NE(setup, 0u) << "the assistant did not come up";
-  ASSERT_TRUE(ClickInForm(setup, 116, 149));  // Accounts…
-  ASSERT_NE(WaitForWindow("Accounts QuickSetup"), 0u) << "the chart step did not come up";
-  Keys({"Return"});  // Use
-  ASSERT_TRUE(ClickInForm(setup, 116, 109));  // Periods…
-  ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
-  Keys({"Return"});  // OK
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Financial Year") == 0; }));
-  ASSERT_TRUE(ClickInForm(setup, 450, 295));  // Accept
+  ASSERT_NO_FATAL_FAILURE(AcceptNewDocumentSetup());
   ASSERT_NE(WaitForWindow("Bank Balances"), 0u) << "the bank balances step did not come up";
   Keys({"Escape"});  // Skip
   EXPECT_NE(WaitForWindow("Fresh.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";
