@@ -65,11 +65,8 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   Keys({"Return"});
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(fresh); })) << "the document was not made";
   // The set-up assistant: the minimal chart of the document's country, then its financial
-  // year, each taken as proposed.
-  ASSERT_NE(WaitForWindow("Accounts QuickSetup"), 0u) << "the chart step did not come up";
-  Keys({"Return"});  // Use
-  ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
-  Keys({"Return"});  // OK
+  // year, each taken as proposed, then Accept.
+  ASSERT_NO_FATAL_FAILURE(AcceptNewDocumentSetup());
   ASSERT_NE(WaitForWindow("Bank Balances"), 0u) << "the bank balances step did not come up";
   Keys({"Escape"});  // Skip
   EXPECT_NE(WaitForWindow("Fresh.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";

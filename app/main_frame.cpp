@@ -29,7 +29,7 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
-#include "recwin/financial_year_window.h"
+#include "app/new_document_assistant.h"
 #include "recwin/opening_balances_window.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/application.h"

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/composition_root.h"
@@ -310,6 +311,21 @@ class ProgramOnDisplayTest : public testing::Test {
     Keys({"alt+f", "n", "b"});
     AnswerFileDialog("Please name your new document", path);
     return frame;
+  }
+  // The Set Up New Document window as it comes after New: Accounts… taken with its
+  // proposed chart, Periods… with the proposed year, then Accept (places from the FORM).
+  void AcceptNewDocumentSetup() {
+    const Window setup = WaitForWindow("Set Up New Document");
+    ASSERT_NE(setup, 0u) << "the assistant did not come up";
+    for (const auto& [x, y, step] : {std::tuple{116, 149, "Accounts QuickSetup"}, std::tuple{116, 109, "Financial Year"}}) {
+      ASSERT_TRUE(ClickInForm(setup, x, y));
+      ASSERT_NE(WaitForWindow(step), 0u) << step << " did not come up";
+      Keys({"Return"});
+      ASSERT_TRUE(program_on_display::Within(std::chrono::seconds(30),
+                                             [&] { return program_on_display::FindByTitle(display, step) == 0; }))
+          << step << " stayed";
+    }
+    ASSERT_TRUE(ClickInForm(setup, 450, 295));  // Accept
   }
   // File > Exit; the program ends cleanly.
   void ExitFromMenus(program_on_display::CRunningProgram& program, Window frame) {

@@ -340,16 +340,29 @@ void CJourney::StartOnNewDocument(const std::string& name) {
   ASSERT_EQ(FrontTitle(), "Welcome") << "a document is open already";  // the home window without a document
   ASSERT_NO_FATAL_FAILURE(Choose({"File", "New", "Brantovale Document..."}));
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name your new document", NewDocumentPath(name)));
+  ASSERT_NO_FATAL_FAILURE(SetUpNewDocument("OK"));
+  ASSERT_TRUE(WaitForWindow(name + ".brantovale - Brantovale Zint"));
+}
+
+void CJourney::SetUpNewDocument(const std::string& bankBalances) {
+  constexpr char kSetup[] = "Set Up New Document";
+  ASSERT_TRUE(WaitForWindow(kSetup)) << Screen();
   const struct {
+    const char* step;
     const char* window;
     const char* button;
-  } steps[] = {{"Accounts QuickSetup", "Use"}, {"Financial Year", "OK"}, {"Bank Balances", "OK"}};
+  } steps[] = {{"Accounts…", "Accounts QuickSetup", "Use"}, {"Periods…", "Financial Year", "OK"}};
   for (const auto& step : steps) {
-    ASSERT_TRUE(WaitForWindow(step.window));
+    ASSERT_NO_FATAL_FAILURE(Click(step.step, kSetup));
+    ASSERT_TRUE(WaitForWindow(step.window)) << Screen();
     ASSERT_NO_FATAL_FAILURE(Click(step.button, step.window));
-    ASSERT_TRUE(WaitUntilGone(step.window));
+    ASSERT_TRUE(WaitUntilGone(step.window)) << Screen();
   }
-  ASSERT_TRUE(WaitForWindow(name + ".brantovale - Brantovale Zint"));
+  ASSERT_NO_FATAL_FAILURE(Click("Accept", kSetup));
+  ASSERT_TRUE(WaitUntilGone(kSetup)) << Screen();
+  ASSERT_TRUE(WaitForWindow("Bank Balances")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Click(bankBalances, "Bank Balances"));
+  ASSERT_TRUE(WaitUntilGone("Bank Balances")) << Screen();
 }
 
 std::string CJourney::NewDocumentPath(const std::string& name) const { return DataFolder() + "/" + name + ".brantovale"; }
@@ -451,9 +464,7 @@ void CJourney::NewTransaction(const std::string& tab, const std::string& window)
 void CJourney::NewDocument(const std::string& path) {
   Choose({"File", "New", "Brantovale Document..."});
   AnswerFileDialog("Please name your new document", path);
-  Keys("Return");  // Accounts QuickSetup: Use
-  Keys("Return");  // Financial Year: OK
-  Click("Skip");   // Bank Balances
+  ASSERT_NO_FATAL_FAILURE(SetUpNewDocument("Skip"));
   const std::string name = path.substr(path.rfind('/') + 1);
   ASSERT_TRUE(WaitForWindow(name + " - Brantovale Zint")) << Screen();
 }

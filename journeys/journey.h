@@ -60,7 +60,7 @@ class CJourney : public testing::Test {
   void StartOnSample();
   // Starts without a document and makes a new one, name.brantovale in the data folder,
   // through File > New > Brantovale Document...: the save dialog answered, the set-up
-  // assistant's Accounts QuickSetup, Financial Year and Bank Balances taken as they come.
+  // assistant answered as SetUpNewDocument does, the bank balances taken as they come.
   // The frame's title names it.
   void StartOnNewDocument(const std::string& name);
   // The path of the document StartOnNewDocument made with that name.
@@ -78,6 +78,10 @@ class CJourney : public testing::Test {
   // File > New > Brantovale Document...: a new document at path, set up as the assistant
   // proposes (a minimal chart, the proposed year, no bank balances); it stays open.
   void NewDocument(const std::string& path);
+  // Answers the Set Up New Document window as it comes after File > New: Accounts... with
+  // its proposed chart, Periods... with the proposed year, Accept; then the Bank Balances
+  // window by the button of that caption.
+  void SetUpNewDocument(const std::string& bankBalances);
 
   // ---- What the user does
 

@@ -52,9 +52,8 @@ TEST_F(LogListTest, TheNewestEntryComesFirstAndAMemoJoinsTheTop) {
         EXPECT_TRUE(CLogList::MayAddMemo());
         log.AddMemo({"newest", "b", "c"});
         EXPECT_EQ(log.RowCount(), rows + 1);
-        bool found = false;
-        for (std::int16_t column = 0; column < 7; ++column) found |= log.RowText(0, column) == "newest";
-        EXPECT_TRUE(found) << "the memo is the top row";
+        EXPECT_EQ(log.RowText(0, 2), "Memo: newest b c") << "the memo is the top row, read as a sentence";
+        EXPECT_EQ(log.RowText(1, 2), "Memo: older  ");
         EXPECT_GT(std::atoi(log.RowText(0, 0).c_str()), std::atoi(log.RowText(1, 0).c_str())) << "newest first";
       },
       VK_RETURN, [] { return RunLogList(); });

@@ -52,6 +52,15 @@ void SetLogDocument(MLogDocument* document) { sLogDocument = document ? document
 
 // ---- CLogRec ----
 
+void CLogRec::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) {
+  if (field != -1) {
+    CRecord::GetShortFieldText(field, text, maximum);
+    return;
+  }
+  GetFieldText(field, text);
+  if (maximum > 0 && text[0] >= maximum) text[0] = std::uint8_t(maximum - 1);
+}
+
 void CLogRec::GetFieldText(std::int16_t field, StringPtr text) {
   if (field != -1) {
     CRecord::GetFieldText(field, text);

@@ -18,6 +18,9 @@ class CLogRec : public CRecordOf<CLogRec> {
  public:
   // Field -1: the entry's description text ("?" for an unknown kind); others as CRecord.
   void GetFieldText(std::int16_t field, StringPtr text) override;
+  // Field -1 as GetFieldText gives it (lists read it as a short field), cut to maximum - 1.
+  void GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) override;
+  std::string ShortFieldString(std::int16_t field) override { return ShortFieldTextString(field); }
   // One blank, then the description, the time and the kind, each followed by a blank.
   std::string AsText(bool all) override;
 };

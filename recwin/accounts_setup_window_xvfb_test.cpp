@@ -33,6 +33,9 @@ TEST_F(AccountsSetupOnDisplayTest, ANewDocumentTakesTheKindOfBusinessChosenInThe
   const std::string fresh = data + "/Template.brantovale";
   const Window frame = StartNewDocumentAfterSample(program, fresh);
   ASSERT_NE(frame, 0u);
+  const Window assistant = WaitForWindow("Set Up New Document");
+  ASSERT_NE(assistant, 0u) << "the assistant did not come up";
+  ASSERT_TRUE(ClickInForm(assistant, 116, 149));  // Accounts…
   const Window setup = WaitForWindow("Accounts QuickSetup");
   ASSERT_NE(setup, 0u) << "the chart step did not come up";
   // The Company Type popup: Minimal, a separator, then New Zealand's kinds of business in
@@ -44,8 +47,12 @@ TEST_F(AccountsSetupOnDisplayTest, ANewDocumentTakesTheKindOfBusinessChosenInThe
   Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_ACCOUNTS_SETUP_SHOTS", setup, "restaurant");
   ASSERT_TRUE(ClickInForm(setup, 496, 429));  // Use
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Accounts QuickSetup") == 0; }));
+  ASSERT_TRUE(ClickInForm(assistant, 116, 109));  // Periods…
   ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
   Keys({"Return"});  // OK
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Financial Year") == 0; }));
+  ASSERT_TRUE(ClickInForm(assistant, 450, 295));  // Accept
   ASSERT_NE(WaitForWindow("Bank Balances"), 0u) << "the bank balances step did not come up";
   Keys({"Escape"});
   EXPECT_NE(WaitForWindow("Template.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";

@@ -16,7 +16,6 @@
 #include "lists/header_edit_list.h"
 #include "records/change_notices.h"
 #include "records/schema_tables.h"
-#include "recwin/accounts_setup_window.h"
 #include "storage/session.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -102,9 +101,12 @@ CPane* CPeriodsForm::InstallListPane(const FormItemSpec& spec, std::int16_t item
   return frame;
 }
 
-void CPeriodsForm::Setup(void*) {
+void CPeriodsForm::Setup(void* parameter) {
   if (mNamesOnly) return SetUpNamesMode();
-  for (std::int16_t item : {kFirstBox, kFirstText2, kFirst, kFirstText1, kFewer, kYears}) HideItem(item);
+  mSwitch = static_cast<YearWindowSwitch*>(parameter);
+  for (std::int16_t item : {kFirstBox, kFirstText2, kFirst, kFirstText1, kYears}) HideItem(item);
+  // Fewer Options turns back to the assistant's simple year window.
+  if (!mSwitch) HideItem(kFewer);
   const std::int16_t perYear = gPeriods->PeriodsPerYear();
   Str255 name;
   periodNames.clear();
@@ -206,6 +208,12 @@ void CPeriodsForm::ItemHit(std::int16_t item) {
       EnableItem(kPeriodCount);
       SetPeriodCount(std::int16_t(GetPopupItem(kPeriodCount) + 1), false);
       break;
+    case kFewer:
+      if (mSwitch) {
+        mSwitch->asked = true;
+        HitDefaultButton();
+      }
+      break;
     default:
       break;
   }
@@ -261,11 +269,6 @@ void CPeriodsForm::Dispose() {
   mSingleUser = false;
   periodGrid = yearGrid = nullptr;
   CForm::Dispose();
-}
-
-bool RunNewDocumentAssistant() {
-  if (!RunModalForm(new CAccountsSetup, kAccountsSetupForm, nullptr, nullptr)) return false;
-  return RunModalForm(new CPeriodsForm, kFinancialYearForm, nullptr, nullptr);
 }
 
 bool RunPeriodNames() {

@@ -19,6 +19,7 @@
 
 #include "foundation/dates.h"
 #include "lists/edit_cell_list.h"
+#include "recwin/year_setup_window.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kFinancialYearForm = 29812;
@@ -81,11 +82,8 @@ class CPeriodsForm : public CForm {
   void StoreNames();
   bool mNamesOnly = false;
   bool mSingleUser = false;
+  YearWindowSwitch* mSwitch = nullptr;  // from the assistant: Fewer Options is offered
 };
-
-// The new-document assistant: the Accounts QuickSetup step, then the Financial Year
-// step, on the open new document; true when both were accepted.
-bool RunNewDocumentAssistant();
 
 // Show > Period Names...: the window in names mode, modal; true when it was accepted (the
 // ledgers are then announced changed).

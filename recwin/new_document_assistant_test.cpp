@@ -20,6 +20,7 @@
 #include "recwin/accounts_setup_preview.h"
 #include "recwin/accounts_setup_window.h"
 #include "recwin/new_books_test_fixture.h"
+#include "recwin/year_setup_window.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -34,6 +35,68 @@ TEST(PreviousYearEndTest, TheLastDayBeforeTheStartMonthNotAfterToday) {
   EXPECT_EQ(PreviousYearEnd(7, today), MakeDate(30, 6, 2025));
   EXPECT_EQ(PreviousYearEnd(1, today), MakeDate(31, 12, 2025));
   EXPECT_EQ(PreviousYearEnd(3, MakeDate(1, 3, 2024)), MakeDate(29, 2, 2024));
+}
+
+TEST(YearSetupTest, LabelsAndTheYearThatHoldsToday) {
+  const Date1904 february = MakeDate(10, 2, 2026);
+  EXPECT_EQ(YearLabel(-2, false, february), "2024/25");
+  EXPECT_EQ(YearLabel(0, true, february), "2026");
+  EXPECT_EQ(YearLabel(0, false, MakeDate(1, 1, 1999)), "1999/00");
+  // Items run from this year - 6 (1) to this year + 1 (8).
+  EXPECT_EQ(YearItemHoldingToday(1, february), 7);
+  EXPECT_EQ(YearItemHoldingToday(4, february), 6) << "April to March: the year began last April";
+  EXPECT_EQ(YearItemHoldingToday(2, february), 7) << "a year starting in today's month";
+}
+
+// The simple year window: the shape and the year chosen give the period names, the end
+// of the first period (201) and of the opening one (112), and the year names.
+TEST_F(NewDocumentAssistantTest, TheSimpleYearWindowSetsThePeriodsUpFromTheYearChosen) {
+  const int thisYear = DateYear(DateToday());
+  const struct {
+    std::int16_t shape;
+    const char* first;
+    const char* last;
+    int firstEndMonth, openingEndMonth;  // openingEndMonth of the year before
+    bool plain;
+  } cases[] = {{4, "Apr", "Mar", 4, 3, false}, {1, "Jan", "Dec", 1, 12, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    CYearSetup* year = Open<CYearSetup>(kYearSetupForm);
+    ASSERT_NE(year, nullptr);
+    EXPECT_FALSE(year->GetPane(CYearSetup::kMore)->shown) << "More Options outside the assistant";
+    year->SetPopupItem(CYearSetup::kShape, c.shape);
+    Hit(*year, CYearSetup::kShape);
+    year->SetPopupItem(CYearSetup::kYear, 5);  // two years back
+    const int y = thisYear - 2;
+    Hit(*year, CYearSetup::kOK);
+    EXPECT_TRUE(gLastFormAccepted);
+    Str255 name;
+    EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(201, name)), c.first);
+    EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(212, name)), c.last);
+    EXPECT_EQ(gPeriods->EndDate(201), MakeDate(1, c.firstEndMonth + 1 > 12 ? 1 : c.firstEndMonth + 1,
+                                               c.firstEndMonth == 12 ? y + 1 : y) - 86400);
+    EXPECT_EQ(gPeriods->EndDate(112), MakeDate(1, c.shape, y) - 86400);
+    for (int n = 0; n < 4; ++n)
+      EXPECT_EQ(PStrToString(gPeriods->GetYearName(n, name)), YearLabel(y - 2 + n - thisYear, c.plain, DateToday()));
+    EXPECT_GE(gPeriods->EndDate(gPeriods->Current()), DateToday()) << "periods open up to today";
+    EXPECT_EQ(diagnostic_test::CheckLines(&CheckChartStructure).back(), "Ledgers OK");
+  }
+}
+
+// In the assistant More Options confirms the simple window and asks for the full one, whose
+// Fewer Options asks for the simple one again.
+TEST_F(NewDocumentAssistantTest, TheYearWindowsAskToSwitch) {
+  const auto asks = [&](auto* form, std::int16_t id, std::int16_t button) {
+    YearWindowSwitch turn;
+    EXPECT_TRUE(EnterModalState(form));
+    EXPECT_TRUE(form->InitForm(id, &turn, nullptr));
+    ws.RunUntilIdle();
+    EXPECT_TRUE(form->GetPane(button)->shown);
+    Hit(*form, button);
+    return turn.asked && gLastFormAccepted;
+  };
+  EXPECT_TRUE(asks(new CYearSetup, kYearSetupForm, CYearSetup::kMore));
+  EXPECT_TRUE(asks(new CPeriodsForm, kFinancialYearForm, CPeriodsForm::kFewer));
 }
 
 TEST_F(NewDocumentAssistantTest, TheChartAndTheYearOfTheChosenCountryAreSetUp) {

@@ -31,10 +31,7 @@ TEST_F(OpeningBalancesOnDisplayTest, ANewDocumentGetsItsOpeningBankBalanceJourna
   const std::string fresh = data + "/Opening.brantovale";
   const Window frame = StartNewDocumentAfterSample(program, fresh);
   ASSERT_NE(frame, 0u);
-  ASSERT_NE(WaitForWindow("Accounts QuickSetup"), 0u) << "the chart step did not come up";
-  Keys({"Return"});  // Use
-  ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
-  Keys({"Return"});  // OK
+  ASSERT_NO_FATAL_FAILURE(AcceptNewDocumentSetup());
   ASSERT_NE(WaitForWindow("Bank Balances"), 0u) << "the bank balances step did not come up";
   // The first row's name has the focus: Tab to its balance, type it, click OK.
   Keys({"Tab"});

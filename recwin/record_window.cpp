@@ -24,6 +24,7 @@
 #include "recwin/sticky_note_editor.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
+#include "recwin/sticky_note_window.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -85,6 +86,12 @@ void CRForm::Dispose() {
   // The list that opened the window for a new record highlights the record stored; the
   // first record of a table lies in slot 0.
   if (openedForNew && recordWritten && onRecord) gNewRecordSlot = slot;
+  if (noteWindow) {
+    CStickyNote* notes = noteWindow;
+    noteWindow = nullptr;
+    notes->ownerWindow = nullptr;
+    notes->Close(false);
+  }
   if (record) record->Dispose();
   record = nullptr;
   if (selection) selection->Dispose();
@@ -143,7 +150,16 @@ bool CRForm::Before(void* parameter) {
     }
   const bool verdict = CForm::Before(parameter);
   if (record && record->isNew) modified = true;
+  ShowNotesOfRecord();
   return verdict;
+}
+
+void CRForm::ShowNotesOfRecord() {
+  if (noteWindow) noteWindow->ClearNotes();
+  if (mode == kBrowse && selection && !selection->EndSelection())
+    ShowStickyNotes(*this, Table(), selection->CurrentSequenceNumber());
+  if (noteWindow && noteWindow->entries.empty()) noteWindow->Close(false);
+  else if (noteWindow) noteWindow->FitToNotes();
 }
 
 namespace {
@@ -412,9 +428,12 @@ void CRForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     DoAlert("Please save the record before adding a sticky note", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  StickyNote note;
-  note.table = Table();
-  if (EditStickyNote(note)) StoreStickyNote(note, selection->CurrentSequenceNumber());
+  StoredStickyNote stored;
+  stored.note.table = Table();
+  stored.owner = selection->CurrentSequenceNumber();
+  if (!EditStickyNote(stored.note)) return;
+  stored.slot = StoreStickyNote(stored.note, stored.owner);
+  if (stored.slot >= 0) ShowNewStickyNote(*this, stored);
 }
 
 std::string CRForm::GetItemValue(std::int16_t item) {

@@ -21,6 +21,7 @@
 
 class CRecord;
 class CSelection;
+class CStickyNote;
 
 // A form that may show codes of records.
 class CDForm : public CForm {
@@ -56,6 +57,7 @@ class CRForm : public CDForm, public MFieldOptions {
   bool openedForNew = false;  // opened on a new record or a duplicate: the list shows what it stores
   std::uint32_t mode = kNewRecord;
   std::int16_t prevItem = 0, nextItem = 0, okItem = 0;
+  CStickyNote* noteWindow = nullptr;  // the notes of the record on show, beside the window
 
   // The mode a selection opens in: empty a new record, two or more browsing, one record
   // browsing when the cursor is on it and a duplicate of it otherwise.
@@ -69,7 +71,7 @@ class CRForm : public CDForm, public MFieldOptions {
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
   void Dispose() override;
   // New Sticky Note (6950): a note typed in the editor is stored on the window's record
-  // (a record not yet written is saved first).
+  // (a record not yet written is saved first) and shows in the window's note window.
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   std::int16_t GetWindowCategory() const override { return 2; }
   // The record object of the window's table (the window binds it to the selection).
@@ -86,6 +88,8 @@ class CRForm : public CDForm, public MFieldOptions {
   // A script wrote the record buffer: the items show it again (a window that keeps no
   // items of the record's fields answers false and shows nothing).
   virtual bool ShowRecordBuffer() { return false; }
+  // The note window shows the notes of the record on show (none: it goes).
+  void ShowNotesOfRecord();
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void AdjustControls() override;

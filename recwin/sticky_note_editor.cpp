@@ -2,14 +2,7 @@
 
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
-#include "records/log_record.h"
-#include "records/owned_record.h"
-#include "records/raw_fields.h"
-#include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "records/selection.h"
-#include "storage/session.h"
-#include "storage/transaction_kinds.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -86,41 +79,4 @@ bool EditStickyNote(StickyNote& note) {
   if (!RunModalForm(new CEditNote, kStickyNoteForm, &edited, nullptr)) return false;
   note = edited;
   return true;
-}
-
-bool StoreStickyNote(const StickyNote& note, std::uint32_t recordSequence) {
-  if (recordSequence == 0 || note.text.empty()) return false;
-  OwnedRecord sticky = NewRecordOnSelection(kStickiesTable);
-  sticky->Clear();
-  SetField16(*sticky, StickiesFields::FileNum, std::uint16_t(note.table));
-  SetField32(*sticky, StickiesFields::OwnerSeq, recordSequence);
-  SetTextField(*sticky, StickiesFields::User, LogDocument().UserInitials().substr(0, 3));
-  SetField16(*sticky, StickiesFields::Colour, std::uint16_t(note.colour));
-  sticky->SetTextFromString(StickiesFields::Message, note.text, 256);
-  SetField16(*sticky, StickiesFields::Flags, note.flags);
-  StSessionTransaction transaction(kTransAddRecord);
-  return sticky->Write() == noErr;
-}
-
-std::int32_t ShowStickyNotes(std::int16_t table, std::uint32_t recordSequence) {
-  OwnedRecord sticky = NewRecordOnSelection(kStickiesTable);
-  CSelection* notes = sticky->Selection();
-  notes->Search(kSearchNew, StickiesFields::FileNum, kRelationEqual, static_cast<std::intptr_t>(table));
-  notes->Search(kSearchNarrow, StickiesFields::OwnerSeq, kRelationEqual, static_cast<std::intptr_t>(recordSequence));
-  const std::int32_t count = notes->Count();
-  for (std::int32_t n = 0; n < count; ++n) {
-    if (!sticky->LoadAt(n)) continue;
-    StickyNote note;
-    note.table = table;
-    note.colour = static_cast<std::int16_t>(RawField16(*sticky, StickiesFields::Colour));
-    note.text = sticky->GetFieldString(StickiesFields::Message);
-    note.flags = RawField16(*sticky, StickiesFields::Flags);
-    if (!EditStickyNote(note) || !sticky->LoadAt(n) || !sticky->LoadWithLock()) continue;
-    SetField16(*sticky, StickiesFields::Colour, std::uint16_t(note.colour));
-    sticky->SetTextFromString(StickiesFields::Message, note.text, 256);
-    SetField16(*sticky, StickiesFields::Flags, note.flags);
-    StSessionTransaction transaction(kTransModifyRecord);
-    sticky->Write();
-  }
-  return count;
 }

@@ -41,8 +41,3 @@ class CEditNote : public CForm {
 
 // Runs the editor on the note; true when the user saved it.
 bool EditStickyNote(StickyNote& note);
-// Stores a new note on the record of the table; false when it could not be written.
-bool StoreStickyNote(const StickyNote& note, std::uint32_t recordSequence);
-// Shows the notes stored on the record of the table one after another in the editor; a
-// note the user changes and saves is written back. How many notes there were.
-std::int32_t ShowStickyNotes(std::int16_t table, std::uint32_t recordSequence);

@@ -1,7 +1,6 @@
 // The sticky note editor on the headless host: a new note's colour and display options, an
-// empty text that cannot be saved, the options folded away for transactions and job sheet
-// items, a saved note stored against its record, and a record's notes shown again, a
-// changed one written back.
+// empty text that cannot be saved, and the options folded away for transactions and job
+// sheet items.
 #include "recwin/sticky_note_editor.h"
 
 #include <gtest/gtest.h>
@@ -57,43 +56,6 @@ TEST_F(StickyNoteTest, NotesOnTransactionsAndJobSheetItemsHaveNoDisplayOptions) 
     EXPECT_FALSE(editor->GetPane(CEditNote::kSelling)->shown) << table;
     editor->CancelAndClose();
   }
-}
-
-TEST_F(StickyNoteTest, AStoredNoteNamesItsRecord) {
-  StickyNote note;
-  note.table = kJobTable;
-  note.colour = 3;
-  note.text = "Client pays on completion";
-  ASSERT_TRUE(StoreStickyNote(note, 42));
-  Owned<CRecord> sticky = posting_books::FindByText(kStickiesTable, StickiesFields::Message, note.text);
-  ASSERT_EQ(sticky->Selection()->Count(), 1);
-  EXPECT_EQ(RawField16(*sticky, StickiesFields::FileNum), kJobTable);
-  EXPECT_EQ(RawField32(*sticky, StickiesFields::OwnerSeq), 42u);
-  EXPECT_EQ(RawField16(*sticky, StickiesFields::Colour), 3);
-  EXPECT_FALSE(StoreStickyNote(note, 0));  // no record to carry it
-}
-
-TEST_F(StickyNoteTest, ARecordsNotesShowAndTakeTheirChanges) {
-  StickyNote note;
-  note.table = kNameTable;
-  note.text = "Ring first";
-  ASSERT_TRUE(StoreStickyNote(note, 42));
-  note.text = "Another name's note";
-  ASSERT_TRUE(StoreStickyNote(note, 43));
-  std::string shown;
-  std::int32_t count = 0;
-  RunAnswering<CEditNote>(
-      [&](CEditNote& editor) {
-        shown = editor.GetTextString(CEditNote::kText);
-        editor.SetTextString(CEditNote::kText, "Ring first, then knock");
-        editor.HitDefaultButton();
-      },
-      VK_ESCAPE, [&] { return (count = ShowStickyNotes(kNameTable, 42)) > 0; });
-  EXPECT_EQ(count, 1) << "only the record's own notes";
-  EXPECT_EQ(shown, "Ring first");
-  Owned<CRecord> sticky = posting_books::FindByText(kStickiesTable, StickiesFields::Message, "Ring first, then knock");
-  EXPECT_EQ(sticky->Selection()->Count(), 1);
-  EXPECT_EQ(ShowStickyNotes(kNameTable, 44), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "trnentry/script_record_windows.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "lists/record_window_request.h"
 #include "previewwin/preview_links.h"
@@ -10,6 +11,8 @@
 #include "recwin/job_entry_window.h"
 #include "recwin/record_window.h"
 #include "recwin/sticky_note_editor.h"
+#include "recwin/sticky_note_window.h"
+#include "recwin/sticky_notes.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -124,8 +127,17 @@ void CRecordScriptWindows::FollowNavigatorLink(const std::string& link, const st
   FollowReportLink(link, coach);
 }
 
-std::int32_t CRecordScriptWindows::ShowStickyNotes(CForm&, std::int16_t table, std::uint32_t sequence) {
-  return ::ShowStickyNotes(table, sequence);
+std::int32_t CRecordScriptWindows::ShowStickyNotes(CForm& window, std::int16_t table, std::uint32_t sequence) {
+  const std::vector<StoredStickyNote> notes = StickyNotesOf(table, sequence);
+  // Over a record window the notes show in its note window; over any other window one after
+  // another in the note editor, a note the user changes written back.
+  if (auto* record = dynamic_cast<CRForm*>(&window)) {
+    if (!notes.empty()) ::ShowStickyNotes(*record, table, sequence);
+    return std::int32_t(notes.size());
+  }
+  for (StoredStickyNote stored : notes)
+    if (EditStickyNote(stored.note)) UpdateStickyNote(stored.slot, stored.note);
+  return std::int32_t(notes.size());
 }
 
 void InstallRecordScriptWindows() {

@@ -391,12 +391,21 @@ void CArrayPane::UpdateMenus() {
   EnableMenuCommand(kClear);
 }
 
-bool CArrayPane::DoClick(Point point, const CMachineEvent&) {
+bool CArrayPane::DoClick(Point point, const CMachineEvent& event) {
   const std::int32_t column = point.x / std::max(cellWidth, 1);
   const std::int32_t row = position.y + (point.y - frame.top) / std::max(cellHeight, 1);
   CommitEdit();
   BecomeTarget();
   if (row >= rowCount || column >= columnCount || row < 0 || column < 0) return true;
+  // With Shift the cells from the current one to the one clicked are highlighted; the
+  // current cell stays.
+  if (IsModifierDown(event, 1) && current.column >= 0 && current.row >= 0) {
+    const GridCell anchor = current;
+    SelectRange({std::min(anchor.column, column), std::min(anchor.row, row), std::max(anchor.column, column),
+                 std::max(anchor.row, row)},
+                &anchor);
+    return true;
+  }
   const GridCell cell{column, row};
   SelectRange({column, row, column, row}, &cell);
   return true;

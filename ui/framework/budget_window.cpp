@@ -12,6 +12,7 @@
 #include "records/selection.h"
 #include "storage/working_copy.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/budget_edits.h"
 #include "ui/framework/budget_grid.h"
 #include "ui/framework/code_field_hooks.h"
 #include "ui/framework/form_item.h"
@@ -69,10 +70,34 @@ PeriodColumns BalanceColumns(const CPeriods& periods, EBalanceTab tab) {
   return columns;
 }
 
-void CBudgetWindow::ShowTab(EBalanceTab tab) {
+PeriodColumns BudgetColumns(const CPeriods& periods, EBudgetTab tab) {
+  const std::int16_t current = periods.Current();
+  constexpr int kBudgetsBefore = 29, kBudgetsAfter = 18;
+  PeriodColumns columns;
+  if (tab == EBudgetTab::kAll) {
+    columns.first = current > 0 ? periods.AddPeriods(current, -kBudgetsBefore) : std::int16_t(101);
+    if (columns.first < 101) columns.first = 101;
+    columns.count = periods.PeriodsBetween(columns.first, periods.AddPeriods(current, kBudgetsAfter)) + 1;
+    return columns;
+  }
+  std::int16_t last = periods.AddPeriods(current, kBudgetsAfter);
+  while (last > current && last / 100 >= periods.YearNameCount()) last = periods.AddPeriods(last, -1);
+  columns.first = std::int16_t((current / 100 + int(tab) - int(EBudgetTab::kThisYear)) * 100 + 1);
+  columns.count = periods.PeriodsPerYear();
+  while (columns.count > 0 && periods.AddPeriods(columns.first, columns.count - 1) > last) --columns.count;
+  return columns;
+}
+
+void CBudgetWindow::ShowBudgetTab(EBudgetTab tab) {
   const CPeriods* periods = CPeriods::Installed();
-  if (!grid || !periods) return;
-  const PeriodColumns columns = BalanceColumns(*periods, tab);
+  if (!grid || !periods || mBalances) return;
+  grid->CommitEdit();
+  mUndo.reset();
+  ShowColumns(BudgetColumns(*periods, tab));
+  grid->RefreshRulers();
+}
+
+void CBudgetWindow::ShowColumns(const PeriodColumns& columns) {
   grid->firstPeriod = columns.first;
   grid->columnCount = columns.count;
   grid->SetCellSize();
@@ -82,6 +107,23 @@ void CBudgetWindow::ShowTab(EBalanceTab tab) {
     grid->SelectRange({0, 0, 0, 0}, &first);
   }
   grid->Refresh();
+}
+
+void CBudgetWindow::ChangeBudgets(std::int32_t command) {
+  if (!grid || mBalances || readOnly) return;
+  if (command == kUndoCommand) {
+    if (mUndo) mUndo = std::make_shared<BudgetUndo>(UndoBudgets(*grid, *mUndo));
+    return;
+  }
+  std::optional<BudgetUndo> undo =
+      command == kFillRight ? FillRight(*grid) : command == kFillDown ? FillDown(*grid) : Distribute(*grid);
+  if (undo) mUndo = std::make_shared<BudgetUndo>(std::move(*undo));
+}
+
+void CBudgetWindow::ShowTab(EBalanceTab tab) {
+  const CPeriods* periods = CPeriods::Installed();
+  if (!grid || !periods) return;
+  ShowColumns(BalanceColumns(*periods, tab));
 }
 
 void CBudgetWindow::Setup(void*) {
@@ -102,15 +144,12 @@ void CBudgetWindow::Setup(void*) {
     ShowTab(EBalanceTab::kThisYear);
     return;
   }
-  if (const CPeriods* periods = CPeriods::Installed()) {
-    grid->firstPeriod = periods->StartOfRelativeYear(0);
-    grid->columnCount = periods->PeriodsPerYear();
-  } else {
-    grid->columnCount = 12;
-  }
+  grid->columnCount = 12;
   grid->editField = GetPane(kBudgetField);
   grid->readOnly = readOnly;
   grid->SetCellSize();
+  SetControlValue(kBalanceTabs, std::int16_t(EBudgetTab::kThisYear));
+  ShowBudgetTab(EBudgetTab::kThisYear);
   ShowBudgetSet(false);
   grid->BecomeTarget();  // typing goes to the current cell
   if (grid->rowCount > 0) {
@@ -123,6 +162,7 @@ void CBudgetWindow::Setup(void*) {
 void CBudgetWindow::ShowBudgetSet(bool b) {
   if (!grid || mBalances) return;
   grid->CommitEdit();
+  if (grid->budgetB != b) mUndo.reset();
   grid->budgetB = b;
   if (window) CWindow::SetTitle(window, b ? "B Budgets" : "A Budgets");
   grid->LoadEditField();
@@ -145,6 +185,16 @@ void CBudgetWindow::ItemHit(std::int16_t item) {
   if (mBalances && item == kBalanceTabs) {
     ShowTab(EBalanceTab(GetControlValue(kBalanceTabs)));
     return;
+  }
+  if (!mBalances) {
+    switch (item) {
+      case kBalanceTabs: ShowBudgetTab(EBudgetTab(GetControlValue(kBalanceTabs))); return;
+      case kFillRightButton: ChangeBudgets(kFillRight); return;
+      case kFillDownButton: ChangeBudgets(kFillDown); return;
+      case kDistributeButton: ChangeBudgets(kDistribute); return;
+      case kUndoButton: ChangeBudgets(kUndoCommand); return;
+      default: break;
+    }
   }
   if (item != kBudgetGrid || !grid || grid->current.row < 0) return;
   // The current cell's account and period (and, in Balances, its value).
@@ -209,6 +259,12 @@ void CBudgetWindow::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
       case kSelectAllCommand:
         grid->DoCommand(command);
         return;
+      case kFillRight:
+      case kFillDown:
+      case kDistribute:
+      case kUndoCommand:
+        ChangeBudgets(command);
+        return;
       case kShowABudgets:
       case kShowBBudgets:
         ShowBudgetSet(command == kShowBBudgets);
@@ -237,6 +293,14 @@ void CBudgetWindow::UpdateMenus() {
   EnableMenuCommand(kSumSelectionCommand);
   if (grid->readOnly) return;
   EnableMenuCommand(kClear);
+  if (!mBalances) {
+    if (grid->selection.bottom > grid->selection.top) EnableMenuCommand(kFillDown);
+    if (grid->selection.right > grid->selection.left) {
+      EnableMenuCommand(kFillRight);
+      EnableMenuCommand(kDistribute);
+    }
+    if (mUndo) EnableMenuCommand(kUndoCommand);
+  }
   if (Clipboard() && Clipboard()->GetText()) EnableMenuCommand(kPaste);
 }
 
@@ -250,6 +314,7 @@ void CBudgetWindow::Dispose() {
   if (sOpen == this) sOpen = nullptr;
   if (sOpenBalances == this) sOpenBalances = nullptr;
   grid = nullptr;
+  mUndo.reset();
   mRulers.clear();
   CForm::Dispose();
 }

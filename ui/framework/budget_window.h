@@ -1,7 +1,7 @@
 // The Budgets window (FORM 16812 F_ARRAY, Show > Budgets): the budget grid over every
 // ledger record of the open document, one column per period of the current financial
 // year, with the current cell's account and period above it and its budget in the edit
-// field (item 4). Typing a number starts editing the cell; Return and Tab in the field
+// field (item 4). A click with Shift highlights the cells from the current one. Typing a number starts editing the cell; Return and Tab in the field
 // write it and move on as in the grid; Copy, Paste, Clear, Select All and Sum Selection
 // work on the grid's selection. The account field (item 7) goes to the row of the account
 // (and department) typed, checked as code fields are: an unknown or partial code offers
@@ -19,12 +19,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ui/framework/document_window.h"
 #include "ui/framework/form.h"
 
 class CArrayPane;
 class CArrayRuler;
+struct BudgetUndo;
 
 constexpr std::int16_t kBudgetsForm = 16812;
 constexpr std::int32_t kBudgetsCommand = 12509;
@@ -46,6 +49,16 @@ struct PeriodColumns {
 class CPeriods;
 PeriodColumns BalanceColumns(const CPeriods& periods, EBalanceTab tab);
 
+// The tabs of the Budgets window and its buttons Fill Right, Fill Down, Distribute and
+// Undo (items 11-14, as the Edit menu's commands).
+enum class EBudgetTab : std::int16_t { kLastYear = 1, kThisYear, kNextYear, kAll };
+constexpr std::int16_t kFillRightButton = 11, kFillDownButton = 12, kDistributeButton = 13, kUndoButton = 14;
+constexpr std::int32_t kFillRight = 30601, kFillDown = 30602, kDistribute = 30603;
+// The periods a tab of the Budgets window shows: a year ends at the last period a budget
+// holds (the current period + 18, and no later than the last year with a name); All shows
+// the 48 budget periods, from the current period - 29.
+PeriodColumns BudgetColumns(const CPeriods& periods, EBudgetTab tab);
+
 class CBudgetWindow : public CForm {
  public:
   // balances: the Balances window.
@@ -57,6 +70,9 @@ class CBudgetWindow : public CForm {
   void ShowTab(EBalanceTab tab);
   // The Budgets window: shows the B budgets, or the A budgets.
   void ShowBudgetSet(bool b);
+  void ShowBudgetTab(EBudgetTab tab);
+  // Whether a change can be undone.
+  bool CanUndo() const { return mUndo != nullptr; }
 
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
@@ -71,7 +87,12 @@ class CBudgetWindow : public CForm {
   void Dispose() override;
 
  private:
+  // Fill Right, Fill Down, Distribute or Undo on the grid's selection.
+  void ChangeBudgets(std::int32_t command);
+  // The grid shows the periods, from its first cell.
+  void ShowColumns(const PeriodColumns& columns);
   bool mBalances = false;
+  std::shared_ptr<BudgetUndo> mUndo;
   std::vector<CArrayRuler*> mRulers;  // made from the FORM before the grid has its rows
 };
 

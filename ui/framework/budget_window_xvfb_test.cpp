@@ -42,7 +42,7 @@ TEST_F(BudgetsOnDisplayTest, TheBBudgetsTakeANumberTypedOnTheGrid) {
   ledgers->ownsSelection = 1;
   ASSERT_TRUE(ledgers->LoadAt(0));
   auto& first = static_cast<CLedger&>(*ledgers);
-  const std::int16_t period = CPeriods::Installed()->StartOfRelativeYear(0);
+  const std::int16_t period = std::int16_t(CPeriods::Installed()->Current() / 100 * 100 + 1);
   EXPECT_EQ(first.RBudget(period, true), AccountSign(first.GetType()) * 42);
   EXPECT_EQ(first.RBudget(period, false), 0);
   ledgers.reset();
