@@ -674,7 +674,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   slice.lineLedgers.clear();  // the carry below may write and forget the gathered copies
   if (checked.stockTable) ValueStock(trans, *checked.stockTable, slice.reorder);
   if (carry.Count() > 0) {
-    if (gPostingFastPaths) {
+    if (gFastPaths.posting) {
       KeepCarry(slice, carry, carryStart);
     } else {
       // The carry reads and writes the P&L ledgers itself.

@@ -293,7 +293,7 @@ void SetReferenceServices(MReferenceServices* services) { gServices = services ?
 MReferenceServices& ReferenceServices() { return *gServices; }
 
 StReferenceBatch::StReferenceBatch() {
-  if (!gPostingFastPaths) return;
+  if (!gFastPaths.posting) return;
   mServices = gServices;
   mServices->BeginBatch();
 }

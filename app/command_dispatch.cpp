@@ -588,11 +588,16 @@ void ApplicationPreferences(const AppCommandRow& row, AppCommandOutcome& outcome
 
 void StopSpeakingCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
   StopSpeaking();
-  SetMenuCommandText(3019, "Pause Speech");
+  SetMenuCommandText(kPauseSpeechCommand, "Pause Speech");
   outcome.ran = true;
 }
 
-void PauseSpeech(const AppCommandRow&, AppCommandOutcome&) {}  // speech is stopped, never paused
+// The title says what the next choice does: Resume Speech while the voice is held.
+void PauseSpeech(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (!SpeechVoiceCurrent()) return;
+  SetMenuCommandText(kPauseSpeechCommand, PauseOrResumeSpeaking() ? "Resume Speech" : "Pause Speech");
+  outcome.ran = true;
+}
 
 void LastReport(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (LastReportPath().empty()) return;

@@ -101,7 +101,8 @@ void CQuomsApp::UpdateMenus() {
   // A mark the state no longer sets goes: the menus keep their items' marks between updates.
   for (std::int32_t command : kAppCheckedCommands) MarkMenuCommand(command, state.checked.count(command) > 0);
   for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
-  if (SpeechVoiceCurrent()) EnableMenuCommand(kStopSpeakingCommand);
+  if (SpeechVoiceCurrent())
+    for (std::int32_t command : {kStopSpeakingCommand, kPauseSpeechCommand}) EnableMenuCommand(command);
   for (std::int32_t command : UpdateReportsMenu()) EnableMenuCommand(command);
   for (std::int32_t command : UpdateScriptsMenu()) EnableMenuCommand(command);
   // Show > Tables, as the Show menu's lists: while a document is open and no modal window runs.

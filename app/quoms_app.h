@@ -76,3 +76,4 @@ constexpr std::int32_t kSaveDocumentCommand = 5;
 constexpr std::int32_t kRevertDocumentCommand = 7;
 constexpr std::int32_t kCloseDocumentCommand = 1003;
 constexpr std::int32_t kStopSpeakingCommand = 3018;
+constexpr std::int32_t kPauseSpeechCommand = 3019;

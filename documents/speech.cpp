@@ -12,9 +12,11 @@ namespace {
 bool sDecided = false;
 bool sAvailable = false;
 std::unique_ptr<SpeechVoice> sVoice;
+bool sPaused = false;  // the current voice is held
 
 const ProcessStateReset kReset([] {
   sVoice.reset();
+  sPaused = false;
   sDecided = sAvailable = false;
 });
 
@@ -47,12 +49,25 @@ void StopSpeaking() {
   if (!sAvailable || !sVoice) return;
   sVoice->Purge();
   sVoice.reset();
+  sPaused = false;
 }
 
-void ReleaseVoice() { sVoice.reset(); }
+void ReleaseVoice() {
+  sVoice.reset();
+  sPaused = false;
+}
 
 void SpeechIdle() {
   if (sAvailable && sVoice && sVoice->Finished()) StopSpeaking();
 }
 
 bool SpeechVoiceCurrent() { return sVoice != nullptr; }
+
+bool PauseOrResumeSpeaking() {
+  if (!sVoice) return false;
+  sPaused ? sVoice->Resume() : sVoice->Pause();
+  sPaused = !sPaused;
+  return sPaused;
+}
+
+bool SpeechPaused() { return sVoice && sPaused; }

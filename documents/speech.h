@@ -19,3 +19,7 @@ void ReleaseVoice();
 void SpeechIdle();
 // Whether a voice is current (speaking, or finished but not yet released).
 bool SpeechVoiceCurrent();
+// Holds the current voice where it is, or lets a held one go on: whether it is held now
+// (false without a voice). A new text, Stop and the voice's release end the hold.
+bool PauseOrResumeSpeaking();
+bool SpeechPaused();

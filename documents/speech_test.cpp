@@ -71,6 +71,25 @@ TEST_F(SpeechTest, UnavailableSpeechSpeaksNothing) {
   }
 }
 
+// Pause holds the voice and the next choice lets it go on; a new text, Stop or the voice's
+// release ends the hold, and without a voice there is nothing to hold.
+TEST_F(SpeechTest, PauseHoldsTheVoiceUntilResumedOrEnded) {
+  EXPECT_FALSE(PauseOrResumeSpeaking());
+  SpeakText("one");
+  EXPECT_TRUE(PauseOrResumeSpeaking());
+  EXPECT_TRUE(SpeechPaused());
+  EXPECT_FALSE(PauseOrResumeSpeaking());
+  EXPECT_EQ(engine.paused, 1);
+  EXPECT_EQ(engine.resumed, 1);
+  for (const auto& end : std::vector<void (*)()>{[] { SpeakText("two"); }, StopSpeaking, ReleaseVoice}) {
+    SpeakText("three");
+    ASSERT_TRUE(PauseOrResumeSpeaking());
+    end();
+    EXPECT_FALSE(SpeechPaused());
+  }
+  EXPECT_EQ(engine.resumed, 1);  // ended, not resumed
+}
+
 TEST_F(SpeechTest, StopPurgesAndReleaseDoesNot) {
   SpeakText("one");
   StopSpeaking();

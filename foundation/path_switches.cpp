@@ -5,11 +5,12 @@
 #include <iterator>
 #include <string_view>
 
+#include "foundation/data/path_switches_table.h"
 #include "foundation/process_state.h"
 #include "foundation/process_switch.h"
 #include "platform/tsv_table.h"
 
-extern const TsvTable kPathSwitchesTable;
+using foundation_data::kPathSwitchesTable;
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Journeys of the Window menu's Zoom Window and Always open windows on main screen, File >
-// Open Recent's Clear Menu and Select > Stop Speaking.
+// Open Recent's Clear Menu and Select > Stop Speaking and Pause Speech.
 //
 // journey: command 1029 "&Zoom Window"
 // journey: command 1049 "Always open windows on main screen"
 // journey: command 89 "Clear Menu"
 // journey: command 3018 "Sto&p Speaking"
+// journey: command 3019 "Pause Speech"
 #include <memory>
 #include <string>
 
@@ -100,11 +101,12 @@ TEST_F(WindowCommandsJourney, ClearMenuEmptiesOpenRecentForGood) {
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
-// With nothing being spoken, Stop Speaking is dimmed.
+// With nothing being spoken, Stop Speaking and Pause Speech are dimmed.
 TEST_F(WindowCommandsJourney, StopSpeakingIsDimmedWhileNothingIsSpoken) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Show", "Names"});
   ASSERT_TRUE(WaitForWindow("Names"));
   EXPECT_FALSE(MenuItemEnabled({"Select", "Stop Speaking"})) << Screen();
+  EXPECT_FALSE(MenuItemEnabled({"Select", "Pause Speech"})) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }

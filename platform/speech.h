@@ -16,6 +16,9 @@ class SpeechVoice {
   virtual void Purge() = 0;
   // Whether the text given to Speak has been spoken to the end (or cut off).
   virtual bool Finished() const = 0;
+  // Holds what is being said where it is, and goes on from there.
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
 };
 
 class SpeechEngine {

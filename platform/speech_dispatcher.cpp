@@ -36,6 +36,8 @@ class DispatcherVoice : public SpeechVoice {
     return true;
   }
   void Purge() override { spd_cancel(mConnection); }
+  void Pause() override { spd_pause(mConnection); }
+  void Resume() override { spd_resume(mConnection); }
   bool Finished() const override {
     const CMutexLock lock(sEndedMutex);
     return mMessage == 0 || sEnded.count(mMessage) != 0;

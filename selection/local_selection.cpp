@@ -355,7 +355,7 @@ std::vector<std::uint32_t> CFilesystemSelection::AddressesAlongKey() {
   // Key 0 orders by slot: where the slot map lists the live records and the members are
   // among them, their addresses come from their slots, member by member, without listing
   // every live record (a search's few found among a large table).
-  if (gSearchFastPaths && key == file->Key(0) && MembersAreLiveRecords(file, *recordSet)) {
+  if (gFastPaths.search && key == file->Key(0) && MembersAreLiveRecords(file, *recordSet)) {
     for (std::int32_t slot = recordSet->NextMember(0); slot >= 0; slot = recordSet->NextMember(slot + 1))
       addresses.push_back(PackedRecordAddress(std::uint32_t(slot)));
     ForgetResolution();

@@ -308,7 +308,7 @@ bool RunExpressionSearch(const std::string& text, CSelection* target, SearchCont
   char optimised[1000] = {};
   if (read) parser.NodeToText(&root, optimised, false);
   std::vector<SearchTerm> keyed;
-  if (read && gSearchFastPaths) KeyedConjuncts(parser, root, context.Table(), keyed);
+  if (read && gFastPaths.search) KeyedConjuncts(parser, root, context.Table(), keyed);
   root.Clear();
   parser.ReleaseOperands();
   if (!read) {

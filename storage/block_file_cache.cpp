@@ -136,7 +136,7 @@ void UnmapCacheChunk(unsigned char* chunk) {
 
 void CBlockFile::AdviseCacheFor(std::uint32_t fileLength) {
   if (chunkCount == 0 || !chunks[0]) return;
-  const bool small = gStorageFastPaths && fileLength < kHugePageBytes;
+  const bool small = gFastPaths.storage && fileLength < kHugePageBytes;
   madvise(chunks[0], kHugePageBytes, small ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
 }
 

@@ -11,6 +11,7 @@
 struct FakeSpeechEngine : SpeechEngine {
   std::vector<std::string> spoken;
   int purged = 0;
+  int paused = 0, resumed = 0;
   int alive = 0;  // voices not yet released
   bool refuse = false;
   bool finished = false;
@@ -24,6 +25,8 @@ struct FakeSpeechEngine : SpeechEngine {
       return true;
     }
     void Purge() override { ++engine.purged; }
+    void Pause() override { ++engine.paused; }
+    void Resume() override { ++engine.resumed; }
     bool Finished() const override { return engine.finished; }
   };
   std::unique_ptr<SpeechVoice> MakeVoice() override {

@@ -603,7 +603,7 @@ bool WaitForCurlTransfers(std::chrono::milliseconds limit) {
 }
 
 bool CurlTransfersRunning() {
-  std::lock_guard<std::mutex> hold(sQueueLock);
+  const CMutexLock hold(sQueueLock);
   return sRunning > 0;
 }
 
