@@ -1,6 +1,8 @@
 // A sticky note added to a job in its window shows beside the job, again when the job is
 // opened once more, and is changed there through its Edit button; the books keep the note
-// as changed.
+// as changed. F4 puts the notes away, the job staying.
+//
+// journey: command 6951 "F4"
 #include <string>
 #include <vector>
 
@@ -63,6 +65,19 @@ TEST_F(StickyNotesJourney, ANoteAddedToAJobShowsBesideItWhenReopenedAndCanBeEdit
   ExpectSoundBooks();
   EXPECT_EQ(Shell({"=Find(\"Stickies.Message\", \"FileNum = 15\", 5, \",\")"}),
             std::vector<std::string>{"Ring Mel on Monday"});
+}
+
+TEST_F(StickyNotesJourney, F4PutsTheNotesAwayAndTheJobStays) {
+  ASSERT_NO_FATAL_FAILURE(AddNoteToTheJob("Gate code 4411"));
+  Keys("F4");
+  EXPECT_TRUE(WaitUntilGone(notes)) << Screen();
+  EXPECT_TRUE(Shows(job)) << Screen();
+  CloseWindow(job);
+  ASSERT_TRUE(WaitUntilGone(job)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  EXPECT_EQ(Shell({"=Find(\"Stickies.Message\", \"FileNum = 15\", 5, \",\")"}),
+            std::vector<std::string>{"Gate code 4411"});
 }
 
 // Delete on a note asks first; the last note deleted takes its window with it.

@@ -422,6 +422,10 @@ void CRForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       if (auto* field = dynamic_cast<CXEditText*>(GetPane(item, -1)); field && CXEditText::ActiveText() == field)
         ShowValidationListAutoFill(*field, FieldValidationString(number));
   }
+  if (command == kCloseStickyNotesCommand) {
+    if (noteWindow) noteWindow->Close(false);
+    return;
+  }
   if (command != kNewStickyNoteCommand) return CForm::DoCommand(command, a, b);
   if (!selection || readOnly) return;
   if (mode != kBrowse && !recordWritten) {

@@ -13,6 +13,8 @@
 
 constexpr std::int16_t kStickyNoteForm = 31377;
 constexpr std::int32_t kNewStickyNoteCommand = 6950;
+// F4: closes the notes shown beside a record window.
+constexpr std::int32_t kCloseStickyNotesCommand = 6951;
 
 struct StickyNote {
   std::int16_t table = 0;
