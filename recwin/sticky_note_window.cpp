@@ -294,6 +294,14 @@ void CStickyNote::DeleteNote(std::size_t index) {
   else FitToNotes();
 }
 
+void CStickyNote::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kCloseStickyNotesCommand) {
+    Close(false);
+    return;
+  }
+  CForm::DoCommand(command, a, b);
+}
+
 void CStickyNote::Dispose() {
   if (ownerWindow && ownerWindow->noteWindow == this) ownerWindow->noteWindow = nullptr;
   ownerWindow = nullptr;

@@ -83,6 +83,8 @@ class CStickyNote : public CForm {
 
   void Setup(void* parameter) override;
   bool PlaceWindow() override;
+  // F4 in front of the notes puts them away, as it does in front of their record window.
+  void DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Dispose() override;
 };
