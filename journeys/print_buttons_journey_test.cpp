@@ -186,6 +186,8 @@ TEST_F(PrintButtonsJourney, TheQuickSetupsChartPrintsThroughItsPreview) {
   ASSERT_NO_FATAL_FAILURE(Start());
   Choose({"File", "New", "Brantovale Document..."});
   AnswerFileDialog("Please name your new document", NewDocumentPath("Fresh"));
+  ASSERT_TRUE(WaitForWindow("Set Up New Document")) << Screen();
+  Click("Accounts…", "Set Up New Document");
   ASSERT_TRUE(WaitForWindow("Accounts QuickSetup")) << Screen();
   Click("Print...", "Accounts QuickSetup");
   const std::string pdf = Documents() + "/Chart.pdf";
@@ -193,7 +195,10 @@ TEST_F(PrintButtonsJourney, TheQuickSetupsChartPrintsThroughItsPreview) {
   const std::string text = PdfText(pdf);
   for (const char* shown : {"ACCPAY", "Accounts Payable", "GSTPAID", "UNBANK"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
-  for (const auto& step : {std::pair{"Accounts QuickSetup", "Use"}, {"Financial Year", "OK"}, {"Bank Balances", "OK"}}) {
+  Click("Use", "Accounts QuickSetup");
+  ASSERT_TRUE(WaitUntilGone("Accounts QuickSetup")) << Screen();
+  Click("Periods…", "Set Up New Document");
+  for (const auto& step : {std::pair{"Financial Year", "OK"}, {"Set Up New Document", "Accept"}, {"Bank Balances", "OK"}}) {
     ASSERT_TRUE(WaitForWindow(step.first)) << Screen();
     Click(step.second, step.first);
   }

@@ -33,16 +33,6 @@ Hwnd CWindowSystem::MdiChildAt(Hwnd hwnd) const {
   return 0;
 }
 
-Hwnd CWindowSystem::ActiveMdiChild(const Window& top) const {
-  for (Hwnd h : top.children) {
-    const Window* client = Find(h);
-    if (client == nullptr || !IsMdiClient(*client)) continue;
-    const Window* child = Find(client->mdiActive);
-    return child != nullptr && Shown(*child) ? child->hwnd : 0;
-  }
-  return 0;
-}
-
 Hwnd CWindowSystem::CreateMDIWindow(const CreateParams& params) {
   const Window* client = Find(params.parent);
   if (client == nullptr || !IsMdiClient(*client)) return 0;

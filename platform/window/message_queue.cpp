@@ -453,7 +453,7 @@ LResult CWindowSystem::DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wP
     case WM_ACTIVATE:
       if (LowWord(wParam) != WA_INACTIVE && HighWord(wParam) == 0 && mSettingFocus == 0 &&
           (mFocus == 0 || GetTopLevel(mFocus) != hwnd))
-        SetFocus(ActiveMdiChild(*w) ? ActiveMdiChild(*w) : hwnd);
+        SetFocus(hwnd);
       return 0;
     case WM_NCACTIVATE:
       w->framePending = true;

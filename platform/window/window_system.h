@@ -303,9 +303,6 @@ class CWindowSystem {
   LResult MdiClientProc(Hwnd client, std::uint32_t message, WParam wParam, LParam lParam);
   void MdiActivate(Hwnd client, Hwnd child);
   Hwnd MdiChildAt(Hwnd hwnd) const;  // the document window that holds hwnd, or 0
-  // The shown active document window of the top-level window's MDI client, or 0: where
-  // the focus goes when the top-level window is activated.
-  Hwnd ActiveMdiChild(const Window& top) const;
   void MdiActivateNext(Hwnd client, Hwnd leaving);
 
   // Queue.
