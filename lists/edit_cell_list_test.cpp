@@ -112,6 +112,7 @@ TEST_F(EditListTest, TabTravelsTheEditableCellsAndWrapsRoundTheWindow) {
   // With no other item to take it, editing goes on in row 0.
   window->HideItem(kFieldItem);
   window->HideItem(7);  // the account field
+  for (std::int16_t item = 10; item <= 14; ++item) window->HideItem(item);  // the tabs and buttons
   ASSERT_TRUE(grid->ActivateCell({3, 1}));
   Key(9);
   EXPECT_EQ(grid->currentCell, (CellRef{0, 0}));

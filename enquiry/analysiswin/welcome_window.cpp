@@ -10,6 +10,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
+#include "platform/settings_store.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_system.h"
 #include "previewwin/preview_links.h"
@@ -31,7 +32,6 @@ const ProcessStateReset kReset([] {
   sHovered = nullptr;
 });
 
-constexpr char kMessageHost[] = "https://motd.brantovale.example";
 constexpr std::int32_t kDeleteCommand = 3010;
 // The button of a hovered recent document that takes it off the list.
 constexpr int kRemoveButtonIcon = 3005, kRemoveButtonPressedIcon = 3006;
@@ -96,8 +96,16 @@ std::vector<WelcomeRecentRow> WelcomeRecentRows(const std::vector<std::string>& 
   return rows;
 }
 
-std::string WelcomeMessageAddress(const std::string& country, const std::string& version) {
-  return std::string(kMessageHost) + "/motd/v9/?loc=" + EncodeQuery(country.substr(0, 3)) + "&vers=" + EncodeQuery(version);
+std::string WelcomeMessageAddress(const std::string& host, const std::string& country, const std::string& version) {
+  if (host.empty()) return {};
+  return host + "/motd/v9/?loc=" + EncodeQuery(country.substr(0, 3)) + "&vers=" + EncodeQuery(version);
+}
+
+std::string WelcomeMessageHost() {
+  CSettingsStore store(SettingsFilePath());
+  if (store.Load() != 0) return {};
+  const SettingValue* value = store.GetValue("Services", "WelcomeMessage");
+  return value && value->kind == SettingKind::kText ? value->bytes : std::string();
 }
 
 // ---- The large buttons ----
@@ -220,7 +228,9 @@ bool CWelcome::Before(void* parameter) {
   if (auto* web = dynamic_cast<CWebView*>(GetPane(X_WEB))) {
     const char letter = gGlobal ? gGlobal->CountryLetter() : 0;
     const std::string country = letter ? std::string(1, letter) : std::string();
-    web->address = WelcomeMessageAddress(country, ProgramVersionNumber());
+    web->address = WelcomeMessageAddress(WelcomeMessageHost(), country, ProgramVersionNumber());
+    // Without a message to show the space stays empty.
+    if (web->address.empty()) HideItem(X_WEB);
   }
   return CForm::Before(parameter);
 }

@@ -28,8 +28,12 @@ struct WelcomeRecentRow {
 // The rows of the recent-documents list: network paths are left out, server entries are
 // always listed, files only when they exist and are documents.
 std::vector<WelcomeRecentRow> WelcomeRecentRows(const std::vector<std::string>& entries);
-// The message-of-the-day address for a country code and version.
-std::string WelcomeMessageAddress(const std::string& country, const std::string& version);
+// The message-of-the-day address at the host for a country code and version; "" without a
+// host.
+std::string WelcomeMessageAddress(const std::string& host, const std::string& country, const std::string& version);
+// The host of the message of the day: the settings store's "Services" value "WelcomeMessage",
+// "" (no message shown, nothing fetched at start) unless a site sets one.
+std::string WelcomeMessageHost();
 
 // A large button of the window: it highlights while the pointer is over it and sends its
 // item hit when clicked.

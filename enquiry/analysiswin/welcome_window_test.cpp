@@ -77,9 +77,10 @@ TEST_F(WelcomeWindowTest, TheRecentListKeepsDocumentsThatCanBeOpened) {
   EXPECT_TRUE(rows[2].server);
   EXPECT_EQ(rows[2].entry, 6u);
 
-  EXPECT_EQ(WelcomeMessageAddress("NZL&x", "9.2.3"),
-            "https://motd.brantovale.example/motd/v9/?loc=NZL&vers=9.2.3");
-  EXPECT_EQ(WelcomeMessageAddress("N Z", "9 2"), "https://motd.brantovale.example/motd/v9/?loc=N%20Z&vers=9%202");
+  const std::string host = "https://motd.brantovale.example";
+  EXPECT_EQ(WelcomeMessageAddress(host, "NZL&x", "9.2.3"), host + "/motd/v9/?loc=NZL&vers=9.2.3");
+  EXPECT_EQ(WelcomeMessageAddress(host, "N Z", "9 2"), host + "/motd/v9/?loc=N%20Z&vers=9%202");
+  EXPECT_EQ(WelcomeMessageAddress("", "NZL", "9.2.3"), "") << "no host, no message";
 }
 
 TEST_F(WelcomeWindowTest, OpenRecentFollowsTheListAndTheCheckBoxHidesIt) {
