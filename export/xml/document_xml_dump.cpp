@@ -22,6 +22,7 @@
 #include "foundation/blob_list.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/object.h"
 #include "foundation/param_text.h"
 #include "platform/progress.h"
 #include "foundation/pstring.h"
@@ -256,30 +257,31 @@ class CDocumentDump {
     mWriter.StartElement("table");
     mWriter.WriteInt("file_num", table);
     mWriter.WritePString("name", gFileSys->schema->tables[table].name);
-    CSelection* selection = NewSelection(table);
-    CGenericRecord* record = new CGenericRecord();
-    record->AttachSelection(selection);
+    // Owned, so that a damaged record that ends the dump leaves nothing behind.
+    Owned<CSelection> selection(NewSelection(table));
+    Owned<CGenericRecord> record(new CGenericRecord());
+    record->AttachSelection(selection.get());
     const std::int16_t strings = legacy ? OldStringTableOf(table) : -1;
     if (strings >= 0) record->stringSelection = NewSelection(strings);
     selection->SelectAll();
-    CSelection* parentSelection = nullptr;
-    CTransaction* parent = nullptr;
+    Owned<CSelection> parentSelection;
+    Owned<CTransaction> parent;
     if (!legacy && table != kDetailTable) {
       // In SequenceNumber order, so that a document read back from its dump dumps the same.
       const std::int16_t sequence = 1;
       const std::uint32_t ascending = kDirectionAscending;
       selection->VSortByField(1, &sequence, &ascending);
     }
-    CGenericRecord* oldParent = nullptr;
+    Owned<CGenericRecord> oldParent;
     if (table == kDetailTable) {
       selection->SortByKey(1, kDirectionAscending);
       if (!mOptions.oldFormat) {
-        parentSelection = NewSelection(kTransactionTable);
-        parent = new CTransaction();
-        parent->AttachSelection(parentSelection);
+        parentSelection.reset(NewSelection(kTransactionTable));
+        parent.reset(new CTransaction());
+        parent->AttachSelection(parentSelection.get());
       } else if (legacy) {
         // An old line's description runs on in its transaction's string space.
-        oldParent = new CGenericRecord();
+        oldParent.reset(new CGenericRecord());
         oldParent->AttachSelection(NewSelection(kTransactionTable));
         oldParent->ownsSelection = 1;
         oldParent->stringSelection = NewSelection(kLegacyTransactionStrings);
@@ -291,18 +293,13 @@ class CDocumentDump {
       if (record->ReadCurrent() != noErr) continue;
       if (table == kUserTable && IsHiddenUserSetting(*record)) continue;
       mWriter.StartElement("record");
-      WriteFields(*record, parent, oldParent);
+      WriteFields(*record, parent.get(), oldParent.get());
       mWriter.EndElement("record");
       if (mOwnProgress) StepProgress();
       Pass();
     }
     mWriter.EndElement("records");
     mWriter.EndElement("table");
-    if (oldParent) oldParent->Dispose();
-    if (parent) parent->Dispose();
-    if (parentSelection) parentSelection->Dispose();
-    record->Dispose();
-    selection->Dispose();
   }
 
   // A User record whose Key begins with "#" is a setting no dump carries.
