@@ -454,7 +454,7 @@ CQTPicture* PictureItem(CForm& window, std::int16_t item) {
   return dynamic_cast<CQTPicture*>(window.GetPane(item, -1));
 }
 
-// The text after a prefix (ASCII case ignored), or nothing when the spec lacks it.
+// The text after a prefix (ASCII case ignored), or nothing when the picture name lacks it.
 std::optional<std::string> After(const std::string& spec, std::string_view prefix) {
   if (spec.size() < prefix.size() || !StrCaseEqual(std::string_view(spec).substr(0, prefix.size()), prefix))
     return std::nullopt;

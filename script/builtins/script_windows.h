@@ -165,7 +165,7 @@ class MScriptWindows {
   virtual std::int32_t FindRecordsInListWindow(CForm& /*window*/, const std::string& /*search*/) { return -1; }
 
   // ---- Picture items (kind 12) ----
-  // Shows the picture a specification names in the item: "no_pic" none, "file:" a path,
+  // Shows the picture its name gives in the item: "no_pic" none, "file:" a path,
   // "product:" a product code's picture, "key:" the picture kept under a key,
   // "transaction:" a transaction's picture by sequence number (0 changes nothing),
   // "builtin:" a built-in picture by name, anything else the built-in picture of that
