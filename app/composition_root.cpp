@@ -20,7 +20,7 @@
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
 #include "app/product_links.h"
-#include "app/service_addresses.h"
+#include "documents/service_addresses.h"
 #include "server/cloud_gateway.h"
 #include "ui/form_windows/cloud_connection_window.h"
 #include "foundation/app_flags.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/service_addresses.h"
+#include "documents/service_addresses.h"
 #include "app/software_update_windows.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"

@@ -5,12 +5,12 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/recent_documents.h"
+#include "documents/service_addresses.h"
 #include "controls/web_view.h"
 #include "enquiry/analysiswin/single_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
-#include "platform/settings_store.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_system.h"
 #include "previewwin/preview_links.h"
@@ -101,12 +101,6 @@ std::string WelcomeMessageAddress(const std::string& host, const std::string& co
   return host + "/motd/v9/?loc=" + EncodeQuery(country.substr(0, 3)) + "&vers=" + EncodeQuery(version);
 }
 
-std::string WelcomeMessageHost() {
-  CSettingsStore store(SettingsFilePath());
-  if (store.Load() != 0) return {};
-  const SettingValue* value = store.GetValue("Services", "WelcomeMessage");
-  return value && value->kind == SettingKind::kText ? value->bytes : std::string();
-}
 
 // ---- The large buttons ----
 

@@ -31,9 +31,6 @@ std::vector<WelcomeRecentRow> WelcomeRecentRows(const std::vector<std::string>& 
 // The message-of-the-day address at the host for a country code and version; "" without a
 // host.
 std::string WelcomeMessageAddress(const std::string& host, const std::string& country, const std::string& version);
-// The host of the message of the day: the settings store's "Services" value "WelcomeMessage",
-// "" (no message shown, nothing fetched at start) unless a site sets one.
-std::string WelcomeMessageHost();
 
 // A large button of the window: it highlights while the pointer is over it and sends its
 // item hit when clicked.

@@ -1,4 +1,4 @@
-#include "app/service_addresses.h"
+#include "documents/service_addresses.h"
 
 #include "documents/global_preferences.h"
 #include "platform/settings_store.h"
@@ -19,6 +19,8 @@ std::string UpdateFeedAddress() {
 }
 
 std::string CloudGatewayAddress() { return Setting("CloudGateway", "https://now.brantovale.invalid/services/bvnow/"); }
+
+std::string WelcomeMessageHost() { return Setting("WelcomeMessage", ""); }
 
 std::string CloudGatewaySecondaryAddress() {
   return Setting("CloudGatewaySecondary", "https://services.brantovale.invalid/services/bvnow/");
