@@ -7,22 +7,18 @@
 // service assigned is changed first.
 //
 // journey: command 10 "&Connect..."
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "journeys/journey.h"
-#include "platform/settings_store.h"
 #include "platform/testing/http_test_server.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // The gateway: login.php answers "ok" with two hosted documents for the password "right
-// horse" and "fail" for any other, as create.php makes an account only with that password; every request's endpoint and fields are noted in the
-// file of its first argument. The documents' server is the port of its second argument.
+// horse" and "fail" for any other, as create.php makes an account only with that password;
+// every request's endpoint and fields are noted in the file of its first argument. The documents' server is the port of its second argument.
 constexpr char kGateway[] = R"PY(
 import http.server, ssl, sys, urllib.parse
 log, port = sys.argv[1], sys.argv[2]
@@ -55,38 +51,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 )PY";
 
-// A loopback port the kernel had free a moment ago: no server listens there.
-int ClosedPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(s, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  close(s);
-  return ntohs(address.sin_port);
-}
-
 class CloudConnectionJourney : public CJourney {
  protected:
   void SetUp() override {
     CJourney::SetUp();
     ASSERT_TRUE(certificates.made);
-    const int closed = ClosedPort();
+    const int closed = http_test::HttpTestServer::FreePort();  // no server listens there
     gateway = std::make_unique<http_test::HttpTestServer>(http_test::HttpTestServer::PythonScript(
         "bv_cloud_gateway.py", (std::string(kGateway) + http_test::kServeHandlerOverTLS).c_str(),
         {Log(), std::to_string(closed), certificates.Path("local.pem"), certificates.Path("local.key")}));
     ASSERT_TRUE(gateway->Running());
-    const std::string folder = Home() + "/.config/Brantovale";
-    fs::create_directories(folder);
-    fs::copy_file(certificates.Path("ca.pem"), folder + "/trusted_authorities.pem");
-    CSettingsStore store(folder + "/settings");
-    ASSERT_EQ(store.Load(), 0);
+    TrustAuthority(certificates.Path("ca.pem"));
     const std::string base = gateway->URL("localhost", "/services/bvnow/", true);
-    store.SetValue("Services", "CloudGateway", SettingValue::Text(base));
-    store.SetValue("Services", "CloudGatewaySecondary", SettingValue::Text(base));
-    ASSERT_EQ(store.Save(), 0);
+    for (const char* name : {"CloudGateway", "CloudGatewaySecondary"}) SetServiceAddress(name, base);
   }
   std::string Log() const { return Home() + "/gateway.log"; }
   std::string Requests() const {

@@ -21,6 +21,7 @@
 #include "documents/sample_document.h"
 #include "import/import_map.h"
 #include "platform/drawing/graphics.h"
+#include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/menus.h"
@@ -858,6 +859,22 @@ std::string CJourney::WriteHomeFile(const std::string& name, const std::string& 
   const std::string path = mHome + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+void CJourney::TrustAuthority(const std::string& certificate) const {
+  const std::string folder = mHome + "/.config/Brantovale";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(certificate, folder + "/trusted_authorities.pem",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+void CJourney::SetServiceAddress(const std::string& name, const std::string& address) const {
+  const std::string folder = mHome + "/.config/Brantovale";
+  std::filesystem::create_directories(folder);
+  CSettingsStore store(folder + "/settings");
+  ASSERT_EQ(store.Load(), 0);
+  store.SetValue("Services", name, SettingValue::Text(address));
+  ASSERT_EQ(store.Save(), 0);
 }
 
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document,

@@ -185,6 +185,12 @@ class CJourney : public testing::Test {
   std::string DataFolder() const;
   // A file of the user's in HOME with the text (one to import, say): its path.
   std::string WriteHomeFile(const std::string& name, const std::string& text) const;
+  // The program trusts the authority of that certificate file (a loopback server's), as a
+  // site adds one to the settings folder.
+  void TrustAuthority(const std::string& certificate) const;
+  // Points the program's "Services" setting of that name (UpdateFeed, CloudGateway, ...) at
+  // the address.
+  void SetServiceAddress(const std::string& name, const std::string& address) const;
 
   // The program's window system and host, for a reading not offered above. Read them only
   // between steps (the program waits then); never drive the program through them.

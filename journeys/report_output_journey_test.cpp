@@ -216,10 +216,8 @@ TEST_F(ReportOutputJourney, ThePreviewMailsTheReportThroughSmtp) {
   options.key = authority.Path("local.key");
   smtp_test::SmtpTestServer server(options);
   ASSERT_TRUE(server.Running());
-  const std::string settings = Home() + "/.config/Brantovale";
-  std::filesystem::create_directories(settings);
-  std::filesystem::copy_file(authority.Path("ca.pem"), settings + "/trusted_authorities.pem");
-  ASSERT_EQ(CCredentialStore(settings + "/credentials")
+  TrustAuthority(authority.Path("ca.pem"));
+  ASSERT_EQ(CCredentialStore(Home() + "/.config/Brantovale/credentials")
                 .StoreCredential(CredentialTarget("smtpPass", PStrToString(ProductName)), options.password),
             0);
   ShellCommands({"=SetAppPreference(\"useSmtp\", 1)",

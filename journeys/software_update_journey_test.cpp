@@ -6,15 +6,11 @@
 // nothing.
 //
 // journey: command 1018 "&Software Updates..."
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "journeys/journey.h"
-#include "platform/settings_store.h"
 #include "platform/testing/http_test_server.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,13 +64,8 @@ class SoftwareUpdateJourney : public CJourney {
     SetFeedAddress(server->URL("localhost", "/services/get_update_info.php", true));
   }
   void SetFeedAddress(const std::string& address) {
-    const std::string folder = Home() + "/.config/Brantovale";
-    fs::create_directories(folder);
-    fs::copy_file(certificates.Path("ca.pem"), folder + "/trusted_authorities.pem", fs::copy_options::overwrite_existing);
-    CSettingsStore store(folder + "/settings");
-    ASSERT_EQ(store.Load(), 0);
-    store.SetValue("Services", "UpdateFeed", SettingValue::Text(address));
-    ASSERT_EQ(store.Save(), 0);
+    TrustAuthority(certificates.Path("ca.pem"));
+    SetServiceAddress("UpdateFeed", address);
   }
   void CheckNow() {
     Choose({"Help", "Software Updates..."});

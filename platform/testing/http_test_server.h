@@ -107,6 +107,19 @@ class HttpTestServer {
     return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(mPort) + path;
   }
 
+  // A port the kernel had free a moment ago.
+  static int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+  }
+
  private:
   HttpTestServer(const std::vector<std::string>& argv, bool portFromOutput, int port = 0) : mPort(port) {
     int out[2];
@@ -132,19 +145,6 @@ class HttpTestServer {
     }
     ::close(out[0]);
     if (mPid > 0 && !portFromOutput) WaitForListener();
-  }
-
-  // A port the kernel had free a moment ago.
-  static int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
   }
 
   void WaitForListener() const {
