@@ -588,14 +588,14 @@ void ApplicationPreferences(const AppCommandRow& row, AppCommandOutcome& outcome
 
 void StopSpeakingCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
   StopSpeaking();
-  SetMenuCommandText(kPauseSpeechCommand, "Pause Speech");
   outcome.ran = true;
 }
 
-// The title says what the next choice does: Resume Speech while the voice is held.
+// Pause Speech holds the voice, Resume Speech (its title while held: the menu update's)
+// lets it go on.
 void PauseSpeech(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (!SpeechVoiceCurrent()) return;
-  SetMenuCommandText(kPauseSpeechCommand, PauseOrResumeSpeaking() ? "Resume Speech" : "Pause Speech");
+  PauseOrResumeSpeaking();
   outcome.ran = true;
 }
 

@@ -103,6 +103,8 @@ void CQuomsApp::UpdateMenus() {
   for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
   if (SpeechVoiceCurrent())
     for (std::int32_t command : {kStopSpeakingCommand, kPauseSpeechCommand}) EnableMenuCommand(command);
+  // The title says what the next choice does.
+  SetMenuCommandText(kPauseSpeechCommand, SpeechPaused() ? "Resume Speech" : "Pause Speech");
   for (std::int32_t command : UpdateReportsMenu()) EnableMenuCommand(command);
   for (std::int32_t command : UpdateScriptsMenu()) EnableMenuCommand(command);
   // Show > Tables, as the Show menu's lists: while a document is open and no modal window runs.
