@@ -1,6 +1,9 @@
 #include "enquiry/enquiries/payments_history.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <system_error>
 
 #include "documents/privileges.h"
 #include "foundation/object.h"
@@ -15,6 +18,24 @@
 #include "records/selection.h"
 
 namespace {
+
+// A report line's three fields, each after a tab of its own: two whole numbers and the
+// date's text (up to 19 characters, blanks before it skipped, ending at a blank); false
+// when the line does not give them.
+bool ReadHistoryLine(const std::string& line, int& first, int& second, std::string& date) {
+  const std::size_t tab = line.find('\t');
+  const std::size_t next = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+  if (next == std::string::npos) return false;
+  const auto number = [&](std::size_t from, std::size_t to, int& out) {
+    const auto [end, error] = std::from_chars(line.data() + from, line.data() + to, out);
+    return error == std::errc() && end == line.data() + to && from < to;
+  };
+  if (!number(0, tab, first) || !number(tab + 1, next, second)) return false;
+  const std::size_t start = line.find_first_not_of(" \t\v\f", next + 1);
+  if (start == std::string::npos) return false;
+  date = line.substr(start, std::min<std::size_t>(line.find_first_of(" \t\v\f", start) - start, 19));
+  return true;
+}
 
 // Date format of the history report's dates.
 constexpr std::int32_t kReportDateFormat = -8;
@@ -286,8 +307,8 @@ void ReadHistoryReportText(const std::string& text, HistoryRows& rows) {
     const std::string line = text.substr(at, std::min(end - at, kReportLineMax));
     at = end;
     int first = 0, second = 0;
-    char date[20] = {0};
-    if (std::sscanf(line.c_str(), "%d\t%d\t%19s", &first, &second, date) != 3) break;
+    std::string date;
+    if (!ReadHistoryLine(line, first, second, date)) break;
     if (first == -3) {
       rows.RemoveLast();
       continue;

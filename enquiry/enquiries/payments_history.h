@@ -44,7 +44,7 @@ void PaymentMajorRows(CSelection& payments, bool incompleteOnly, HistoryRows& ro
 
 // Reads the history report's lines "%d\t%d\t%19s" (transaction slot, allocation slot, date)
 // into rows: a first number of -3 removes the last row; reading ends at the first line that
-// does not give three fields. Lines end at CR or LF (either, both, or blank lines between).
+// does not give three fields, each after its own tab. Lines end at CR or LF (either, both, or blank lines between).
 void ReadHistoryReportText(const std::string& text, HistoryRows& rows);
 
 // The cells of a row without a transaction, for the TransDate, Type, Description and Gross

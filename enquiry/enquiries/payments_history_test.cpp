@@ -110,6 +110,9 @@ TEST(HistoryReportTextTest, LinesAddRowsAndMinusThreeRemovesTheLastOne) {
   rows.Clear();
   ReadHistoryReportText("-3\t0\tx\n", rows);
   EXPECT_TRUE(rows.Rows().empty());
+  // A line whose fields are not each after a tab ends the reading.
+  ReadHistoryReportText("1\t0\tx\r2\t2/\n3\t1\t01/02/2025\n", rows);
+  EXPECT_EQ(rows.Rows().size(), 1u);
 }
 
 TEST(HistoryRowTextsTest, RowsWithoutATransactionNameWhatTheyStandFor) {
