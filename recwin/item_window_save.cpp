@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 
+#include "accounting/account_types.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/replace_product_code.h"
 #include "accounting/tax_table.h"
@@ -29,11 +30,12 @@
 #include "foundation/pstring.h"
 #include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
+#include "lists/item_stock.h"
 #include "lists/record_window_request.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
-#include "records/change_notices.h"
 #include "records/account.h"
+#include "records/change_notices.h"
 #include "records/colour_labels.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
@@ -47,11 +49,9 @@
 #include "recwin/data/item_account_fields_table.h"
 #include "recwin/data/item_window_items_table.h"
 #include "recwin/item_pricing.h"
-#include "recwin/item_stock.h"
 #include "recwin/item_stock_add_window.h"
 #include "recwin/item_window_support.h"
 #include "recwin/record_fields.h"
-#include "accounting/account_types.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/ad_hoc_text.h"

@@ -1,4 +1,4 @@
-#include "recwin/item_stock.h"
+#include "lists/item_stock.h"
 
 #include <cmath>
 

@@ -1,0 +1,93 @@
+// Journeys of building an item from its recipe on the sample, given a serial-tracked kit
+// built of two 100 mm widgets: Build Product on the kit in the Items list widens the window
+// to the grid of serial numbers, one line per kit to build; Build stays disabled until each
+// line has its new number, and the build's journal puts each numbered kit into stock and
+// takes the widgets out.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "journeys/journey.h"
+
+namespace {
+
+constexpr char kItems[] = "Items";
+constexpr char kBuild[] = "Build Products";
+
+}  // namespace
+
+class BuildProductsJourney : public CJourney {
+ protected:
+  // A new kit, tracked by serial number (Flags 0x1000000, stocked 0x8), built of two
+  // widgets each.
+  void MakeASerialTrackedKit() {
+    // The items' import takes its columns in this order after a line of headings.
+    const std::vector<std::string> columns = {
+        "Code", "Supplier", "SuppliersCode", "Description", "Comment", "Category1", "Category2", "Category3",
+        "Category4", "SalesAcct", "StockAcct", "COGAcct", "SellUnit", "SellPrice", "SellPriceB",
+        "SellPriceC", "SellPriceD", "SellPriceE", "SellPriceF", "QtyBrkSellPriceA1", "QtyBrkSellPriceA2",
+        "QtyBrkSellPriceA3", "QtyBrkSellPriceA4", "QtyBrkSellPriceB1", "QtyBrkSellPriceB2",
+        "QtyBrkSellPriceB3", "QtyBrkSellPriceB4", "QtyBreak1", "QtyBreak2", "QtyBreak3", "QtyBreak4",
+        "BuyUnit", "BuyPrice", "ConversionFactor", "SellDiscount", "SellDiscountMode", "ReorderLevel",
+        "Type", "Colour", "UserNum", "UserText", "Plussage", "BuyWeight", "StockTakeNewQty", "BarCode",
+        "BuyPriceCurrency", "Custom1", "Custom2", "Custom3", "Custom4", "LeadTimeDays", "SellWeight",
+        "Flags", "MinBuildQty", "NormalBuildQty", "Count", "Custom5", "Custom6", "Custom7", "Custom8",
+        "BuyTaxCodeOverride", "SellTaxCodeOverride"};
+    const std::map<std::string, std::string> kit = {
+        {"Code", "SKIT"},    {"Description", "Serial kit"}, {"SalesAcct", "4200"}, {"StockAcct", "1300"},
+        {"COGAcct", "5200"}, {"SellUnit", "ea"},            {"BuyUnit", "ea"},     {"ConversionFactor", "1"},
+        {"Type", "P"},       {"Flags", "16777224"}};
+    std::string headings, row;
+    for (const std::string& column : columns) {
+      headings += (headings.empty() ? "" : "\t") + column;
+      row += (&column == &columns.front() ? "" : "\t") + (kit.count(column) ? kit.at(column) : std::string());
+    }
+    const std::string item = WriteHomeFile("kit.txt", headings + "\n" + row + "\n");
+    const std::vector<std::string> made = ShellCommands(
+        {"import filename=\"Product\" file=\"" + item + "\"", "import map=\":/BUILD\" data=\"SKIT\t2\tW100\t\""},
+        {"-D", "-W"});
+    ASSERT_EQ(made.size(), 2u);
+    ASSERT_NE(made[0].find("created: 1"), std::string::npos) << made[0];
+    ASSERT_NE(made[1].find("created: 1"), std::string::npos) << made[1];
+  }
+  std::string Shown(const std::string& expression) { return Answer1(expression); }
+};
+
+TEST_F(BuildProductsJourney, ASerialTrackedKitIsBuiltWithANewNumberForEachUnit) {
+  ASSERT_NO_FATAL_FAILURE(MakeASerialTrackedKit());
+  const std::string widgetsBefore = Shown("=Find(\"Product.StockOnHand\", \"Code = `W100`\", 1, \",\")");
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Keys("ctrl+3");
+  ASSERT_TRUE(WaitForWindow(kItems)) << Screen();
+  Click("SKIT", kItems);
+  ASSERT_NO_FATAL_FAILURE(Choose({"Command", "Build Product..."}));
+  ASSERT_TRUE(WaitForWindow(kBuild)) << Screen();
+  EXPECT_TRUE(ShowsText("Serial kit", kBuild)) << Joined(kBuild);
+  // Two kits: the grid asks a new serial number for each.
+  ClickBeside("Qty to build:", 70, kBuild);
+  Keys("ctrl+a");
+  Type("2");
+  Keys("Tab");
+  ASSERT_TRUE(ShowsText("Provide serial/batch numbers for built products", kBuild)) << Screen();
+  const std::vector<DrawnText> asked = DrawnTexts(kBuild);
+  int placeholders = 0;
+  for (const DrawnText& text : asked) placeholders += text.text == "allocate new serial/batch #";
+  EXPECT_EQ(placeholders, 2) << Joined(kBuild);
+  Click("Build", kBuild);
+  EXPECT_TRUE(Shows(kBuild)) << "built without its serial numbers";
+  Click("allocate new serial/batch #", kBuild);
+  Type("KS-001");
+  Keys("Tab");  // on to the next line's number
+  Type("KS-002");
+  Keys("Tab");
+  Click("Build", kBuild);
+  ASSERT_TRUE(WaitUntilGone(kBuild)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+
+  EXPECT_EQ(Shown("=Find(\"Product.StockOnHand\", \"Code = `SKIT`\", 1, \",\")"), "2");
+  EXPECT_EQ(Shown("=Find(\"Product.StockOnHand\", \"Code = `W100`\", 1, \",\")"),
+            std::to_string(std::stoi(widgetsBefore) - 4));
+  const std::string numbered = Shown("=Find(\"Inventory.Identifier\", \"Qty = 1\", 5, \",\")");
+  EXPECT_TRUE(numbered == "KS-001,KS-002" || numbered == "KS-002,KS-001") << numbered;
+  ExpectSoundBooks();
+}
