@@ -30,7 +30,7 @@ TEST_F(CurrencyPaymentJourney, ADollarBillIsPaidFromTheHomeBankThroughTheClearin
   Type("WIDGETUS");
   Keys("Tab");
   ASSERT_TRUE(ShowsText("WUS11", kPayment));
-  EXPECT_TRUE(ShowsText("BANK1", kPayment));
+  EXPECT_TRUE(ShowsText("BANK1: ", kPayment, true)) << Joined(kPayment);  // the bank popup's line
   Click("0.00", kPayment, 0);  // WUS11's Pay
   Type("2400");
   Keys("Tab");

@@ -6,11 +6,19 @@
 // journey: command 1005 "Users and Security..."
 #include "journeys/journey.h"
 
+#include <regex>
+
 class PopupMenusJourney : public CJourney {
  protected:
   static constexpr const char* kTransactions = "Transactions for New Books";
   // The filter menu: its icon stands inside the list's search box, left of the field.
-  void OpenFilterMenu() { ClickField(kTransactions, 0, -12); }
+  void OpenFilterMenu(const std::string& list = kTransactions) { ClickField(list, 0, -12); }
+  // The number of records the list says it shows; -1 when it says none.
+  int Records(const std::string& list) const {
+    std::smatch count;
+    const std::string text = Joined(list);
+    return std::regex_search(text, count, std::regex("([0-9]+) records?;")) ? std::stoi(count[1]) : -1;
+  }
 };
 
 TEST_F(PopupMenusJourney, ANewDocumentHasTheStandardFiltersAndTheTransactionsFilterMenuOffersThem) {
@@ -29,6 +37,25 @@ TEST_F(PopupMenusJourney, ANewDocumentHasTheStandardFiltersAndTheTransactionsFil
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], "25");
   ExpectSoundBooks(Home() + "/New Books.brantovale");
+}
+
+// A standard filter chosen from the menu narrows the list to its records, and No Filter
+// brings them all back.
+TEST_F(PopupMenusJourney, AStandardFilterChosenNarrowsTheTransactionsList) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string list = "Transactions for Duvi Widgets Zint";
+  Choose({"Show", "Transactions"});
+  ASSERT_TRUE(WaitForWindow(list)) << Screen();
+  const int all = Records(list);
+  OpenFilterMenu(list);
+  Click("Prev Financial Year");
+  const int filtered = Records(list);
+  EXPECT_GE(filtered, 0) << Joined(list);
+  EXPECT_LT(filtered, all) << Joined(list);
+  OpenFilterMenu(list);
+  Click("No Filter");
+  EXPECT_EQ(Records(list), all) << Joined(list);
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 // The sample has no users: everyone sees the balances. A clerk whose privileges leave out

@@ -2,6 +2,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "controls/popup.h"
+#include "controls/popup_builders.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
@@ -17,7 +18,6 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/schema.h"
-#include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
@@ -102,7 +102,7 @@ void CSerialChooser::Setup(void* parameter) {
   CEscapeList::Setup(parameter);
   CWindow::SetTitle(window, "Choose Serial/Batch for " + mItemCode);
   if (auto* popup = dynamic_cast<CPopup*>(GetPane(kLocation)))
-    for (const std::string& location : ValidationListItems("Stock Locations")) popup->AppendItems(location);
+    FillStockLocationPopup(*popup);
 }
 
 bool CSerialChooser::Before(void* parameter) {

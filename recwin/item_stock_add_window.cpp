@@ -3,6 +3,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "controls/popup_builders.h"
 #include "documents/global.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -14,7 +15,6 @@
 #include "recwin/chart_code_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
-#include "ui/framework/field_validation.h"
 
 bool ItemHasIdentifier(std::uint32_t itemLink, const std::string& identifier) {
   OwnedRecord serial = NewRecordOnSelection(kInventoryTable);
@@ -33,7 +33,7 @@ std::int16_t CAddSerial::Table() const { return kInventoryTable; }
 void CAddSerial::Setup(void*) {
   okItem = kOK;
   if (auto* popup = dynamic_cast<CPopup*>(GetPane(kLocation))) {
-    for (const std::string& location : ValidationListItems("Stock Locations")) popup->AppendItems(location);
+    FillStockLocationPopup(*popup);
   }
 }
 

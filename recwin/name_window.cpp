@@ -10,6 +10,7 @@
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "controls/popup_builders.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -709,26 +710,11 @@ void CNameForm::LoadContactPerson(std::int32_t n) {
   SetTextString(kSalutation, p.salutation);
   SetTextString(kPersonMemo, p.memo);
   mRoleBits = p.role;
-  // The role popup: the set roles' names, a separator, then every role marked when set.
-  std::vector<std::string> roles;
-  {
-    std::string list = NameServices().RoleList();
-    std::size_t at = 0;
-    while (at < list.size() && roles.size() < 16) {
-      const std::size_t end = list.find(';', at);
-      roles.push_back(list.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-    while (!roles.empty() && roles.back().empty()) roles.pop_back();
+  // The role popup: the set roles' names, a separator, then every role ticked when set.
+  if (CPopup* popup = Popup(*this, kRole)) {
+    popup->DeleteAllItems();
+    SetRolesPopup(*popup, mRoleBits);
   }
-  Str255 names = {0};
-  RolesToText(mRoleBits, names);
-  std::string items = mRoleBits ? PStrToString(names) : "None Specified";
-  items += ";-";
-  for (std::size_t i = 0; i < roles.size(); ++i)
-    items += ";" + std::string((mRoleBits >> i) & 1 ? "\xE2\x9C\x94\xEF\xB8\x8E " : "") + roles[i];
-  Refill(*this, kRole, items);
   SetPopupItem(kRole, 1);
   for (std::int16_t item : fields) EnableItem(item);
   EnableItem(kRole);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "controls/edit_text.h"
+#include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/window_choices.h"
@@ -136,6 +137,34 @@ TEST_F(NameWindowTest, ANewNameKeepsTwoPersonsInItselfAndTheOthersAndMemosBeside
   EXPECT_EQ(StoredCount(kContactsTable, "WINTEST"), 0);
   EXPECT_EQ(StoredCount(kMemoTable, "WINTEST"), 1);
   ExpectHealthy();
+}
+
+// A person's role popup names the roles chosen (none: "None Specified") above the roles,
+// each ticked while chosen; choosing a role again takes it away.
+TEST_F(NameWindowTest, TheRolePopupNamesAndTicksThePersonsRoles) {
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  window->SetControlValue(Item::kTabs, 5);
+  Hit(*window, Item::kTabs);
+  AddPerson(*window, "Ann First");
+  auto* roles = dynamic_cast<CPopup*>(window->GetPane(Item::kRole));
+  ASSERT_NE(roles, nullptr);
+  ASSERT_GE(roles->LineCount(), 4);
+  EXPECT_EQ(roles->GetItemText(1), "None Specified");
+  const std::string role = roles->GetItemText(4);
+  const std::string tick = "\u2714\uFE0E";
+  for (int chosen = 0; chosen < 2; ++chosen) {
+    window->SetControlValue(Item::kRole, 4);
+    Hit(*window, Item::kRole);
+    roles = dynamic_cast<CPopup*>(window->GetPane(Item::kRole));
+    EXPECT_EQ(roles->GetItemText(1), chosen == 0 ? role : "None Specified");
+    EXPECT_EQ(roles->GetItemText(4), (chosen == 0 ? tick : "") + role);
+    EXPECT_EQ(roles->GetItemText(3).rfind(tick, 0), std::string::npos) << "only the role chosen";
+    ASSERT_EQ(window->Persons().size(), 1u);
+    EXPECT_EQ(window->Persons()[0].role, chosen == 0 ? 2 : 0);
+  }
+  window->modified = false;
+  window->CancelAndClose();
 }
 
 // The e-mail field completes the word typed from the names' addresses, only under the

@@ -1,5 +1,6 @@
 #include "trnentry/transaction_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/smart_distribute.h"
 #include "accounting/system_lines.h"
+#include "controls/bank_menus.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
@@ -506,26 +508,42 @@ void CTrnForm::ShowBanks() {
   auto* banks = dynamic_cast<CPopup*>(GetPane(kBank));
   if (!banks) return;
   const std::string contra = Text(Transaction(), TransactionFields::Contra);
-  std::vector<std::string> codes;
+  // Posted, only its own bank; a receipt may go into any bank account, a payment comes
+  // from an active one (of any currency when the document keeps several).
+  BankMenuFilter filter = BankMenuFilter::kAll;
   if (posted) {
-    codes.push_back(contra);
-  } else {
-    OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
-    accounts->Selection()->SelectAll();
-    for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
-      if (accounts->LoadAt(i) && RawField16(*accounts, AccountFields::System) == TwoCharCode('B', 'K'))
-        codes.push_back(Text(*accounts, AccountFields::Code));
+    SetSingleBankCode(contra);
+    filter = BankMenuFilter::kOneBank;
+  } else if (typeCode == kTransCP) {
+    filter = Currencies().multiCurrency ? BankMenuFilter::kActive : BankMenuFilter::kActiveLocal;
   }
-  std::string list;
-  std::int16_t chosen = 1;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    list += (i ? ";" : "") + codes[i];
-    if (codes[i] == contra) chosen = std::int16_t(i + 1);
-  }
-  banks->SetChoices(list.empty() ? "-" : list);
-  banks->SetValue(chosen);
-  if (!codes.empty() && contra != codes[std::size_t(chosen - 1)])
-    SetTextField(Transaction(), TransactionFields::Contra, codes[std::size_t(chosen - 1)]);
+  BankMenu menu = BankMenuFor(filter);
+  if (posted && menu.codes.empty() && !contra.empty()) menu = {{contra}, {contra}};  // its bank, no longer offered
+  bankAccounts = menu.codes;
+  banks->DeleteAllItems();
+  for (const std::string& entry : menu.entries) banks->AppendLiteralItem(entry);
+  if (menu.entries.empty()) banks->AppendLiteralItem("-");
+  // A new one starts on the document's bank account of its kind; a Contra not offered, or
+  // no such account, becomes the first account offered in the home currency.
+  const std::string wanted = contra.empty() ? DefaultContra(typeCode, {}) : contra;
+  auto found = std::find(bankAccounts.begin(), bankAccounts.end(), wanted);
+  if (found == bankAccounts.end())
+    found = std::find_if(bankAccounts.begin(), bankAccounts.end(), [](const std::string& code) {
+      OwnedRecord account = FindRecordByText(kAccountTable, AccountFields::Code, code);
+      const std::string currency = account ? Text(*account, AccountFields::Currency) : std::string();
+      return currency.empty() || SameCaseless(currency, Currencies().homeCode);
+    });
+  const std::size_t chosen = found == bankAccounts.end() ? 0 : std::size_t(found - bankAccounts.begin());
+  banks->SetValue(std::int16_t(chosen + 1));
+  if (!posted && chosen < bankAccounts.size() && bankAccounts[chosen] != contra)
+    SetTextField(Transaction(), TransactionFields::Contra, bankAccounts[chosen]);
+}
+
+std::string CTrnForm::ChosenBank() {
+  auto* banks = dynamic_cast<CPopup*>(GetPane(kBank));
+  if (!banks || !banks->shown) return {};
+  const std::int16_t value = banks->GetValue();
+  return value >= 1 && std::size_t(value) <= bankAccounts.size() ? bankAccounts[std::size_t(value - 1)] : std::string();
 }
 
 void CTrnForm::SetTitle() {

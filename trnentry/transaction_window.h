@@ -266,6 +266,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   static constexpr std::int16_t kTypeLabelItems[] = {kNameLabel, kToLabel, kRefLabel, kNameBox, kOrderLabel,
                                                      kGrossLabel};
   std::vector<std::string> formLabels;
+  std::vector<std::string> bankAccounts;  // the codes of the bank popup's lines
   // The grid's header takes the type's colour (a payment's or receipt's invoice grid too);
   // a type without one keeps the colour shown.
   void ShowTypeColour(std::uint16_t type);
@@ -329,9 +330,13 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ShowBackorders(bool on);
   // The grid's lines (the window's details).
   std::vector<CDetail*> Details() const;
-  // The bank popup of a payment or receipt: its own bank when posted, else every bank
-  // account, its Contra chosen (the first when it names none).
+  // The bank popup of a payment or receipt (the bank menu builder's lines): its own bank
+  // when posted, else every bank account for a receipt and the active ones for a payment,
+  // its Contra chosen (a new one's the document's bank account of its kind; one not
+  // offered becomes the first offered in the home currency).
   void ShowBanks();
+  // The code of the bank chosen in the bank popup; "" when it is not shown.
+  std::string ChosenBank();
   // The window's title: the type's name and the reference ("New" and the name for a new one).
   void SetTitle();
   // Edit > Reverse: the amount and every line negated (a credit note of an invoice, a

@@ -43,7 +43,7 @@ void CTrnForm::ApplyAutoAllocation() {
   query.description = Cut(GetTextString(kDesc), kLongestDescription);
   query.toFrom = Cut(GetTextString(kTo), kLongestToFrom);
   query.reference = Cut(GetTextString(kUserRef), kLongestReference);
-  if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && banks->shown) query.contra = banks->ValueText();
+  query.contra = ChosenBank();
   query.amount = std::fabs(amount);
   query.currency = TextOf(Transaction(), TransactionFields::Currency);
   const std::optional<SAutoAllocationRule> rule = FindMatchingRule(query);

@@ -306,8 +306,8 @@ bool CTrnForm::HitLineItem(std::int16_t item) {
 bool CTrnForm::HitHeaderItem(std::int16_t item) {
   switch (item) {
     case kBank:
-      if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)
-        SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
+      if (const std::string bank = ChosenBank(); !bank.empty() && !posted)
+        SetTextField(Transaction(), TransactionFields::Contra, bank);
       modified = true;
       return true;
     case kDisclosure:

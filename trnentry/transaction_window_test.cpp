@@ -92,7 +92,10 @@ TEST_F(TransactionWindowTest, EachTypeOfTheSampleIsLabelledForItsType) {
     EXPECT_EQ(w->GetTextString(Item::kToLabel), c.toLabel);
     EXPECT_EQ(Shown(*w, Item::kNameLabel), c.nameLabelShown);
     EXPECT_EQ(Shown(*w, Item::kBank), c.bankShown);
-    if (c.bankShown) EXPECT_EQ(w->GetPopupText(Item::kBank), "BANK1");
+    if (c.bankShown) {
+      EXPECT_EQ(w->ChosenBank(), "BANK1");
+      EXPECT_EQ(w->GetPopupText(Item::kBank).rfind("BANK1: ", 0), 0u) << w->GetPopupText(Item::kBank);
+    }
     EXPECT_EQ(Shown(*w, Item::kPost), true);
     EXPECT_GE(w->grid->rowCount, 1);
     w->CancelAndClose();
@@ -333,6 +336,28 @@ TEST_F(TransactionWindowTest, TheGridHeaderTakesTheColourOfTheType) {
   EXPECT_EQ(w->detailList->headerColour, std::optional<COLORREF>(RGBColour(255, 102, 51)));
   EXPECT_EQ(w->detailList->headerShade, RGBColour(255, 204, 187)) << "each channel 255 - (255 - c) / 3";
   w->CancelAndClose();
+}
+
+// The bank popup comes from the bank menu builder: a posted payment offers only its own
+// bank, a new payment the active accounts of any currency (the unbanked account left out),
+// a new receipt every bank account.
+TEST_F(TransactionWindowTest, TheBankPopupOffersTheBanksOfTheTransactionsType) {
+  struct Case {
+    const char* ref;
+    std::uint16_t type;
+    std::vector<std::string> banks;
+  };
+  for (const Case& c : {Case{"RENT01", kTransCP, {"BANK1"}}, Case{nullptr, kTransCP, {"1020", "BANK1", "BANK2", "BANK3"}},
+                        Case{nullptr, kTransCR, {"1020", "BANK1", "BANK2", "BANK3", "UNBANK"}}}) {
+    SCOPED_TRACE(c.ref ? c.ref : std::to_string(c.type));
+    CTrnForm* w = c.ref ? OpenRef(c.ref) : OpenNewTransactionWindow(c.type);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    EXPECT_EQ(w->bankAccounts, c.banks);
+    EXPECT_EQ(w->GetPopupText(Item::kBank).find(w->ChosenBank() + ": "), 0u) << w->GetPopupText(Item::kBank);
+    w->modified = false;
+    w->CancelAndClose();
+  }
 }
 
 TEST_F(TransactionWindowTest, ATypeCommandTurnsANewTransactionIntoOneOfThatType) {
