@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "forms/form_layout_test_util.h"
+#include "forms/form_print_test_util.h"
 #include "foundation/blob_list.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
@@ -259,6 +260,25 @@ TEST(FormLayoutFileTest, ThePageIsRewrittenAloneOverTheFile) {
   }
   CXDataFile missing((folder + "/Missing.invc").c_str());
   EXPECT_NE(WriteFormLayoutPage(missing, SampleLayout()), noErr) << "nothing is made from nothing";
+}
+
+// The page set-up chosen in the designer is the layout's print settings: each part of it alone
+// (a printer with its default paper, landscape on the default printer) is kept by the file,
+// and a layout with none writes none.
+TEST(FormLayoutFileTest, APageSetUpKeepsEachOfItsParts) {
+  for (const PrintRecord& chosen : {PrintRecord{"Front_Desk", "", false}, PrintRecord{"", "", true},
+                                    PrintRecord{"", "media=iso_a5_148x210mm", false}, PrintRecord{}}) {
+    FormLayout layout = form_test::Layout("INVC");
+    SetLayoutPrintRecord(layout, chosen);
+    StBlobList written;
+    WriteFormLayoutMap(written.list, layout);
+    EXPECT_EQ(written.list.FindResource(MakeFourCharCode("PNAM"), 0) != nullptr, !(chosen == PrintRecord{}))
+        << chosen.printerName;
+    FormLayout read;
+    std::string error;
+    ASSERT_TRUE(Read(written.list, read, error)) << error;
+    EXPECT_EQ(LayoutPrintRecord(read), chosen) << chosen.printerName << " " << chosen.settings;
+  }
 }
 
 TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {
