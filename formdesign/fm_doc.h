@@ -2,11 +2,13 @@
 // layout of one kind (invoice, statement, remittance, job, asset, item or context-free)
 // in memory with its sections of items, page and options, the layout file it came from
 // and an autosave file. It builds the editing pane in a scroll pane with the two rulers
-// (items 1 to 3), the tool palette (items 4 to 11), the align, arrange, text alignment,
-// colour, opacity and width buttons and the section popup (item 35), and answers the
-// designer's commands: Save and Save As (the layout file format, forms/form_layout_file.h;
-// a failed write leaves the file and the modified mark as they were), Print (a test print
-// of the layout as it stands, through its autosave), the Arrange, Alignment, Pen Width,
+// (items 1 to 3), the toolbar (tool set 81) above the tool palette (items 4 to 11), the
+// align, arrange, text alignment, colour, opacity and width buttons and the section popup
+// (item 35), and answers the designer's commands: Save and Save As (the layout file format, forms/form_layout_file.h;
+// a failed write leaves the file and the modified mark as they were; saving a signed layout
+// voids its signatures, which the user is told), Page Setup (the layout's printer, paper and
+// orientation), Signing (the layout saved into the custom Forms folder first), Print (a test
+// print of the layout as it stands, through its autosave), the Arrange, Alignment, Pen Width,
 // Attributes, opacity and View Options commands of the Forms Design menu, the zoom, and
 // Undo of the one last task. Every click in the layout commits the last task, so Undo
 // reaches only the latest change. Main thread.
