@@ -218,7 +218,25 @@ TEST(FormLayoutFileTest, FileRoundTripAndFileLevelRefusals) {
     EXPECT_FALSE(ReadFormLayout(file, read, false, error)) << refused;
     EXPECT_NE(error.find("could not read the form layout"), std::string::npos) << error;
     EXPECT_TRUE(read.sections.empty());
+    EXPECT_FALSE(FormLayoutFileIsSigned(file)) << refused;
   }
+
+  // A signed layout written again is no longer signed.
+  {
+    CXDataFile before(path.c_str());
+    EXPECT_FALSE(FormLayoutFileIsSigned(before));
+    CXDataFile file(path.c_str());
+    Handle signature = NewHandle(5);
+    std::memcpy(*signature, "\x04@\t@\t", 5);
+    ASSERT_EQ(file.AddResource(MakeFourCharCode("Priv"), 0, signature), noErr);
+  }
+  {
+    CXDataFile file(path.c_str());
+    EXPECT_TRUE(FormLayoutFileIsSigned(file));
+    ASSERT_EQ(WriteFormLayout(file, layout), noErr);
+  }
+  CXDataFile written(path.c_str());
+  EXPECT_FALSE(FormLayoutFileIsSigned(written));
 }
 
 // The page written alone: the new geometry reads back, every item and the other settings
