@@ -10,6 +10,9 @@
 #include "controls/goto_page.h"
 #include "controls/icon_pane.h"
 #include "controls/scroll_pane.h"
+#include "controls/toolbar.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
 #include "documents/recent_documents.h"
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
@@ -29,6 +32,7 @@
 #include "lists/calculation_dialog.h"
 #include "foundation/pstring.h"
 #include "output/gdiplus_image.h"
+#include "output/printer_chooser.h"
 #include "output/printers.h"
 #include "forms/pict_item.h"
 #include "platform/ui_port.h"
@@ -53,6 +57,7 @@
 #include "ui/framework/find_text.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/view.h"
 #include "ui/framework/window.h"
 
@@ -191,8 +196,10 @@ bool CFMDoc::InitDesigner(FourCharCode type) {
   layout.fileType = type;
   layout.sections.emplace_back();
   currentSection = 1;
-  GetPrinterPageRects(DefaultPrinterName(), paper, printable);
+  ReadPageRects();
   if (!InitForm(kFormsDesignerForm, nullptr, nullptr)) return false;
+  if (InsertStandardToolbar())
+    if (CToolbar* toolbar = Toolbar()) toolbar->Rebuild(kDesignerToolSet, false, false);
   for (std::int16_t item = kFirstToolItem; item <= kLastToolItem; ++item)
     if (auto* button = dynamic_cast<CXIconPane*>(GetPane(item))) button->toggleKind = 1;
   ChooseTool(B_ARROW, true);
@@ -428,6 +435,8 @@ void CFMDoc::SetTitleForKind(const std::string& name) {
   if (window) CWindow::SetTitle(window, name + " [" + FormKindName(formType) + "]");
 }
 
+CToolbar* CFMDoc::Toolbar() const { return dynamic_cast<CToolbar*>(formToolbar); }
+
 DesignerView CFMDoc::View() const {
   DesignerView view;
   view.showFormulas = !layout.hideFormulas;
@@ -479,8 +488,13 @@ bool CFMDoc::DropPictureFile(const std::string& file, Point point) {
   if (!pane) return false;
   std::ifstream in(file, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  Owned<CGDIPlusImage> image(new CGDIPlusImage(bytes));
   if (!in.good() && !in.eof()) return false;
+  return AddPicture(bytes, point, kTaskDrop);
+}
+
+bool CFMDoc::AddPicture(const std::string& bytes, Point point, std::int16_t taskKind) {
+  if (!pane) return false;
+  Owned<CGDIPlusImage> image(new CGDIPlusImage(bytes));
   if (!image->IsValid()) return false;
   Owned<CFormItem> item = NewItemForTool(kPictureTool, formType, point);
   auto* picture = static_cast<CPictItem*>(item.get());
@@ -494,7 +508,7 @@ bool CFMDoc::DropPictureFile(const std::string& file, Point point) {
   picture->selected = true;
   FormItemList added;
   added.push_back(std::move(item));
-  auto* task = new CCreateTask(Items(), pane, std::move(added), kTaskDrop);
+  auto* task = new CCreateTask(Items(), pane, std::move(added), taskKind);
   task->DoTask();
   SetTask(task);
   return true;
@@ -553,6 +567,68 @@ void CFMDoc::EditPageLayout() {
   SetTask(nullptr);
   SetDirty();
   LayOutPage();
+}
+
+void CFMDoc::ReadPageRects() {
+  PrintRecord record = LayoutPrintRecord(layout);
+  PreparePrinter(record, false);
+  GetPrintRecordPageRects(record, paper, printable);
+}
+
+bool CFMDoc::PageSetup() {
+  if (pane) pane->EndInPlaceEdit();
+  const Rect before = paper;
+  PrintRecord record = LayoutPrintRecord(layout);
+  PreparePrinter(record);
+  const bool accepted = AskPageSetup(record);
+  if (accepted) {
+    SetLayoutPrintRecord(layout, record);
+    GetPrintRecordPageRects(record, paper, printable);
+    if (FitFormToPage()) {
+      DoAlert("The page size you have chosen is too small to accommodate the current form size.",
+              "The form size will be adjusted to fit the new page size.", 0, nullptr, kDefaultButtons, nullptr, nullptr,
+              0);
+    } else if (paper.right > before.right || paper.bottom > before.bottom) {
+      DoAlert("If you want your form to use the entire page, you need to use the Layout command to adjust the form size.",
+              "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    }
+    LayOutPage();
+    SetTask(nullptr);
+    SetDirty();
+  }
+  if (pane) pane->Refresh();
+  return accepted;
+}
+
+bool CFMDoc::ReadyForSigning() {
+  if (pane) pane->EndInPlaceEdit();
+  constexpr char kSaveIntoForms[] = "You should save this form into Brantovale Custom Plug-Ins/Forms in order to sign it";
+  if (!gGlobal || !gGlobal->Boolean(kBooleanMultiUserPasswords)) {
+    DoAlert("User access control required",
+            "You need to set up users using Users & Security before you can sign forms and reports for specific users", 0,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  if (!CheckPrivilege(kSigningPrivilege, false)) return false;
+  const CFileSpec forms = PlugInFolderSpec(PlugInFolder::CustomForms);
+  std::error_code ignored;
+  if (!fs::is_directory(forms.GetPathString(), ignored)) {
+    DoAlert("There is no Custom Forms folder", kSaveIntoForms, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  if (!path.empty() && modified) {
+    if (DoAlert("Do you want to save the changes now?",
+                "Form document must be saved into Brantovale Custom Plug-Ins/Forms in order to sign it", 0, nullptr,
+                "Save", "Cancel", nullptr, 0) != 1 ||
+        !Save())
+      return false;
+  }
+  CFileSpec file;
+  if (!path.empty() && file.SetPath(path.c_str()) && file.IsInsideFolder(forms)) return true;
+  // Untitled, or saved elsewhere: it is signed once saved into the custom Forms folder.
+  const char* question = path.empty() ? "Save Form now?" : "Save into the Custom Forms folder?";
+  if (DoAlert(question, kSaveIntoForms, 0, nullptr, "Save As", "Don't Save As", nullptr, 0) == 1) AskSaveAs();
+  return false;
 }
 
 void CFMDoc::EditComment() {
@@ -656,6 +732,7 @@ void CFMDoc::RefreshPalette() {
   const std::size_t selected = SelectedItems(Items()).size();
   for (std::int16_t item = 12; item <= 17; ++item) selected >= 2 ? EnableItem(item) : DisableItem(item);
   for (std::int16_t item = 18; item <= 21; ++item) selected >= 1 ? EnableItem(item) : DisableItem(item);
+  if (CToolbar* toolbar = Toolbar()) toolbar->UpdateCommandStates();
 }
 
 void CFMDoc::ItemHit(std::int16_t item) {
@@ -742,6 +819,11 @@ void CFMDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kFMSave: Save(); break;
     case kFMSaveAs: AskSaveAs(); break;
     case kRevert: break;  // not offered by the designer
+    case kFMPageSetup: PageSetup(); break;
+    case kFMSigning:
+      // The Signing window is the program's; the designer first makes the layout ready.
+      if (ReadyForSigning()) CDocumentForm::DoCommand(command, a, b);
+      break;
     case kFMPrint:
       Autosave();
       if (!autosavePath.empty()) TestPrintLayout({autosavePath});
@@ -819,6 +901,8 @@ void CFMDoc::UpdateMenus() {
   SetMenuCommandText(kFMSaveAs, "Save Form As...");
   SetMenuCommandText(kRevert, "Revert");
   EnableMenuCommand(kFMPrint);
+  EnableMenuCommand(kFMPageSetup);
+  EnableMenuCommand(kFMSigning);
   EnableMenuCommand(kFind);
   EnableMenuCommand(kSetComment);
   EnableMenuCommand(kPageLayout);

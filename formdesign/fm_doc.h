@@ -2,11 +2,13 @@
 // layout of one kind (invoice, statement, remittance, job, asset, item or context-free)
 // in memory with its sections of items, page and options, the layout file it came from
 // and an autosave file. It builds the editing pane in a scroll pane with the two rulers
-// (items 1 to 3), the tool palette (items 4 to 11), the align, arrange, text alignment,
-// colour, opacity and width buttons and the section popup (item 35), and answers the
-// designer's commands: Save and Save As (the layout file format, forms/form_layout_file.h;
-// a failed write leaves the file and the modified mark as they were), Print (a test print
-// of the layout as it stands, through its autosave), the Arrange, Alignment, Pen Width,
+// (items 1 to 3), the toolbar (tool set 81) above the tool palette (items 4 to 11), the
+// align, arrange, text alignment, colour, opacity and width buttons and the section popup
+// (item 35), and answers the designer's commands: Save and Save As (the layout file format, forms/form_layout_file.h;
+// a failed write leaves the file and the modified mark as they were; saving a signed layout
+// voids its signatures, which the user is told), Page Setup (the layout's printer, paper and
+// orientation), Signing (the layout saved into the custom Forms folder first), Print (a test
+// print of the layout as it stands, through its autosave), the Arrange, Alignment, Pen Width,
 // Attributes, opacity and View Options commands of the Forms Design menu, the zoom, and
 // Undo of the one last task. Every click in the layout commits the last task, so Undo
 // reaches only the latest change. Main thread.
@@ -23,6 +25,7 @@
 #include "ui/framework/document_window.h"
 
 class CCMRuler;
+class CToolbar;
 class CFieldItem;
 class CListItem;
 class CPictItem;
@@ -31,12 +34,16 @@ class CScrollPane;
 class CXDataFile;
 
 constexpr std::int16_t kFormsDesignerForm = 3113;
+// The tool set of the designer's toolbar.
+constexpr std::int16_t kDesignerToolSet = 81;
 
 // Designer commands of the document.
 enum : std::int32_t {
   kFMSave = 5,
   kFMSaveAs = 6,
+  kFMPageSetup = 8,
   kFMPrint = 9,
+  kFMSigning = 111,
   kFMZoomIn = 83060,
   kFMZoomOut = 83061,
 };
@@ -117,6 +124,9 @@ class CFMDoc : public CDocumentForm {
   // A picture file (PNG or JPEG) dropped on the layout: a new picture item of the image's
   // size centred on the point (layout units), undoable. False when the file is no picture.
   bool DropPictureFile(const std::string& file, Point point);
+  // An image (PNG or JPEG bytes) dropped or pasted: a new picture item of the image's size
+  // centred on the point, made by an undoable task of the kind. False when it is no picture.
+  bool AddPicture(const std::string& bytes, Point point, std::int16_t taskKind);
   // Visibility...: the Object Visibility window on the selected items' shared visibility;
   // OK gives every selected item the answer (not undoable).
   void EditVisibility();
@@ -126,6 +136,17 @@ class CFMDoc : public CDocumentForm {
   // Layout...: the Form Layout window on the page, margins, form size, spacing, order and
   // label options of the layout; OK puts them into the layout (not undoable).
   void EditPageLayout();
+  // Page Setup...: the page set-up window on the layout's printer, paper and orientation.
+  // Accepted, the sheet follows the choice: a form too large for it is made to fit (the
+  // user told), and a larger sheet brings the hint that Layout... sizes the form to it.
+  // True when accepted.
+  bool PageSetup();
+  // The sheet (paper and printable area) of the layout's page set-up, read again; a printer
+  // that has gone gives the default one's.
+  void ReadPageRects();
+  // Signing...: what signing a layout needs first (users, the privilege, the layout saved
+  // inside the custom Forms folder), asked or told; true when the Signing window may open.
+  bool ReadyForSigning();
   // Set Comment: the layout's description and version text in the Help Message window.
   void EditComment();
   // Type Style: the Font Style window on the selection's (or the default format's) font,
@@ -139,6 +160,8 @@ class CFMDoc : public CDocumentForm {
   bool EditPicture(CPictItem& picture);
   // The view the pane draws.
   DesignerView View() const;
+  // The document toolbar above the palette (tool set 81); null where none can be made.
+  CToolbar* Toolbar() const;
 
   // ---- CForm and CDocumentForm ----
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;

@@ -55,6 +55,7 @@
 #include "ui/framework/find_text.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/view.h"
 #include "ui/framework/window.h"
 
@@ -87,6 +88,7 @@ bool CFMDoc::ReadLayout(const std::string& file) {
   formType = read.fileType;
   layout = std::move(read);
   currentSection = 1;
+  ReadPageRects();
   return true;
 }
 
@@ -139,8 +141,12 @@ bool CFMDoc::Save() {
     return AskSaveAs();
   }
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  const bool wasSigned = FormLayoutFileIsSigned(*file);
   const bool written = WriteLayout(*file, false);
   file.reset();
+  // A saved layout is no longer signed: what it runs may have changed.
+  if (written && wasSigned)
+    ShowCoachTip("Existing signature(s) invalidated by saving changes. You will need to re-sign the form document", 0);
   // The print windows show the layout by its thumbnail.
   if (written) MakeLayoutThumbnail(path);
   return !modified;

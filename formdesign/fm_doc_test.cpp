@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "controls/font_style_window.h"
+#include "controls/picture.h"
 #include "controls/form_items.h"
 #include "documents/standard_plugins.h"
 #include "lists/calculation_dialog.h"
@@ -30,6 +31,8 @@
 #include "printwin/form_test_window.h"
 #include "printwin/list_options_window.h"
 #include "platform/testing/scoped_data_home.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
 #include "platform/ui_port.h"
 #include "standard_plugins/standard_plugins_resource.h"
 #include "storage/plugin_folders.h"
@@ -37,6 +40,7 @@
 #include "storage/x_data_file.h"
 #include "controls/stretchy_text.h"
 #include "ui/framework/find_text.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace fs = std::filesystem;
@@ -709,6 +713,24 @@ TEST_F(FormsDesignerTest, ADroppedPictureFileBecomesAPictureItemAtThePoint) {
   EXPECT_EQ(items[0]->rect, (Rect{80, 85, 120, 115}));
   doc->DoCommand(kUndo);
   EXPECT_TRUE(items.empty());
+
+  // A picture copied elsewhere is pasted at the paste point, undoably; other clipboard
+  // bytes paste nothing.
+  MClipboard& clipboard = gControls->Clipboard();
+  clipboard.Clear();
+  clipboard.SetData(kPictureClipFormat, "not a picture");
+  doc->pane->lastClick = {200, 60};
+  doc->DoCommand(kFMPaste);
+  EXPECT_TRUE(items.empty());
+  clipboard.Clear();
+  clipboard.SetData(kPictureClipFormat, picture.EncodePNG());
+  doc->DoCommand(kFMPaste);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->kind, kFormPictItem);
+  EXPECT_EQ(items[0]->rect, (Rect{180, 45, 220, 75}));
+  doc->DoCommand(kUndo);
+  EXPECT_TRUE(items.empty());
+  clipboard.Clear();
 }
 
 TEST_F(FormsDesignerTest, SectionsAreAddedChosenAndDeleted) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/picture.h"
 #include "controls/stretchy_text.h"
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
@@ -618,7 +619,12 @@ void CFMPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kFMPaste: {
       MClipboard* clipboard = Clipboard();
       const std::optional<std::string> clip = clipboard ? clipboard->GetData(kItemClipFormat) : std::nullopt;
-      if (!clip) return;
+      if (!clip) {
+        // A picture copied elsewhere becomes a picture item at the paste point.
+        const std::optional<std::string> picture = clipboard ? clipboard->GetData(kPictureClipFormat) : std::nullopt;
+        if (picture && doc->AddPicture(*picture, lastClick, kTaskPaste)) SetTool(kArrowTool, false);
+        return;
+      }
       auto* paste = new CPasteTask(items, this, *clip, lastClick, mShift, doc->layout.fonts);
       if (!paste->Valid()) {
         paste->Dispose();
@@ -671,7 +677,8 @@ void CFMPane::UpdateEditMenus() {
   const std::size_t selected = SelectedItems(Items()).size();
   SetListButtonTitles("Object", selected != 1);
   MClipboard* clipboard = Clipboard();
-  if (clipboard && clipboard->GetData(kItemClipFormat)) EnableMenuCommand(kFMPaste);
+  if (clipboard && (clipboard->GetData(kItemClipFormat) || clipboard->GetData(kPictureClipFormat)))
+    EnableMenuCommand(kFMPaste);
   if (selected > 0)
     for (std::int32_t command : {kFMClear, kFMDelete, kFMCopy, kFMCut, kFMDuplicate}) EnableMenuCommand(command);
   if (selected > 0 && Items().size() > 1)

@@ -138,7 +138,7 @@ void WritePrintSettings(CBlobList& map, const FormLayout& layout) {
   // on their own): a label sheet's grid depends on them.
   CResource* margins = NewResource(&map, kMargins, 0);
   for (std::int16_t margin : layout.margins) margins->PutShort(margin);
-  if (layout.printRecord.empty()) return;
+  if (layout.printRecord.empty() && layout.printerName.empty() && layout.landscape == 0) return;
   PutLayoutResourceBytes(map, kPrintRecord, 0, layout.printRecord);
   WriteLayoutString(*NewResource(&map, kPrinterName, 0), layout.printerName);
   NewResource(&map, kLandscape, 0)->PutShort(layout.landscape);
@@ -273,6 +273,22 @@ void WriteFormLayoutMap(CBlobList& map, FormLayout& layout) {
   WriteLayoutString(*NewResource(&map, kVersion, 1), layout.formVersionText, kFormVersionBytes);
   WriteLayoutString(*NewResource(&map, kAttachmentName, 1), layout.attachmentName);
   map.RemoveAllOfType(kSignature);
+}
+
+PrintRecord LayoutPrintRecord(const FormLayout& layout) {
+  return PrintRecord{layout.printerName, layout.printRecord, layout.landscape != 0};
+}
+
+bool FormLayoutFileIsSigned(CXDataFile& file) {
+  if (file.ReadResourceMap(file.GetFileType()) != noErr || !file.resourceMap) return false;
+  CResource* signature = file.resourceMap->FindResource(kSignature, 0);
+  return signature && signature->data && GetHandleSize(signature->data) > 0;
+}
+
+void SetLayoutPrintRecord(FormLayout& layout, const PrintRecord& record) {
+  layout.printerName = record.printerName.substr(0, 255);
+  layout.printRecord = record.settings;
+  layout.landscape = record.landscape ? 1 : 0;
 }
 
 OSErr WriteFormLayout(CXDataFile& file, FormLayout& layout) {

@@ -43,6 +43,7 @@
 
 #include "forms/form_layout.h"
 #include "foundation/types.h"
+#include "output/print_options.h"
 
 class CBlobList;
 class CXDataFile;
@@ -64,3 +65,12 @@ OSErr WriteFormLayout(CXDataFile& file, FormLayout& layout);
 OSErr WriteFormLayoutPage(CXDataFile& file, const FormLayout& layout);
 // Fills map (emptied first) with the layout's resources.
 void WriteFormLayoutMap(CBlobList& map, FormLayout& layout);
+
+// The layout's page set-up as a print record (its printer, settings bytes and orientation),
+// and the record made the layout's. A layout that names neither a printer nor settings nor
+// landscape keeps no print settings in its file.
+PrintRecord LayoutPrintRecord(const FormLayout& layout);
+// Whether the layout file is signed (holds its first signature); a file that cannot be read
+// is not.
+bool FormLayoutFileIsSigned(CXDataFile& file);
+void SetLayoutPrintRecord(FormLayout& layout, const PrintRecord& record);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "forms/form_layout_test_util.h"
+#include "forms/form_print_test_util.h"
 #include "foundation/blob_list.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
@@ -217,7 +218,25 @@ TEST(FormLayoutFileTest, FileRoundTripAndFileLevelRefusals) {
     EXPECT_FALSE(ReadFormLayout(file, read, false, error)) << refused;
     EXPECT_NE(error.find("could not read the form layout"), std::string::npos) << error;
     EXPECT_TRUE(read.sections.empty());
+    EXPECT_FALSE(FormLayoutFileIsSigned(file)) << refused;
   }
+
+  // A signed layout written again is no longer signed.
+  {
+    CXDataFile before(path.c_str());
+    EXPECT_FALSE(FormLayoutFileIsSigned(before));
+    CXDataFile file(path.c_str());
+    Handle signature = NewHandle(5);
+    std::memcpy(*signature, "\x04@\t@\t", 5);
+    ASSERT_EQ(file.AddResource(MakeFourCharCode("Priv"), 0, signature), noErr);
+  }
+  {
+    CXDataFile file(path.c_str());
+    EXPECT_TRUE(FormLayoutFileIsSigned(file));
+    ASSERT_EQ(WriteFormLayout(file, layout), noErr);
+  }
+  CXDataFile written(path.c_str());
+  EXPECT_FALSE(FormLayoutFileIsSigned(written));
 }
 
 // The page written alone: the new geometry reads back, every item and the other settings
@@ -259,6 +278,25 @@ TEST(FormLayoutFileTest, ThePageIsRewrittenAloneOverTheFile) {
   }
   CXDataFile missing((folder + "/Missing.invc").c_str());
   EXPECT_NE(WriteFormLayoutPage(missing, SampleLayout()), noErr) << "nothing is made from nothing";
+}
+
+// The page set-up chosen in the designer is the layout's print settings: each part of it alone
+// (a printer with its default paper, landscape on the default printer) is kept by the file,
+// and a layout with none writes none.
+TEST(FormLayoutFileTest, APageSetUpKeepsEachOfItsParts) {
+  for (const PrintRecord& chosen : {PrintRecord{"Front_Desk", "", false}, PrintRecord{"", "", true},
+                                    PrintRecord{"", "media=iso_a5_148x210mm", false}, PrintRecord{}}) {
+    FormLayout layout = form_test::Layout("INVC");
+    SetLayoutPrintRecord(layout, chosen);
+    StBlobList written;
+    WriteFormLayoutMap(written.list, layout);
+    EXPECT_EQ(written.list.FindResource(MakeFourCharCode("PNAM"), 0) != nullptr, !(chosen == PrintRecord{}))
+        << chosen.printerName;
+    FormLayout read;
+    std::string error;
+    ASSERT_TRUE(Read(written.list, read, error)) << error;
+    EXPECT_EQ(LayoutPrintRecord(read), chosen) << chosen.printerName << " " << chosen.settings;
+  }
 }
 
 TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {

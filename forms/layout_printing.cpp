@@ -12,6 +12,7 @@
 #include "foundation/pstring.h"
 #include "foundation/log.h"
 #include "output/pdf_device.h"
+#include "output/printer_chooser.h"
 #include "output/preview_shower.h"
 #include "output/spool_file.h"
 #include "output/thumbnailer.h"
@@ -116,9 +117,14 @@ bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection*
     errorText = "could not read form";
     return false;
   }
-  // A device the caller gave its own page keeps the caller's margins.
+  // A device the caller gave its own page keeps the caller's margins; any other prints on
+  // the page set up for the layout (its printer, paper and orientation), where it has one.
   if (device->callerGeometry) {
     for (std::size_t i = 0; i < layout.margins.size(); ++i) layout.margins[i] = std::int16_t(device->margins[i]);
+  } else if (PrintRecord record = LayoutPrintRecord(layout); !(record == PrintRecord{})) {
+    if (record.printerName.empty()) record.printerName = device->printRecord.printerName;
+    PreparePrinter(record, outputKind != kFormOutputThumbnail);  // a gone queue: the default one, the user told
+    device->printRecord = record;
   }
   printer.device = device;
   // Invoices and statements of a server document may be printed by the server.

@@ -1,5 +1,6 @@
 // Printing a layout file to the thumbnail destination stores page 1 of its sample output as
-// the layout's picture: a PNG fitted into 100 x 100 in 'GRAF' -1, an old '.BMP' -1 gone.
+// the layout's picture: a PNG fitted into 100 x 100 in 'GRAF' -1, an old '.BMP' -1 gone; the
+// page is the one set up for the layout.
 // Printing it to the preview hands its spool document, one page per record, to the preview.
 #include "forms/layout_printing.h"
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "forms/form_layout_file.h"
 #include "forms/form_print_test_util.h"
 #include "forms/form_printer.h"
 #include "foundation/memory.h"
@@ -53,6 +55,21 @@ TEST_F(LayoutThumbnailTest, AThumbnailPrintStoresThePictureInTheLayout) {
   EXPECT_EQ(picture->Height(), 100);
   EXPECT_LT(picture->Width(), 100);
   EXPECT_GT(picture->Width(), 50);
+
+  // The layout prints on its own page set-up: turned to landscape, its page (and so its
+  // picture) is wider than high.
+  SetLayoutPrintRecord(layout, PrintRecord{"", "media=iso_a5_148x210mm", true});
+  file.reset();
+  form_test::WriteLayoutFile(path, layout);
+  ASSERT_TRUE(PrintLayoutFile(*printer, path, transactions.get(), nullptr, kFormOutputThumbnail, false, nullptr, error))
+      << error;
+  file.reset(new CXDataFile(path.c_str()));
+  png = file->GetResourceData(MakeFourCharCode("GRAF"), -1);
+  ASSERT_NE(png, nullptr);
+  picture = DecodeImage(std::string(*png, GetHandleSize(png)));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 100);
+  EXPECT_LT(picture->Height(), 100);
   std::remove(path.c_str());
 }
 

@@ -336,6 +336,14 @@ void CJourney::StartOnSample() {
   ASSERT_TRUE(WaitForWindow(frame)) << "the frame does not show the sample";
 }
 
+void CJourney::ProtectSample() {
+  Choose({"File", "Users and Security..."});
+  ASSERT_TRUE(WaitForWindow("Password Control")) << Screen();
+  Click("Password-protect \xE2\x80\x9C" + SampleDocumentName().substr(0, SampleDocumentName().rfind('.')) + "\xE2\x80\x9D");
+  Click("Done", "Password Control");
+  ASSERT_TRUE(WaitUntilGone("Password Control")) << Screen();
+}
+
 void CJourney::StartOnNewDocument(const std::string& name) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(FrontTitle(), "Welcome") << "a document is open already";  // the home window without a document

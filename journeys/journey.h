@@ -58,6 +58,9 @@ class CJourney : public testing::Test {
   void Start(const std::vector<std::string>& arguments = {});
   // Starts on the program's copy of the sample (-W): the frame's title names it.
   void StartOnSample();
+  // The sample protected by Password Control (File > Users and Security..., its
+  // Password-protect box and Done): its master user, logged in, holds every privilege.
+  void ProtectSample();
   // Starts without a document and makes a new one, name.brantovale in the data folder,
   // through File > New > Brantovale Document...: the save dialog answered, the set-up
   // assistant answered as SetUpNewDocument does, the bank balances taken as they come.

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "output/printer_chooser.h"
 #include "output/printers.h"
 #include "storage/temp_folder.h"
 #include "storage/xml_writer.h"
@@ -33,7 +34,7 @@ void CXPrinter::AttachFormPrinter(MFormPrinter* formPrinter) {
 }
 
 void CXPrinter::GetPageRect(Rect& paperOut, Rect& printableOut) {
-  if (!callerGeometry) GetPrinterPageRects(printRecord.printerName, paper, printable);
+  if (!callerGeometry) GetPrintRecordPageRects(printRecord, paper, printable);
   paperOut = paper;
   printableOut = printable;
 }
@@ -276,7 +277,7 @@ bool CXPreviewer::RunJob(bool, const std::string&) {
 // XML spooler --------------------------------------------------------------------------------
 
 void CXMLSpooler::GetPageRect(Rect& paperOut, Rect& printableOut) {
-  if (paper.right == paper.left) GetPrinterPageRects(printRecord.printerName, paper, printable);
+  if (paper.right == paper.left) GetPrintRecordPageRects(printRecord, paper, printable);
   paperOut = paper;
   printableOut = printable;
 }
