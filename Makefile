@@ -78,10 +78,12 @@ bench: setup
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# The long form: the year's books and the selections at a million transactions.
+# The long form: the year's books and the selections at a million transactions, the list
+# window on the desktop host at 100,000 (`make bench` pages a book of 10,000).
 bench-long: setup
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_year_posting bench_selection
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_year_posting bench_selection bench_list_desktop
+	BV_BENCH_RECORDS=100000 BV_BENCH_ROUNDS=5 $(BENCH_BUILD)/bench/bench_list_desktop
 	BV_BENCH_RECORDS=1000000 BV_BENCH_ROUNDS=1 $(BENCH_BUILD)/bench/bench_year_posting
 	BV_BENCH_RECORDS=1000000 $(BENCH_BUILD)/bench/bench_selection --benchmark_filter='indexed search text'
 

@@ -8,6 +8,7 @@
 #include "foundation/data/path_switches_table.h"
 #include "foundation/process_state.h"
 #include "foundation/process_switch.h"
+#include "platform/platform_paths.h"
 #include "platform/tsv_table.h"
 
 using foundation_data::kPathSwitchesTable;
@@ -50,6 +51,7 @@ constexpr SFastField kFastFields[] = {
     {"posting", &SFastPaths::posting},
     {"script", &SFastPaths::script},
     {"search", &SFastPaths::search},
+    {"textLayouts", &SFastPaths::textLayouts},
 };
 
 constexpr SSettingField kSettingFields[] = {
@@ -104,14 +106,20 @@ void ReadEnvironment(SFastPaths& paths, SPathSettings& settings) {
 
 void (*sTurned)() = nullptr;  // set once, at start
 
+// The platform layers' fast paths follow the table's.
+SFastPaths MirroredToPlatform(const SFastPaths& paths) {
+  gPlatformPaths.textLayouts = paths.textLayouts;
+  return paths;
+}
+
 const ProcessStateReset kResetPathSwitches([] {
-  gFastPaths = SFastPaths::FromEnvironment();
+  gFastPaths = MirroredToPlatform(SFastPaths::FromEnvironment());
   gPathSettings = SPathSettings::FromEnvironment();
 });
 
 }  // namespace
 
-SFastPaths gFastPaths = SFastPaths::FromEnvironment();
+SFastPaths gFastPaths = MirroredToPlatform(SFastPaths::FromEnvironment());
 SPathSettings gPathSettings = SPathSettings::FromEnvironment();
 
 SFastPaths SFastPaths::FromEnvironment() {
@@ -139,6 +147,7 @@ SPathSettings SPathSettings::FromEnvironment() {
 void SetPathSwitchesTurnedHook(void (*turned)()) { sTurned = turned; }
 
 void NotePathSwitchesTurned() {
+  MirroredToPlatform(gFastPaths);
   if (sTurned) sTurned();
 }
 

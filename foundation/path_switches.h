@@ -37,6 +37,7 @@ struct SFastPaths {
   bool posting = true;
   bool script = true;
   bool search = true;
+  bool textLayouts = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

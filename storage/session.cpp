@@ -185,8 +185,10 @@ OSErr CSession::MakeJournal() {
   // The open's journal holds nothing a crash could lose until the first change: its name
   // and start record reach the disk before that change begins (or with any earlier sync).
   const bool startWaits = gPathSettings.deferredWorkingCopy && sRepeatableWork > 0;
-  durableName = !startWaits;
-  startToSync = startWaits;
+  // Its name is made durable by the sync of its start record, after the data (one commit of
+  // the file system where a data sync of a new file commits its name too, as on ext4).
+  durableName = false;
+  startToSync = true;
   if (error == noErr) error = CreateReplacing(kCreatorCode, kSessionFileType, false);
   if (error == noErr) error = Open(GENERIC_READ | GENERIC_WRITE);
   if (error == noErr) {
@@ -642,11 +644,12 @@ OSErr CSession::Flush() {
 }
 
 OSErr CSession::SyncWritten() {
+  if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
+  // A new journal's name once its bytes are durable: both before the sync returns.
   if (startToSync) {
     SyncFolderOf(GetPath());
     startToSync = false;
   }
-  if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
   // Durable: the bytes written need not be kept any longer.
   syncedLength += pendingWritten;
   pending.DropFront(pendingWritten);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/drawing/graphics.h"
+#include "platform/platform_paths.h"
 #include "platform/window/drawn_texts.h"
 
 namespace {
@@ -325,17 +326,18 @@ bool CWindowDC::RestoreDC(int level) {
 
 namespace {
 
-// A layout of one line of text in the font, on cr, with the layer's fixed font options.
-PangoLayout* TextLayout(cairo_t* cr, const FontSpec& font, std::string_view text) {
+// The layer's fixed font options and resolution on a pango context.
+void SetTextOptions(PangoContext* context) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  PangoLayout* layout = NewTextLayout(cr);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-  pango_cairo_context_set_resolution(pango_layout_get_context(layout), kScreenDpi);
-  pango_layout_context_changed(layout);
+  pango_cairo_context_set_font_options(context, options);
+  pango_cairo_context_set_resolution(context, kScreenDpi);
   cairo_font_options_destroy(options);
+}
+
+void SetFont(PangoLayout* layout, const FontSpec& font) {
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.family.c_str());
   pango_font_description_set_size(description, static_cast<int>(font.points * PANGO_SCALE));
@@ -343,15 +345,119 @@ PangoLayout* TextLayout(cairo_t* cr, const FontSpec& font, std::string_view text
   pango_font_description_set_style(description, (font.style & kFontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   if (font.style & kFontUnderline) {
     PangoAttrList* attributes = pango_attr_list_new();
     pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
   }
+}
+
+// The general path: a new context and layout of one line of text in the font, on cr, with
+// the layer's font options. The caller unrefs it.
+PangoLayout* NewLayout(cairo_t* cr, const FontSpec& font, std::string_view text) {
+  PangoLayout* layout = NewTextLayout(cr);
+  SetTextOptions(pango_layout_get_context(layout));
+  pango_layout_context_changed(layout);
+  SetFont(layout, font);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   return layout;
 }
+
+// The layouts of a thread's texts (gPlatformPaths.textLayouts): one pango context made once
+// with the layer's options, brought to each cairo context's transformation as it draws, a
+// layout a font for the last few fonts, and a one-pixel surface to measure on.
+class CKeptLayouts {
+ public:
+  ~CKeptLayouts() {
+    for (Kept& kept : mKept) g_object_unref(kept.layout);
+    if (mContext) g_object_unref(mContext);
+    if (mMeasure) cairo_destroy(mMeasure);
+  }
+  // The layout of text in font, for drawing on cr (null: on the measuring surface). Kept:
+  // the caller does not unref it, and it serves until the next call.
+  PangoLayout* Layout(cairo_t* cr, const FontSpec& font, std::string_view text) {
+    if (!cr) {
+      if (!mMeasure) {
+        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        mMeasure = cairo_create(scratch);
+        cairo_surface_destroy(scratch);
+      }
+      cr = mMeasure;
+    }
+    if (!mContext) {
+      PangoLayout* first = NewTextLayout(cr);
+      mContext = pango_layout_get_context(first);
+      g_object_ref(mContext);
+      g_object_unref(first);
+      SetTextOptions(mContext);
+    } else {
+      pango_cairo_update_context(cr, mContext);  // a no-op unless the transformation differs
+    }
+    auto found = std::find_if(mKept.begin(), mKept.end(), [&](const Kept& k) {
+      return k.font.points == font.points && k.font.style == font.style && k.font.family == font.family;
+    });
+    if (found == mKept.end()) {
+      if (mKept.size() == kFonts) {
+        g_object_unref(mKept.back().layout);
+        mKept.pop_back();
+      }
+      PangoLayout* layout = pango_layout_new(mContext);
+      SetFont(layout, font);
+      mKept.insert(mKept.begin(), Kept{font, layout});
+      found = mKept.begin();
+    } else if (found != mKept.begin()) {
+      std::rotate(mKept.begin(), found, found + 1);
+      found = mKept.begin();
+    }
+    pango_layout_context_changed(found->layout);
+    pango_layout_set_text(found->layout, text.data(), static_cast<int>(text.size()));
+    return found->layout;
+  }
+
+ private:
+  static constexpr std::size_t kFonts = 8;
+  struct Kept {
+    FontSpec font;
+    PangoLayout* layout;
+  };
+  std::vector<Kept> mKept;  // the font used last first
+  PangoContext* mContext = nullptr;
+  cairo_t* mMeasure = nullptr;
+};
+
+// A text's layout on cr (null: for measuring) by the kept layouts or, on the general path,
+// made for it; the guard gives back what was made.
+class StTextLayout {
+ public:
+  StTextLayout(cairo_t* cr, const FontSpec& font, std::string_view text) {
+    if (gPlatformPaths.textLayouts) {
+      thread_local CKeptLayouts kept;
+      mLayout = kept.Layout(cr, font, text);
+      return;
+    }
+    if (!cr) {
+      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+      mScratch = cairo_create(scratch);
+      cairo_surface_destroy(scratch);
+      cr = mScratch;
+    }
+    mLayout = NewLayout(cr, font, text);
+    mMade = true;
+  }
+  ~StTextLayout() {
+    if (mMade) g_object_unref(mLayout);
+    if (mScratch) cairo_destroy(mScratch);
+  }
+  StTextLayout(const StTextLayout&) = delete;
+  StTextLayout& operator=(const StTextLayout&) = delete;
+  PangoLayout* get() const { return mLayout; }
+
+ private:
+  PangoLayout* mLayout = nullptr;
+  bool mMade = false;
+  cairo_t* mScratch = nullptr;
+};
 
 }  // namespace
 
@@ -360,7 +466,8 @@ void CWindowDC::TextOut(Point p, std::string_view text) {
   cairo_t* cr = Begin(target);
   if (cr == nullptr) return;
   const Point device = ToDevice(p);
-  PangoLayout* layout = TextLayout(cr, mState.font, text);
+  const StTextLayout laidOut(cr, mState.font, text);
+  PangoLayout* layout = laidOut.get();
   SetColour(cr, mState.textColour);
   cairo_move_to(cr, device.x, device.y);
   pango_cairo_show_layout(cr, layout);
@@ -381,19 +488,13 @@ void CWindowDC::TextOut(Point p, std::string_view text) {
     const Point at{device.x + target.clientOrigin.x, device.y + target.clientOrigin.y};
     target.texts->Add(line, Rect{at.x, at.y, at.x + width, at.y + height}, shown, mState.textColour);
   }
-  g_object_unref(layout);
   cairo_destroy(cr);
 }
 
 Point CWindowDC::GetTextExtent(std::string_view text) const {
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(scratch);
-  PangoLayout* layout = TextLayout(cr, mState.font, text);
+  const StTextLayout laidOut(nullptr, mState.font, text);
   int width = 0, height = 0;
-  pango_layout_get_pixel_size(layout, &width, &height);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(scratch);
+  pango_layout_get_pixel_size(laidOut.get(), &width, &height);
   return {width, height};
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/path_switches.h"
 #include "platform/window/window_test_fixture.h"
 
 namespace {
@@ -167,4 +168,36 @@ TEST_F(DeviceContextTest, ScrollingMovesVisiblePixelsAndAnswersTheUncoveredStrip
   EXPECT_TRUE(dc->ScrollDC(0, 50, {0, 100, 4, 109}, {0, 100, 4, 109}).SameAs(CRegion(Rect{0, 100, 4, 109})));
   dc->SetWindowOrg({0, 0});
   EXPECT_EQ(Image().Pixel(1, 0) & 0xFF, 60u);
+}
+
+// Texts laid out in the thread's kept context and layouts draw and measure as a new context
+// and layout for each text do: in turn over fonts that differ by family, size, weight, slant
+// and underline, each measured between draws, and a font seen again after others.
+TEST_F(DeviceContextTest, KeptTextLayoutsDrawAndMeasureAsNewOnesDo) {
+  const Hwnd canvas = Make("texts", WS_POPUP | WS_VISIBLE, {0, 30, 260, 130});
+  ws.RunUntilIdle();
+  const std::vector<FontSpec> fonts = {{"DejaVu Sans", 9.0, 0},          {"DejaVu Sans", 9.0, kFontBold},
+                                       {"DejaVu Serif", 12.0, kFontItalic}, {"DejaVu Sans Mono", 7.5, kFontUnderline},
+                                       {"DejaVu Sans", 9.0, 0}};
+  const auto draw = [&](bool kept, std::vector<Point>& extents) {
+    SFastPaths paths;
+    paths.textLayouts = kept;
+    const StFastPaths scope(paths);
+    CWindowDC* text = ws.GetDC(canvas);
+    text->FillRect({0, 0, 260, 100}, kWhite);
+    int y = 2;
+    for (const FontSpec& font : fonts) {
+      text->SelectFont(font);
+      extents.push_back(text->GetTextExtent("Duvi Widgets 1,234.50"));
+      text->TextOut({4, y}, "Duvi Widgets 1,234.50");
+      extents.push_back(text->GetTextExtent("Paid"));
+      y += 19;
+    }
+    return ws.GetWindowImage(canvas)->Pixels();
+  };
+  std::vector<Point> keptExtents, newExtents;
+  const std::vector<std::uint32_t> kept = draw(true, keptExtents), made = draw(false, newExtents);
+  EXPECT_EQ(kept, made);
+  EXPECT_EQ(keptExtents, newExtents);
+  EXPECT_NE(keptExtents[0], keptExtents[4]) << "the sizes differ by font";
 }

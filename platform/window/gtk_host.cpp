@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/drawing/graphics.h"
 #include "platform/window/drag_drop.h"
@@ -29,6 +28,16 @@ constexpr int kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3;
 // A focus change the host asked for is waited for this long before the display's own
 // focus changes count again (a focus-in already queued for another window would undo it).
 constexpr std::uint32_t kFocusSettleMs = 700;
+
+// One iteration of GTK's main loop, waiting at most atMostMs for something to do.
+void IterateWaiting(std::uint32_t atMostMs) {
+  GSource* timer = g_timeout_source_new(atMostMs);
+  g_source_set_callback(timer, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+  g_source_attach(timer, nullptr);
+  g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+}
 
 #ifdef GDK_WINDOWING_X11
 // An X error outside GDK's own traps (GDK puts its handler in while one is pushed, and this
@@ -490,19 +499,13 @@ bool CGtkHost::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::vector
       return true;
     }
     if (mWoken.exchange(false)) return true;  // a posted message is waiting
-    GSource* timer = nullptr;
-    if (deadlineMs) {
-      const std::int32_t left = static_cast<std::int32_t>(*deadlineMs - Milliseconds());
-      if (left <= 0) return true;
-      timer = g_timeout_source_new(static_cast<guint>(left));
-      g_source_set_callback(timer, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-      g_source_attach(timer, nullptr);
+    if (!deadlineMs) {
+      g_main_context_iteration(nullptr, TRUE);
+      continue;
     }
-    g_main_context_iteration(nullptr, TRUE);
-    if (timer) {
-      g_source_destroy(timer);
-      g_source_unref(timer);
-    }
+    const std::int32_t left = static_cast<std::int32_t>(*deadlineMs - Milliseconds());
+    if (left <= 0) return true;
+    IterateWaiting(static_cast<std::uint32_t>(left));
   }
 }
 
@@ -927,10 +930,12 @@ void CGtkHost::Flush() {
     bool pending = false;
     for (const auto& [top, shown] : mShown) pending = pending || (shown->mapped && shown->drawPending);
     if (!pending || std::chrono::steady_clock::now() > end) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The frame clock draws at its next frame: wait for that (or 2 ms), not a fixed sleep.
+    IterateWaiting(2);
   }
   gdk_display_sync(gdk_display_get_default());
 }
+
 
 unsigned long CGtkHost::XWindowOf(Hwnd top) const {
 #ifdef GDK_WINDOWING_X11

@@ -1,6 +1,9 @@
 #include "platform/window/headless_host.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include <fstream>
 #include <sstream>
@@ -94,13 +97,30 @@ bool CHeadlessHost::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::v
   return true;
 }
 
-void CHeadlessHost::Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect&) {
+void CHeadlessHost::Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect& dirty) {
   Shown& shown = mShown[top];
   shown.rect = windowRect;
-  shown.width = pixels.Width();
-  shown.height = pixels.Height();
-  shown.pixels = pixels.Pixels();
+  // As on a display, only what the layer says changed is taken from its image (the whole of
+  // an image of another size), copied as the image holds it: premultiplied, converted only
+  // when the screen is read.
+  Rect area{0, 0, pixels.Width(), pixels.Height()};
+  if (shown.width == pixels.Width() && shown.height == pixels.Height() && !shown.pixels.empty()) {
+    const int scale = pixels.DeviceScale();
+    area = area.Intersect(Rect{dirty.left * scale, dirty.top * scale, dirty.right * scale, dirty.bottom * scale});
+  } else {
+    shown.width = pixels.Width();
+    shown.height = pixels.Height();
+    shown.pixels.assign(static_cast<std::size_t>(shown.width) * shown.height, 0);
+  }
   ++mPresents;
+  if (area.IsEmpty()) return;
+  cairo_surface_t* surface = pixels.CairoSurface();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(&shown.pixels[static_cast<std::size_t>(y) * shown.width + area.left], data + y * stride + 4 * area.left,
+                static_cast<std::size_t>(area.Width()) * 4);
 }
 
 void CHeadlessHost::TopLevelDestroyed(Hwnd top) {
@@ -174,11 +194,20 @@ std::unique_ptr<ImageSurface> CHeadlessHost::Screenshot() {
     auto found = mShown.find(*it);
     if (found == mShown.end()) continue;
     const Shown& s = found->second;
+    // The kept pixels are premultiplied: read back through an image of their own.
+    ImageSurface kept(s.width, s.height);
+    cairo_surface_flush(kept.CairoSurface());
+    unsigned char* data = cairo_image_surface_get_data(kept.CairoSurface());
+    const int stride = cairo_image_surface_get_stride(kept.CairoSurface());
+    for (int y = 0; y < s.height; ++y)
+      std::memcpy(data + y * stride, &s.pixels[static_cast<std::size_t>(y) * s.width], static_cast<std::size_t>(s.width) * 4);
+    cairo_surface_mark_dirty(kept.CairoSurface());
+    const std::vector<std::uint32_t> pixels = kept.Pixels();
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
         const int sx = s.rect.left + x - all.left, sy = s.rect.top + y - all.top;
         if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-        screen[static_cast<std::size_t>(sy) * width + sx] = s.pixels[static_cast<std::size_t>(y) * s.width + x] | 0xFF000000u;
+        screen[static_cast<std::size_t>(sy) * width + sx] = pixels[static_cast<std::size_t>(y) * s.width + x] | 0xFF000000u;
       }
   }
   auto image = std::make_unique<ImageSurface>(width, height);

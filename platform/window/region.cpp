@@ -49,10 +49,13 @@ bool CRegion::SameAs(const CRegion& other) const {
 
 void CRegion::Add(const Rect& rect) {
   if (rect.IsEmpty()) return;
-  // Keep the rectangles disjoint: add only the parts of rect no rectangle covers yet.
-  std::vector<Rect> pieces{rect};
+  // Keep the rectangles disjoint: add only the parts of rect no rectangle covers yet. The
+  // pieces are cut only by the rectangles that meet rect; the two lists of pieces are made
+  // once a call, not once a rectangle.
+  std::vector<Rect> pieces{rect}, next;
   for (const Rect& have : mRects) {
-    std::vector<Rect> next;
+    if (have.Intersect(rect).IsEmpty()) continue;
+    next.clear();
     for (const Rect& p : pieces) AppendOutside(p, have, next);
     pieces.swap(next);
     if (pieces.empty()) return;

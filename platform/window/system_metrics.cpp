@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/tsv_table.h"
 #include "platform/window/tables/system_colours_table.h"
@@ -24,19 +25,42 @@ std::size_t RowOf(const TsvTable& table, const char* column, long index) {
   return table.rows;
 }
 
+struct IndexedValue {
+  long index;
+  unsigned long value;
+};
+
+// A table's index column and one value column (digits in base), read once, in index order.
+std::vector<IndexedValue> ReadIndexed(const TsvTable& table, const char* column, int base) {
+  std::vector<IndexedValue> values;
+  const std::size_t indexColumn = table.Column("index"), valueColumn = table.Column(column);
+  for (std::size_t row = 0; row < table.rows; ++row)
+    values.push_back({std::strtol(table.Cell(row, indexColumn), nullptr, 10),
+                      std::strtoul(table.Cell(row, valueColumn), nullptr, base)});
+  // The first row of an index is the one that holds.
+  std::stable_sort(values.begin(), values.end(), [](const IndexedValue& a, const IndexedValue& b) { return a.index < b.index; });
+  return values;
+}
+
+std::optional<unsigned long> Lookup(const std::vector<IndexedValue>& values, long index) {
+  const auto found = std::lower_bound(values.begin(), values.end(), index,
+                                      [](const IndexedValue& v, long wanted) { return v.index < wanted; });
+  if (found == values.end() || found->index != index) return std::nullopt;
+  return found->value;
+}
+
 }  // namespace
 
 int GetSysMetricValue(int index) {
-  const std::size_t row = RowOf(kSystemMetricsTable, "index", index);
-  if (row == kSystemMetricsTable.rows) return 0;
-  return std::atoi(kSystemMetricsTable.Cell(row, kSystemMetricsTable.Column("value")));
+  static const std::vector<IndexedValue> metrics = ReadIndexed(kSystemMetricsTable, "value", 10);
+  return static_cast<int>(Lookup(metrics, index).value_or(0));
 }
 
 std::optional<ColourRef> SysColourValue(int index) {
-  const std::size_t row = RowOf(kSystemColoursTable, "index", index);
-  if (row == kSystemColoursTable.rows) return std::nullopt;
-  const unsigned long rgb = std::strtoul(kSystemColoursTable.Cell(row, kSystemColoursTable.Column("rgb")), nullptr, 16);
-  return RGB(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+  static const std::vector<IndexedValue> colours = ReadIndexed(kSystemColoursTable, "rgb", 16);
+  const std::optional<unsigned long> rgb = Lookup(colours, index);
+  if (!rgb) return std::nullopt;
+  return RGB(static_cast<int>((*rgb >> 16) & 0xFF), static_cast<int>((*rgb >> 8) & 0xFF), static_cast<int>(*rgb & 0xFF));
 }
 
 std::string WindowMessageName(std::uint32_t message) {
@@ -46,6 +70,12 @@ std::string WindowMessageName(std::uint32_t message) {
 }
 
 int CWindowSystem::GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN: case SM_CYSCREEN: case SM_CXFULLSCREEN: case SM_CYFULLSCREEN: case SM_CXMAXIMIZED:
+    case SM_CYMAXIMIZED: case SM_XVIRTUALSCREEN: case SM_YVIRTUALSCREEN: case SM_CXVIRTUALSCREEN:
+    case SM_CYVIRTUALSCREEN: case SM_CMONITORS: break;
+    default: return GetSysMetricValue(index);  // the table's: the host is not asked for its monitors
+  }
   const auto monitors = mHost.Monitors();
   const Rect primary = monitors.empty() ? Rect{0, 0, 1024, 768} : monitors.front().monitor;
   const Rect work = monitors.empty() ? primary : monitors.front().work;
@@ -67,8 +97,7 @@ int CWindowSystem::GetSystemMetrics(int index) {
     case SM_YVIRTUALSCREEN: return all.top;
     case SM_CXVIRTUALSCREEN: return all.Width();
     case SM_CYVIRTUALSCREEN: return all.Height();
-    case SM_CMONITORS: return static_cast<int>(monitors.size());
-    default: return GetSysMetricValue(index);
+    default: return static_cast<int>(monitors.size());  // SM_CMONITORS
   }
 }
 

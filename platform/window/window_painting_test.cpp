@@ -285,5 +285,14 @@ TEST(PresentChangedOnly, TheDisplaysCopyEqualsTheImageEitherWay) {
         differing += found == host.shownPixels[main].end() || found->second != image.Pixel(x, y);
       }
     EXPECT_EQ(differing, 0) << (changedOnly ? "changed only" : "whole");
+    // The headless host's own screen, which takes only the dirty rectangle from a present
+    // of an image it has, shows the same.
+    const std::unique_ptr<ImageSurface> screen = host.Screenshot();
+    const Rect at = ws.GetWindowRect(main);
+    differing = 0;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        differing += screen->Pixel(at.left + x, at.top + y) != (image.Pixel(x, y) | 0xFF000000u);
+    EXPECT_EQ(differing, 0) << "the headless screen, " << (changedOnly ? "changed only" : "whole");
   }
 }
