@@ -4,6 +4,7 @@
 #include "journeys/journey.h"
 
 #include <filesystem>
+#include <regex>
 
 class ReportDesignerJourney : public CJourney {};
 
@@ -45,4 +46,35 @@ TEST_F(ReportDesignerJourney, CellsColumnsAndPartsAreReachedWithTheMouse) {
   EXPECT_EQ(FrontTitle(), "Sales Report.crep");
   EXPECT_TRUE(std::filesystem::exists(file));
   ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// File > Print... in the designer runs the report as it stands; the divider dragged to the
+// right widens the part bar until it has room for the time each part took in that run.
+TEST_F(ReportDesignerJourney, ATrialRunLeavesEachPartsTimeInTheWidenedBar) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"File", "New", "Report"});
+  ASSERT_TRUE(WaitForWindow("Untitled Report"));
+  Choose({"File", "Print..."});
+  const std::string settings = "Settings for \"Untitled Report\"";
+  ASSERT_TRUE(WaitForWindow(settings)) << Screen();
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  for (const std::string& title : Titles())
+    if (title.rfind("Untitled Report @ ", 0) == 0) CloseWindow(title);
+  const std::string changed = "Untitled Report \xE2\x80\xA2";
+  ASSERT_TRUE(Shows(changed)) << Screen();
+  const auto badge = [&] {
+    for (const DrawnText& t : DrawnTexts(changed))
+      if (std::regex_match(t.text, std::regex(R"(\d+\.\dms)"))) return true;
+    return false;
+  };
+  EXPECT_FALSE(badge()) << "the narrow bar has no room for the times";
+  std::optional<DrawnText> column;
+  for (const DrawnText& t : DrawnTexts(changed))
+    if (t.text == "COL1") column = t;
+  ASSERT_TRUE(column) << Joined(changed);
+  // The divider stands left of the ruler, level with it.
+  DragAt({column->rect.left - 4, (column->rect.top + column->rect.bottom) / 2}, {340, 0});
+  EXPECT_TRUE(badge()) << Joined(changed);
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }

@@ -18,7 +18,9 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <regex>
+#include <sstream>
 
 class ReportOutputJourney : public CJourney {
  protected:
@@ -32,22 +34,87 @@ class ReportOutputJourney : public CJourney {
 
   std::string CustomReports() const { return DataFolder() + "/Brantovale Custom Plug-Ins/Reports"; }
 
+  // An SMTP server on loopback speaking STARTTLS with a certificate of an authority of the
+  // journey's own, which the program trusts; the preferences send mail through it as its
+  // user, whose password is in the credential store.
+  void StartMailServer() {
+    authority = std::make_unique<smtp_test::MailTestAuthority>();
+    ASSERT_TRUE(authority->made);
+    mailOptions.certificate = authority->Path("local.pem");
+    mailOptions.key = authority->Path("local.key");
+    mail = std::make_unique<smtp_test::SmtpTestServer>(mailOptions);
+    ASSERT_TRUE(mail->Running());
+    TrustAuthority(authority->Path("ca.pem"));
+    ASSERT_EQ(CCredentialStore(Home() + "/.config/Brantovale/credentials")
+                  .StoreCredential(CredentialTarget("smtpPass", PStrToString(ProductName)), mailOptions.password),
+              0);
+    ShellCommands({"=SetAppPreference(\"useSmtp\", 1)",
+                   "=SetAppPreference(\"smtp\", \"localhost:" + std::to_string(mail->Port()) + "\")",
+                   "=SetAppPreference(\"replyTo\", \"books@duvi.example\")",
+                   "=SetAppPreference(\"smtpUser\", \"" + mailOptions.user + "\")"});
+  }
+  std::unique_ptr<smtp_test::MailTestAuthority> authority;
+  smtp_test::SmtpServerOptions mailOptions;
+  std::unique_ptr<smtp_test::SmtpTestServer> mail;
+
+  // Where the slot of a column (its caption in the ruler) meets a part (its number in the
+  // bar) in the designer's window of that title.
+  Point Slot(const std::string& designer, const std::string& column, const std::string& part) {
+    std::optional<DrawnText> across, down;
+    for (const DrawnText& t : DrawnTexts(designer)) {
+      if (t.text == column) across = t;
+      if (t.text == part) down = t;
+    }
+    EXPECT_TRUE(across && down) << column << " " << part << ": " << Joined(designer);
+    if (!across || !down) return {0, 0};
+    return {(across->rect.left + across->rect.right) / 2, (down->rect.top + down->rect.bottom) / 2};
+  }
+
+  // A double-click on the slot makes a cell there; its settings take the text, and with
+  // accumulate its value adds up into the totals.
+  void MakeCell(const std::string& designer, const std::string& column, const std::string& part,
+                const std::string& text, bool accumulate = false) {
+    ClickAt(Slot(designer, column, part), 2);
+    ASSERT_TRUE(WaitForWindow("Cell")) << "a double-click on the slot opened no cell: " << Screen();
+    Type(text);
+    if (accumulate) Click("Cell Value Gets Added To Active Accumulators", "Cell");
+    Click("OK", "Cell");
+    ASSERT_TRUE(WaitUntilGone("Cell"));
+  }
+
   // File > New > Report, one cell of that value in COL1 beside part 001, saved as
   // <name>.crep in the custom reports folder; the designer is left open on it.
   void MakeReport(const std::string& name, const std::string& value = "Sales") {
     Choose({"File", "New", "Report"});
     ASSERT_TRUE(WaitForWindow("Untitled Report"));
-    std::optional<DrawnText> column, part;
-    for (const DrawnText& t : DrawnTexts("Untitled Report")) {
-      if (t.text == "COL1") column = t;
-      if (t.text == "001") part = t;
-    }
-    ASSERT_TRUE(column && part) << Joined("Untitled Report");
-    ClickAt({(column->rect.left + column->rect.right) / 2, (part->rect.top + part->rect.bottom) / 2}, 2);
-    ASSERT_TRUE(WaitForWindow("Cell"));
-    Type(value);
-    Click("OK", "Cell");
-    ASSERT_TRUE(WaitUntilGone("Cell"));
+    ASSERT_NO_FATAL_FAILURE(MakeCell("Untitled Report", "COL1", "001", value));
+    ASSERT_NO_FATAL_FAILURE(Save(name));
+  }
+
+  // Reports > name, Print One in its settings window: the preview's title.
+  void RunToPreview(const std::string& name, std::string& preview) {
+    Choose({"Reports", name});
+    const std::string settings = "Settings for \"" + name + "\"";
+    ASSERT_TRUE(WaitForWindow(settings));
+    Click("Print One", settings);
+    ASSERT_TRUE(WaitUntilGone(settings));
+    preview = TitleStarting(name + " @ ");
+    ASSERT_FALSE(preview.empty()) << Screen();
+  }
+
+  // The preview's Email: the mail window addressed to ann@c.example with the subject, sent.
+  void MailFromPreview(const std::string& preview, const std::string& subject) {
+    Click("Email", preview);
+    ASSERT_TRUE(WaitForWindow("Mail Attachment")) << Screen();
+    Type(subject);
+    Keys("Tab");
+    Type("ann@c.example");
+    Click("Send", "Mail Attachment");
+    ASSERT_TRUE(WaitUntilGone("Mail Attachment"));
+  }
+
+  // Ctrl+S in the designer, the report named <name>.crep in the custom reports folder.
+  void Save(const std::string& name) {
     Keys("ctrl+s");
     ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", CustomReports() + "/" + name + ".crep"));
     ASSERT_TRUE(WaitForWindow(name + ".crep")) << Screen();
@@ -148,13 +215,8 @@ TEST_F(ReportOutputJourney, TheIndexToReportsOpensACustomReportInTheDesigner) {
 TEST_F(ReportOutputJourney, ThePreviewKeepsItsToolbarAfterFindAndZoom) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
-  Choose({"Reports", "Sales Summary"});
-  const std::string settings = "Settings for \"Sales Summary\"";
-  ASSERT_TRUE(WaitForWindow(settings));
-  Click("Print One", settings);
-  ASSERT_TRUE(WaitUntilGone(settings));
-  const std::string preview = TitleStarting("Sales Summary @ ");
-  ASSERT_FALSE(preview.empty()) << Screen();
+  std::string preview;
+  ASSERT_NO_FATAL_FAILURE(RunToPreview("Sales Summary", preview));
   const auto expectToolbar = [&](const char* when) {
     for (const char* text : {"Page 1 of 1", "Print", "PDF", "Email", "Zoom In", "Refresh"})
       EXPECT_TRUE(ShowsText(text, preview)) << when << ": " << text << " is gone: " << Joined(preview);
@@ -183,13 +245,8 @@ TEST_F(ReportOutputJourney, ThePreviewKeepsItsToolbarAfterFindAndZoom) {
 TEST_F(ReportOutputJourney, AReportMadeInTheDesignerPrintsTheBalanceToPdf) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   ASSERT_NO_FATAL_FAILURE(MakeReport("Bank Balance", "=GetBalance(\"AccountCode = `BANK1`\", CurrentPer)"));
-  Choose({"Reports", "Bank Balance"});
-  const std::string settings = "Settings for \"Bank Balance\"";
-  ASSERT_TRUE(WaitForWindow(settings));
-  Click("Print One", settings);
-  ASSERT_TRUE(WaitUntilGone(settings));
-  const std::string preview = TitleStarting("Bank Balance @ ");
-  ASSERT_FALSE(preview.empty()) << Screen();
+  std::string preview;
+  ASSERT_NO_FATAL_FAILURE(RunToPreview("Bank Balance", preview));
   const std::string pdf = DataFolder() + "/Bank Balance.pdf";
   Click("PDF", preview);
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
@@ -209,45 +266,115 @@ TEST_F(ReportOutputJourney, AReportMadeInTheDesignerPrintsTheBalanceToPdf) {
 // the preferences (here one on loopback speaking STARTTLS, its authority trusted): the
 // message arrives with the report as a PDF whose text is the report's.
 TEST_F(ReportOutputJourney, ThePreviewMailsTheReportThroughSmtp) {
-  smtp_test::MailTestAuthority authority;
-  ASSERT_TRUE(authority.made);
-  smtp_test::SmtpServerOptions options;
-  options.certificate = authority.Path("local.pem");
-  options.key = authority.Path("local.key");
-  smtp_test::SmtpTestServer server(options);
-  ASSERT_TRUE(server.Running());
-  TrustAuthority(authority.Path("ca.pem"));
-  ASSERT_EQ(CCredentialStore(Home() + "/.config/Brantovale/credentials")
-                .StoreCredential(CredentialTarget("smtpPass", PStrToString(ProductName)), options.password),
-            0);
-  ShellCommands({"=SetAppPreference(\"useSmtp\", 1)",
-                 "=SetAppPreference(\"smtp\", \"localhost:" + std::to_string(server.Port()) + "\")",
-                 "=SetAppPreference(\"replyTo\", \"books@duvi.example\")",
-                 "=SetAppPreference(\"smtpUser\", \"" + options.user + "\")"});
+  ASSERT_NO_FATAL_FAILURE(StartMailServer());
+  smtp_test::SmtpTestServer& server = *mail;
 
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   ASSERT_NO_FATAL_FAILURE(MakeReport("Sales Summary"));
-  Choose({"Reports", "Sales Summary"});
-  const std::string run = "Settings for \"Sales Summary\"";
-  ASSERT_TRUE(WaitForWindow(run));
-  Click("Print One", run);
-  ASSERT_TRUE(WaitUntilGone(run));
-  const std::string preview = TitleStarting("Sales Summary @ ");
-  ASSERT_FALSE(preview.empty()) << Screen();
-  Click("Email", preview);
-  ASSERT_TRUE(WaitForWindow("Mail Attachment")) << Screen();
-  Type("Sales for December");
-  Keys("Tab");
-  Type("ann@c.example");
-  Click("Send", "Mail Attachment");
-  ASSERT_TRUE(WaitUntilGone("Mail Attachment"));
+  std::string preview;
+  ASSERT_NO_FATAL_FAILURE(RunToPreview("Sales Summary", preview));
+  ASSERT_NO_FATAL_FAILURE(MailFromPreview(preview, "Sales for December"));
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
   ASSERT_EQ(server.Messages().size(), 1u) << testing::PrintToString(server.Events());
-  EXPECT_EQ(server.CountEvents("auth " + options.user), 1);
+  EXPECT_EQ(server.CountEvents("auth " + mailOptions.user), 1);
   const std::string message = smtp_test::DescribeMessage(server.MessagePath(1));
   EXPECT_NE(message.find("Subject: Sales for December"), std::string::npos) << message;
   EXPECT_NE(message.find("To: ann@c.example"), std::string::npos) << message;
   EXPECT_TRUE(std::regex_search(message, std::regex("Attachment: Sales Summary[^\n]*\\.pdf application/pdf")))
+      << message;
+}
+
+// A report made from nothing in the designer: a heading, then a part of the sales accounts
+// with totals at the bottom and two cells (the account's code, its balance). Saved
+// into the custom reports folder it is in the Reports menu at once; run to the preview and
+// from there to a PDF, whose text holds each account's balance as GetBalance gives it and
+// their total; then the preview mails it to the SMTP server on loopback.
+TEST_F(ReportOutputJourney, AReportMadeFromNothingIsListedPrintedAndMailed) {
+  ASSERT_NO_FATAL_FAILURE(StartMailServer());
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"File", "New", "Report"});
+  ASSERT_TRUE(WaitForWindow("Untitled Report"));
+  DoubleClick("Heading", "Untitled Report");
+  ASSERT_TRUE(WaitForWindow("Part Settings")) << Screen();
+  ClickField("Part Settings");
+  Type("Sales Account Balances");
+  Click("OK", "Part Settings");
+  ASSERT_TRUE(WaitUntilGone("Part Settings"));
+  const std::string designer = "Untitled Report \xE2\x80\xA2";
+  EXPECT_TRUE(ShowsText("Sales Account Balances", designer)) << Joined(designer);
+
+  // Part 002, the accounts; Append Part selects it, a double-click opens its settings.
+  Choose({"Edit", "Report Editor", "Append Part"});
+  ASSERT_TRUE(ShowsText("002", designer)) << Joined(designer);
+  DoubleClick("Heading", designer, 1);
+  ASSERT_TRUE(WaitForWindow("Part Settings")) << Screen();
+  Click("Heading", "Part Settings");
+  Click("Accounts of Type");
+  ASSERT_TRUE(ShowsText("Sales", "Part Settings")) << "the type the part starts with";
+  Click("Totals at Bottom", "Part Settings");
+  Click("OK", "Part Settings");
+  ASSERT_TRUE(WaitUntilGone("Part Settings"));
+  EXPECT_TRUE(ShowsText("Accounts of Type SA", designer, true)) << Joined(designer);
+  // The toolbar's second Append (its first appends a part) appends a column.
+  Click("Append", designer, 1);
+  ASSERT_TRUE(ShowsText("COL2", designer)) << Joined(designer);
+  ASSERT_NO_FATAL_FAILURE(MakeCell(designer, "COL1", "002", "=Code"));
+  ASSERT_NO_FATAL_FAILURE(
+      MakeCell(designer, "COL2", "002", "=GetBalance(\"AccountCode = `\" + Code + \"`\", CurrentPer)", true));
+  ASSERT_NO_FATAL_FAILURE(Save("Sales Accounts"));
+  ASSERT_TRUE(MenuItemEnabled({"Reports", "Sales Accounts"})) << "the saved report is not in the Reports menu";
+
+  Choose({"Reports", "Sales Accounts"});
+  const std::string settings = "Settings for \"Sales Accounts\"";
+  ASSERT_TRUE(WaitForWindow(settings));
+  Click("Omit Zero Balances", settings);
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  const std::string preview = TitleStarting("Sales Accounts @ ");
+  ASSERT_FALSE(preview.empty()) << Screen();
+  const std::string pdf = DataFolder() + "/Sales Accounts.pdf";
+  Click("PDF", preview);
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(MailFromPreview(preview, "Sales accounts"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+
+  // Each account line: its code, then its balance; the totals line: figures only, the last
+  // the balances' sum. A negative figure stands in brackets.
+  std::string text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+  EXPECT_NE(text.find("Sales Account Balances"), std::string::npos) << text;
+  const std::string number = R"(\(?-?\d+\.\d\d\)?)";
+  const std::regex figure(number), line(R"(^\s*(\S+)\s+()" + number + R"()\s*$)"),
+      total(R"(^\s*(?:)" + number + R"(\s+)?()" + number + R"()\s*$)");
+  const auto value = [](const std::string& shown) {
+    return shown.front() == '(' ? -std::stod(shown.substr(1)) : std::stod(shown);
+  };
+  std::map<std::string, double> balances;
+  std::string totalShown;
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) {
+    std::smatch m;
+    if (std::regex_match(l, m, line) && !std::regex_match(m[1].str(), figure))
+      balances[m[1]] = value(m[2]);
+    else if (std::regex_match(l, m, total))
+      totalShown = m[1];
+  }
+  ASSERT_GE(balances.size(), 2u) << text;
+  double sum = 0;
+  for (const auto& [code, shown] : balances) {
+    const std::vector<std::string> balance = Shell({"=GetBalance(\"AccountCode = `" + code + "`\", CurrentPer)"});
+    ASSERT_FALSE(balance.empty()) << code;
+    EXPECT_DOUBLE_EQ(shown, std::stod(balance.back())) << code << " in:\n" << text;
+    sum += std::stod(balance.back());
+  }
+  ASSERT_FALSE(totalShown.empty()) << text;
+  EXPECT_NEAR(value(totalShown), sum, 0.005) << text;
+
+  ASSERT_EQ(mail->Messages().size(), 1u) << testing::PrintToString(mail->Events());
+  const std::string message = smtp_test::DescribeMessage(mail->MessagePath(1));
+  EXPECT_NE(message.find("Subject: Sales accounts"), std::string::npos) << message;
+  EXPECT_TRUE(std::regex_search(message, std::regex("Attachment: Sales Accounts[^\n]*\\.pdf application/pdf")))
       << message;
 }
 
@@ -280,13 +407,8 @@ TEST_F(ReportOutputJourney, AReportChainRunsFromItsSettingsWindow) {
 // and only the page: the toolbar's captions and the page bar stay where they were drawn.
 TEST_F(ReportOutputJourney, FindScrollsThePageAndLeavesTheToolbarInPlace) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Reports", "Trial Balance"});
-  const std::string settings = "Settings for \"Trial Balance\"";
-  ASSERT_TRUE(WaitForWindow(settings));
-  Click("Print One", settings);
-  ASSERT_TRUE(WaitUntilGone(settings));
-  const std::string preview = TitleStarting("Trial Balance @ ");
-  ASSERT_FALSE(preview.empty()) << Screen();
+  std::string preview;
+  ASSERT_NO_FATAL_FAILURE(RunToPreview("Trial Balance", preview));
   const auto bars = [&] {
     std::map<std::string, Rect> drawn;
     for (const DrawnText& t : DrawnTexts(preview))

@@ -97,6 +97,8 @@ struct CRGPart {
   // Working values, never stored.
   std::int16_t nestLevel = 0;
   std::int16_t ifDepthSeen = -1;
+  std::int32_t runCount = 0;     // times the part ran in the last run
+  double runMicroseconds = 0;    // time spent in it then, when the run timed its parts
 
   // The part's text field as one string (kinds other than 4 and 9).
   std::string SpecText() const;

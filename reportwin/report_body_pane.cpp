@@ -9,6 +9,7 @@
 #include "reportwin/report_designer.h"
 #include "reportwin/report_part_bar.h"
 #include "ui/framework/gdi_drawing.h"
+#include "ui/framework/machine_event.h"
 #include "ui/framework/view.h"
 
 namespace {
@@ -199,8 +200,14 @@ void CRGBodyPane::DrawRow(std::int32_t p, const Rect& row) {
              part.partKind == kPartHeading ? part.alignment : 'L');
   }
   const std::vector<CRGColumn>& columns = mForm->report.columns;
+  // A cell wider than its column covers the slots after it: each starts right of what
+  // reaches into it.
+  std::int32_t overhang = 0;
   for (std::int32_t c = 1; c <= std::int32_t(columns.size()); ++c) {
-    const Rect slot = CellRect(c, p);
+    Rect slot = CellRect(c, p);
+    const std::int32_t covered = std::min<std::int32_t>(overhang, std::max<std::int32_t>(slot.Width(), 0));
+    slot.left += covered;
+    overhang -= covered;
     if (slot.Width() <= 1) continue;
     const bool slotSelected = (selection.HasColumns() && c >= selection.firstColumn && c <= selection.lastColumn) ||
                               (selection.cellColumn == c && selection.cellPart == p);
@@ -211,7 +218,9 @@ void CRGBodyPane::DrawRow(std::int32_t p, const Rect& row) {
     if (!TakesCells(part)) continue;
     const CRGColumn& column = columns[std::size_t(c - 1)];
     if (CRGCell* cell = mForm->report.FindCell(p, c)) {
-      const Rect extent{slot.left, slot.top, slot.right + ScaledUp(mForm->Scale(), cell->extraWidth), slot.bottom};
+      const std::int32_t extra = ScaledUp(mForm->Scale(), cell->extraWidth);
+      const Rect extent{slot.left, slot.top, slot.right + extra, slot.bottom};
+      overhang += extra;
       const COLORREF cellFill = cell->adornment & kShaded ? kLight : kWhite;
       SetForeColour(slotSelected ? SelectionWash(cellFill) : cellFill, 1.0f);
       FillRect(extent);
@@ -240,16 +249,72 @@ void CRGBodyPane::DrawRow(std::int32_t p, const Rect& row) {
   }
 }
 
+CRGCell* CRGBodyPane::CellAt(Point point) {
+  const Point o = Origin();
+  const std::int32_t part = point.y >= o.y ? (point.y - o.y) / mForm->rowHeight + 1 : 0;
+  if (part < 1 || part > std::int32_t(mForm->report.parts.size())) return nullptr;
+  // The cells of the part left to right, each with its reach; the last one whose extent
+  // holds the point is the one drawn there.
+  CRGCell* hit = nullptr;
+  for (CRGCell& cell : mForm->report.cells) {
+    if (cell.partNumber != part) continue;
+    const Rect slot = CellRect(cell.columnNumber, part);
+    if (point.x >= slot.left && point.x < slot.right + ScaledUp(mForm->Scale(), cell.extraWidth)) hit = &cell;
+  }
+  return hit;
+}
+
+bool CRGBodyPane::IsOnCellEdge(Point point) {
+  if (mResizing.partNumber) return true;
+  const CRGCell* cell = CellAt(point);
+  if (!cell) return false;
+  const std::int32_t right =
+      CellRect(cell->columnNumber, cell->partNumber).right + ScaledUp(mForm->Scale(), cell->extraWidth);
+  return point.x >= right - 3;
+}
+
+void CRGBodyPane::TrackCellWidth(std::int32_t x) {
+  CRGCell* cell = mForm->report.FindCell(mResizing.partNumber, mResizing.columnNumber);
+  if (!cell) return;
+  const std::int32_t left = CellRect(cell->columnNumber, cell->partNumber).left;
+  if (SetCellWidth(mForm->report, *cell, std::int32_t((x - left) / mForm->Scale()))) {
+    mForm->MarkModified();
+    Refresh();
+  }
+}
+
+void CRGBodyPane::MouseMoved(Point point, const CRegion* region) {
+  if (mResizing.partNumber && gMouseButtonDown) {
+    TrackCellWidth(point.x + originH);
+    return;
+  }
+  CPanorama::MouseMoved(point, region);
+}
+
+void CRGBodyPane::DoMouseUp(const CMachineEvent& event) {
+  if (mResizing.partNumber) TrackCellWidth(event.where.x + originH);
+  mResizing = {};
+}
+
 bool CRGBodyPane::DoClick(Point point, const CMachineEvent&) {
   // The point comes in the pane's own coordinates (CView::DispatchClick adds the origin).
   BecomeTarget();
   if (!mForm) return true;
   const Point o = Origin();
-  const std::int32_t part = point.y >= o.y ? (point.y - o.y) / mForm->rowHeight + 1 : 0;
-  const std::int32_t column = ColumnAtPixel(mForm->report.columns, mForm->Scale(), point.x - o.x);
+  std::int32_t part = point.y >= o.y ? (point.y - o.y) / mForm->rowHeight + 1 : 0;
+  std::int32_t column = ColumnAtPixel(mForm->report.columns, mForm->Scale(), point.x - o.x);
   if (part < 1 || part > std::int32_t(mForm->report.parts.size()) || column == 0) {
     mForm->SetSelection({});
     return true;
+  }
+  // The right edge of a cell drags its width; a click elsewhere on a wide cell is the cell's.
+  if (CRGCell* cell = CellAt(point)) {
+    if (gClickCount < 2 && IsOnCellEdge(point)) {
+      mResizing = {cell->columnNumber, cell->partNumber};
+      return true;
+    }
+    column = cell->columnNumber;
+    part = cell->partNumber;
   }
   const DesignerSelection& old = mForm->selection;
   if (gClickCount >= 2 && old.cellColumn == column && old.cellPart == part) {
@@ -296,6 +361,7 @@ void CRGBodyPane::EditCell(std::int32_t column, std::int32_t part) {
   } else if (made) {
     DeleteCell(report, column, part);
   }
+  ClampCellWidths(report, part);
   Refresh();
 }
 

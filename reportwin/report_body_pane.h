@@ -37,9 +37,22 @@ class CRGBodyPane : public CPanorama {
   Rect CellRect(std::int32_t column, std::int32_t part) const;
   // Creates the cell when missing and opens its settings; a part that takes no cells beeps.
   void EditCell(std::int32_t column, std::int32_t part);
+  // The cell drawn under a pane point (a wide cell over the slots it covers), or null.
+  CRGCell* CellAt(Point point);
+  // Whether the point is on the last 3 pixels of a cell, where a press drags its width
+  // (true throughout a drag).
+  bool IsOnCellEdge(Point point);
+  // While a cell's edge is dragged, its width follows the pane x: never narrower than its
+  // column, never past the next cell of its part.
+  void TrackCellWidth(std::int32_t x);
+  void MouseMoved(Point point, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
   Point Origin() const;
 
  private:
   void DrawRow(std::int32_t part, const Rect& row);
   CRGForm* mForm = nullptr;
+  struct {
+    std::int32_t columnNumber = 0, partNumber = 0;  // the cell whose edge is dragged; 0 none
+  } mResizing;
 };

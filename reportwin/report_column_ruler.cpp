@@ -119,6 +119,16 @@ bool CRGRuler::DoClick(Point point, const CMachineEvent& event) {
   if (point.y < frame.bottom - ScaledUp(s, 18) - ScaledUp(s, 14)) return true;
   if (const std::int32_t edge = DividerAt(point)) {
     mResizing = edge;
+    mLastX = point.x;
+    // Ctrl on a boundary inside the column range: every selected column takes this one's
+    // width at once and follows it while dragged.
+    const DesignerSelection& range = mForm->selection;
+    mAllSelected = IsModifierDown(event, 2) && range.HasColumns() && edge >= range.firstColumn &&
+                   edge <= range.lastColumn;
+    if (mAllSelected && WidenSelected(mForm->report.columns[std::size_t(edge - 1)].width)) {
+      mForm->MarkModified();
+      mForm->ReportChanged();
+    }
     return true;
   }
   const std::int32_t c = ColumnAt(point.x);
@@ -158,14 +168,30 @@ std::int32_t CRGRuler::DividerAt(Point point) const {
 
 void CRGRuler::TrackColumnWidth(std::int32_t x) {
   if (mResizing < 1 || mResizing > std::int32_t(mForm->report.columns.size())) return;
+  // Only a move of the pointer changes the width: the column's left edge moves with the
+  // selected columns before it.
+  if (x == mLastX) return;
+  mLastX = x;
   const double s = mForm->Scale();
   const std::int32_t left = ColumnEdges(mForm->report.columns)[std::size_t(mResizing - 1)];
   const std::int32_t width = std::int32_t((x - OriginX() - ScaledUp(s, left)) / s);
   CRGColumn& column = mForm->report.columns[std::size_t(mResizing - 1)];
   if (width <= 0 || width == column.width) return;
   column.width = std::int16_t(std::min(width, 32767));
+  if (mAllSelected) WidenSelected(column.width);
   mForm->MarkModified();
   mForm->ReportChanged();
+}
+
+bool CRGRuler::WidenSelected(std::int16_t width) {
+  const DesignerSelection& range = mForm->selection;
+  bool changed = false;
+  for (std::int32_t c = range.firstColumn; range.HasColumns() && c <= range.lastColumn; ++c) {
+    CRGColumn& column = mForm->report.columns[std::size_t(c - 1)];
+    changed = changed || column.width != width;
+    column.width = width;
+  }
+  return changed;
 }
 
 void CRGRuler::MouseMoved(Point point, const CRegion* region) {
@@ -190,6 +216,7 @@ void CRGRuler::MouseMoved(Point point, const CRegion* region) {
 void CRGRuler::DoMouseUp(const CMachineEvent& event) {
   if (mResizing) TrackColumnWidth(event.where.x + originH);
   mResizing = 0;
+  mAllSelected = false;
   mAnchor = 0;
 }
 

@@ -41,7 +41,7 @@ class CRGRuler : public CPanorama {
   // the pane point; 0 when none.
   std::int32_t DividerAt(Point point) const;
   // While a boundary is dragged: the column's width follows the pane x (whole points, at
-  // least 1).
+  // least 1); with Ctrl pressed on a boundary inside the column range, so do the range's.
   void TrackColumnWidth(std::int32_t x);
   // Opens the column settings of the column.
   void EditColumn(std::int32_t column);
@@ -49,7 +49,11 @@ class CRGRuler : public CPanorama {
  private:
   std::int32_t OriginX() const;
   CRGForm* mForm = nullptr;
+  // Gives every column of the selected range the width; true when one changed.
+  bool WidenSelected(std::int16_t width);
   std::int32_t mResizing = 0;  // the column whose boundary is dragged
+  bool mAllSelected = false;   // Ctrl held on a boundary in the range: the range follows
+  std::int32_t mLastX = 0;     // the pane x the width last followed
   std::int32_t mAnchor = 0;    // while selecting with the button down: the range's anchor
   bool mShift = false;
 };

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "controls/scroll_pane.h"
+#include "controls/toolbar.h"
 #include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "platform/window/window_system.h"
 #include "output/printer_chooser.h"
 #include "reports/plugin_install.h"
 #include "reports/report_device.h"
@@ -22,12 +26,16 @@
 #include "reportwin/part_settings_window.h"
 #include "reportwin/report_body_pane.h"
 #include "reportwin/report_column_ruler.h"
+#include "reportwin/report_pane_divider.h"
 #include "reportwin/report_part_bar.h"
 #include "reportwin/report_preferences_window.h"
+#include "storage/autosave.h"
 #include "storage/plugin_folders.h"
+#include "storage/x_data_file.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/window.h"
 
@@ -37,6 +45,11 @@ namespace {
 
 constexpr OSErr kFileNotFound = -43;
 constexpr std::int32_t kCloseWindow = 4, kExit = 1;
+constexpr std::uint32_t kAutosaveTicks = 1800;
+constexpr std::int16_t kDesignerToolSet = 98;
+
+// The window system's clock (the host's), else the process's.
+std::uint32_t NowTicks() { return gWindowSystem ? gWindowSystem->TickCount() : Ticks(); }
 
 }  // namespace
 
@@ -105,6 +118,7 @@ CPane* CRGForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
 
 bool CRGForm::OpenReport(const std::string& file) {
   rowHeight = ScaledUp(Scale(), 20);
+  lastAutosave = NowTicks();
   if (!file.empty()) {
     std::error_code missing;
     OSErr error = fs::exists(file, missing) ? LoadReportFile(file, report) : kFileNotFound;
@@ -131,12 +145,34 @@ bool CRGForm::OpenReport(const std::string& file) {
   }
   modified = dirty = false;
   UpdateTitle();
+  AddToolbar();
+  InstallDivider();
   if (body) {
     body->UpdateBounds();
     body->BecomeTarget();
   }
   ReportChanged();
   return true;
+}
+
+void CRGForm::InstallDivider() {
+  // The layout's button marks the place; the divider stands there in its stead, a pane of
+  // the window that is no item (it never takes the keys).
+  CPane* button = GetPane(B_DIVIDER);
+  if (!button || !window || divider) return;
+  const Rect at = button->frame.Offset(-button->originH, -button->originV);
+  HideItem(B_DIVIDER);
+  divider = new CRGDivider;
+  divider->InitDivider(window, this, at, button->hSizing, button->vSizing);
+  divider->Refresh();
+}
+
+void CRGForm::AddToolbar() {
+  // A whole number of part rows, the first above 55 scaled points.
+  const std::int32_t h = std::max(rowHeight, 1);
+  const std::int32_t height = h * (std::int32_t(Scale() * 55) / h + 1);
+  if (!InsertToolbar(0, height)) return;
+  if (auto* toolbar = dynamic_cast<CToolbar*>(formToolbar)) toolbar->Rebuild(kDesignerToolSet, false, false);
 }
 
 void CRGForm::UpdateTitle() {
@@ -277,7 +313,10 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   switch (command) {
     case kDesignerSave: Save(); break;
     case kDesignerSaveAs: SaveAs(); break;
-    case kDesignerPrint: RunReport(); break;
+    case kDesignerPrint:
+      Autosave();
+      RunReport();
+      break;
     case kDesignerPageSetup: PageSetup(); break;
     case kDesignerSelectAll:
       if (!report.parts.empty()) {
@@ -460,10 +499,35 @@ bool CRGForm::SaveTo(const std::string& file) {
   return true;
 }
 
+void CRGForm::Dawdle() {
+  CDocumentForm::Dawdle();
+  if (modified && NowTicks() - lastAutosave >= kAutosaveTicks) Autosave();
+}
+
+void CRGForm::Autosave() {
+  if (!modified) return;
+  if (autosavePath.empty()) {
+    Str255 name;
+    StringToPStr(path.empty() ? std::string("Custom Report") : fs::path(path).stem().string(), name);
+    CXDataFile* made = MakeAutosaveFile(name, isCustomReport ? kCustomReportType : kNonMenuReportType);
+    if (!made) return;
+    autosavePath = made->GetPath();
+    made->Dispose();
+  }
+  const OSErr error = SaveReportFile(report, autosavePath);
+  if (error != noErr) LogMessage("[ERROR] the report's autosave %s could not be written (%d)", autosavePath.c_str(), int(error));
+  lastAutosave = NowTicks();
+}
+
 void CRGForm::Dispose() {
+  if (!autosavePath.empty()) {
+    std::error_code ignored;
+    fs::remove(autosavePath, ignored);
+  }
   body = nullptr;
   ruler = nullptr;
   bar = nullptr;
+  divider = nullptr;
   mScroller = nullptr;
   CDocumentForm::Dispose();
 }

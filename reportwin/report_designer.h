@@ -20,6 +20,7 @@
 #include "ui/framework/document_window.h"
 
 class CRGBar;
+class CRGDivider;
 class CRGBodyPane;
 class CRGRuler;
 class CScrollPane;
@@ -62,10 +63,13 @@ class CRGForm : public CDocumentForm {
   std::optional<CRGColumn> columnPrototype;
   std::int32_t rowHeight = 20;  // a part row in pixels: scale × 20 points
   std::string searchText;  // the last Find's text, at most 255 bytes; enables Find Again
+  std::string autosavePath;       // the autosave file, once one is written; removed on close
+  std::uint32_t lastAutosave = 0;  // the tick of the last autosave (or of the opening)
 
   CRGBodyPane* body = nullptr;
   CRGRuler* ruler = nullptr;
   CRGBar* bar = nullptr;
+  CRGDivider* divider = nullptr;
 
   // Opens the window on the file (path empty: a new report with one part and one column).
   // False (after the alert) when the file would not read; the window is then closed.
@@ -78,6 +82,12 @@ class CRGForm : public CDocumentForm {
   void ItemHit(std::int16_t item) override;
   void Accept() override;
   void Dispose() override;
+  // A modified report is written to its autosave file when 1800 ticks have passed since the
+  // last one, so a crash loses at most that much.
+  void Dawdle() override;
+  // Writes the report into the autosave file (made on the first call); the report stays
+  // modified. Nothing for an unmodified report.
+  void Autosave();
 
   // Writes the report to its file (Save As when it has none); false when cancelled or the
   // file could not be written (the report stays modified).
@@ -108,6 +118,8 @@ class CRGForm : public CDocumentForm {
   void ReportChanged();
   // Screen scale: the form's scale, at least 1.
   double Scale() const;
+  // The scrolling pane around the body (null before the panes are made).
+  CScrollPane* Scroller() const { return mScroller; }
 
  private:
   friend class CRGBar;
@@ -127,6 +139,10 @@ class CRGForm : public CDocumentForm {
   void Append(bool part);
   void RevealSelection();
   void UpdateTitle();
+  // The toolbar of the designer's tools over the panes, a whole number of rows high.
+  void AddToolbar();
+  // The draggable divider in the place of the layout's item 1.
+  void InstallDivider();
   void UpdateClipboardMenus();
   void UpdateFindMenus();
 

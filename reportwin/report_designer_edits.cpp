@@ -126,6 +126,41 @@ std::int32_t StepRange(std::int32_t first, std::int32_t last, std::int32_t step,
 
 }  // namespace
 
+std::int32_t MaxExtraWidth(const CReportDocument& report, std::int32_t column, std::int32_t part) {
+  const std::int32_t columns = Count(report.columns.size());
+  if (column < 1 || column > columns) return 0;
+  // The first cell of the part right of the column stops the reach.
+  std::int32_t stop = columns + 1;
+  for (const CRGCell& cell : report.cells)
+    if (cell.partNumber == part && cell.columnNumber > column) stop = std::min(stop, cell.columnNumber);
+  std::int32_t room = 0;
+  for (std::int32_t next = column + 1; next < stop; ++next) room += report.columns[std::size_t(next - 1)].width;
+  return room;
+}
+
+bool SetCellWidth(CReportDocument& report, CRGCell& cell, std::int32_t width) {
+  const std::int32_t column = cell.columnNumber;
+  if (column < 1 || column > Count(report.columns.size())) return false;
+  const std::int32_t own = report.columns[std::size_t(column - 1)].width;
+  const std::int32_t extra = std::clamp(width - own, 0, std::min(MaxExtraWidth(report, column, cell.partNumber), 32767));
+  if (extra == cell.extraWidth) return false;
+  cell.extraWidth = std::int16_t(extra);
+  return true;
+}
+
+bool ClampCellWidths(CReportDocument& report, std::int32_t part) {
+  bool cut = false;
+  for (CRGCell& cell : report.cells) {
+    if (cell.partNumber != part) continue;
+    const std::int32_t room = MaxExtraWidth(report, cell.columnNumber, part);
+    if (cell.extraWidth > room) {
+      cell.extraWidth = std::int16_t(std::max(room, 0));
+      cut = true;
+    }
+  }
+  return cut;
+}
+
 bool MoveSelection(DesignerSelection& selection, const CReportDocument& report, std::int32_t dx, std::int32_t dy) {
   const std::int32_t parts = Count(report.parts.size()), columns = Count(report.columns.size());
   if (selection.HasParts()) {

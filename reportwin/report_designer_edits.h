@@ -50,6 +50,16 @@ bool DeleteCell(CReportDocument& report, std::int32_t column, std::int32_t part)
 std::int32_t DuplicatePart(CReportDocument& report, std::int32_t part);
 std::int32_t DuplicateColumn(CReportDocument& report, std::int32_t column);
 
+// Cell widths. A cell reaches ExtraWidth points past its own column over the columns after
+// it, never past the next cell of its part nor past the last column. The most a cell on
+// (column, part) may reach past its column (0 when there is no such column).
+std::int32_t MaxExtraWidth(const CReportDocument& report, std::int32_t column, std::int32_t part);
+// Sets the cell's extra width from a width in points measured from its column's left edge,
+// held between its own column's width and the room above; false when nothing changed.
+bool SetCellWidth(CReportDocument& report, CRGCell& cell, std::int32_t width);
+// Cuts every cell of the part back to its room; true when one was cut.
+bool ClampCellWidths(CReportDocument& report, std::int32_t part);
+
 // Moves the selection one step (dx columns, dy parts) as the arrow and Tab keys do: a part
 // range becomes the single part below its last (dy +1) or above its first (dy -1); a column
 // range likewise with dx; a cell position moves by both. False when nothing moved (the step

@@ -119,4 +119,39 @@ TEST(ReportDesignerEditsTest, MovingTheSelectionStaysInsideTheReport) {
   }
 }
 
+// A cell's width is held between its own column and the next cell of its part (or the last
+// column); cutting a part back takes only what overlaps.
+TEST(ReportDesignerEditsTest, ACellsWidthStopsAtItsColumnAndTheNextCell) {
+  // Four columns of 90 points; on part 1 cells in columns 1 and 4, on part 2 one in column 2.
+  CReportDocument report = Grid(2, 4, {{1, 1}, {1, 4}, {2, 2}});
+  EXPECT_EQ(MaxExtraWidth(report, 1, 1), 180);  // over columns 2 and 3, not the cell in 4
+  EXPECT_EQ(MaxExtraWidth(report, 4, 1), 0);    // the last column
+  EXPECT_EQ(MaxExtraWidth(report, 2, 2), 180);
+  EXPECT_EQ(MaxExtraWidth(report, 5, 1), 0);
+  const struct {
+    std::int32_t width;
+    bool changed;
+    std::int16_t extra;
+  } drags[] = {{150, true, 60}, {150, false, 60}, {40, true, 0}, {400, true, 180}, {-10, true, 0}};
+  CRGCell* first = report.FindCell(1, 1);
+  ASSERT_TRUE(first);
+  for (const auto& d : drags) {
+    EXPECT_EQ(SetCellWidth(report, *first, d.width), d.changed) << d.width;
+    EXPECT_EQ(first->extraWidth, d.extra) << d.width;
+  }
+  // A cell put in column 3 of part 1 afterwards leaves the first one too wide: it is cut
+  // back to column 2's width; part 2's cell is not touched.
+  first->extraWidth = 180;
+  report.FindCell(2, 2)->extraWidth = 100;
+  CRGCell third;
+  third.partNumber = 1;
+  third.columnNumber = 3;
+  ASSERT_TRUE(report.AddCell(third));
+  EXPECT_FALSE(ClampCellWidths(report, 2));
+  EXPECT_TRUE(ClampCellWidths(report, 1));
+  EXPECT_EQ(report.FindCell(1, 1)->extraWidth, 90);
+  EXPECT_EQ(report.FindCell(2, 2)->extraWidth, 100);
+  EXPECT_FALSE(ClampCellWidths(report, 1));
+}
+
 }  // namespace

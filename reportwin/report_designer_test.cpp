@@ -10,15 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
+#include "controls/scroll_pane.h"
 #include "platform/ui_port.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
 #include "reportwin/report_body_pane.h"
 #include "reportwin/report_column_ruler.h"
 #include "reportwin/report_document_windows.h"
+#include "reportwin/report_pane_divider.h"
 #include "reportwin/report_part_bar.h"
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
@@ -305,6 +308,145 @@ TEST_F(ReportDesignerTest, AMissingOrRunOnlyFileDoesNotOpen) {
   TheHeadlessUIPort().QueueAnswer(1);
   EXPECT_EQ(OpenReportDocumentWindow(reports + "/Run Only.crep"), nullptr);
   EXPECT_TRUE(OpenReportWindows().empty());
+}
+
+// A press on a cell's right edge drags its width: never narrower than its column, never over
+// the next cell of the part; a click on the part it covers selects the wide cell.
+TEST_F(ReportDesignerTest, ACellsEdgeDragsItsWidthUpToTheNextCell) {
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  for (int i = 0; i < 3; ++i) form->DoCommand(kDesignerAppendColumn);
+  CRGCell cell;
+  cell.partNumber = 1;
+  cell.text = "wide";
+  for (std::int32_t column : {1, 4}) {
+    cell.columnNumber = column;
+    ASSERT_TRUE(form->report.AddCell(cell));
+  }
+  form->SetSelection({});
+  const Rect first = form->body->CellRect(1, 1), second = form->body->CellRect(2, 1);
+  const double s = form->Scale();
+  EXPECT_FALSE(form->body->IsOnCellEdge({first.right - 10, first.top + 5}));
+  EXPECT_FALSE(form->body->IsOnCellEdge({second.right - 1, second.top + 5})) << "no cell in column 2";
+  const auto drag = [&](Point from, std::int32_t toX) {
+    form->body->DoClick(from, CMachineEvent());
+    gMouseButtonDown = true;
+    form->body->MouseMoved({toX - form->body->originH, from.y - form->body->originV}, nullptr);
+    gMouseButtonDown = false;
+    form->body->DoMouseUp(CMachineEvent{.where = {toX - form->body->originH, from.y - form->body->originV}});
+  };
+  drag({first.right - 1, first.top + 5}, first.left + std::int32_t(150 * s));
+  EXPECT_EQ(form->report.FindCell(1, 1)->extraWidth, 60);
+  EXPECT_TRUE(form->modified);
+  // The edge is now 60 points on; dragged far right it stops before the cell in column 4,
+  // and dragged left of its column it keeps the column's width.
+  const std::int32_t edge = first.right + ScaledUp(s, 60);
+  EXPECT_TRUE(form->body->IsOnCellEdge({edge - 1, first.top + 5}));
+  drag({edge - 1, first.top + 5}, first.left + std::int32_t(900 * s));
+  EXPECT_EQ(form->report.FindCell(1, 1)->extraWidth, 180);
+  drag({form->body->CellRect(3, 1).right - 1, first.top + 5}, first.left - 20);
+  EXPECT_EQ(form->report.FindCell(1, 1)->extraWidth, 0);
+  EXPECT_TRUE(form->selection.Empty()) << "a drag selects nothing";
+  form->report.FindCell(1, 1)->extraWidth = 90;
+  form->body->DoClick({second.left + 10, second.top + 5}, CMachineEvent());
+  EXPECT_EQ(form->selection.cellColumn, 1) << "column 2 is under the wide cell";
+}
+
+// A modified report is autosaved once 1800 ticks have passed since the window opened (or
+// the last autosave), not before, and its autosave file goes when the window closes.
+TEST_F(ReportDesignerTest, AModifiedReportIsAutosavedAfterAWhile) {
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  form->Dawdle();
+  host.AdvanceClock(1800 * 17);
+  form->Dawdle();
+  EXPECT_TRUE(form->autosavePath.empty()) << "an unmodified report is not autosaved";
+  form->DoCommand(kDesignerAppendPart);
+  form->lastAutosave = ws.TickCount();
+  host.AdvanceClock(1700 * 17);
+  form->Dawdle();
+  EXPECT_TRUE(form->autosavePath.empty()) << "too soon";
+  host.AdvanceClock(200 * 17);
+  form->Dawdle();
+  ASSERT_FALSE(form->autosavePath.empty());
+  const std::string autosave = form->autosavePath;
+  CReportDocument saved;
+  ASSERT_EQ(LoadReportFile(autosave, saved), noErr);
+  EXPECT_EQ(saved.parts.size(), 2u);
+  EXPECT_TRUE(form->modified) << "an autosave is no save";
+  form->closeDecided = true;
+  ASSERT_TRUE(form->Close(false));
+  EXPECT_FALSE(std::filesystem::exists(autosave));
+}
+
+// The divider widens the bar by what it is dragged and narrows the body and the ruler by as
+// much, their columns still level; it never leaves the bar narrower than its number box nor
+// the body 100 pixels or narrower.
+TEST_F(ReportDesignerTest, TheDividerTradesWidthBetweenTheBarAndTheBody) {
+  const struct {
+    std::int32_t dx, bar, body, moved;
+  } steps[] = {{40, 150, 560, 40}, {-200, 150, 560, -129}, {-10, 21, 560, 0}, {470, 150, 560, 0}, {0, 150, 560, 0}};
+  for (const auto& step : steps) EXPECT_EQ(DividerStep(step.dx, step.bar, step.body, 20), step.moved) << step.dx;
+
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->divider, nullptr);
+  const std::int32_t bar = form->bar->width, body = form->Scroller()->width, ruler = form->ruler->width;
+  EXPECT_EQ(form->divider->MoveBy(300), 300);
+  EXPECT_EQ(form->bar->width, bar + 300);
+  EXPECT_EQ(form->Scroller()->width, body - 300);
+  EXPECT_EQ(form->ruler->width, ruler - 300);
+  const Rect slot = InWindow(*form->body, form->body->CellRect(1, 1));
+  EXPECT_EQ(form->ruler->ColumnAt(slot.left + form->ruler->originH), 1) << "the ruler is level with the body";
+  EXPECT_EQ(InWindow(*form->bar, form->bar->RowRect(1)).right, InWindow(*form->divider, form->divider->frame).left);
+  EXPECT_EQ(form->divider->MoveBy(-1000), -(bar + 300 - ScaledUp(form->Scale(), 20) - 1));
+  form->closeDecided = true;
+  form->Close(false);
+}
+
+// Ctrl pressed on a boundary inside the selected columns gives them all that column's
+// width, and they follow its drag; on a boundary outside the range only that column moves.
+TEST_F(ReportDesignerTest, CtrlOnABoundaryWidensEverySelectedColumn) {
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  for (int i = 0; i < 4; ++i) form->DoCommand(kDesignerAppendColumn);
+  form->report.columns[2].width = 50;
+  DesignerSelection range;
+  range.SelectColumns(2, 4);
+  form->SetSelection(range);
+  Rect rulerFrame;
+  form->ruler->GetFrame(rulerFrame);
+  const std::int32_t strip = InWindow(*form->ruler, rulerFrame).bottom - 5;
+  CMachineEvent ctrl;
+  ctrl.kind = CMachineEvent::kMouse;
+  ctrl.wParam = MK_CONTROL;
+  const auto press = [&](std::int32_t column, std::int32_t toWindowX) {
+    const Rect slot = InWindow(*form->body, form->body->CellRect(column, 1));
+    form->ruler->DoClick(InPane(*form->ruler, {slot.right, strip}), ctrl);
+    if (toWindowX) {
+      gMouseButtonDown = true;
+      form->ruler->MouseMoved({toWindowX, strip}, nullptr);
+      gMouseButtonDown = false;
+    }
+    // Released where the boundary now stands, or where it was dragged to.
+    const std::int32_t at = toWindowX ? toWindowX : InWindow(*form->body, form->body->CellRect(column, 1)).right;
+    form->ruler->DoMouseUp(CMachineEvent{.where = {at, strip}});
+  };
+  const auto widths = [&] {
+    std::vector<std::int32_t> out;
+    for (const CRGColumn& column : form->report.columns) out.push_back(column.width);
+    return out;
+  };
+  press(3, 0);
+  EXPECT_EQ(widths(), (std::vector<std::int32_t>{90, 50, 50, 50, 90}));
+  const Rect third = InWindow(*form->body, form->body->CellRect(3, 1));
+  press(3, third.left + ScaledUp(form->Scale(), 70));
+  EXPECT_EQ(widths(), (std::vector<std::int32_t>{90, 70, 70, 70, 90}));
+  const Rect fifth = InWindow(*form->body, form->body->CellRect(5, 1));
+  press(5, fifth.left + ScaledUp(form->Scale(), 40));
+  EXPECT_EQ(widths(), (std::vector<std::int32_t>{90, 70, 70, 70, 40}));
+  form->closeDecided = true;
+  form->Close(false);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 constexpr COLORREF kNumberBox = RGBColour(209, 215, 226), kNavy = RGBColour(0, 0, 128),
                    kSilver = RGBColour(192, 192, 192), kGrey = RGBColour(127, 127, 127),
-                   kWhite = RGBColour(255, 255, 255);
+                   kWhite = RGBColour(255, 255, 255), kBadgeFill = RGBColour(232, 232, 232);
 constexpr std::uint32_t kRunningPageHeader = 0x0800, kRunningSubHeader = 0x1000, kRunningFooter = 0x2000,
                         kDoubleLine = 0x0008;
 
@@ -64,6 +64,13 @@ std::string LoopOrError(const CRGPart& part, const char* word) {
 }
 
 }  // namespace
+
+std::string PartTimingText(const CRGPart& part) {
+  if (part.runCount == 0) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%0.1fms", part.runMicroseconds / 1000);
+  return text;
+}
 
 std::string PartNumberText(std::int32_t part) {
   char text[16];
@@ -188,6 +195,20 @@ void CRGBar::Draw(const Rect& r) {
       const std::int32_t x = text.left + ScaledUp(s, 10) + StringWidth(measured);
       DrawText(suffix, std::int16_t(std::char_traits<char>::length(suffix)), {x, text.top, text.right, text.bottom},
                'L');
+    }
+    // The time the part took in the last trial run, on a bar wide enough to hold it.
+    const std::string badge = PartTimingText(part);
+    if (!badge.empty() && ScaledUp(s, 400) < row.right - frame.left - ScaledUp(s, 8)) {
+      Str255 measured;
+      StringToPStr(badge, measured);
+      const Rect box{row.right - ScaledUp(s, 16) - StringWidth(measured), row.top + ScaledUp(s, 2),
+                     row.right - ScaledUp(s, 8), row.bottom - ScaledUp(s, 3)};
+      SetForeColour(part.runMicroseconds >= 500 ? kBadgeFill : kWhite, 1.0f);
+      FillRoundRect(box, 6);
+      SetForeColour(kSilver, 1.0f);
+      FrameRoundRect(box, 6);
+      SetForeColour(RGBColour(0, 0, 0), 1.0f);
+      DrawText(badge.data(), std::int16_t(badge.size()), {box.left, box.top + 1, box.right, box.bottom}, 'C');
     }
   }
   UseDefaultColour();

@@ -17,6 +17,8 @@ class CRGForm;
 // The description the bar shows for a part; the table's name of a For Each loop over a
 // table comes from the schema.
 std::string PartDescription(const CRGPart& part);
+// The badge of the time the part took in the last trial run ("0.4ms"); "" when it did not run.
+std::string PartTimingText(const CRGPart& part);
 // The part number as the bar shows it: "007" below 1000, "1000" from there on.
 std::string PartNumberText(std::int32_t part);
 

@@ -84,6 +84,7 @@ void CRGForm::RunReport() {
   run.setupReportRefuses = false;
   run.keepFailedOutput = tracing;
   run.trace = tracing ? &trace : nullptr;
+  run.timeParts = true;
   CReport device;
   ReportPageSetup setup = ReportPageSetupOf(report);
   CheckPrintersAvailable(setup.record);

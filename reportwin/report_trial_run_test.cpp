@@ -26,6 +26,7 @@
 #include "reports/run/report_run.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
+#include "reportwin/report_part_bar.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/parser.h"
 #include "storage/file_test_util.h"
@@ -163,6 +164,39 @@ TEST_F(ReportTrialRunTest, PrintRunsTheUnsavedReportToTheChosenFile) {
     form->closeDecided = true;
     ASSERT_TRUE(form->Close(false));
   }
+}
+
+// A trial run counts and times every part it runs: a loop's body once per value, a branch
+// not taken not at all, an If once whichever way it goes; the part bar then shows the time
+// of each part that ran.
+TEST_F(ReportTrialRunTest, PrintLeavesEachPartsRunsAndTimeForThePartBar) {
+  CReportDocument report;
+  report.columns = {MakeColumn(0, "Code", "", 120)};
+  report.parts = {MakePart(kPartHeading, "Top"),      interp_test::ForEach(0, "i", "1...3"),
+                  MakePart(kPartHeading, "=i"),       MakePart(kPartEndFor),
+                  MakePart(kPartIf, "1 = 2"),         MakePart(kPartHeading, "never"),
+                  MakePart(kPartEndIf),               MakePart(kPartIf, "1 = 1"),
+                  MakePart(kPartEndIf)};
+  CRGForm* form = Open(report, "Timed");
+  ASSERT_NE(form, nullptr);
+  sSavePath = scratch + "/timed.txt";
+  Print(*form, kReportTextFile);
+  ASSERT_NE(ReadFile(sSavePath).find("Top"), std::string::npos) << ReadFile(sSavePath);
+  const std::vector<std::int32_t> runs = {1, 1, 3, 3, 1, 0, 1, 1, 1};
+  ASSERT_EQ(form->report.parts.size(), runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const CRGPart& part = form->report.parts[i];
+    EXPECT_EQ(part.runCount, runs[i]) << "part " << i + 1;
+    EXPECT_GE(part.runMicroseconds, 0) << "part " << i + 1;
+    EXPECT_EQ(PartTimingText(part).empty(), runs[i] == 0) << "part " << i + 1;
+  }
+  EXPECT_GT(form->report.parts[2].runMicroseconds, 0) << "the loop's body was timed";
+  CRGPart shown;
+  shown.runCount = 1;
+  shown.runMicroseconds = 460;
+  EXPECT_EQ(PartTimingText(shown), "0.5ms");
+  shown.runMicroseconds = 12345;
+  EXPECT_EQ(PartTimingText(shown), "12.3ms");
 }
 
 TEST_F(ReportTrialRunTest, CancelInTheSettingsRunsNothing) {

@@ -3,6 +3,7 @@
 #include "reports/interp/report_interpreter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <functional>
@@ -417,6 +418,10 @@ bool CRGTerp::Run(std::int16_t runPeriod, bool isLastRun) {
   if (cash || unposted) mReport->cashBasis = cash;
 
   period = runPeriod;
+  for (CRGPart& part : mDocument.parts) {
+    part.runCount = 0;
+    part.runMicroseconds = 0;
+  }
   const std::int16_t passes = scopes.empty() ? 1 : std::int16_t(scopes.size());
   bool failed = false;
   for (scopeIndex = 1; scopeIndex <= passes && !failed; ++scopeIndex) {
@@ -463,29 +468,75 @@ bool CRGTerp::Run(std::int16_t runPeriod, bool isLastRun) {
   return true;
 }
 
+namespace {
+
+// One run of a part: its count goes up, and when the run times its parts the time taken
+// is added to it as the run leaves the part.
+class StPartRun {
+ public:
+  StPartRun(CRGPart& part, bool timed) : mPart(part), mTimed(timed) {
+    ++part.runCount;
+    if (timed) mStart = std::chrono::steady_clock::now();
+  }
+  ~StPartRun() {
+    if (mTimed)
+      mPart.runMicroseconds +=
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - mStart).count();
+  }
+  StPartRun(const StPartRun&) = delete;
+  StPartRun& operator=(const StPartRun&) = delete;
+
+ private:
+  CRGPart& mPart;
+  bool mTimed;
+  std::chrono::steady_clock::time_point mStart;
+};
+
+}  // namespace
+
 // One pass over the parts; false when the run is to stop (with or without an error code).
 bool CRGTerp::RunPasses() {
   while (partNumber <= PartCount()) {
     CRGPart& part = Part(partNumber);
     mCurrentPart = &part;
     const std::int32_t kind = part.partKind;
-    if (kind == kPartIf || kind == kPartElseIf || kind == kPartEndIf) DoIf(part, true);
+    // An If or Else If runs once where its condition is evaluated, not again as a part.
+    const bool condition = kind == kPartIf || kind == kPartElseIf;
+    if (condition) {
+      const StPartRun counted(part, timeParts);
+      DoIf(part, true);
+    } else if (kind == kPartEndIf) {
+      DoIf(part, true);
+    }
     if (errorCode != 0) return false;
     if (!mIfExecuting[std::size_t(mIfDepth)]) {
       ++partNumber;
       continue;
     }
     if (kind == kPartForEach) {
-      DoForEach();
+      {
+        const StPartRun counted(part, timeParts);
+        DoForEach();
+      }
       if (errorCode != 0) return false;
       continue;
     }
     if (kind == kPartEndFor || kind == kPartBreak || kind == kPartContinue) {
-      DoEndFor();
+      {
+        const StPartRun counted(part, timeParts);
+        DoEndFor();
+      }
       if (errorCode != 0) return false;
       continue;
     }
-    if (!DoPart() || errorCode != 0) return false;
+    bool done = false;
+    if (condition) {
+      done = DoPart();
+    } else {
+      const StPartRun counted(part, timeParts);
+      done = DoPart();
+    }
+    if (!done || errorCode != 0) return false;
     if (!CheckAbort()) return false;
     ++partNumber;
   }

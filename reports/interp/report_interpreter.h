@@ -142,6 +142,9 @@ class CRGTerp {
   std::int16_t partNumber = 0, columnNumber = 0;
   bool stopRequested = false;
   std::vector<std::string>* traceLines = nullptr;  // receives the trace when set
+  bool timeParts = false;  // each part's runMicroseconds grows by the time it takes (trial runs)
+  // The parts as the run has them: their runCount and runMicroseconds after a run.
+  const std::vector<CRGPart>& RunParts() const { return mDocument.parts; }
 
   // ---- Used by the identifier classes ----
   CReport* Report() const { return mReport; }

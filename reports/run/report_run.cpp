@@ -450,6 +450,12 @@ void RunReportInMemory(CReportDocument& document, CReport& device, ReportRequest
   }
   if (!request) device.SetTitle(run.name.c_str());
   device.CheckPageFit(terp.ColumnRuler().TotalWidth());
+  // A run the server makes leaves no timings here: the last local run's are dropped.
+  if (run.timeParts)
+    for (CRGPart& part : document.parts) {
+      part.runCount = 0;
+      part.runMicroseconds = 0;
+    }
   // On a server document the server may run the report next to the data.
   if (ServerMayRunReports() && RunOnServer(document.reportFlags) &&
       (run.path.empty() ? RunInMemoryOnServer(document, device, from, to, run.name, names, destination)
@@ -464,8 +470,14 @@ void RunReportInMemory(CReportDocument& document, CReport& device, ReportRequest
     terp.ReleaseParts();
     return;
   }
+  terp.timeParts = run.timeParts;
   bool ok = RunPeriods(terp, from, to);
   run.passed = ok;
+  if (run.timeParts && terp.RunParts().size() == document.parts.size())
+    for (std::size_t i = 0; i < document.parts.size(); ++i) {
+      document.parts[i].runCount = terp.RunParts()[i].runCount;
+      document.parts[i].runMicroseconds = terp.RunParts()[i].runMicroseconds;
+    }
   if (!ok) {
     // Where the failing pass stopped (the interpreter has reported the error).
     run.failedPart = terp.partNumber;

@@ -100,6 +100,7 @@ struct ReportDocumentRun {
   bool setupReportRefuses = true;  // a "SetupReport" answering 0 stops the run
   bool keepFailedOutput = false;   // the output of a failing pass is kept all the same
   std::vector<std::string>* trace = nullptr;  // receives the interpreter's trace
+  bool timeParts = false;  // the parts are timed and their runs counted into the document's parts
   // What happened.
   bool asked = false;          // the settings were accepted (or not asked): the run went on
   bool passed = false;         // every pass ran to its end
