@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "accounting/periods.h"
 #include "controls/icon_pane.h"
@@ -18,12 +19,15 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "lists/printing_window_hooks.h"
 #include "output/pdf_device.h"
 #include "output/preview_output.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "printwin/form_test_window.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/builtin_statement.h"
@@ -234,8 +238,22 @@ bool RunPrintStatements(StatementOptions& options, CSelection* highlighted, CSel
   options.includeAdvice = RememberedChoice(kAdviceChoice) != 0;
   options.highlighted = highlighted ? highlighted->Count() : 0;
   options.listed = listed ? listed->Count() : 0;
-  if (!RunModalForm(new CStmtForm, kStatementForm, &options, nullptr)) return false;
-  CSelection* names = options.highlighted > 0 && options.highlightedOnly ? highlighted : listed;
+  const auto chosen = [&] { return options.highlighted > 0 && options.highlightedOnly ? highlighted : listed; };
+  {
+    // While the window runs, scripts see the names it would print statements for.
+    PrintingWindowHooks hooks;
+    hooks.selectNames = [chosen](CSelection& names) {
+      if (CSelection* current = chosen()) names.UseSelection(current, false);
+    };
+    hooks.mailRecords = [chosen](std::uint32_t&, std::string& nameCode) {
+      OwnedRecord first = NewRecordOnSelection(kNameTable);
+      if (CSelection* current = chosen()) first->Selection()->UseSelection(current, false);
+      if (first->LoadAt(0)) nameCode = first->GetFieldString(NameFields::Code);
+    };
+    const StPrintingWindowHooks lent(std::move(hooks));
+    if (!RunModalForm(new CStmtForm, kStatementForm, &options, nullptr)) return false;
+  }
+  CSelection* names = chosen();
   std::string error;
   if (!PrintStatements(options, names, error)) {
     DoAlert("The statements could not be printed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);

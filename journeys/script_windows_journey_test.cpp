@@ -87,8 +87,8 @@ class ScriptWindowsJourney : public CJourney {
 // The plug-in lists ALPINE and EDGE (a calculated column doubling the code's length) and
 // reads the first row's record; its modal list over EDGE ends with the button the user
 // picks; the new job sheet item it opens shows the comment it wrote into the window's
-// record, and OK stores it. The list, left open, opens EDGE in its Name Card window, where
-// a new phone number is stored.
+// record, and OK stores it. The list, left open, keeps its columns in place and opens EDGE
+// in its Name Card window, where a new phone number is stored.
 TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecord) {
   ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("NameTools.bvblob"));
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
@@ -118,6 +118,10 @@ TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecor
   EXPECT_TRUE(ShowsText("EDGE", "Listed Names")) << Joined("Listed Names");
   EXPECT_TRUE(ShowsText("12", "Listed Names")) << "Length(\"ALPINE\") * 2: " << Joined("Listed Names");
   EXPECT_FALSE(ShowsText("BAYSIDE", "Listed Names")) << Joined("Listed Names");
+  // Its columns stay where the script put them: Twice dragged onto Code stays last.
+  Drag("Twice", "Code", "Listed Names");
+  const std::string shown = Joined("Listed Names");
+  EXPECT_LT(shown.find("Code"), shown.find("Twice")) << shown;
 
   // The list opens its records in its own record window, which stores a new phone number.
   DoubleClick("Edgewater Marine", "Listed Names");

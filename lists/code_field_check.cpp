@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <strings.h>
 #include <vector>
 
 #include "controls/edit_text.h"
+#include "accounting/account_types.h"
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
 #include "foundation/log.h"
@@ -24,6 +26,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "selection/search_expression.h"
 #include "ui/framework/code_field_hooks.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/form.h"
@@ -190,7 +193,62 @@ bool AbandonCodeCheck(CXEditText& field) {
   return true;
 }
 
-bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepartments, std::int32_t kind) {
+namespace {
+
+// What an account check takes: the accounts it may accept (candidates gives them all),
+// whether the user's security level also bars accounts found through their ledger, the
+// list's department offer, and the description asked for.
+struct AccountRules {
+  std::function<void(CSelection&)> candidates;
+  bool security = true;
+  bool chooseExplicitly = false, offerDepartments = false;
+  std::string* description = nullptr;
+  std::string* type = nullptr;
+};
+
+bool IsCandidate(const AccountRules& rules, const std::string& code) {
+  OwnedRecord check = NewRecordOnSelection(kAccountTable);
+  rules.candidates(*check->Selection());
+  return Search(*check->Selection(), kSearchNarrow, AccountFields::Code, code) == 1 && check->LoadAt(0) &&
+         !IsHeading(*check, AccountFields::Flags);
+}
+
+std::string TypeText(CRecord& account) {
+  const auto type = static_cast<std::uint16_t>(FieldNumber(account, AccountFields::Type));
+  return {static_cast<char>(type >> 8), static_cast<char>(type & 0xFF)};
+}
+
+// The account's description with the department's after it: " (all depts)" for "@...",
+// " (currency delta)" for "~~...", else the department's own in brackets.
+std::string AccountDescription(CRecord& account, const std::string& department) {
+  std::string text = account.GetFieldString(AccountFields::Description);
+  if (department.empty()) return text;
+  const std::string part = department.substr(0, 5);
+  if (part[0] == '@') return text + " (all depts)";
+  if (part.rfind("~~", 0) == 0) return text + " (currency delta)";
+  OwnedRecord found = NewRecordOnSelection(kDepartmentTable);
+  if (Search(*found->Selection(), kSearchNew, DepartmentFields::Code, part) == 1 && found->LoadAt(0)) {
+    const std::string own = found->GetFieldString(DepartmentFields::Description);
+    if (!own.empty()) text += " (" + own + ")";
+  }
+  return text;
+}
+
+bool AcceptAccount(CXEditText& field, const AccountRules& rules, CRecord& account, const std::string& code,
+                   bool chosen) {
+  const std::size_t hyphen = code.find('-');
+  const std::string department = hyphen == std::string::npos ? std::string() : code.substr(hyphen + 1);
+  if (rules.description) {
+    const bool described = !code.empty() && code.back() != '-' && code[0] != '@';
+    *rules.description = described ? AccountDescription(account, department) : std::string();
+  }
+  if (rules.type) *rules.type = TypeText(account);
+  TakeCode(field, code, chosen);
+  return true;
+}
+
+bool CheckAccountWith(CXEditText& field, const AccountRules& rules, std::int32_t kind) {
+  if (rules.description) rules.description->clear();
   bool acceptEmpty = false;
   std::string text = ReadCodeText(field, 255, acceptEmpty);
   if (acceptEmpty) return true;
@@ -200,9 +258,8 @@ bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepart
 
   OwnedRecord account = NewRecordOnSelection(kAccountTable);
   CSelection& accounts = *account->Selection();
-  Search(accounts, kSearchNew, AccountFields::Code, code);
-  if (UserLevel() < kMasterSecurityLevel)
-    SearchNumber(accounts, kSearchNarrow, AccountFields::SecurityLevel, kRelationAtMost, UserLevel());
+  rules.candidates(accounts);
+  Search(accounts, kSearchNarrow, AccountFields::Code, code);
 
   // A ledger entry of the account and department as typed.
   OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
@@ -212,31 +269,29 @@ bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepart
     const std::string accountPart = combined.substr(0, combined.find('-'));
     const std::string deptPart =
         combined.find('-') == std::string::npos ? std::string() : combined.substr(combined.find('-') + 1);
-    OwnedRecord check = NewRecordOnSelection(kAccountTable);
-    AllVisibleAccounts(*check->Selection());
-    const bool visible = Search(*check->Selection(), kSearchNarrow, AccountFields::Code, accountPart) == 1;
-    if (visible && check->LoadAt(0) && !IsHeading(*check, AccountFields::Flags) && !DepartmentIsHeading(deptPart)) {
+    if (IsCandidate(rules, accountPart) && !DepartmentIsHeading(deptPart)) {
       while (!combined.empty() && combined.back() == '-') combined.pop_back();
-      TakeCode(field, combined, false);
-      return true;
+      OwnedRecord owner = NewRecordOnSelection(kAccountTable);
+      if (Search(*owner->Selection(), kSearchNew, AccountFields::Code, accountPart) == 1 && owner->LoadAt(0))
+        return AcceptAccount(field, rules, *owner, combined, false);
     }
   }
 
-  bool showList = chooseExplicitly || offerDepartments || accounts.Count() != 1;
+  bool showList = rules.chooseExplicitly || rules.offerDepartments || accounts.Count() != 1;
   bool chosen = false;
   for (;;) {
     if (showList) {
       if (AbandonCodeCheck(field)) return true;
-      if (accounts.Count() == 0) AllVisibleAccounts(accounts);
+      if (accounts.Count() == 0) rules.candidates(accounts);
       DropHidden(accounts, AccountFields::Code);
-      CodeFields().departmentChoice = chooseExplicitly ? "" : offerDepartments ? "-" : " ";
+      CodeFields().departmentChoice = rules.chooseExplicitly ? "" : rules.offerDepartments ? "-" : " ";
       const ListOutcome outcome =
           RunList(*account, kAccountColumns, typed, MayCreate(kCreateAccounts), kind, kAccountChoicesForm);
       if (outcome == ListOutcome::kNew) {
         CodeFields().newAccountCode = StripTrailingAt(code).substr(0, kAccountCodeBytes);
         field.editFlags &= ~kEditModified;
         RunNewRecordWindow(kAccountWindowType, kAccountWindowForm);
-        AllVisibleAccounts(accounts);
+        rules.candidates(accounts);
         continue;
       }
       if (outcome == ListOutcome::kNone) {
@@ -246,21 +301,92 @@ bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepart
       }
       chosen = true;
     }
-    // Exactly one account: accept it unless it is a heading or above the user's level.
+    // Exactly one account: accept it unless it is a heading (or above the user's level),
+    // or the department chosen with it is a heading.
     if (!account->LoadAt(0)) return Refuse(field);
+    const std::string& department = CodeFields().departmentChoice;
+    const bool withDepartment = !department.empty() && department[0] != '-' && department != " ";
     if (IsHeading(*account, AccountFields::Flags) ||
-        (UserLevel() < kMasterSecurityLevel && FieldNumber(*account, AccountFields::SecurityLevel) > UserLevel())) {
-      AllVisibleAccounts(accounts);
+        (rules.security && UserLevel() < kMasterSecurityLevel &&
+         FieldNumber(*account, AccountFields::SecurityLevel) > UserLevel()) ||
+        (withDepartment && DepartmentIsHeading(department))) {
+      rules.candidates(accounts);
       showList = true;
       continue;
     }
     std::string result = account->GetFieldString(AccountFields::Code);
-    const std::string& department = CodeFields().departmentChoice;
-    if (!department.empty() && department[0] != '-' && department != " ") result += "-" + department;
+    if (withDepartment) result += "-" + department;
     if (result.size() > 255) result.resize(255);
-    TakeCode(field, result, chosen);
-    return true;
+    return AcceptAccount(field, rules, *account, result, chosen);
   }
+}
+
+// The two-character codes of a text of types (any separators between them).
+std::vector<std::uint16_t> TypeCodes(const std::string& types) {
+  std::vector<std::uint16_t> codes;
+  std::string word;
+  for (std::size_t i = 0; i <= types.size(); ++i) {
+    const bool letter = i < types.size() && std::isalnum(static_cast<unsigned char>(types[i]));
+    if (letter) {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(types[i])));
+      continue;
+    }
+    if (!word.empty()) codes.push_back(word.size() == 2 ? TwoCharCode(word[0], word[1]) : 0);
+    word.clear();
+  }
+  return codes;
+}
+
+void SearchSystem(CSelection& accounts, std::int16_t conjunction, std::uint16_t system) {
+  SearchNumber(accounts, conjunction, AccountFields::System, kRelationEqual, system);
+}
+
+// The accounts of a type rule (see CheckAccountCodeForCurrency).
+void TypedAccounts(CSelection& accounts, const std::string& type, const std::vector<std::uint16_t>& types,
+                   const std::string& searchExpression) {
+  const std::uint16_t code = type.size() == 2 ? TwoCharCode(type[0], type[1]) : 0;
+  const bool system = type != "**" && type != "*B" && ControlTypeForAccountType(code) != 0;
+  if (system) {
+    SearchSystem(accounts, kSearchNew, code);
+  } else {
+    SearchSystem(accounts, kSearchNew, TwoCharCode(' ', ' '));
+    SearchSystem(accounts, kSearchAdd, 0);
+    if (type == "*B") SearchSystem(accounts, kSearchAdd, TwoCharCode('B', 'K'));
+    else if (type != "**") SearchNumber(accounts, kSearchNarrow, AccountFields::Type, kRelationEqual, code);
+  }
+  if (!types.empty()) {
+    OwnedRecord ofTypes = NewRecordOnSelection(kAccountTable);
+    CSelection& wanted = *ofTypes->Selection();
+    for (std::size_t n = 0; n < types.size(); ++n)
+      SearchNumber(wanted, n == 0 ? kSearchNew : kSearchAdd, AccountFields::Type, kRelationEqual, types[n]);
+    accounts.IntersectWith(&wanted);
+  }
+  if (!searchExpression.empty())
+    RunSearchExpression(searchExpression.c_str(), &accounts, false, true, nullptr, true);
+}
+
+}  // namespace
+
+bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepartments, std::int32_t kind) {
+  AccountRules rules;
+  rules.candidates = AllVisibleAccounts;
+  rules.chooseExplicitly = chooseExplicitly;
+  rules.offerDepartments = offerDepartments;
+  return CheckAccountWith(field, rules, kind);
+}
+
+bool CheckAccountCodeForCurrency(CXEditText& field, const AccountTypeCheck& check, std::string* description,
+                                 std::int32_t kind, std::string* type) {
+  const std::vector<std::uint16_t> types = TypeCodes(check.types);
+  const std::string accountType = check.searchExpression.empty() ? check.type : std::string("**");
+  AccountRules rules;
+  rules.candidates = [&](CSelection& accounts) { TypedAccounts(accounts, accountType, types, check.searchExpression); };
+  rules.security = false;
+  rules.chooseExplicitly = check.chooseExplicitly;
+  rules.offerDepartments = true;
+  rules.description = description;
+  rules.type = type;
+  return CheckAccountWith(field, rules, kind);
 }
 
 std::string DescribeNameKinds(int customerType, int supplierType, const std::string& joiner) {

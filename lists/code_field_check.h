@@ -29,6 +29,21 @@ constexpr std::int16_t kAccountWindowForm = 3114, kNameWindowForm = 19833, kItem
                        kJobWindowForm = 8637;
 
 bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepartments, std::int32_t kind);
+// An account of a type: type "**" any ordinary account (no system type), "*B" those and the
+// bank accounts, a system type (AP, AR, BK, GP, GR, PL) its accounts, any other two
+// characters the ordinary accounts of that type; types (two-character codes, any
+// separators; "" none) narrow them to those types, and a search expression (then the type
+// is "**") to the accounts it matches. The user's security level bars none of them; the
+// list offers departments unless the choice must be explicit. The account's description
+// (and its department's in brackets) and its type go out when asked.
+struct AccountTypeCheck {
+  std::string type = "**";
+  std::string types;
+  std::string searchExpression;
+  bool chooseExplicitly = false;
+};
+bool CheckAccountCodeForCurrency(CXEditText& field, const AccountTypeCheck& check, std::string* description,
+                                 std::int32_t kind, std::string* type = nullptr);
 // The check of a field whose codes come from the table a word names ("product", "account",
 // "job" or "name", letter case ignored); any other word accepts the field.
 bool CheckCodeForTable(CXEditText& field, const std::string& table);

@@ -174,6 +174,45 @@ TEST_F(CodeCheckTest, AccountsKeepTheLedgerSpellingDropABareHyphenAndNeverTakeHe
   EXPECT_EQ(field->GetText(), "1200");
 }
 
+// Accounts of a type: one typed of that type is taken at once with its description (and
+// its department's) and its type; one of another type opens the list of that type's
+// accounts; "*B" takes bank accounts besides the ordinary ones, "**" does not.
+TEST_F(CodeCheckTest, AnAccountOfATypeIsTakenWithItsDescriptionAndAnotherTypeListsTheTypes) {
+  std::string description, type;
+  AccountTypeCheck currentAssets;
+  currentAssets.type = "CA";
+  Type("1300");
+  EXPECT_TRUE(CheckAccountCodeForCurrency(*field, currentAssets, &description, 0, &type));
+  EXPECT_EQ(description, "Widget Stock on Hand");
+  EXPECT_EQ(type, "CA");
+  EXPECT_EQ(listsOpened, 0);
+
+  AccountTypeCheck sales;
+  sales.types = "SA,IN";
+  Type("4200-whol");
+  EXPECT_TRUE(CheckAccountCodeForCurrency(*field, sales, &description, 0));
+  EXPECT_EQ(field->GetText(), "4200-WHOL");
+  EXPECT_EQ(description, "Item Sales (Wholesale)") << "the account's and its department's";
+
+  Type("4000");
+  Answer({});  // cancelled
+  EXPECT_FALSE(CheckAccountCodeForCurrency(*field, currentAssets, &description, 0));
+  ASSERT_EQ(listsOpened, 1);
+  EXPECT_GE(rows[0], 2) << "1300 and 1350 among the current assets";
+  EXPECT_EQ(description, "");
+
+  AccountTypeCheck banks;
+  banks.type = "*B";
+  Type("1020");
+  EXPECT_TRUE(CheckAccountCodeForCurrency(*field, banks, nullptr, 0));
+  EXPECT_EQ(listsOpened, 1);
+  AccountTypeCheck ordinary;
+  Type("1020");
+  Answer({});
+  EXPECT_FALSE(CheckAccountCodeForCurrency(*field, ordinary, nullptr, 0)) << "a bank account is no ordinary account";
+  EXPECT_EQ(listsOpened, 2);
+}
+
 TEST_F(CodeCheckTest, AnAccountWithTheStartOfADepartmentPreselectsBoth) {
   // 4200 is kept by department (group CHAN): its departments are listed and the one
   // beginning "WH" is chosen.

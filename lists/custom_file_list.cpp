@@ -8,6 +8,7 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "lists/list_selection.h"
+#include "lists/printing_window_hooks.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/script_list.h"
@@ -115,9 +116,18 @@ std::int32_t FindRecordsInList(CFileList& list, const std::string& search) {
   if (!list.frameOwner || !list.frameOwner->list || !list.Selection()) return 0;
   list.ClearSearchField();
   list.ReselectList();
-  const std::string expression = StrCaseEqual(search, "*Select_Names") ? "*" : search;
   CRecordList& rows = *list.frameOwner->list;
-  if (RunSearchExpression(expression.c_str(), list.Selection(), false, true, nullptr, true)) {
+  // The names a printing window would print for, when one that chooses names runs.
+  const bool names = StrCaseEqual(search, "*Select_Names");
+  const PrintingWindowHooks* printing = CurrentPrintingWindowHooks();
+  bool found = false;
+  if (names && printing && printing->selectNames && list.Kind().table == kNameTable) {
+    printing->selectNames(*list.Selection());
+    found = true;
+  } else {
+    found = RunSearchExpression(names ? "*" : search.c_str(), list.Selection(), false, true, nullptr, true);
+  }
+  if (found) {
     rows.ReloadRows();
     list.frameOwner->DoCommand(kResortCommand);
     list.frameOwner->UpdateStatus();

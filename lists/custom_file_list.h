@@ -49,8 +49,10 @@ class CCustomFileList : public CFileList {
 ColumnTable ScriptListColumns(const std::string& definition, const std::string& expressions, double scale);
 
 // Selects the list window's records afresh (its search field cleared: all records, its
-// filter and its own searches), then keeps those the expression matches ("*Select_Names"
-// stands for all); the rows it shows afterwards. A bad expression leaves the rows shown.
+// filter and its own searches), then keeps those the expression matches; "*Select_Names"
+// makes a list of names show the names of the printing window that runs
+// (printing_window_hooks.h), and stands for all records without one. The rows it shows
+// afterwards. A bad expression leaves the rows shown.
 std::int32_t FindRecordsInList(CFileList& list, const std::string& search);
 
 // The definition of a modal list names item 1 as a list (its bytes read whole).

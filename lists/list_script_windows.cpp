@@ -17,6 +17,7 @@
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
 #include "lists/list_view_options.h"
+#include "lists/printing_window_hooks.h"
 #include "lists/rec_list.h"
 #include "lists/script_edit_list.h"
 #include "lists/script_list.h"
@@ -29,17 +30,21 @@
 #include "lists/file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
+#include "documents/document_hooks.h"
 #include "documents/record_pictures.h"
 #include "documents/transaction_attachments.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/str_case.h"
 #include "output/gdiplus_image.h"
 #include "output/mail_sending.h"
+#include "output/spool_mail.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/builtins/text_builtins.h"
+#include "script/global_value_source.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/auto_complete.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/field_validation.h"
@@ -119,7 +124,13 @@ std::int16_t CListScriptWindows::CreateListWindow(const ScriptListWindow& list, 
   GiveWindowProperties(*window, list.properties);
   window->InitForm(kDocumentCustomWindow, nullptr, nullptr);
   // A window that did not open has gone already: its reference names nothing.
-  reference = FindWindowForObject(window) ? HandleForWindow(*window) : 0;
+  if (!FindWindowForObject(window)) {
+    reference = 0;
+    return noErr;
+  }
+  // The script's columns stay where it put them.
+  if (window->frameOwner && window->frameOwner->heading) window->frameOwner->heading->columnsFixed = true;
+  reference = HandleForWindow(*window);
   return noErr;
 }
 
@@ -400,6 +411,13 @@ void CListScriptWindows::CompleteFromLines(CPane& field, const std::string& line
   if (auto* text = dynamic_cast<CXEditText*>(&field)) StartLinesAutoComplete(*text, lines);
 }
 
+void CListScriptWindows::CompleteFromAccounts(CPane& field, bool offerDepartments) {
+  auto* text = dynamic_cast<CXEditText*>(&field);
+  if (!text) return;
+  StartScriptTableAutoComplete(*text, kAccountTable);
+  if (gAutoComplete && gAutoComplete->field == text) gAutoComplete->accountFlag = offerDepartments;
+}
+
 bool CListScriptWindows::ValidateFieldText(CPane& field, const std::string& rule) {
   if (!ValidateWithString(&field, false, rule, ChooseValidationListItem)) return false;
   if (auto* text = dynamic_cast<CXEditText*>(&field)) text->Refresh();
@@ -410,8 +428,14 @@ bool CListScriptWindows::CheckCodeField(CPane& field, const ScriptCodeCheck& che
   auto* text = dynamic_cast<CXEditText*>(&field);
   if (!text) return false;
   switch (check.table) {
-    case kAccountTable:
-      return CheckAccountCode(*text, check.chooseExplicitly, check.offerDepartments, 0);
+    case kAccountTable: {
+      if (!check.byType) return CheckAccountCode(*text, check.chooseExplicitly, check.offerDepartments, 0);
+      AccountTypeCheck typed;
+      typed.type = check.accountType;
+      typed.types = check.accountTypes;
+      typed.chooseExplicitly = check.chooseExplicitly;
+      return CheckAccountCodeForCurrency(*text, typed, nullptr, 0);
+    }
     case kDepartmentTable: {
       std::string code = CutUTF8(text->GetText(), 32);
       if (!CheckDepartmentCode("", code, 0)) return false;
@@ -442,7 +466,14 @@ bool CListScriptWindows::SetEditListOptions(CListPane& list, const ScriptEditLis
 
 std::string CListScriptWindows::RenderMailTemplate(const std::string& text, bool html) {
   const StInlineEmbeddedErrors shownInPlace(html);
-  return ExpandTemplateText(text, nullptr, html);
+  // Against the records the running printing window's e-mail would send first.
+  const PrintingWindowHooks* printing = CurrentPrintingWindowHooks();
+  if (!printing || !printing->mailRecords) return ExpandTemplateText(text, nullptr, html);
+  std::uint32_t transaction = 0;
+  std::string name;
+  printing->mailRecords(transaction, name);
+  const MailNameTable names(transaction, name);
+  return ExpandTemplateText(text, names.Table(), html);
 }
 
 namespace {
@@ -470,6 +501,27 @@ void ShowFile(CQTPicture& pane, bool found, const CFileSpec& file) {
   pane.hasFile = true;
 }
 
+// Shows picture bytes (a picture fetched from a server document), else nothing.
+void ShowData(CQTPicture& pane, bool found, const std::string& data) {
+  if (!found || data.empty()) return pane.ClearPicture();
+  if (auto* draggable = dynamic_cast<CDraggablePicture*>(&pane)) return draggable->SetPictureHandle(data);
+  pane.ClearPicture();
+  pane.pictureData = data;
+}
+
+// A record's picture: locally its file, as a client of a server document its bytes.
+template <typename FindFile, typename Fetch>
+void ShowRecordPicture(CQTPicture& pane, FindFile findFile, Fetch fetch) {
+  if (DocumentHooks().IsServerClient()) {
+    std::string data;
+    const bool found = fetch(data);
+    return ShowData(pane, found, data);
+  }
+  CFileSpec file;
+  const bool found = findFile(file);
+  ShowFile(pane, found, file);
+}
+
 void ShowBuiltIn(CQTPicture& pane, const std::string& name) {
   Str255 key;
   StringToPStr(name, key);
@@ -489,14 +541,26 @@ bool CListScriptWindows::LoadPicture(CForm& window, std::int16_t item, const std
     file.SetPath(path->c_str());
     ShowFile(*pane, true, file);
   } else if (const auto code = After(spec, "product:")) {
-    ShowFile(*pane, FindPictureFile(*code, file), file);
+    ShowRecordPicture(
+        *pane, [&](CFileSpec& found) { return FindPictureFile(*code, found); },
+        [&](std::string& data) { return GetProductImage(*code, data); });
   } else if (const auto key = After(spec, "key:")) {
-    ShowFile(*pane, FindUserPictureFile(*key, file), file);
+    ShowRecordPicture(
+        *pane, [&](CFileSpec& found) { return FindUserPictureFile(*key, found); },
+        [&](std::string& data) { return GetUserImage(*key, data); });
   } else if (const auto number = After(spec, "transaction:")) {
     const std::int32_t sequence = std::atoi(number->c_str());
-    if (sequence != 0) ShowFile(*pane, TransactionImageFileName(sequence, file) && file.Exists(0), file);
+    if (sequence != 0)
+      ShowRecordPicture(
+          *pane, [&](CFileSpec& found) { return TransactionImageFileName(sequence, found) && found.Exists(0); },
+          [&](std::string& data) { return GetTransactionImage(sequence, data); });
   } else if (const auto name = After(spec, "builtin:")) {
     ShowBuiltIn(*pane, *name);
+  } else if (StrCaseEqual(spec, "logo:")) {
+    // The document's logo, kept among its user pictures; nothing without a document.
+    std::string data;
+    const bool found = GlobalValueSource().IsDocumentOpen() && GetUserImage(kLogoPictureKey, data);
+    ShowData(*pane, found, data);
   } else {
     ShowBuiltIn(*pane, spec);
   }

@@ -64,6 +64,7 @@ class CListScriptWindows : public CFormScriptWindows {
   void CompleteFromValidationList(CPane& field, const std::string& list) override;
   void CompleteFromTable(CPane& field, std::int16_t table) override;
   void CompleteFromLines(CPane& field, const std::string& lines) override;
+  void CompleteFromAccounts(CPane& field, bool offerDepartments) override;
   bool ValidateFieldText(CPane& field, const std::string& rule) override;
   bool CheckCodeField(CPane& field, const ScriptCodeCheck& check) override;
   bool SetEditListOptions(CListPane& list, const ScriptEditListOptions& options) override;

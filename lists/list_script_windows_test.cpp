@@ -21,8 +21,10 @@
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
+#include "documents/record_pictures.h"
 #include "foundation/log.h"
 #include "lists/choice_list.h"
+#include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
@@ -30,6 +32,10 @@
 #include "ui/framework/item_help.h"
 #include "platform/window/controls.h"
 #include "lists/edit_cell_list.h"
+#include "lists/printing_window_hooks.h"
+#include "lists/file_list.h"
+#include "lists/record_list.h"
+#include "lists/rec_list.h"
 #include "lists/list_drag_test_util.h"
 #include "lists/script_list.h"
 #include "lists/sample_window_test_fixture.h"
@@ -147,6 +153,24 @@ const char kCounts[] =
     "on FillAccounts(w)\n"
     "  AutoFillAcctDeptField(w, \"E_NOTE\", 1)\n"
     "end\n"
+    "on FillAccountsOnly(w)\n"
+    "  AutoFillAcctDeptField(w, \"E_NOTE\", 0)\n"
+    "end\n"
+    "on CheckCurrentAsset(w)\n"
+    "  return CheckCodeField(w, \"E_NOTE\", \"Account\", 0, 1, \"CA\")\n"
+    "end\n"
+    "on CheckSales(w)\n"
+    "  return CheckCodeField(w, \"E_NOTE\", \"Account\", 0, 1, \"SA, IN\")\n"
+    "end\n"
+    "on Greeting\n"
+    "  return TestMailRender(\"Dear <<Name.Name>>\")\n"
+    "end\n"
+    "on OpenNames\n"
+    "  return CreateListWindow(\"NameList\", \"\", \"Name\", \"\", \"Code|90\\tName|260*\", \"Code\\tName\")\n"
+    "end\n"
+    "on PrintedNames(w)\n"
+    "  return FindRecordsInListWindow(w, \"*select_names\")\n"
+    "end\n"
     "on CheckJob(w)\n"
     "  return CheckCodeField(w, \"E_NOTE\", \"job\")\n"
     "end\n"
@@ -172,6 +196,13 @@ const char kCounts[] =
     "  SetWindowProperty(w, \"Bin\", \"7\")\n"
     "  return GetWindowProperty(w, \"BIN\")\n"
     "end\n";
+
+// A list window's definition: the list (item 1) and a button.
+const char kNameListDefinition[] =
+    R"({"ID":"NameList","title":"Listed Names","bounds":{"left":0,"top":0,"right":520,"bottom":320},"kind":8,"flags":5,"positioning":3,"numitems":2,"items":[
+{"kind":"List","itemID":"L_NAMES","flags":"ENABLED|VISIBLE","bounds":{"left":0,"top":0,"right":520,"bottom":280}},
+{"kind":"OKButton","itemID":"B_OK","title":"OK","flags":"ENABLED|VISIBLE","bounds":{"left":420,"top":290,"right":510,"bottom":312}}
+]})";
 
 // A window of one pop-up.
 const char kPickerDefinition[] =
@@ -199,6 +230,7 @@ class ListScriptWindowsTest : public list_test::SampleWindowTest {
     ASSERT_TRUE(StoreDocumentForm("StockCheck", WindowDefinitionFromText(kStockCheckDefinition)));
     ASSERT_TRUE(StoreDocumentForm("Picker", WindowDefinitionFromText(kPickerDefinition)));
     ASSERT_TRUE(StoreDocumentForm("Gallery", WindowDefinitionFromText(kGalleryDefinition)));
+    ASSERT_TRUE(StoreDocumentForm("NameList", WindowDefinitionFromText(kNameListDefinition)));
     ASSERT_TRUE(StoreDocumentScript("Counts", kCounts, true));
     LoadDocumentScripts(nullptr);
     ASSERT_NE(HeadHost(), nullptr);
@@ -605,8 +637,45 @@ TEST_F(ListScriptWindowsTest, CodeFieldsEditListOptionsAndMailTemplates) {
     Call("FillAccounts", &w);
     EXPECT_TRUE(gAutoComplete && gAutoComplete->kind == table && gAutoComplete->field == note) << typed;
   }
+  // Asked to offer departments, a hyphen takes the account highlighted and the field goes
+  // on to that account's departments; not asked, the hyphen is typed as any other key.
+  for (const bool departments : {false, true}) {
+    DisposeAutoComplete();
+    note->SetText("42");
+    Call(departments ? "FillAccounts" : "FillAccountsOnly", &w);
+    ASSERT_TRUE(gAutoComplete && gAutoComplete->kind == kAccountTable) << departments;
+    host.Key(0, '-');
+    ws.RunUntilIdle();
+    EXPECT_EQ(note->GetText() == "4200-", departments) << note->GetText();
+  }
+  Call("FillAccounts", &w);
+  EXPECT_TRUE(gAutoComplete && gAutoComplete->kind == kLedgerTable) << "the account's departments";
   completion = was;
   DisposeAutoComplete();
+
+  // An account of the type named: taken at once; of another type, the list offers the
+  // accounts of the type (the user cancels).
+  note->SetText("1300");
+  ScriptValue typed = Call("CheckCurrentAsset", &w);
+  EXPECT_EQ(typed.kind == kValueNumber ? typed.payload.number : -1, 1);
+  note->SetText("4100");
+  typed = Call("CheckSales", &w);
+  EXPECT_EQ(typed.kind == kValueNumber ? typed.payload.number : -1, 1) << "income is among the types listed";
+  std::vector<std::string> offered;
+  EXPECT_FALSE(RunAnswering<CEscapeList>(
+      [&](CEscapeList& list) {
+        for (std::int32_t r = 0; r < list.RowCount(); ++r) offered.push_back(list.RowText(r, 0));
+      },
+      VK_ESCAPE,
+      [&] {
+        note->SetText("4000");
+        ScriptValue verdict = Call("CheckCurrentAsset", &w);
+        return verdict.kind == kValueNumber && verdict.payload.number == 1;
+      }));
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "1300"), offered.end());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "1350"), offered.end());
+  EXPECT_EQ(std::find(offered.begin(), offered.end(), "4000"), offered.end()) << "a sales account is no current asset";
+  EXPECT_EQ(std::find(offered.begin(), offered.end(), "1020"), offered.end()) << "nor is a bank account";
 
   note->SetText("ALPF@");
   ScriptValue verdict = Call("CheckJob", &w);
@@ -619,6 +688,81 @@ TEST_F(ListScriptWindowsTest, CodeFieldsEditListOptionsAndMailTemplates) {
   EXPECT_EQ(GridOf(*window)->rowCount, 3) << "a row added after additions were forbidden";
 
   EXPECT_EQ(Text("Render").rfind("Dear ANN|<p><span class=\"error\">", 0), 0u) << Text("Render");
+  // While a printing window runs, a template is expanded against the name its e-mail
+  // would go to first.
+  {
+    PrintingWindowHooks hooks;
+    hooks.mailRecords = [](std::uint32_t&, std::string& name) { name = "BAYSIDE"; };
+    const StPrintingWindowHooks lent(std::move(hooks));
+    EXPECT_EQ(Text("Greeting"), "Dear Bayside Builders Supplies");
+  }
+  EXPECT_NE(Text("Greeting"), "Dear Bayside Builders Supplies") << "the window has gone";
+}
+
+// A script's list window over the names: its columns stay where the script put them, a
+// name's colour colours its row, and "*Select_Names" shows the names of the printing
+// window that runs (all names while none does).
+TEST_F(ListScriptWindowsTest, AScriptsListWindowKeepsItsColumnsColoursItsRowsAndTakesThePrintedNames) {
+  {
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    Str255 code;
+    StringToPStr("ALPINE", code);
+    name->Selection()->SearchField(kSearchNew, NameFields::Code, kRelationEqual, code, nullptr);
+    ASSERT_TRUE(name->LoadAt(0));
+    name->ReadLocked();
+    SetField16(*name, NameFields::Colour, 2);
+    name->WriteUnlockAndEnd();
+  }
+  ScriptValue w = Call("OpenNames");
+  ws.RunUntilIdle();
+  auto* list = dynamic_cast<CFileList*>(
+      w.kind == kValueHandle ? ScriptWindows().FindWindowForHandle(w.payload.scriptHandle) : nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->frameOwner && list->frameOwner->heading && list->frameOwner->list);
+  CRecordHeading& heading = *list->frameOwner->heading;
+  CRecordList& rows = *list->frameOwner->list;
+  // The Name column pressed and dragged left of the Code column.
+  const auto drag = [&] {
+    const std::int32_t x = heading.frame.left + rows.columns.columns[0].width + 20, y = heading.frame.top + 3;
+    gMouseButtonDown = true;
+    gLastClickedView = &heading;
+    CMachineEvent press;
+    press.where = {x, y};
+    heading.DoClick({x, y}, press);
+    for (std::int32_t at = x - 10; at >= heading.frame.left + 2; at -= 10) heading.MouseMoved({at, y}, nullptr);
+    gMouseButtonDown = false;
+    heading.DoMouseUp(CMachineEvent{});
+    gLastClickedView = nullptr;
+    return rows.columns.columns[0].expression;
+  };
+  EXPECT_TRUE(heading.columnsFixed);
+  EXPECT_EQ(drag(), "Code") << "a fixed column stays";
+  heading.columnsFixed = false;
+  EXPECT_EQ(drag(), "Name") << "the same drag moves a column that is not fixed";
+
+  std::int32_t alpine = -1;
+  for (std::int32_t r = 0; r < rows.Rows(); ++r)
+    if (rows.GetText(r, 1) == "ALPINE") alpine = r;
+  ASSERT_GE(alpine, 0);
+  EXPECT_EQ(rows.RowColour(alpine), 2);
+
+  const std::int32_t all = rows.Rows();
+  EXPECT_EQ(Call("PrintedNames", &w).payload.number, all) << "no printing window: every name";
+  {
+    PrintingWindowHooks hooks;
+    hooks.selectNames = [](CSelection& names) {
+      Str255 code;
+      for (const char* one : {"BAYSIDE", "CORNER"}) {
+        StringToPStr(one, code);
+        names.SearchField(one[0] == 'B' ? kSearchNew : kSearchAdd, NameFields::Code, kRelationEqual, code, nullptr);
+      }
+    };
+    const StPrintingWindowHooks lent(std::move(hooks));
+    EXPECT_EQ(Call("PrintedNames", &w).payload.number, 2);
+    EXPECT_EQ(rows.Rows(), 2);
+  }
+  list->CancelAndClose();
+  ws.RunUntilIdle();
 }
 
 // A PNG file shown in a picture item saves as a new PNG file; "no_pic" empties the item,
@@ -626,7 +770,8 @@ TEST_F(ListScriptWindowsTest, CodeFieldsEditListOptionsAndMailTemplates) {
 TEST_F(ListScriptWindowsTest, PictureItemsShowAndSavePictures) {
   InstallPictureItems();  // as the composition root does
   const std::string png = MakeScratchFolder() + "/dot.png";
-  std::ofstream(png, std::ios::binary) << std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x04\x00\x00\x00\xb5\x1c\x0c\x02\x00\x00\x00\x0b\x49\x44\x41\x54\x78\xda\x63\x64\x60\x00\x00\x00\x06\x00\x02\x30\x81\xd0\x2f\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 68);
+  const std::string dot("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x04\x00\x00\x00\xb5\x1c\x0c\x02\x00\x00\x00\x0b\x49\x44\x41\x54\x78\xda\x63\x64\x60\x00\x00\x00\x06\x00\x02\x30\x81\xd0\x2f\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 68);
+  std::ofstream(png, std::ios::binary) << dot;
   ScriptValue spec;
   spec.SetText("FILE:" + png);
   ScriptValue w = Call("Gallery", &spec);
@@ -648,6 +793,13 @@ TEST_F(ListScriptWindowsTest, PictureItemsShowAndSavePictures) {
   EXPECT_FALSE(pane->HasPicture());
   EXPECT_EQ(Text("SavedPicture", &w), "");
   std::string path;
+  // The document's logo, kept among its user pictures; "logo:" with more after it names a
+  // built-in picture.
+  ASSERT_TRUE(StorePictureData(kLogoPictureKey, dot, kUserPictureKind));
+  ASSERT_TRUE(windows.LoadPicture(*window, 1, "Logo:"));
+  EXPECT_EQ(pane->pictureData, dot);
+  ASSERT_TRUE(windows.LoadPicture(*window, 1, "logo:s"));
+  EXPECT_TRUE(pane->pictureData.empty());
   EXPECT_FALSE(windows.LoadPicture(*window, 2, "no_pic")) << "an edit field";
   EXPECT_FALSE(windows.SavePicture(*window, 2, path));
   std::filesystem::remove(saved);

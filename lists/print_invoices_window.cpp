@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "accounting/periods.h"
 #include "controls/icon_pane.h"
@@ -23,6 +24,7 @@
 #include "foundation/pstring.h"
 #include "lists/layout_preview_item.h"
 #include "lists/list_print.h"
+#include "lists/printing_window_hooks.h"
 #include "output/mail_values.h"
 #include "output/preview_output.h"
 #include "output/pdf_device.h"
@@ -519,7 +521,22 @@ bool RunPrintTransactionForms(TransactionFormOptions& options, CSelection& highl
   }
   options.highlighted = highlighted.Count();
   options.listed = listed ? listed->Count() : 0;
-  if (!RunModalForm(new CPrintInvoices, kPrintInvoicesForm, &options, nullptr)) return false;
+  {
+    // While the window runs, scripts see the names of the transactions it would print.
+    const auto printed = [&]() -> CSelection& { return options.highlightedOnly || !listed ? highlighted : *listed; };
+    PrintingWindowHooks hooks;
+    hooks.selectNames = [printed](CSelection& names) {
+      names.SelectAll();
+      KeepNamesOf(printed(), names);
+    };
+    hooks.mailRecords = [printed](std::uint32_t& transaction, std::string&) {
+      OwnedRecord first = NewRecordOnSelection(kTransactionTable);
+      first->Selection()->UseSelection(&printed(), false);
+      if (first->LoadAt(0)) transaction = RawValue<std::uint32_t>(*first, TransactionFields::SequenceNumber);
+    };
+    const StPrintingWindowHooks lent(std::move(hooks));
+    if (!RunModalForm(new CPrintInvoices, kPrintInvoicesForm, &options, nullptr)) return false;
+  }
   return PrintChosenForms(options, options.highlightedOnly || !listed ? highlighted : *listed);
 }
 

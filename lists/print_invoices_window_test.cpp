@@ -18,6 +18,7 @@
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
+#include "lists/printing_window_hooks.h"
 #include "output/mail_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
@@ -197,6 +198,36 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
 
 // A plain form lists the transactions it is given, each with the message; it is offered above
 // the layouts with "Include Remittance Advice", and what it prints is marked printed.
+// While the window runs, scripts see the names of the transactions it would print and the
+// transaction its e-mail would send first; once it has gone, nothing.
+TEST_F(PrintInvoicesWindowTest, WhileItRunsScriptsSeeItsNamesAndItsFirstTransaction) {
+  Owned<CSelection> highlighted = Transactions("OurRef = `INV1001`");
+  Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1001");
+  ASSERT_EQ(invoice->Selection()->Count(), 1);
+  const std::string nameCode = invoice->GetFieldString(TransactionFields::NameCode);
+  TransactionFormOptions options;
+  std::int32_t names = -1;
+  std::string named;
+  std::uint32_t transaction = 0;
+  EXPECT_FALSE(Run(
+      options, *highlighted, nullptr,
+      [&](CPrintInvoices&) {
+        const PrintingWindowHooks* hooks = CurrentPrintingWindowHooks();
+        ASSERT_TRUE(hooks && hooks->selectNames && hooks->mailRecords);
+        OwnedRecord name = NewRecordOnSelection(kNameTable);
+        hooks->selectNames(*name->Selection());
+        names = name->Selection()->Count();
+        if (name->LoadAt(0)) named = name->GetFieldString(NameFields::Code);
+        std::string ignored;
+        hooks->mailRecords(transaction, ignored);
+      },
+      VK_ESCAPE));
+  EXPECT_EQ(names, 1);
+  EXPECT_EQ(named, nameCode);
+  EXPECT_EQ(transaction, RawValue<std::uint32_t>(*invoice, TransactionFields::SequenceNumber));
+  EXPECT_EQ(CurrentPrintingWindowHooks(), nullptr);
+}
+
 TEST_F(PrintInvoicesWindowTest, ALayoutShowsByItsPreviewPictureAndAPlainFormByNone) {
   InstallPictureItems();  // as the program's frame does
   ASSERT_NO_FATAL_FAILURE(form_test::AddPreviewPicture(folder + "/Mine.invc"));

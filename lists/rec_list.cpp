@@ -433,7 +433,8 @@ void CRecordHeading::MouseMoved(Point point, const CRegion* region) {
       return;
     case Track::kPress:
       // Out of the slop sideways, still within the heading's height: a column drag.
-      if (std::abs(point.x - mPress.x) > 15 && point.y >= frame.top && point.y < frame.bottom) mTrack = Track::kDrag;
+      if (!columnsFixed && std::abs(point.x - mPress.x) > 15 && point.y >= frame.top && point.y < frame.bottom)
+        mTrack = Track::kDrag;
       return;
     default:
       return;

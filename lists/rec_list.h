@@ -101,6 +101,7 @@ class CRecordHeading : public CPane {
   void MouseMoved(Point point, const CRegion* region) override;
   void DoMouseUp(const CMachineEvent& event) override;
   bool layoutChanged = false;  // a column was resized or moved: the frame stores the layout
+  bool columnsFixed = false;   // the columns keep their places: a press never drags one
 
  private:
   enum class Track { kNone, kPress, kResize, kDrag };

@@ -4,6 +4,7 @@
 #include "platform/progress.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/script_windows.h"
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
@@ -23,5 +24,6 @@ void IntrinsicProgressStopped(CParser*, IntrinsicArgs*, ScriptValue* result) {
   gProgress->mStoppable = true;
   gProgress->SetValue(gProgress->mValue - gProgress->mBase + 1);
   if (gProgress && !gProgress->mStop) return;
+  ScriptWindows().StopBusyCursor();
   SetNumberResult(result, 1);
 }

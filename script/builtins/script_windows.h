@@ -63,11 +63,14 @@ struct ScriptListWindow {
 constexpr std::uint32_t kListNoSearchField = 0x10000, kListReadOnly = 0x20000, kListNoTools = 0x40000;
 
 // A code check of an edit field (CheckCodeField): the table whose codes the field holds
-// and the check's flags: an account's "choose explicitly" and "offer departments"; a
-// name's least customer and supplier kinds; whether a product may be new.
+// and the check's flags: an account's "choose explicitly" and "offer departments", or the
+// account types it must be of (byType: one two-character type, or "**" and a text of
+// types); a name's least customer and supplier kinds; whether a product may be new.
 struct ScriptCodeCheck {
   std::int16_t table = -1;
   bool chooseExplicitly = true, offerDepartments = true;
+  bool byType = false;
+  std::string accountType, accountTypes;
   std::int32_t customerKind = 0, supplierKind = 0;
   bool allowNewProduct = false;
 };
@@ -147,6 +150,8 @@ class MScriptWindows {
   virtual void CloseLater(CForm& /*window*/) {}
   // Brings the window to the front and activates it, showing it when hidden.
   virtual void BringToFront(CForm& /*window*/) {}
+  // The busy cursor gives way to the arrow (the user stopped a script's progress window).
+  virtual void StopBusyCursor() {}
 
   // ---- List windows over records ----
   // Opens the list window (reference names it afterwards); kWindowNoDefinition when no
@@ -247,6 +252,9 @@ class MScriptWindows {
   virtual void CompleteFromValidationList(CPane& /*field*/, const std::string& /*list*/) {}
   virtual void CompleteFromTable(CPane& /*field*/, std::int16_t /*table*/) {}
   virtual void CompleteFromLines(CPane& /*field*/, const std::string& /*lines*/) {}
+  // Completion from the account codes; with offerDepartments a hyphen typed takes the
+  // highlighted account and the field goes on to the account's departments.
+  virtual void CompleteFromAccounts(CPane& /*field*/, bool /*offerDepartments*/) {}
   // The interactive check of the field's text against a validation string ("List:" a
   // list's name, "Expr:" an expression of _value; anything else accepts): a list item the
   // text begins with is filled in or chosen, a failed expression shows its message at the

@@ -164,8 +164,9 @@ void IntrinsicAutoFillAcctDeptField(CParser* parser, ParameterArray* args, Scrip
   std::string text;
   Windows().GetItemText(*window, item, text);
   // A code that names its department already completes from the account-department codes.
-  const bool withDepartment = CutText(text, kCodeTextBytes).find('-') != std::string::npos;
-  Windows().CompleteFromTable(*field, withDepartment ? kLedgerCodes : kAccountCodes);
+  if (CutText(text, kCodeTextBytes).find('-') != std::string::npos)
+    return Windows().CompleteFromTable(*field, kLedgerCodes);
+  Windows().CompleteFromAccounts(*field, wantDepartment != 0);
 }
 
 void IntrinsicCheckCodeField(CParser* parser, ParameterArray* args, ScriptValue* result) {
@@ -186,5 +187,15 @@ void IntrinsicCheckCodeField(CParser* parser, ParameterArray* args, ScriptValue*
       !KindArgument(parser, args, 3, check.customerKind) || !KindArgument(parser, args, 4, check.supplierKind) ||
       !FlagArgument(parser, args, 3, false, check.allowNewProduct))
     return;
+  // A sixth argument names the account types allowed: one type code of exactly two
+  // characters, anything else a text of types of any ordinary account.
+  if (check.table == kAccountCodes && args->Count() > 5) {
+    std::string types;
+    if (!TextArgument(parser, args, 5, types)) return;
+    types = CutText(types, kTextArgumentBytes);
+    check.byType = true;
+    check.accountType = types.size() == 2 ? types : "**";
+    check.accountTypes = types.size() == 2 ? std::string() : types;
+  }
   SetNumberResult(result, Windows().CheckCodeField(*field, check) ? 1 : 0);
 }

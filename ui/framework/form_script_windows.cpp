@@ -14,6 +14,7 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -128,6 +129,8 @@ CForm* CFormScriptWindows::FindDocumentWindow(const std::string& name) {
 bool CFormScriptWindows::IsClosing(CForm& window) { return !window.window || window.window->disposing; }
 
 void CFormScriptWindows::CloseLater(CForm& window) { CloseWindowLater(window); }
+
+void CFormScriptWindows::StopBusyCursor() { ::StopBusyCursor(); }
 
 void CFormScriptWindows::BringToFront(CForm& window) {
   if (!gDesktop || !window.window) return;

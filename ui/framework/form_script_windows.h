@@ -32,6 +32,7 @@ class CFormScriptWindows : public MScriptWindows {
   bool IsClosing(CForm& window) override;
   void CloseLater(CForm& window) override;
   void BringToFront(CForm& window) override;
+  void StopBusyCursor() override;
 
   std::string Identifier(CForm& window) override;
   std::int16_t ItemCount(CForm& window) override;
