@@ -259,17 +259,27 @@ void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
   }
 }
 
+namespace {
+
+// A finalisation refused: the user is told why, and the log keeps it.
+void RefuseFinalising(const char* message, const char* detail) {
+  LogMessage("%s: %s", message, detail);
+  DoAlert(message, detail, 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
                              const CGSTTab& tab) {
   if (!source.LockSelection()) {
-    LogMessage("Can't finalise now: Another user has one or more of the transactions locked for writing.");
+    RefuseFinalising("Can't finalise now", "Another user has one or more of the transactions locked for writing.");
     return EGSTOutcome::kLocked;
   }
   OwnedRecord payments = NewRecordOnSelection(kPaymentsTable);
   payments->Selection()->SelectAll();
   if (!payments->Selection()->LockSelection()) {
     source.UnlockSelection();
-    LogMessage("Can't finalise now: Another user has one or more of the records locked for writing.");
+    RefuseFinalising("Can't finalise now", "Another user has one or more of the records locked for writing.");
     return EGSTOutcome::kLocked;
   }
   MTaxDocumentSettings& document = TaxDocumentSettings();
@@ -279,9 +289,9 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
   if (cycle != globals.gstCycleNum) {
     payments->Selection()->UnlockSelection();
     source.UnlockSelection();
-    LogMessage(
-        "Somebody else finalised this GST cycle already: The GST cycle has changed since you started generating "
-        "this GST report. The GST cycle can't be finalised twice.");
+    RefuseFinalising("Somebody else finalised this GST cycle already",
+                     "The GST cycle has changed since you started generating this GST report. The GST cycle can't "
+                     "be finalised twice.");
     return EGSTOutcome::kAlreadyFinalised;
   }
   if (globals.gstCycleNum == 0) globals.gstCycleNum = 1;

@@ -141,6 +141,30 @@ TEST_F(ServerRoadTest, PostingGoesToTheServerSliceBySliceAndLeavesTheSameBooks) 
   EXPECT_EQ(slices[0].Get("cancelSeq"), "-1");
 }
 
+// The server names the session's user as the poster of what a slice posts, not the one the
+// request claims: on books without users a slice claiming "zz" posts with no poster.
+TEST_F(ServerRoadTest, APostingSliceIsPostedByTheSessionsUserNotTheOneItNames) {
+  MakeBooks(AddTransactionsToPost);
+  std::string poster = "not read";
+  RunOnServer([&] {
+    Owned<CSelection> added = AddedTransactions();
+    const OrderedServerParams params = {
+        {"post_sel", std::to_string(added->ServerIdForRequest())}, {"index", "0"}, {"held", "0"}, {"inlocked", "0"},
+        {"cancelSeq", "-1"}, {"timeout", "200"}, {"#postedby", HexEncodeBytes("zz", 2)}, {"#allowLocked", "0"}};
+    ServerParams reply;
+    ASSERT_TRUE(ReferenceServices().ServerRequestInOrder(kServerOpPostSlice, params, &reply));
+    EXPECT_NE(reply["numPosted"], "0");
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    Str255 reference;
+    CToPStr("ZJ1", reference);
+    trans->Selection()->Search(kSearchNew, TransactionFields::OurRef, kRelationEqual, std::intptr_t(reference));
+    ASSERT_TRUE(trans->LoadAt(0));
+    EXPECT_EQ(FieldText(*trans, TransactionFields::Status), "P");
+    poster = FieldText(*trans, TransactionFields::PostedBy);
+  });
+  EXPECT_EQ(poster, "");
+}
+
 // The answers of expressions evaluated with the caller's own variables (Who = "anna"), as
 // texts; "<error>" for an error value.
 std::vector<std::string> Evaluated(const std::vector<std::string>& expressions) {
@@ -372,6 +396,53 @@ TEST_F(ServerRoadTest, AGSTReportAnotherUserHoldsIsRefused) {
   });
   EXPECT_TRUE(server->RequestsOf(kServerOpStampTaxCycle).empty());
   EXPECT_TRUE(server->RequestsOf(kServerOpReleaseNamedMutex).empty()) << "a mutex not taken is not given back";
+}
+
+// The stand-in on which another user finalises the cycle while this user's return prints;
+// none: the other user works on the same local copy.
+server_test::StandInServer* sOtherUsersServer = nullptr;
+
+// Asked whether to finalise, this user says yes with a journal, but meanwhile another user
+// has finalised the cycle.
+void FinaliseAfterAnotherUser(SGSTFinaliseChoice& choice) {
+  const std::int16_t next = std::int16_t(ReferenceServices().Globals().gstCycleNum + 1);
+  if (sOtherUsersServer) {
+    sOtherUsersServer->SetShared("gstCycle", next);
+  } else {
+    ReferenceServices().Globals().gstCycleNum = next;
+    ReferenceServices().WriteGlobalArea(0);
+  }
+  choice = {true, true, false};
+}
+
+// Another user finalises the cycle after this user's return has printed and before it is
+// finalised: the finalisation is refused with the alert, nothing is stamped and no journal
+// posted, here as on a local copy.
+TEST_F(ServerRoadTest, ACycleAnotherUserFinalisedMeanwhileIsNotFinalisedTwice) {
+  MakeBooks();
+  const auto road = [](std::string& outcome) {
+    SetGSTFinaliseAsker(&FinaliseAfterAnotherUser);
+    SGSTRunRequest run;
+    run.askFinalise = true;
+    outcome = std::to_string(int(RunGSTReport(run)));
+    SetGSTFinaliseAsker(nullptr);
+    if (!TheHeadlessUIPort().Alerts().empty()) outcome += " " + TheHeadlessUIPort().Alerts().back().message;
+  };
+  std::string localOutcome, remoteOutcome;
+  sOtherUsersServer = nullptr;
+  const std::string local = RunLocally([&] { road(localOutcome); });
+  const std::string remote = RunOnServer([&] {
+    sOtherUsersServer = server.get();
+    road(remoteOutcome);
+    sOtherUsersServer = nullptr;
+  });
+  EXPECT_EQ(localOutcome, std::to_string(int(EGSTOutcome::kAlreadyFinalised)) +
+                              " Somebody else finalised this GST cycle already");
+  EXPECT_EQ(remoteOutcome, localOutcome);
+  EXPECT_SAME_BOOKS(remote, local);
+  EXPECT_TRUE(server->RequestsOf(kServerOpStampTaxCycle).empty());
+  EXPECT_TRUE(server->RequestsOf(kServerOpPostSlice).empty()) << "no GST journal is posted";
+  EXPECT_EQ(server->RequestsOf(kServerOpReleaseNamedMutex).size(), 1u);
 }
 
 // Two sales orders of the sample's widgets: the first ships 10 of 10 and 2 of 5 now, the

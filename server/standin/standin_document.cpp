@@ -35,6 +35,7 @@
 #include "records/product.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/transaction_services.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/sqlite_builtins.h"
 #include "script/identifier.h"
@@ -247,13 +248,17 @@ std::string CStandInDocument::SharedVariable(const PeerRequest& r, bool set) {
     if (name == "stocktake") value = gGlobal->Boolean(kBooleanStocktakeModeActive) ? 1 : 0;
     return Line("value", std::to_string(value));
   }
-  const std::int32_t given = Int(r, "value");
-  if (name == "gstCycle") globals.gstCycleNum = std::int16_t(given);
-  if (name == "gstCycleEndDate") globals.gstCycleEndDate = given;
-  if (name == "aging") globals.agingCycle = std::uint16_t(given);
-  if (name == "stocktake") gGlobal->SetBoolean(kBooleanStocktakeModeActive, given != 0);
-  ReferenceServices().WriteGlobalArea(0);
+  SetSharedVariable(name, Int(r, "value"));
   return "";
+}
+
+void CStandInDocument::SetSharedVariable(const std::string& name, std::int32_t value) {
+  ReferenceGlobals& globals = ReferenceServices().Globals();
+  if (name == "gstCycle") globals.gstCycleNum = std::int16_t(value);
+  if (name == "gstCycleEndDate") globals.gstCycleEndDate = value;
+  if (name == "aging") globals.agingCycle = std::uint16_t(value);
+  if (name == "stocktake") gGlobal->SetBoolean(kBooleanStocktakeModeActive, value != 0);
+  ReferenceServices().WriteGlobalArea(0);
 }
 
 std::string CStandInDocument::Posting(const PeerRequest& r) {
@@ -262,7 +267,9 @@ std::string CStandInDocument::Posting(const PeerRequest& r) {
   std::int32_t position = Int(r, "index");
   std::uint32_t held = std::uint32_t(Int(r, "held"));
   std::uint32_t locked = std::uint32_t(Int(r, "inlocked"));
-  CServedPostingServices services(Text(r, "#postedby"));
+  // The poster is the session's user when the books have users, as a local posting names
+  // the one logged in; the request's "#postedby" is the client's word only.
+  CServedPostingServices services(TransactionServices().HasUserLogIns() && sessionInitials ? sessionInitials() : "");
   const StPostingServices poster(&services);
   CPeriods* periods = CPeriods::Installed();
   const bool exempt = periods && periods->LockExempt();

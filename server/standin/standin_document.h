@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,14 @@ class CStandInDocument {
 
   // The general data of the open document as op 59 answers them.
   std::string GeneralDataReply();
+
+  // Another user of the server changes a shared value ("gstCycle", "gstCycleEndDate",
+  // "aging", "stocktake"), as op 68 does.
+  void SetSharedVariable(const std::string& name, std::int32_t value);
+
+  // The initials of the user the session logged in, whom the server names as the poster
+  // of what a posting request posts (never the name the request gives).
+  std::function<std::string()> sessionInitials;
 
  private:
   struct SJob;
