@@ -398,6 +398,32 @@ TEST_F(ServerRoadTest, AGSTReportAnotherUserHoldsIsRefused) {
   EXPECT_TRUE(server->RequestsOf(kServerOpReleaseNamedMutex).empty()) << "a mutex not taken is not given back";
 }
 
+// The headless port with Escape held down.
+class EscapingPort : public HeadlessUIPort {
+ public:
+  bool StopRequested() override { return true; }
+};
+
+// A GST return stopped with Escape while it reads the transactions is not finalised:
+// nothing is stamped, and the server's mutex is given back, so that the next user may run
+// the report.
+TEST_F(ServerRoadTest, AGSTReturnEscapedGivesTheReportBackUnfinalised) {
+  MakeBooks();
+  EGSTOutcome outcome = EGSTOutcome::kFinalised;
+  RunOnServer([&] {
+    EscapingPort port;
+    SetUIPort(&port);
+    SGSTRunRequest run;
+    run.choice = {true, true, false};
+    outcome = RunGSTReport(run);
+    SetUIPort(nullptr);
+  });
+  EXPECT_EQ(outcome, EGSTOutcome::kNotCompleted);
+  EXPECT_TRUE(server->RequestsOf(kServerOpStampTaxCycle).empty());
+  EXPECT_EQ(server->RequestsOf(kServerOpAcquireNamedMutex).size(), 1u);
+  EXPECT_EQ(server->RequestsOf(kServerOpReleaseNamedMutex).size(), 1u);
+}
+
 // The stand-in on which another user finalises the cycle while this user's return prints;
 // none: the other user works on the same local copy.
 server_test::StandInServer* sOtherUsersServer = nullptr;
