@@ -641,27 +641,35 @@ void AddRecurringJournal() {
   ASSERT_EQ(message->Write(), noErr);
 }
 
+int gDueRemindersShown = 0;
+
 // Opening the next period of a server document: the server moves the balances on (op 88)
 // and creates the recurring transactions that fell due (op 100, waited for under a
 // progress window), and the books are those of the same period opened on a local copy.
+// Since recurring transactions were made (the server's "num"), the reminders due today
+// are shown after each.
 TEST_F(ServerRoadTest, TheNextPeriodIsOpenedAndItsRecurringTransactionsMadeOnTheServer) {
   MakeBooks(AddRecurringJournal);
   // The local run leaves its notice of what was created among the reminder messages.
   skippedTables = {kMessageTable};
+  SetDueRemindersRoutine([] { ++gDueRemindersShown; });
   const auto road = [](std::string& outcome) {
     CPeriods& periods = *CPeriods::Installed();
     const std::int16_t was = periods.Current();
     Owned<CSelection> all(NewSelection(kTransactionTable));
     all->SelectAll();
     const std::int32_t before = all->Count();
+    gDueRemindersShown = 0;
     outcome = OpenNextPeriodOfDocument(periods, kNewPeriodSilent) ? "opened" : "refused";
     all->SelectAll();
-    outcome += " " + std::to_string(periods.Current() != was) + " " + std::to_string(all->Count() - before);
+    outcome += " " + std::to_string(periods.Current() != was) + " " + std::to_string(all->Count() - before) +
+               " reminders " + std::to_string(gDueRemindersShown);
   };
   std::string localOutcome, remoteOutcome;
   const std::string local = RunLocally([&] { road(localOutcome); });
   const std::string remote = RunOnServer([&] { road(remoteOutcome); });
-  EXPECT_EQ(localOutcome, "opened 1 1");
+  SetDueRemindersRoutine(nullptr);
+  EXPECT_EQ(localOutcome, "opened 1 1 reminders 1");
   EXPECT_EQ(remoteOutcome, localOutcome);
   EXPECT_SAME_BOOKS(remote, local);
   std::vector<std::string> steps;
