@@ -34,6 +34,10 @@
 #include "records/product.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/gst_return_report.h"
+#include "reports/report_device.h"
+#include "reports/report_file.h"
+#include "reports/run/report_run.h"
 #include "platform/ui_port.h"
 #include "script/builtins/builtin_args.h"
 #include "script/identifier.h"
@@ -396,6 +400,62 @@ TEST_F(ServerRoadTest, AGSTReportAnotherUserHoldsIsRefused) {
   });
   EXPECT_TRUE(server->RequestsOf(kServerOpStampTaxCycle).empty());
   EXPECT_TRUE(server->RequestsOf(kServerOpReleaseNamedMutex).empty()) << "a mutex not taken is not given back";
+}
+
+// The GST return as the Reports menu runs it: the settings window asks for text in memory,
+// the Finalise GST window for a finalisation with its journal.
+std::string gPrintout;
+bool AskTextOutput(const std::string&, SGSTRunRequest& run, SGSTReprintParams&) {
+  run.destination = kReportTextInMemory;
+  run.textResult = &gPrintout;
+  return true;
+}
+void AskFinaliseWithJournal(SGSTFinaliseChoice& choice) { choice = {true, true, false}; }
+
+// A standard report file of the GST return.
+std::string SaveGSTReturnFile(const std::string& path) {
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  EXPECT_EQ(file->Create(kCreatorCode, MakeFourCharCode("HREP"), false), noErr);
+  file->ResetResourceMap();
+  file->PutShortResource(MakeFourCharCode("HREF"), 0, 2);
+  WriteReportParams(*file->resourceMap, ReportParams(), 129);
+  EXPECT_EQ(file->WriteResourceMap(MakeFourCharCode("HREP")), noErr);
+  return path;
+}
+
+// On a server document whose server runs reports the GST return's report file goes to the
+// server (op 83) naming the source selection, which the client registered under "_" and a
+// new GUID (op 49); the server prints the return over it and leaves its figures in the
+// GST report records, from which the client finalises. The printout, the books, the tax
+// codes and the cycle are those of the same return run and finalised on a local copy, and
+// no GST report record is left behind.
+TEST_F(ServerRoadTest, AGSTReturnRunsOnTheServerAndIsFinalisedWithTheFiguresItHandsBack) {
+  MakeBooks();
+  const std::string report = SaveGSTReturnFile(folder + "/GST Return.hrep");
+  SetGSTReportSettingsAsker(&AskTextOutput);
+  SetGSTFinaliseAsker(&AskFinaliseWithJournal);
+  const auto road = [&](std::string& printout) {
+    gPrintout.clear();
+    RunReportDocument(report, nullptr, nullptr);
+    printout = gPrintout;
+  };
+  std::string localPrintout, remotePrintout;
+  const std::string local = RunLocally([&] { road(localPrintout); });
+  const std::string remote = RunOnServer([&] { road(remotePrintout); });
+  SetGSTReportSettingsAsker(nullptr);
+  SetGSTFinaliseAsker(nullptr);
+  EXPECT_NE(localPrintout.find("GST"), std::string::npos) << localPrintout;
+  EXPECT_EQ(remotePrintout, localPrintout);
+  EXPECT_SAME_BOOKS(remote, local);
+  std::string named;
+  for (const PeerRequest& r : server->RequestsOf(kServerOpSetName)) named = HexToString(r.Get("globalname").c_str());
+  EXPECT_EQ(named.size(), 27u) << named;
+  EXPECT_EQ(named.substr(0, 1), "_");
+  const std::vector<PeerRequest> jobs = server->RequestsOf(kServerOpStartJob);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].Get("type"), "HREP");
+  EXPECT_EQ(HexToString(jobs[0].Get("#__source_sel").c_str()), named);
+  EXPECT_FALSE(server->RequestsOf(kServerOpStampTaxCycle).empty()) << "the return was finalised";
 }
 
 // The headless port with Escape held down.

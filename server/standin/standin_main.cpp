@@ -226,6 +226,8 @@ int main(int argc, char** argv) {
     peer.serverVersion = arguments.version;
     peer.files[65] = DocumentResourceFileBytes(arguments.log);
     work.sessionInitials = [&peer] { return peer.SessionInitials(); };
+    // Asked for only once the job that made it has ended, while the peer waits for it.
+    work.spoolOutput = [&peer](const std::string& bytes) { peer.files[84] = bytes; };
     peer.work = [&](const wire_test::PeerRequest& r, std::string& reply) {
       LogRequest(log, r);
       return jobs.Run([&] { return work.Answer(r, reply); });
