@@ -8,6 +8,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/gst_journal.h"
+#include "accounting/gst_variables.h"
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/shared_locks.h"
@@ -29,6 +30,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/tax_rate.h"
+#include "script/identifier.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
@@ -259,17 +261,27 @@ void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
   }
 }
 
+namespace {
+
+// A finalisation refused: the user is told why, and the log keeps it.
+void RefuseFinalising(const char* message, const char* detail) {
+  LogMessage("%s: %s", message, detail);
+  DoAlert(message, detail, 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
                              const CGSTTab& tab) {
   if (!source.LockSelection()) {
-    LogMessage("Can't finalise now: Another user has one or more of the transactions locked for writing.");
+    RefuseFinalising("Can't finalise now", "Another user has one or more of the transactions locked for writing.");
     return EGSTOutcome::kLocked;
   }
   OwnedRecord payments = NewRecordOnSelection(kPaymentsTable);
   payments->Selection()->SelectAll();
   if (!payments->Selection()->LockSelection()) {
     source.UnlockSelection();
-    LogMessage("Can't finalise now: Another user has one or more of the records locked for writing.");
+    RefuseFinalising("Can't finalise now", "Another user has one or more of the records locked for writing.");
     return EGSTOutcome::kLocked;
   }
   MTaxDocumentSettings& document = TaxDocumentSettings();
@@ -279,9 +291,9 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
   if (cycle != globals.gstCycleNum) {
     payments->Selection()->UnlockSelection();
     source.UnlockSelection();
-    LogMessage(
-        "Somebody else finalised this GST cycle already: The GST cycle has changed since you started generating "
-        "this GST report. The GST cycle can't be finalised twice.");
+    RefuseFinalising("Somebody else finalised this GST cycle already",
+                     "The GST cycle has changed since you started generating this GST report. The GST cycle can't "
+                     "be finalised twice.");
     return EGSTOutcome::kAlreadyFinalised;
   }
   if (globals.gstCycleNum == 0) globals.gstCycleNum = 1;
@@ -327,34 +339,93 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
   return EGSTOutcome::kFinalised;
 }
 
-EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computedOut, SGSTFinaliseChoice* chosen) {
-  // One user at a time: on a server document the server's mutex, held to the end.
-  if (!AcquireNamedMutex(kGSTReportMutex)) {
-    DoAlert("GST Report in progress",
-            "Another user is running the GST report processing. Only one user at a time can run this report.", 2,
-            nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return EGSTOutcome::kInProgress;
-  }
-  struct StReleaseMutex {
-    ~StReleaseMutex() { ReleaseNamedMutex(kGSTReportMutex); }
-  } release;
-  // A server document's cycle is the server's.
-  RefreshSharedVariables("gst");
-  const SGSTReturnSettings settings = CurrentGSTReturnSettings();
-  Owned<CSelection> source(NewGSTSourceSelection(settings.endDate));
-  SGSTReturn computed;
-  if (!gReportRoutine(request, *source, settings, computed)) return EGSTOutcome::kNotCompleted;
-  EGSTOutcome outcome = EGSTOutcome::kReported;
+namespace {
+
+// Takes the report's mutex: one user at a time, on a server document the server's, held to
+// the end of the run. Refused, the user is told and false is answered.
+bool AcquireGSTReport() {
+  if (AcquireNamedMutex(kGSTReportMutex)) return true;
+  DoAlert("GST Report in progress",
+          "Another user is running the GST report processing. Only one user at a time can run this report.", 2,
+          nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return false;
+}
+
+struct StReleaseGSTReport {
+  ~StReleaseGSTReport() { ReleaseNamedMutex(kGSTReportMutex); }
+};
+
+// After a completed report: the Finalise GST window (or the request's choice) and, when
+// chosen, the finalisation of cycle with the figures figures() gives.
+EGSTOutcome FinaliseChosen(const SGSTRunRequest& request, CSelection& source, std::int16_t cycle,
+                           const std::function<void(double&, CGSTTab&)>& figures, SGSTFinaliseChoice* chosen) {
   SGSTFinaliseChoice choice = request.noFinalise ? SGSTFinaliseChoice{} : request.choice;
   if (!PostingServices().IsReadOnly() && !request.noFinalise && request.askFinalise) {
     choice = {};
     if (gFinaliseAsker) gFinaliseAsker(choice);
   }
   if (chosen) *chosen = choice;
-  if (!PostingServices().IsReadOnly() && !request.noFinalise && choice.finalise) {
-    outcome = FinaliseGSTCycle(*source, choice.makeJournal, settings.cycle, computed.total, computed.main);
-    if (outcome == EGSTOutcome::kFinalised) PostingServices().NotifyTablesChanged(kTransactionsChanged, kRefreshGSTWindows);
-  }
+  if (PostingServices().IsReadOnly() || request.noFinalise || !choice.finalise) return EGSTOutcome::kReported;
+  double total = 0;
+  CGSTTab tab;
+  figures(total, tab);
+  const EGSTOutcome outcome = FinaliseGSTCycle(source, choice.makeJournal, cycle, total, tab);
+  if (outcome == EGSTOutcome::kFinalised) PostingServices().NotifyTablesChanged(kTransactionsChanged, kRefreshGSTWindows);
+  return outcome;
+}
+
+}  // namespace
+
+EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computedOut, SGSTFinaliseChoice* chosen) {
+  if (!AcquireGSTReport()) return EGSTOutcome::kInProgress;
+  StReleaseGSTReport release;
+  // A server document's cycle is the server's.
+  RefreshSharedVariables("gst");
+  const SGSTReturnSettings settings = CurrentGSTReturnSettings();
+  Owned<CSelection> source(NewGSTSourceSelection(settings.endDate));
+  SGSTReturn computed;
+  if (!gReportRoutine(request, *source, settings, computed)) return EGSTOutcome::kNotCompleted;
+  const EGSTOutcome outcome = FinaliseChosen(request, *source, settings.cycle,
+                                             [&computed](double& total, CGSTTab& tab) {
+                                               total = computed.total;
+                                               tab = computed.main;
+                                             },
+                                             chosen);
+  if (computedOut) *computedOut = std::move(computed);
+  return outcome;
+}
+
+EGSTOutcome RunGSTReportOnServer(const SGSTRunRequest& request, const GSTServerReportRun& runOnServer,
+                                 SGSTReturn* computedOut, SGSTFinaliseChoice* chosen) {
+  if (!AcquireGSTReport()) return EGSTOutcome::kInProgress;
+  StReleaseGSTReport release;
+  // The figures the server leaves go whatever the end of the run.
+  struct StRemoveFigures {
+    ~StRemoveFigures() { StoreGSTVariables(nullptr, 0, false); }
+  } removeFigures;
+  RefreshSharedVariables("gst");
+  const SGSTReturnSettings settings = CurrentGSTReturnSettings();
+  Owned<CSelection> source(NewGSTSourceSelection(settings.endDate));
+  // The server finds the selection by a name of its own: "_" and a new GUID.
+  Str255 name;
+  NewGuidName(name);
+  source->SetName(name);
+  const std::string sourceName = PStrToString(name);
+  SGSTReturn computed;
+  computed.settings = settings;
+  if (!runOnServer || !runOnServer(sourceName) || !LoadGSTVariables(computed.main, computed.total, computed.anomaly))
+    return EGSTOutcome::kNotCompleted;
+  if (computed.anomaly)
+    DoAlert("This report contains one or more anomalous transactions (incorrect GST amount for the tax code). "
+            "Anomalous transactions are highlighted.",
+            "", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  // Finalised with the figures as they stand on the server then.
+  const EGSTOutcome outcome = FinaliseChosen(request, *source, settings.cycle,
+                                             [](double& total, CGSTTab& tab) {
+                                               bool anomaly = false;
+                                               LoadGSTVariables(tab, total, anomaly);
+                                             },
+                                             chosen);
   if (computedOut) *computedOut = std::move(computed);
   return outcome;
 }

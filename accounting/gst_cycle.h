@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "accounting/gst_return.h"
@@ -62,6 +63,18 @@ enum class EGSTOutcome {
 // chosen the choice the run acted on.
 EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computed = nullptr,
                          SGSTFinaliseChoice* chosen = nullptr);
+
+// Runs the GST report file on the server over the source selection registered under
+// sourceName, the server printing it and leaving its figures in the GST report records
+// (accounting/gst_variables.h); false when the server did not run it.
+using GSTServerReportRun = std::function<bool(const std::string& sourceName)>;
+
+// RunGSTReport for a client of a server that runs reports itself: the report runs on the
+// server (runOnServer), its figures are read back from the GST report records (an anomaly
+// there is told with its alert) and finalised here as RunGSTReport does; the records are
+// always removed at the end.
+EGSTOutcome RunGSTReportOnServer(const SGSTRunRequest& request, const GSTServerReportRun& runOnServer,
+                                 SGSTReturn* computed = nullptr, SGSTFinaliseChoice* chosen = nullptr);
 
 // The posted transactions dated on or before endDate not yet reported (caller disposes).
 CSelection* NewGSTSourceSelection(Date1904 endDate);

@@ -8,6 +8,8 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/gst_test_util.h"
+#include "accounting/gst_variables.h"
+#include "platform/ui_port.h"
 
 namespace {
 
@@ -116,6 +118,44 @@ TEST_F(GSTCycleTest, TheFirstCycleIsOneAndASecondFinalisationIsRefused) {
   EXPECT_EQ(Cycle(), 2);
   EXPECT_EQ(EndDate(), MakeDate(28, 2, 2025));
   EXPECT_EQ(FinalisationLog().size(), 1u);
+}
+
+// A run on the server: the figures the server leaves in the GST report records are those
+// finalised (an anomaly among them told with its alert), and the records go at the end; a
+// run the server did not make finalises nothing.
+TEST_F(GSTCycleTest, AServerRunFinalisesWithTheFiguresTheServerLeft) {
+  MakeBook();
+  SGSTRunRequest request;
+  request.choice.finalise = true;
+  std::string named;
+  const auto notRun = [&named](const std::string& source) {
+    named = source;
+    return false;
+  };
+  EXPECT_EQ(RunGSTReportOnServer(request, notRun), EGSTOutcome::kNotCompleted);
+  EXPECT_EQ(named.substr(0, 1), "_");
+  EXPECT_EQ(TaxCycle(cashSale), 0);
+  EXPECT_EQ(Cycle(), 3);
+
+  TheHeadlessUIPort().Reset();
+  const auto leaveFigures = [](const std::string&) {
+    CGSTTab tab;
+    tab.Add("G", 7.5, 50, 0, kGSTReceived, 1);
+    StoreGSTVariables(&tab, 7.5, true);
+    return true;
+  };
+  SGSTReturn computed;
+  EXPECT_EQ(RunGSTReportOnServer(request, leaveFigures, &computed), EGSTOutcome::kFinalised);
+  EXPECT_EQ(computed.total, 7.5);
+  EXPECT_EQ(TaxCycle(cashSale), 3);
+  EXPECT_EQ(Cycle(), 4);
+  EXPECT_NEAR(Stored("G", TaxRateFields::GSTReceived), 7.5, 1e-9);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message.rfind("This report contains one or more anomalous", 0), 0u);
+  CGSTTab left;
+  double total = 0;
+  bool anomaly = false;
+  EXPECT_FALSE(LoadGSTVariables(left, total, anomaly)) << "the records are removed";
 }
 
 TEST(GSTCycleDatesTest, EndDatesFollowMonthEnds) {

@@ -16,6 +16,7 @@
 #include "app/application_preferences_window.h"
 #include "app/automation_host.h"
 #include "app/list_pane_types.h"
+#include "app/open_notices.h"
 #include "app/power_events.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
@@ -29,6 +30,7 @@
 #include "controls/web_view.h"
 #include "controls/web_view_scripting.h"
 #include "controls/progress_window.h"
+#include "documents/document_services.h"
 #include "documents/global.h"
 #include "documents/new_document.h"
 #include "documents/old_document_conversion.h"
@@ -420,6 +422,8 @@ BV_STARTUP_CODE void InstallEngineServices() {
   SetFixBrokenTaxStampsRoutine(&FixBrokenVH7GST);
   // The GST cycle's report prints through the report writer.
   InstallGSTReturnReport();
+  // A new period that made recurring transactions shows the reminder messages due today.
+  SetDueRemindersRoutine([] { ShowTodaysMessages(true); });
   // The standard plug-ins the program carries are written out when the set on disk differs.
   InstallStandardPlugInsExtractor(&ExtractStandardPlugins);
   // A document protected by a single password asks for it in "Password Required".

@@ -1,5 +1,7 @@
 #include "documents/document_services.h"
 
+#include <cstdlib>
+
 #include "accounting/currency.h"
 #include "accounting/periods.h"
 #include "accounting/re_posting.h"
@@ -22,6 +24,7 @@
 #include "foundation/process_state.h"
 #include "foundation/server_hooks.h"
 #include "foundation/server_op_codes.h"
+#include "platform/startup_code.h"
 #include "records/colour_labels.h"
 #include "records/login.h"
 #include "records/product.h"
@@ -47,6 +50,8 @@ CSharedLockFile sLockFile;
 // "Creating recurring transactions...".
 constexpr std::int16_t kRecurringProgressMessage = 75;
 
+DueRemindersRoutine sDueReminders = nullptr;
+
 // The routine the document's own code opens its next period with.
 void OpenNewPeriodOfDocument(CPeriods& periods, int mode) { OpenNextPeriodOfDocument(periods, mode); }
 
@@ -55,15 +60,22 @@ void OpenNewPeriodOfDocument(CPeriods& periods, int mode) { OpenNextPeriodOfDocu
 bool OpenNextPeriodOfDocument(CPeriods& periods, int mode) {
   if (!periods.OpenNewPeriod(mode)) return false;
   MDocumentHooks& hooks = DocumentHooks();
+  std::int32_t created = 0;
   if (hooks.IsServerClient()) {
     ServerReplyValues reply;
     if (!SendLongServerRequest(kServerOpPeriodOpeningStep, {}, &reply, kRecurringProgressMessage))
       LogMessage("[ERROR] the server did not create the recurring transactions");
-    return true;
+    const auto num = reply.find("num");
+    if (num != reply.end()) created = std::atoi(num->second.c_str());
+  } else {
+    created = hooks.CreateRecurringTrans();
+    hooks.ReportRecurringCreated(created);
   }
-  hooks.ReportRecurringCreated(hooks.CreateRecurringTrans());
+  if (created != 0 && sDueReminders) sDueReminders();
   return true;
 }
+
+BV_STARTUP_CODE void SetDueRemindersRoutine(DueRemindersRoutine routine) { sDueReminders = routine; }
 
 void InstallDocumentServices() {
   sReferenceServices.Reset();

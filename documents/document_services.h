@@ -16,9 +16,15 @@ void RemoveDocumentServices();
 class CPeriods;
 // Opens the document's next period (mode as CPeriods::OpenNewPeriod), then creates the
 // recurring transactions that fell due and says how many there were; on a server document
-// the server creates them (op 100) and nothing is said. False when the period was not
-// opened (the user cancelled, or no more periods can be open).
+// the server creates them (op 100, its "num" the count) and nothing is said. When any were
+// created, the reminder messages due today are shown (SetDueRemindersRoutine). False when
+// the period was not opened (the user cancelled, or no more periods can be open).
 bool OpenNextPeriodOfDocument(CPeriods& periods, int mode);
+
+// Shows the current user the reminder messages due today, when there are any and no modal
+// window is open. The windowed program installs it at start-up; without one nothing shows.
+using DueRemindersRoutine = void (*)();
+void SetDueRemindersRoutine(DueRemindersRoutine routine);
 
 class CDocumentRecordServices;
 // The record services an open document installs (the colour labels of the document's

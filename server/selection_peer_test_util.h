@@ -60,6 +60,18 @@ class SelectionPeer {
     return found == mHeld.end() ? nullptr : found->second.selection;
   }
 
+  // The selection a client registered under name (op 49); null when there is none.
+  CSelection* NamedSelection(const std::string& name) {
+    std::uint32_t id = 0;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      const auto found = mNames.find(name);
+      if (found == mNames.end()) return nullptr;
+      id = found->second;
+    }
+    return HeldSelection(id);
+  }
+
   // The reply to a selection request; false when the request is not one.
   bool Answer(const PeerRequest& r, std::string& reply) {
     std::lock_guard<std::mutex> lock(mMutex);

@@ -118,6 +118,13 @@ class ServerDocumentPeer {
     return ops;
   }
 
+  // The initials of the user the document's session is logged in as (empty before the
+  // log-in); a switch of user (op 72) changes them.
+  std::string SessionInitials() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mSessionInitials;
+  }
+
   // Another user holds the named mutex: the server refuses it to this client.
   void HoldMutex(const std::string& name) {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -177,6 +184,7 @@ class ServerDocumentPeer {
     switch (op) {
       case 0:
         if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex(refusal));
+        SetSessionInitials("ann");
         return Line("connection", "3") + Line("read_only", readOnly ? "1" : "0") + Line("privileges", Hex(std::string(64, 'f'))) +
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
                Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", serverVersion) +
@@ -239,6 +247,7 @@ class ServerDocumentPeer {
             HexToString(r.Get("password").c_str()) != HashPasswordMD5Hex("pw2")) {
           return Line("connection", "0") + Line("reason", Hex("Not a user of this document"));
         }
+        SetSessionInitials("bb");
         return Line("connection", "1") + Line("privileges", Hex(std::string(64, '0'))) + Line("user", Hex("bob")) +
                Line("initials", Hex("bb")) + Line("read_only", "0") + Line("securitylevel", "3");
       case 113:
@@ -277,6 +286,11 @@ class ServerDocumentPeer {
         return Line("err", "1");
       }
     }
+  }
+
+  void SetSessionInitials(const std::string& initials) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mSessionInitials = initials;
   }
 
   // A request of the selection proxy (subsystem 5's ops).
@@ -329,6 +343,7 @@ class ServerDocumentPeer {
   std::mutex mMutex;
   std::set<std::string> mMutexes;
   std::string mNextExtra;
+  std::string mSessionInitials;
 };
 
 }  // namespace wire_test

@@ -34,6 +34,10 @@
 #include "records/product.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/gst_return_report.h"
+#include "reports/report_device.h"
+#include "reports/report_file.h"
+#include "reports/run/report_run.h"
 #include "platform/ui_port.h"
 #include "script/builtins/builtin_args.h"
 #include "script/identifier.h"
@@ -139,6 +143,30 @@ TEST_F(ServerRoadTest, PostingGoesToTheServerSliceBySliceAndLeavesTheSameBooks) 
   EXPECT_EQ(slices[0].Get("index"), "0");
   EXPECT_EQ(slices[0].Get("timeout"), "200");
   EXPECT_EQ(slices[0].Get("cancelSeq"), "-1");
+}
+
+// The server names the session's user as the poster of what a slice posts, not the one the
+// request claims: on books without users a slice claiming "zz" posts with no poster.
+TEST_F(ServerRoadTest, APostingSliceIsPostedByTheSessionsUserNotTheOneItNames) {
+  MakeBooks(AddTransactionsToPost);
+  std::string poster = "not read";
+  RunOnServer([&] {
+    Owned<CSelection> added = AddedTransactions();
+    const OrderedServerParams params = {
+        {"post_sel", std::to_string(added->ServerIdForRequest())}, {"index", "0"}, {"held", "0"}, {"inlocked", "0"},
+        {"cancelSeq", "-1"}, {"timeout", "200"}, {"#postedby", HexEncodeBytes("zz", 2)}, {"#allowLocked", "0"}};
+    ServerParams reply;
+    ASSERT_TRUE(ReferenceServices().ServerRequestInOrder(kServerOpPostSlice, params, &reply));
+    EXPECT_NE(reply["numPosted"], "0");
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    Str255 reference;
+    CToPStr("ZJ1", reference);
+    trans->Selection()->Search(kSearchNew, TransactionFields::OurRef, kRelationEqual, std::intptr_t(reference));
+    ASSERT_TRUE(trans->LoadAt(0));
+    EXPECT_EQ(FieldText(*trans, TransactionFields::Status), "P");
+    poster = FieldText(*trans, TransactionFields::PostedBy);
+  });
+  EXPECT_EQ(poster, "");
 }
 
 // The answers of expressions evaluated with the caller's own variables (Who = "anna"), as
@@ -374,6 +402,135 @@ TEST_F(ServerRoadTest, AGSTReportAnotherUserHoldsIsRefused) {
   EXPECT_TRUE(server->RequestsOf(kServerOpReleaseNamedMutex).empty()) << "a mutex not taken is not given back";
 }
 
+// The GST return as the Reports menu runs it: the settings window asks for text in memory,
+// the Finalise GST window for a finalisation with its journal.
+std::string gPrintout;
+bool AskTextOutput(const std::string&, SGSTRunRequest& run, SGSTReprintParams&) {
+  run.destination = kReportTextInMemory;
+  run.textResult = &gPrintout;
+  return true;
+}
+void AskFinaliseWithJournal(SGSTFinaliseChoice& choice) { choice = {true, true, false}; }
+
+// A standard report file of the GST return.
+std::string SaveGSTReturnFile(const std::string& path) {
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  EXPECT_EQ(file->Create(kCreatorCode, MakeFourCharCode("HREP"), false), noErr);
+  file->ResetResourceMap();
+  file->PutShortResource(MakeFourCharCode("HREF"), 0, 2);
+  WriteReportParams(*file->resourceMap, ReportParams(), 129);
+  EXPECT_EQ(file->WriteResourceMap(MakeFourCharCode("HREP")), noErr);
+  return path;
+}
+
+// On a server document whose server runs reports the GST return's report file goes to the
+// server (op 83) naming the source selection, which the client registered under "_" and a
+// new GUID (op 49); the server prints the return over it and leaves its figures in the
+// GST report records, from which the client finalises. The printout, the books, the tax
+// codes and the cycle are those of the same return run and finalised on a local copy, and
+// no GST report record is left behind.
+TEST_F(ServerRoadTest, AGSTReturnRunsOnTheServerAndIsFinalisedWithTheFiguresItHandsBack) {
+  MakeBooks();
+  const std::string report = SaveGSTReturnFile(folder + "/GST Return.hrep");
+  SetGSTReportSettingsAsker(&AskTextOutput);
+  SetGSTFinaliseAsker(&AskFinaliseWithJournal);
+  const auto road = [&](std::string& printout) {
+    gPrintout.clear();
+    RunReportDocument(report, nullptr, nullptr);
+    printout = gPrintout;
+  };
+  std::string localPrintout, remotePrintout;
+  const std::string local = RunLocally([&] { road(localPrintout); });
+  const std::string remote = RunOnServer([&] { road(remotePrintout); });
+  SetGSTReportSettingsAsker(nullptr);
+  SetGSTFinaliseAsker(nullptr);
+  EXPECT_NE(localPrintout.find("GST"), std::string::npos) << localPrintout;
+  EXPECT_EQ(remotePrintout, localPrintout);
+  EXPECT_SAME_BOOKS(remote, local);
+  std::string named;
+  for (const PeerRequest& r : server->RequestsOf(kServerOpSetName)) named = HexToString(r.Get("globalname").c_str());
+  EXPECT_EQ(named.size(), 27u) << named;
+  EXPECT_EQ(named.substr(0, 1), "_");
+  const std::vector<PeerRequest> jobs = server->RequestsOf(kServerOpStartJob);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].Get("type"), "HREP");
+  EXPECT_EQ(HexToString(jobs[0].Get("#__source_sel").c_str()), named);
+  EXPECT_FALSE(server->RequestsOf(kServerOpStampTaxCycle).empty()) << "the return was finalised";
+}
+
+// The headless port with Escape held down.
+class EscapingPort : public HeadlessUIPort {
+ public:
+  bool StopRequested() override { return true; }
+};
+
+// A GST return stopped with Escape while it reads the transactions is not finalised:
+// nothing is stamped, and the server's mutex is given back, so that the next user may run
+// the report.
+TEST_F(ServerRoadTest, AGSTReturnEscapedGivesTheReportBackUnfinalised) {
+  MakeBooks();
+  EGSTOutcome outcome = EGSTOutcome::kFinalised;
+  RunOnServer([&] {
+    EscapingPort port;
+    SetUIPort(&port);
+    SGSTRunRequest run;
+    run.choice = {true, true, false};
+    outcome = RunGSTReport(run);
+    SetUIPort(nullptr);
+  });
+  EXPECT_EQ(outcome, EGSTOutcome::kNotCompleted);
+  EXPECT_TRUE(server->RequestsOf(kServerOpStampTaxCycle).empty());
+  EXPECT_EQ(server->RequestsOf(kServerOpAcquireNamedMutex).size(), 1u);
+  EXPECT_EQ(server->RequestsOf(kServerOpReleaseNamedMutex).size(), 1u);
+}
+
+// The stand-in on which another user finalises the cycle while this user's return prints;
+// none: the other user works on the same local copy.
+server_test::StandInServer* sOtherUsersServer = nullptr;
+
+// Asked whether to finalise, this user says yes with a journal, but meanwhile another user
+// has finalised the cycle.
+void FinaliseAfterAnotherUser(SGSTFinaliseChoice& choice) {
+  const std::int16_t next = std::int16_t(ReferenceServices().Globals().gstCycleNum + 1);
+  if (sOtherUsersServer) {
+    sOtherUsersServer->SetShared("gstCycle", next);
+  } else {
+    ReferenceServices().Globals().gstCycleNum = next;
+    ReferenceServices().WriteGlobalArea(0);
+  }
+  choice = {true, true, false};
+}
+
+// Another user finalises the cycle after this user's return has printed and before it is
+// finalised: the finalisation is refused with the alert, nothing is stamped and no journal
+// posted, here as on a local copy.
+TEST_F(ServerRoadTest, ACycleAnotherUserFinalisedMeanwhileIsNotFinalisedTwice) {
+  MakeBooks();
+  const auto road = [](std::string& outcome) {
+    SetGSTFinaliseAsker(&FinaliseAfterAnotherUser);
+    SGSTRunRequest run;
+    run.askFinalise = true;
+    outcome = std::to_string(int(RunGSTReport(run)));
+    SetGSTFinaliseAsker(nullptr);
+    if (!TheHeadlessUIPort().Alerts().empty()) outcome += " " + TheHeadlessUIPort().Alerts().back().message;
+  };
+  std::string localOutcome, remoteOutcome;
+  sOtherUsersServer = nullptr;
+  const std::string local = RunLocally([&] { road(localOutcome); });
+  const std::string remote = RunOnServer([&] {
+    sOtherUsersServer = server.get();
+    road(remoteOutcome);
+    sOtherUsersServer = nullptr;
+  });
+  EXPECT_EQ(localOutcome, std::to_string(int(EGSTOutcome::kAlreadyFinalised)) +
+                              " Somebody else finalised this GST cycle already");
+  EXPECT_EQ(remoteOutcome, localOutcome);
+  EXPECT_SAME_BOOKS(remote, local);
+  EXPECT_TRUE(server->RequestsOf(kServerOpStampTaxCycle).empty());
+  EXPECT_TRUE(server->RequestsOf(kServerOpPostSlice).empty()) << "no GST journal is posted";
+  EXPECT_EQ(server->RequestsOf(kServerOpReleaseNamedMutex).size(), 1u);
+}
+
 // Two sales orders of the sample's widgets: the first ships 10 of 10 and 2 of 5 now, the
 // second wants more than the stock holds.
 void AddSalesOrders() {
@@ -544,27 +701,35 @@ void AddRecurringJournal() {
   ASSERT_EQ(message->Write(), noErr);
 }
 
+int gDueRemindersShown = 0;
+
 // Opening the next period of a server document: the server moves the balances on (op 88)
 // and creates the recurring transactions that fell due (op 100, waited for under a
 // progress window), and the books are those of the same period opened on a local copy.
+// Since recurring transactions were made (the server's "num"), the reminders due today
+// are shown after each.
 TEST_F(ServerRoadTest, TheNextPeriodIsOpenedAndItsRecurringTransactionsMadeOnTheServer) {
   MakeBooks(AddRecurringJournal);
   // The local run leaves its notice of what was created among the reminder messages.
   skippedTables = {kMessageTable};
+  SetDueRemindersRoutine([] { ++gDueRemindersShown; });
   const auto road = [](std::string& outcome) {
     CPeriods& periods = *CPeriods::Installed();
     const std::int16_t was = periods.Current();
     Owned<CSelection> all(NewSelection(kTransactionTable));
     all->SelectAll();
     const std::int32_t before = all->Count();
+    gDueRemindersShown = 0;
     outcome = OpenNextPeriodOfDocument(periods, kNewPeriodSilent) ? "opened" : "refused";
     all->SelectAll();
-    outcome += " " + std::to_string(periods.Current() != was) + " " + std::to_string(all->Count() - before);
+    outcome += " " + std::to_string(periods.Current() != was) + " " + std::to_string(all->Count() - before) +
+               " reminders " + std::to_string(gDueRemindersShown);
   };
   std::string localOutcome, remoteOutcome;
   const std::string local = RunLocally([&] { road(localOutcome); });
   const std::string remote = RunOnServer([&] { road(remoteOutcome); });
-  EXPECT_EQ(localOutcome, "opened 1 1");
+  SetDueRemindersRoutine(nullptr);
+  EXPECT_EQ(localOutcome, "opened 1 1 reminders 1");
   EXPECT_EQ(remoteOutcome, localOutcome);
   EXPECT_SAME_BOOKS(remote, local);
   std::vector<std::string> steps;

@@ -126,6 +126,13 @@ class StandInServer {
     ReadLine();
   }
 
+  // Another user changes the shared value name (op 68's names) on the server.
+  void SetShared(const std::string& name, std::int32_t value) {
+    const std::string command = "shared " + name + " " + std::to_string(value) + "\n";
+    if (write(mInput, command.data(), command.size()) < 0) return;
+    ReadLine();
+  }
+
   // The server knows of count clients that went away without logging out.
   void MakeStaleClients(int count) {
     const std::string command = "stale " + std::to_string(count) + "\n";

@@ -541,6 +541,25 @@ void FailGSTReturn(ReportRequest* request, const SGSTRunRequest& run) {
   DoAlert("The GST return could not be printed", why.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
+// The GST report file run on the server for a fresh return over the selection the server
+// knows as source ("__source_sel"), into the run's output; true when the server ran it.
+bool RunGSTFileOnServer(const std::string& path, const SGSTRunRequest& run, const std::string& source,
+                        std::int16_t from, std::int16_t to) {
+  CReport device;
+  const std::string title = WithoutExtension(FileNameOf(path));
+  device.Setup(title.c_str(), nullptr, nullptr);
+  device.outputFile = run.outputFile;
+  device.textResult = run.textResult;
+  CNameTable names(nullptr, "gst");
+  names.Insert(NewVariableWithText("__source_sel", source.c_str()));
+  std::string result;
+  const ServerReportOutcome outcome =
+      RequestServerReport(path, kStandardReportType, device, from, to, title, &names, run.destination, result);
+  if (outcome != ServerReportOutcome::kDelivered) return false;
+  DeliverServerReport(result, path, device, title, run.destination, false);
+  return true;
+}
+
 void RunStandard(const std::string& path, ReportRequest* request, CNameTable* names, std::int16_t& from,
                  std::int16_t& to) {
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
@@ -590,7 +609,11 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
     run.noFinalise = request != nullptr;
     run.askFinalise = !request;
     SGSTFinaliseChoice chosen;
-    const EGSTOutcome outcome = RunGSTReport(run, nullptr, &chosen);
+    const EGSTOutcome outcome =
+        ServerMayRunReports()
+            ? RunGSTReportOnServer(run, [&](const std::string& source) { return RunGSTFileOnServer(path, run, source, from, to); },
+                                   nullptr, &chosen)
+            : RunGSTReport(run, nullptr, &chosen);
     if (outcome == EGSTOutcome::kNotCompleted) FailGSTReturn(request, run);
     std::string guide;
     if (outcome == EGSTOutcome::kFinalised && chosen.printGuide &&

@@ -217,6 +217,12 @@ bool FinishCustomReportOutput(const std::string& path, FourCharCode fileType, CR
       RequestServerReport(path, fileType, device, from, to, reportName, names, destination, result);
   // A cancelled run is handled: nothing is delivered and it is not run here instead.
   if (outcome != ServerReportOutcome::kDelivered) return outcome == ServerReportOutcome::kCancelled;
+  DeliverServerReport(result, path, device, reportName, destination, forget);
+  return true;
+}
+
+void DeliverServerReport(const std::string& result, const std::string& path, CReport& device,
+                         const std::string& reportName, std::int32_t destination, bool forget) {
   std::string* memory = device.pdfData ? device.pdfData : device.textResult;
   if (HeadlessFlag) {
     // A command-line run: onto the output file, else into the caller's memory.
@@ -226,7 +232,7 @@ bool FinishCustomReportOutput(const std::string& path, FourCharCode fileType, CR
       TakeIntoText(result, *memory);
     }
     if (destination == kReportPreview) device.spoolPath = device.outputFile.empty() ? result : device.outputFile;
-    return true;
+    return;
   }
   switch (destination) {
     case kReportPrinter:
@@ -267,5 +273,4 @@ bool FinishCustomReportOutput(const std::string& path, FourCharCode fileType, CR
     default:
       break;
   }
-  return true;
 }

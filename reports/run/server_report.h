@@ -42,6 +42,11 @@ ServerReportOutcome RequestServerReport(const std::string& path, FourCharCode fi
                                         const std::string& reportName, CNameTable* names, std::int32_t destination,
                                         std::string& resultPath);
 
+// Delivers the output the server made (result, fetched by RequestServerReport from the
+// report at path) by destination, as FinishCustomReportOutput does.
+void DeliverServerReport(const std::string& result, const std::string& path, CReport& device,
+                         const std::string& reportName, std::int32_t destination, bool forget);
+
 // Runs the report on the server and delivers its output by destination as the device
 // would: in command-line runs onto the device's output file, else into its text or PDF
 // result; a preview (1) or the printer (0) through the preview window, which remembers

@@ -11,6 +11,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/gst_cycle.h"
+#include "accounting/gst_variables.h"
 #include "accounting/new_period.h"
 #include "accounting/order_processing.h"
 #include "accounting/stocktake_journals.h"
@@ -29,12 +30,16 @@
 #include "documents/transaction_attachments.h"
 #include "documents/global.h"
 #include "foundation/base64.h"
+#include "foundation/log.h"
 #include "foundation/server_op_codes.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/product.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/transaction_services.h"
+#include "reports/gst_return_report.h"
+#include "reports/report_device.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/sqlite_builtins.h"
 #include "script/identifier.h"
@@ -100,11 +105,13 @@ class StPostingServices {
 
 }  // namespace
 
-// The job a client started (op 83): an evaluation, done at once and reported at the
-// second poll so that the client polls as it does for a long job.
+// The job a client started (op 83): an evaluation or a GST return, done at once and
+// reported at the second poll so that the client polls as it does for a long job; a
+// return's printout is the job's spooled output.
 struct CStandInDocument::SJob {
   bool ok = false;
   std::string result;
+  std::size_t spooled = 0;
   int polls = 0;
 };
 // The shared SQL databases the clients opened (op 117), by the handle the stand-in gave:
@@ -247,13 +254,17 @@ std::string CStandInDocument::SharedVariable(const PeerRequest& r, bool set) {
     if (name == "stocktake") value = gGlobal->Boolean(kBooleanStocktakeModeActive) ? 1 : 0;
     return Line("value", std::to_string(value));
   }
-  const std::int32_t given = Int(r, "value");
-  if (name == "gstCycle") globals.gstCycleNum = std::int16_t(given);
-  if (name == "gstCycleEndDate") globals.gstCycleEndDate = given;
-  if (name == "aging") globals.agingCycle = std::uint16_t(given);
-  if (name == "stocktake") gGlobal->SetBoolean(kBooleanStocktakeModeActive, given != 0);
-  ReferenceServices().WriteGlobalArea(0);
+  SetSharedVariable(name, Int(r, "value"));
   return "";
+}
+
+void CStandInDocument::SetSharedVariable(const std::string& name, std::int32_t value) {
+  ReferenceGlobals& globals = ReferenceServices().Globals();
+  if (name == "gstCycle") globals.gstCycleNum = std::int16_t(value);
+  if (name == "gstCycleEndDate") globals.gstCycleEndDate = value;
+  if (name == "aging") globals.agingCycle = std::uint16_t(value);
+  if (name == "stocktake") gGlobal->SetBoolean(kBooleanStocktakeModeActive, value != 0);
+  ReferenceServices().WriteGlobalArea(0);
 }
 
 std::string CStandInDocument::Posting(const PeerRequest& r) {
@@ -262,7 +273,9 @@ std::string CStandInDocument::Posting(const PeerRequest& r) {
   std::int32_t position = Int(r, "index");
   std::uint32_t held = std::uint32_t(Int(r, "held"));
   std::uint32_t locked = std::uint32_t(Int(r, "inlocked"));
-  CServedPostingServices services(Text(r, "#postedby"));
+  // The poster is the session's user when the books have users, as a local posting names
+  // the one logged in; the request's "#postedby" is the client's word only.
+  CServedPostingServices services(TransactionServices().HasUserLogIns() && sessionInitials ? sessionInitials() : "");
   const StPostingServices poster(&services);
   CPeriods* periods = CPeriods::Installed();
   const bool exempt = periods && periods->LockExempt();
@@ -282,7 +295,11 @@ std::string CStandInDocument::Posting(const PeerRequest& r) {
 std::string CStandInDocument::Job(const PeerRequest& r, int op) {
   if (op == kServerOpStartJob) {
     mJob = std::make_unique<SJob>();
-    // Reports and forms run through the stand-in only as evaluations.
+    // Reports and forms run through the stand-in only as evaluations and GST returns.
+    if (r.Get("type") == "HREP" && Has(r, "#__source_sel")) {
+      mJob->ok = RunGSTReportFile(r);
+      return "";
+    }
     if (Int(r, "#evaluate") != 1) return "";
     CNameTable variables(gNameTable, "evaluate");
     for (const auto& [name, value] : r.pairs)
@@ -300,12 +317,34 @@ std::string CStandInDocument::Job(const PeerRequest& r, int op) {
   if (!mJob) return Line("done", "1") + Line("ok", "0");
   // A client that cancelled ends the job; one that waits hears of it at its second poll.
   if (Int(r, "wait") == 0 || ++mJob->polls >= 2) {
-    const std::string reply =
+    std::string reply =
         Line("done", "1") + Line("ok", mJob->ok && Int(r, "wait") != 0 ? "1" : "0") + Line("result", Hex(mJob->result));
+    if (mJob->spooled) reply += Line("spooled_file", "spool/gst") + Line("spooled_size", std::to_string(mJob->spooled));
     mJob.reset();
     return reply;
   }
   return Line("done", "0");
+}
+
+// A GST report file run for a client, as this program runs one headless: the return of
+// the current cycle over the client's named selection, printed as text, its figures left
+// in the GST report records for the client to finalise with.
+bool CStandInDocument::RunGSTReportFile(const PeerRequest& r) {
+  CSelection* source = mSelections.NamedSelection(Text(r, "#__source_sel"));
+  if (!source || source->TableNumber() != kTransactionTable) {
+    LogMessage("[ERROR] bad __source_sel");
+    return false;
+  }
+  CReport report;
+  report.Setup("GST Report", nullptr, nullptr);
+  std::string text;
+  report.textResult = &text;
+  SGSTReturn computed;
+  if (!GSTReport(report, {kReportTextInMemory, 0}, *source, CurrentGSTReturnSettings(), computed)) return false;
+  StoreGSTVariables(&computed.main, computed.total, computed.anomaly);
+  mJob->spooled = text.size();
+  if (spoolOutput) spoolOutput(text);
+  return true;
 }
 
 std::string CStandInDocument::Sql(const PeerRequest& r) {

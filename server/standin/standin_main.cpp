@@ -11,7 +11,8 @@
 //              the status 2 when the document does not open
 //   input      "quit" (or the end of the input) closes the document, saving it, and ends
 //              the program with status 0; "mutex NAME" has another user hold the named
-//              mutex, answered "held"
+//              mutex, answered "held"; "shared NAME VALUE" has another user change a
+//              shared value (op 68's names), answered "shared"
 //   log        one line per request of the document's connection, in order: its pairs
 //              as "name=value" separated by tabs, each value cut to 256 bytes with tab,
 //              line feed and backslash written \t, \n and \\
@@ -131,9 +132,10 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
 }
 
 // The lines of the input so far: false at its end or at the line "quit"; "mutex NAME" has
-// another user hold the named mutex, answered "held"; "stale N" makes N clients that went
-// away, answered "stale".
-bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer) {
+// another user hold the named mutex, answered "held"; "shared NAME VALUE" has another user
+// change a shared value, answered "shared"; "stale N" makes N clients that went away,
+// answered "stale".
+bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CStandInDocument& work) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
   if (poll(&input, 1, 0) != 1) return true;
   char buffer[256];
@@ -147,6 +149,12 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer) {
     if (line.rfind("mutex ", 0) == 0) {
       peer.HoldMutex(line.substr(6));
       std::printf("held\n");
+      std::fflush(stdout);
+    }
+    if (line.rfind("shared ", 0) == 0) {
+      const std::size_t blank = line.find(' ', 7);
+      work.SetSharedVariable(line.substr(7, blank - 7), blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1));
+      std::printf("shared\n");
       std::fflush(stdout);
     }
     if (line.rfind("stale ", 0) == 0) {
@@ -217,6 +225,9 @@ int main(int argc, char** argv) {
     wire_test::ServerDocumentPeer peer(name, arguments.user, arguments.password, tls);
     peer.serverVersion = arguments.version;
     peer.files[65] = DocumentResourceFileBytes(arguments.log);
+    work.sessionInitials = [&peer] { return peer.SessionInitials(); };
+    // Asked for only once the job that made it has ended, while the peer waits for it.
+    work.spoolOutput = [&peer](const std::string& bytes) { peer.files[84] = bytes; };
     peer.work = [&](const wire_test::PeerRequest& r, std::string& reply) {
       LogRequest(log, r);
       return jobs.Run([&] { return work.Answer(r, reply); });
@@ -224,7 +235,7 @@ int main(int argc, char** argv) {
     std::printf("ready %d\n", int(peer.Port()));
     std::fflush(stdout);
     std::string pending;
-    while (ReadCommands(pending, peer)) jobs.RunWaiting(20);
+    while (ReadCommands(pending, peer, work)) jobs.RunWaiting(20);
     jobs.Stop();
     selections.Reset();
   }
