@@ -25,6 +25,7 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/record_evaluation.h"
+#include "script/script_table.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 #include "scriptwin/script_editor.h"
@@ -162,6 +163,39 @@ class CDebugViewer : public CForm {
     }
     return CForm::Before(parameter);
   }
+};
+
+// The viewer of a table variable (FORM 3026 "F_TABLEVIEWER"): its text form's lines up to
+// the first empty one, a row each, its tab-separated cells under "Categories" and one
+// "Series n" a value column.
+class CDebugTableViewer : public CForm {
+ public:
+  enum Item : std::int16_t { L_TABLE = 1, T_MSG1, B_OK };
+  explicit CDebugTableViewer(const std::string& text) : mRows(TableViewerRows(text)) {}
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override {
+    if (item != L_TABLE) return CForm::InstallListPane(spec, item);
+    std::size_t columns = 1;
+    for (const std::vector<std::string>& row : mRows) columns = std::max(columns, row.size());
+    ColumnTable table;
+    for (std::size_t i = 0; i < columns; ++i) {
+      RecordListColumn column;
+      column.width = 90;
+      column.title = i == 0 ? "Categories" : "Series " + std::to_string(i);
+      table.columns.push_back(column);
+    }
+    auto* list = new CDebuggerListPane;
+    list->text = [this](std::int32_t row, std::int16_t column) -> std::string {
+      if (row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return {};
+      const std::vector<std::string>& cells = mRows[static_cast<std::size_t>(row)];
+      return column >= 0 && static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : "";
+    };
+    list->Setup(window, this, this, spec.bounds, std::move(table), 0, item, spec.hSizing, spec.vSizing);
+    list->RowCountChanged(static_cast<std::int32_t>(mRows.size()));
+    return list;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> mRows;
 };
 
 class CWindowDebugger : public MScriptDebugger {
@@ -436,6 +470,10 @@ void CDebugger::OpenVariableRow(std::size_t index) {
     std::string text;
     if (CVariable* variable = row.identifier->AsVariable()) variable->GetStringValue(text);
     RunModalForm(new CDebugViewer, kStringViewerForm, &text, nullptr);
+  } else if (row.identifier && row.identifier->mValue.kind == kValueTable && row.identifier->mValue.payload.table) {
+    std::string text;
+    ScriptTableToText(*row.identifier->mValue.payload.table, text);
+    RunModalForm(new CDebugTableViewer(text), kTableViewerForm, nullptr, nullptr);
   }
 }
 
@@ -473,6 +511,9 @@ std::int32_t CDebugger::WaitForCommand() {
   mCommand = 0;
   RefreshLists();
   if (gDesktop && window) gDesktop->SelectWindow(window);
+  // The code view takes the keys again (the step keys), whatever had them while the run
+  // went on.
+  if (CXEditText* view = CodeView()) view->ActivateField();
   // The stopped line again: coming to the front may have selected the view's whole text.
   if (mContext) ShowScriptLine(mContext->line, 1);
   const bool modal = EnterModalState(this);
@@ -655,6 +696,30 @@ void DisposeFinishedDebugger() {
 MScriptDebugger& TheWindowDebugger() {
   static CWindowDebugger debugger;
   return debugger;
+}
+
+std::vector<std::vector<std::string>> TableViewerRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end == at) break;  // the first empty line ends the rows
+    std::vector<std::string> cells;
+    std::size_t cell = at;
+    for (;;) {
+      const std::size_t tab = text.find('\t', cell);
+      if (tab == std::string::npos || tab >= end) {
+        cells.push_back(text.substr(cell, end - cell));
+        break;
+      }
+      cells.push_back(text.substr(cell, tab - cell));
+      cell = tab + 1;
+    }
+    rows.push_back(std::move(cells));
+    at = end + 1;
+  }
+  return rows;
 }
 
 std::string StringViewerMessage(const std::string& bytes) {

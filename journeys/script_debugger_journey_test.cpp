@@ -1,0 +1,105 @@
+// Journeys of the script debugger reached while a script runs: a script run from the
+// Command menu whose alert is answered with Ctrl and Shift held stops in the debugger before
+// its next statement, where its variables are read; a step over, a step into the handler it
+// calls and a step out back to the caller each stop where they say with the values of that
+// moment, and Continue runs the script to its end.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "journeys/journey.h"
+
+namespace {
+
+class ScriptDebuggerJourney : public CJourney {
+ protected:
+  // A script of the custom Scripts folder, which the Command menu lists from the start.
+  void AddCommandScript(const std::string& name, const std::string& text) {
+    const std::filesystem::path folder = std::filesystem::path(DataFolder()) / "Brantovale Custom Plug-Ins" / "Scripts";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (name + ".rororudu")) << text;
+  }
+  // Answers the front alert with the button of that caption, Ctrl and Shift held.
+  void AnswerHoldingCtrlShift(const std::string& button) {
+    for (const DrawnText& drawn : DrawnTexts()) {
+      if (drawn.text != button) continue;
+      ClickAt({(drawn.rect.left + drawn.rect.right) / 2, (drawn.rect.top + drawn.rect.bottom) / 2}, 1, "ctrl+shift");
+      return;
+    }
+    ADD_FAILURE() << "no " << button << " on " << Screen();
+  }
+  static std::string StoppedAt(const std::string& handler, int line) {
+    return "RORorudu Debugger \xE2\x80\x94 Step in " + handler + " at Tally:" + std::to_string(line);
+  }
+};
+
+constexpr char kTally[] =
+    "on Double(n)\n"                 // 1
+    "  let twice = n * 2\n"          // 2
+    "  return twice\n"               // 3
+    "end\n"                          // 4
+    "on Load\n"                      // 5
+    "  let seed = 21\n"              // 6
+    "  Alert(\"Counting\")\n"        // 7
+    "  let seed = seed + 1\n"        // 8
+    "  let result = Double(seed)\n"  // 9
+    "  Alert(\"Result \" + result)\n"  // 10
+    "end\n";
+
+TEST_F(ScriptDebuggerJourney, CtrlShiftAtAnAlertStopsTheScriptWhereStepsRunAndContinueEndsIt) {
+  AddCommandScript("Tally", kTally);
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Tally.rororudu"});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  ASSERT_TRUE(ShowsText("Counting", "Brantovale")) << Screen();
+  AnswerHoldingCtrlShift("OK");
+
+  const std::string atNext = StoppedAt("Load", 8);
+  ASSERT_TRUE(WaitForWindow(atNext)) << Screen();
+  KeepScreenshot("stopped");
+  EXPECT_TRUE(ShowsText("seed", atNext)) << Screen();
+  EXPECT_TRUE(ShowsText("21", atNext)) << "the variable's value: " << Screen();
+  EXPECT_TRUE(ShowsText("Step Over", atNext)) << "a stop asked for offers the steps";
+
+  Keys("o");  // step over
+  const std::string atCall = StoppedAt("Load", 9);
+  ASSERT_TRUE(WaitForWindow(atCall)) << Screen();
+  EXPECT_TRUE(ShowsText("22", atCall)) << "seed after the step: " << Screen();
+
+  Keys("i");  // step into Double
+  const std::string inDouble = StoppedAt("Double", 2);
+  ASSERT_TRUE(WaitForWindow(inDouble)) << Screen();
+  EXPECT_TRUE(ShowsText("Double:2", inDouble)) << "the call stack: " << Screen();
+  EXPECT_TRUE(ShowsText("Load:9", inDouble)) << Screen();
+  EXPECT_TRUE(ShowsText("22", inDouble)) << "the parameter: " << Screen();
+
+  Keys("u");  // step out, back in Load after the call
+  const std::string back = StoppedAt("Load", 10);
+  ASSERT_TRUE(WaitForWindow(back)) << Screen();
+  EXPECT_TRUE(ShowsText("result", back)) << Screen();
+  EXPECT_TRUE(ShowsText("44", back)) << "what Double returned: " << Screen();
+
+  Click("Continue", back);
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Result 44", "Brantovale")) << "the script ran to its end: " << Screen();
+  Answer("OK");
+  EXPECT_TRUE(WaitUntilGone(back)) << "the finished debugger closes after the run";
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// The same alert answered without the keys: the script runs to its end, no debugger.
+TEST_F(ScriptDebuggerJourney, AnAlertAnsweredPlainlyLetsTheScriptRunOn) {
+  AddCommandScript("Tally", kTally);
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Tally.rororudu"});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  Answer("OK");
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Result 44", "Brantovale")) << Screen();
+  Answer("OK");
+  for (const std::string& title : Titles()) EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << title;
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+}  // namespace
