@@ -2,7 +2,8 @@
 // Command menu whose alert is answered with Ctrl and Shift held stops in the debugger before
 // its next statement, where its variables are read; a step over, a step into the handler it
 // calls and a step out back to the caller each stop where they say with the values of that
-// moment, and Continue runs the script to its end.
+// moment, and Continue runs the script to its end; a table variable opens in the table
+// viewer.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,8 +29,8 @@ class ScriptDebuggerJourney : public CJourney {
     }
     ADD_FAILURE() << "no " << button << " on " << Screen();
   }
-  static std::string StoppedAt(const std::string& handler, int line) {
-    return "RORorudu Debugger \xE2\x80\x94 Step in " + handler + " at Tally:" + std::to_string(line);
+  static std::string StoppedAt(const std::string& handler, int line, const std::string& script = "Tally") {
+    return "RORorudu Debugger \xE2\x80\x94 Step in " + handler + " at " + script + ":" + std::to_string(line);
   }
 };
 
@@ -99,6 +100,33 @@ TEST_F(ScriptDebuggerJourney, AnAlertAnsweredPlainlyLetsTheScriptRunOn) {
   EXPECT_TRUE(ShowsText("Result 44", "Brantovale")) << Screen();
   Answer("OK");
   for (const std::string& title : Titles()) EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << title;
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+constexpr char kSums[] =
+    "on Load\n"                                                    // 1
+    "  let sums = TableAccumulate(CreateTable(2), \"north\", 7, 9)\n"  // 2
+    "  Alert(\"Summed\")\n"                                         // 3
+    "  let done = 1\n"                                              // 4
+    "end\n";
+
+// A double click on a table variable shows its rows under "Categories" and a "Series" a
+// value column; OK puts the viewer away and Continue ends the run.
+TEST_F(ScriptDebuggerJourney, ATableVariableOpensInTheTableViewer) {
+  AddCommandScript("Sums", kSums);
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Sums.rororudu"});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  AnswerHoldingCtrlShift("OK");
+  const std::string stopped = StoppedAt("Load", 4, "Sums");
+  ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  DoubleClick("table", stopped);  // the variable's Type cell
+  ASSERT_TRUE(WaitForWindow("Table")) << Screen();
+  for (const char* text : {"north", "7.0000", "9.0000"}) EXPECT_TRUE(ShowsText(text, "Table")) << text << ": " << Screen();
+  Click("OK", "Table");
+  EXPECT_TRUE(WaitUntilGone("Table")) << Screen();
+  Click("Continue", stopped);
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "controls/code_gutter.h"
 #include "controls/edit_text.h"
@@ -257,7 +258,9 @@ CPane* CDebugger::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
                  ? kChangedRowColour
                  : 0;
     };
-    list->onDoubleClick = [this](std::int32_t row) { OpenVariableRow(static_cast<std::size_t>(row)); };
+    // Opened from the debugger's loop once the click is over: a viewer runs a loop of its own,
+    // which the list's handling of the click may not wait inside.
+    list->onDoubleClick = [this](std::int32_t row) { mRowToOpen = row; };
     mVariables = list;
   } else {
     column(80, "Call Stack");
@@ -469,12 +472,26 @@ void CDebugger::OpenVariableRow(std::size_t index) {
   if (row.identifier && row.identifier->mValue.kind == kValueText) {
     std::string text;
     if (CVariable* variable = row.identifier->AsVariable()) variable->GetStringValue(text);
-    RunModalForm(new CDebugViewer, kStringViewerForm, &text, nullptr);
+    RunViewer(new CDebugViewer, kStringViewerForm, &text);
   } else if (row.identifier && row.identifier->mValue.kind == kValueTable && row.identifier->mValue.payload.table) {
     std::string text;
     ScriptTableToText(*row.identifier->mValue.payload.table, text);
-    RunModalForm(new CDebugTableViewer(text), kTableViewerForm, nullptr, nullptr);
+    RunViewer(new CDebugTableViewer(text), kTableViewerForm, nullptr);
   }
+}
+
+void CDebugger::RunViewer(CForm* viewer, std::int16_t form, void* parameter) {
+  // Not a modal level: a debugger viewer's going ends none (CForm::Dispose). The debugger's
+  // window is disabled instead until the viewer has gone, then takes the keys again.
+  const Hwnd own = window ? window->hwnd : 0;
+  if (own) gWindowSystem->EnableWindow(own, false);
+  if (viewer->InitForm(form, parameter, nullptr))
+    while (FindWindowForObject(viewer) && gApplication && gApplication->ProcessOneEvent()) FlushInvalidRegions();
+  if (own && gWindowSystem->IsWindow(own)) {
+    gWindowSystem->EnableWindow(own, true);
+    gWindowSystem->SetActiveWindow(own);
+  }
+  if (CXEditText* view = CodeView()) view->ActivateField();
 }
 
 void CDebugger::ShowFrame(std::size_t stackRow) {
@@ -518,7 +535,10 @@ std::int32_t CDebugger::WaitForCommand() {
   if (mContext) ShowScriptLine(mContext->line, 1);
   const bool modal = EnterModalState(this);
   AddLiveForm(this);
-  while (mWaiting && gApplication && gApplication->ProcessOneEvent()) FlushInvalidRegions();
+  while (mWaiting && gApplication && gApplication->ProcessOneEvent()) {
+    FlushInvalidRegions();
+    if (mRowToOpen >= 0) OpenVariableRow(static_cast<std::size_t>(std::exchange(mRowToOpen, -1)));
+  }
   const bool gone = ReleaseLiveForm(this);
   if (modal) ExitModalState();
   if (gone) return kDebugContinue;

@@ -100,6 +100,9 @@ class CDebugger : public CForm, public MSyntaxColouriser {
 
  private:
   void ShowSource(bool changed, std::int32_t line);
+  // A string or table viewer (FORM form, given parameter) over the disabled debugger, until
+  // it has gone.
+  void RunViewer(CForm* viewer, std::int16_t form, void* parameter);
   void BuildVariableRows(CNameTable* first, CNameTable* last);
   void AddIdentifierRows(CNameTable* first, CNameTable* last, const std::string& parent, std::int32_t depth);
   void AddWatchRows(CNameTable* scope);
@@ -117,6 +120,7 @@ class CDebugger : public CForm, public MSyntaxColouriser {
   CDebuggerListPane* mStack = nullptr;
   bool mWaiting = false;
   std::int32_t mCommand = 0;
+  std::int32_t mRowToOpen = -1;  // a variable row double-clicked, opened by the loop
   Point mDividerStart[2] = {};  // where dividers 5 and 6 stood at opening (in the window)
   bool mDividersNoted = false;
 };
