@@ -20,6 +20,13 @@ class ScriptDebuggerJourney : public CJourney {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / (name + ".rororudu")) << text;
   }
+  // The script of the Command menu run on the sample: its first alert shows.
+  void RunCommandScript(const std::string& name, const std::string& text) {
+    AddCommandScript(name, text);
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    Choose({"Command", name + ".rororudu"});
+    ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  }
   // Answers the front alert with the button of that caption, Ctrl and Shift held.
   void AnswerHoldingCtrlShift(const std::string& button) {
     for (const DrawnText& drawn : DrawnTexts()) {
@@ -48,10 +55,7 @@ constexpr char kTally[] =
     "end\n";
 
 TEST_F(ScriptDebuggerJourney, CtrlShiftAtAnAlertStopsTheScriptWhereStepsRunAndContinueEndsIt) {
-  AddCommandScript("Tally", kTally);
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Command", "Tally.rororudu"});
-  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Tally", kTally));
   ASSERT_TRUE(ShowsText("Counting", "Brantovale")) << Screen();
   AnswerHoldingCtrlShift("OK");
 
@@ -91,10 +95,7 @@ TEST_F(ScriptDebuggerJourney, CtrlShiftAtAnAlertStopsTheScriptWhereStepsRunAndCo
 
 // The same alert answered without the keys: the script runs to its end, no debugger.
 TEST_F(ScriptDebuggerJourney, AnAlertAnsweredPlainlyLetsTheScriptRunOn) {
-  AddCommandScript("Tally", kTally);
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Command", "Tally.rororudu"});
-  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Tally", kTally));
   Answer("OK");
   ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
   EXPECT_TRUE(ShowsText("Result 44", "Brantovale")) << Screen();
@@ -113,10 +114,7 @@ constexpr char kSums[] =
 // A double click on a table variable shows its rows under "Categories" and a "Series" a
 // value column; OK puts the viewer away and Continue ends the run.
 TEST_F(ScriptDebuggerJourney, ATableVariableOpensInTheTableViewer) {
-  AddCommandScript("Sums", kSums);
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Command", "Sums.rororudu"});
-  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Sums", kSums));
   AnswerHoldingCtrlShift("OK");
   const std::string stopped = StoppedAt("Load", 4, "Sums");
   ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
