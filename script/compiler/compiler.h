@@ -200,6 +200,7 @@ class CCompiler : public CParser {
   Str255 mProgressMessage = {0};
   CHandler* mProgressHandler = nullptr;
   CIdentifier* mInterruptDisable = nullptr;   // cached setting script_interrupt_disable
+  CIdentifier* mProgressThreshold = nullptr;  // cached setting script_progress_threshold_ticks
   // Run-time operands: every run evaluates into this stack; a nested run keeps the
   // operands of the runs it nests in by raising the floor. Unbounded like the trees, so the
   // depth of handler calls is limited by the call stack, not by operand slots.

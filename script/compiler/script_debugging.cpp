@@ -16,6 +16,7 @@
 #include "script/compiler/compiler.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
+#include "script/compiler/script_progress.h"
 #include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
 #include "storage/session.h"
@@ -188,6 +189,7 @@ void EnterDebugger(CCompiler* compiler, CNameTable* locals, bool runEnded) {
   // After a run-time error the run ends whatever is chosen: only what the error left is
   // shown (the error is being reported, so nothing may be raised from here).
   const bool afterError = runEnded || (context.errorCode != kScriptNoError && context.errorCode != kErrUserBreak);
+  EndScriptProgress();  // the debugger is never behind the script's progress window
   debugger->Stop(context);
   CCompiler* caller = CallerCompiler(compiler);
   compiler->mError = kScriptNoError;

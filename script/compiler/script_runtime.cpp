@@ -29,6 +29,7 @@
 #include "script/compiler/handler_code.h"
 #include "script/compiler/script_debugging.h"
 #include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_progress.h"
 #include "script/fast_paths.h"
 #include "script/foreach_iterator.h"
 #include "script/handler_callee.h"
@@ -258,7 +259,7 @@ void CCompiler::PollStopNow(bool round) {
   if (mDebugHooks) SetStepCounter(0);
   if (!((round && TicksElapsed(gLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
   gLastStopCheck = Ticks();
-  if (!PollUserStop()) return;
+  if (ScriptProgressHandledByScript() || !PollUserStop()) return;
   // A user who may debug scripts gets the debugger at the next statement instead; a run
   // without windows, or one no debugger can show, ends.
   if (!HeadlessFlag && ScriptDebugger() && RecordPrivilegeCheck(kScriptingPrivilege, true)) {
@@ -269,23 +270,44 @@ void CCompiler::PollStopNow(bool round) {
   throw Exception(kErrUserBreak, "user stopped script");
 }
 
+namespace {
+
+// A setting of the script found in its table or a parent, else made in the script's own
+// table with its default, once per compilation.
+CIdentifier* CachedSetting(CIdentifier*& cache, CNameTable* scriptTable, const char* name, double byDefault) {
+  if (cache) return cache;
+  const ConstStr255Param key = PStrConstant(name);
+  CIdentifier* setting = CNameTable::Lookup(scriptTable, key, kWholeChain);
+  if (!setting) {
+    setting = NewIdentifier(key, kValueConst, byDefault);
+    setting->mHidden = true;
+    scriptTable->Insert(setting);
+  }
+  return cache = setting;
+}
+
+std::int32_t SettingValue(CIdentifier* setting) {
+  CVariable* variable = setting->AsVariable();
+  return variable ? variable->GetLong() : 0;
+}
+
+}  // namespace
+
 bool CCompiler::PollUserStop() {
   // Headless: the installed request (the shell's Ctrl+C); windowed: Escape, which a user
   // without the Scripting privilege may not use on a handler that is not elevated.
-  bool stop = HeadlessFlag ? sStopRequest && sStopRequest()
-                           : CurrentUIPort().StopRequested() && RecordPrivilegeCheck(kScriptingPrivilege, true);
-  if (!mInterruptDisable) {
-    CIdentifier* setting = CNameTable::Lookup(mScriptTable, PStrConstant("script_interrupt_disable"), kWholeChain);
-    if (!setting) {
-      setting = NewIdentifier(PStrConstant("script_interrupt_disable"), kValueConst, 0.0);
-      setting->mHidden = true;
-      mScriptTable->Insert(setting);
-    }
-    mInterruptDisable = setting;
-  }
+  const bool mayStop = HeadlessFlag || RecordPrivilegeCheck(kScriptingPrivilege, true);
+  bool stop = HeadlessFlag ? sStopRequest && sStopRequest() : CurrentUIPort().StopRequested() && mayStop;
+  CIdentifier* disable = CachedSetting(mInterruptDisable, mScriptTable, "script_interrupt_disable", 0);
+  CIdentifier* threshold = CachedSetting(mProgressThreshold, mScriptTable, "script_progress_threshold_ticks", 40);
   stop = stop || mError == kErrUserBreak;
-  CVariable* disable = mInterruptDisable->AsVariable();
-  return stop && (!disable || disable->GetLong() == 0);
+  // The script progress window, whose Stop (or its going away) stops the script too.
+  if (!stop && !HeadlessFlag) {
+    const ConstStr255Param message = GetProgressMessage();
+    stop = PollScriptProgress(static_cast<std::uint32_t>(std::max(0, SettingValue(threshold))), mayStop,
+                              message ? PStrToString(message) : std::string());
+  }
+  return stop && SettingValue(disable) == 0;
 }
 
 // The general run of the steps from mPc, each tree walked by the evaluator and each name
