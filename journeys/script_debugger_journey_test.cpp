@@ -3,7 +3,9 @@
 // its next statement, where its variables are read; a step over, a step into the handler it
 // calls and a step out back to the caller each stop where they say with the values of that
 // moment, and Continue runs the script to its end; a table variable opens in the table
-// viewer.
+// viewer; Deactivate ends the script there and opens the Scripts window on it; a script
+// busy for long shows the progress window "A script is running...".
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,6 +127,58 @@ TEST_F(ScriptDebuggerJourney, ATableVariableOpensInTheTableViewer) {
   EXPECT_TRUE(WaitUntilGone("Table")) << Screen();
   Click("Continue", stopped);
   EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+constexpr char kDeactivated[] =
+    "on Load\n"                    // 1
+    "  let step = 1\n"             // 2
+    "  Alert(\"First\")\n"          // 3
+    "  let step = 2\n"             // 4
+    "  Alert(\"Second\")\n"         // 5
+    "end\n";
+
+// Deactivate at a stop: the script runs no further (its second alert never shows), the
+// debugger goes and the Scripts window opens.
+TEST_F(ScriptDebuggerJourney, DeactivateEndsTheScriptAndOpensTheScriptsWindow) {
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Halted", kDeactivated));
+  AnswerHoldingCtrlShift("OK");
+  const std::string stopped = StoppedAt("Load", 4, "Halted");
+  ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  Click("Deactivate", stopped);
+  ASSERT_TRUE(WaitForWindow("Scripts")) << Screen();
+  KeepScreenshot("deactivated");
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+  EXPECT_FALSE(ShowsText("Second")) << "the deactivated script ran on: " << Screen();
+  CloseWindow("Scripts");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// Counts for well over the progress threshold before its alert, then ends.
+constexpr char kLongCount[] =
+    "on Load\n"
+    "  let n = 0\n"
+    "  while n < 200000000\n"
+    "    let n += 1\n"
+    "  endwhile\n"
+    "  Alert(\"Counted \" + n)\n"
+    "end\n";
+
+// A script busy past its threshold shows the progress window (titled as the program, the
+// script's alert waiting in front of it and covering its message); the window goes when
+// the script ends. What it shows and its Stop are the run time's tests': a journey's
+// program never waits while a script counts, so it cannot be clicked there.
+TEST_F(ScriptDebuggerJourney, ABusyScriptShowsTheScriptProgressWindow) {
+  auto programWindows = [&] {
+    const std::vector<std::string> titles = Titles();
+    return std::count(titles.begin(), titles.end(), std::string("Brantovale"));
+  };
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Long", kLongCount));
+  ASSERT_TRUE(ShowsText("Counted 200000000")) << Screen();
+  EXPECT_EQ(programWindows(), 2) << "the alert and the progress window: " << Screen();
+  Answer("OK");
+  EXPECT_EQ(programWindows(), 0) << "the window goes with the script: " << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 

@@ -279,8 +279,10 @@ CIdentifier* CachedSetting(CIdentifier*& cache, CNameTable* scriptTable, const c
   const ConstStr255Param key = PStrConstant(name);
   CIdentifier* setting = CNameTable::Lookup(scriptTable, key, kWholeChain);
   if (!setting) {
-    setting = NewIdentifier(key, kValueConst, byDefault);
-    setting->mHidden = true;
+    CVariable* made = NewIdentifier(key, kValueConst);
+    made->mValue.SetNumber(byDefault);
+    made->mHidden = true;
+    setting = made;
     scriptTable->Insert(setting);
   }
   return cache = setting;
