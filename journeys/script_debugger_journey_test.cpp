@@ -38,6 +38,14 @@ class ScriptDebuggerJourney : public CJourney {
     }
     ADD_FAILURE() << "no " << button << " on " << Screen();
   }
+  // Runs the script and answers its first alert with Ctrl and Shift held: the debugger
+  // (its title in stopped) stops at line of Load, the statement after the alert.
+  void StopAfterFirstAlert(const std::string& name, const std::string& text, int line, std::string& stopped) {
+    ASSERT_NO_FATAL_FAILURE(RunCommandScript(name, text));
+    AnswerHoldingCtrlShift("OK");
+    stopped = StoppedAt("Load", line, name);
+    ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  }
   static std::string StoppedAt(const std::string& handler, int line, const std::string& script = "Tally") {
     return "RORorudu Debugger \xE2\x80\x94 Step in " + handler + " at " + script + ":" + std::to_string(line);
   }
@@ -116,10 +124,8 @@ constexpr char kSums[] =
 // A double click on a table variable shows its rows under "Categories" and a "Series" a
 // value column; OK puts the viewer away and Continue ends the run.
 TEST_F(ScriptDebuggerJourney, ATableVariableOpensInTheTableViewer) {
-  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Sums", kSums));
-  AnswerHoldingCtrlShift("OK");
-  const std::string stopped = StoppedAt("Load", 4, "Sums");
-  ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Sums", kSums, 4, stopped));
   DoubleClick("table", stopped);  // the variable's Type cell
   ASSERT_TRUE(WaitForWindow("Table")) << Screen();
   for (const char* text : {"north", "7.0000", "9.0000"}) EXPECT_TRUE(ShowsText(text, "Table")) << text << ": " << Screen();
@@ -141,10 +147,8 @@ constexpr char kDeactivated[] =
 // Deactivate at a stop: the script runs no further (its second alert never shows), the
 // debugger goes and the Scripts window opens.
 TEST_F(ScriptDebuggerJourney, DeactivateEndsTheScriptAndOpensTheScriptsWindow) {
-  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Halted", kDeactivated));
-  AnswerHoldingCtrlShift("OK");
-  const std::string stopped = StoppedAt("Load", 4, "Halted");
-  ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Halted", kDeactivated, 4, stopped));
   Click("Deactivate", stopped);
   ASSERT_TRUE(WaitForWindow("Scripts")) << Screen();
   KeepScreenshot("deactivated");
