@@ -65,6 +65,7 @@ class CProgress {
   bool mForced = false;        // redraw on every value (no maximum)
   bool mShown = false;         // the window has been made visible
   bool mOpen = false;          // the display built its window
+  bool mHandledByScript = false;  // a running script polls Stop itself (ProgressStopped)
   std::int32_t mBase = 0;      // added to every value
   std::int32_t mThrottle = 1;  // 5 once steps are smaller than a pixel
   std::uint32_t mStartTick = 0, mLastRedraw = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "controls/code_gutter.h"
 #include "controls/edit_text.h"
@@ -25,6 +26,7 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/record_evaluation.h"
+#include "script/script_table.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 #include "scriptwin/script_editor.h"
@@ -164,6 +166,39 @@ class CDebugViewer : public CForm {
   }
 };
 
+// The viewer of a table variable (FORM 3026 "F_TABLEVIEWER"): its text form's lines up to
+// the first empty one, a row each, its tab-separated cells under "Categories" and one
+// "Series n" a value column.
+class CDebugTableViewer : public CForm {
+ public:
+  enum Item : std::int16_t { L_TABLE = 1, T_MSG1, B_OK };
+  explicit CDebugTableViewer(const std::string& text) : mRows(TableViewerRows(text)) {}
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override {
+    if (item != L_TABLE) return CForm::InstallListPane(spec, item);
+    std::size_t columns = 1;
+    for (const std::vector<std::string>& row : mRows) columns = std::max(columns, row.size());
+    ColumnTable table;
+    for (std::size_t i = 0; i < columns; ++i) {
+      RecordListColumn column;
+      column.width = 90;
+      column.title = i == 0 ? "Categories" : "Series " + std::to_string(i);
+      table.columns.push_back(column);
+    }
+    auto* list = new CDebuggerListPane;
+    list->text = [this](std::int32_t row, std::int16_t column) -> std::string {
+      if (row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return {};
+      const std::vector<std::string>& cells = mRows[static_cast<std::size_t>(row)];
+      return column >= 0 && static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : "";
+    };
+    list->Setup(window, this, this, spec.bounds, std::move(table), 0, item, spec.hSizing, spec.vSizing);
+    list->RowCountChanged(static_cast<std::int32_t>(mRows.size()));
+    return list;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> mRows;
+};
+
 class CWindowDebugger : public MScriptDebugger {
  public:
   void Stop(BreakContext& context) override {
@@ -223,7 +258,9 @@ CPane* CDebugger::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
                  ? kChangedRowColour
                  : 0;
     };
-    list->onDoubleClick = [this](std::int32_t row) { OpenVariableRow(static_cast<std::size_t>(row)); };
+    // Opened from the debugger's loop once the click is over: a viewer runs a loop of its own,
+    // which the list's handling of the click may not wait inside.
+    list->onDoubleClick = [this](std::int32_t row) { mRowToOpen = row; };
     mVariables = list;
   } else {
     column(80, "Call Stack");
@@ -435,8 +472,26 @@ void CDebugger::OpenVariableRow(std::size_t index) {
   if (row.identifier && row.identifier->mValue.kind == kValueText) {
     std::string text;
     if (CVariable* variable = row.identifier->AsVariable()) variable->GetStringValue(text);
-    RunModalForm(new CDebugViewer, kStringViewerForm, &text, nullptr);
+    RunViewer(new CDebugViewer, kStringViewerForm, &text);
+  } else if (row.identifier && row.identifier->mValue.kind == kValueTable && row.identifier->mValue.payload.table) {
+    std::string text;
+    ScriptTableToText(*row.identifier->mValue.payload.table, text);
+    RunViewer(new CDebugTableViewer(text), kTableViewerForm, nullptr);
   }
+}
+
+void CDebugger::RunViewer(CForm* viewer, std::int16_t form, void* parameter) {
+  // Not a modal level: a debugger viewer's going ends none (CForm::Dispose). The debugger's
+  // window is disabled instead until the viewer has gone, then takes the keys again.
+  const Hwnd own = window ? window->hwnd : 0;
+  if (own) gWindowSystem->EnableWindow(own, false);
+  if (viewer->InitForm(form, parameter, nullptr))
+    while (FindWindowForObject(viewer) && gApplication && gApplication->ProcessOneEvent()) FlushInvalidRegions();
+  if (own && gWindowSystem->IsWindow(own)) {
+    gWindowSystem->EnableWindow(own, true);
+    gWindowSystem->SetActiveWindow(own);
+  }
+  if (CXEditText* view = CodeView()) view->ActivateField();
 }
 
 void CDebugger::ShowFrame(std::size_t stackRow) {
@@ -473,11 +528,17 @@ std::int32_t CDebugger::WaitForCommand() {
   mCommand = 0;
   RefreshLists();
   if (gDesktop && window) gDesktop->SelectWindow(window);
+  // The code view takes the keys again (the step keys), whatever had them while the run
+  // went on.
+  if (CXEditText* view = CodeView()) view->ActivateField();
   // The stopped line again: coming to the front may have selected the view's whole text.
   if (mContext) ShowScriptLine(mContext->line, 1);
   const bool modal = EnterModalState(this);
   AddLiveForm(this);
-  while (mWaiting && gApplication && gApplication->ProcessOneEvent()) FlushInvalidRegions();
+  while (mWaiting && gApplication && gApplication->ProcessOneEvent()) {
+    FlushInvalidRegions();
+    if (mRowToOpen >= 0) OpenVariableRow(static_cast<std::size_t>(std::exchange(mRowToOpen, -1)));
+  }
   const bool gone = ReleaseLiveForm(this);
   if (modal) ExitModalState();
   if (gone) return kDebugContinue;
@@ -655,6 +716,30 @@ void DisposeFinishedDebugger() {
 MScriptDebugger& TheWindowDebugger() {
   static CWindowDebugger debugger;
   return debugger;
+}
+
+std::vector<std::vector<std::string>> TableViewerRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end == at) break;  // the first empty line ends the rows
+    std::vector<std::string> cells;
+    std::size_t cell = at;
+    for (;;) {
+      const std::size_t tab = text.find('\t', cell);
+      if (tab == std::string::npos || tab >= end) {
+        cells.push_back(text.substr(cell, end - cell));
+        break;
+      }
+      cells.push_back(text.substr(cell, tab - cell));
+      cell = tab + 1;
+    }
+    rows.push_back(std::move(cells));
+    at = end + 1;
+  }
+  return rows;
 }
 
 std::string StringViewerMessage(const std::string& bytes) {

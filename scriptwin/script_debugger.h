@@ -3,9 +3,9 @@
 // only code view with the stopped line marked (an arrow in the margin, the line green, or
 // red with the error under the view after a run-time error), the variables visible there
 // (scope, name, type and value, those whose value changed since the last stop in orange,
-// arrays opened by a double click), the call stack (a click shows that call's line and
-// variables), and watch expressions typed under the variables, evaluated in the frame shown
-// without side effects. The toolbar and keys continue (c), step over (o, space), step in
+// arrays opened by a double click, strings and tables shown in viewers), the call stack
+// (a click shows that call's line and variables), and watch expressions typed under the
+// variables, evaluated in the frame shown without side effects. The toolbar and keys continue (c), step over (o, space), step in
 // (i), step out (u), stop, deactivate and open the log file; after a run-time error only
 // stop, deactivate and the log file remain. A click in the margin sets or clears a
 // breakpoint, which the Scripts window then shows too.
@@ -31,7 +31,7 @@ class CIdentifier;
 class CNameTable;
 class CToolbar;
 
-constexpr std::int16_t kDebuggerForm = 3024, kStringViewerForm = 3025;
+constexpr std::int16_t kDebuggerForm = 3024, kStringViewerForm = 3025, kTableViewerForm = 3026;
 constexpr std::int16_t kNormalStopToolSet = 6002, kErrorStopToolSet = 6003;
 
 // One row of the variables list.
@@ -100,6 +100,9 @@ class CDebugger : public CForm, public MSyntaxColouriser {
 
  private:
   void ShowSource(bool changed, std::int32_t line);
+  // A string or table viewer (FORM form, given parameter) over the disabled debugger, until
+  // it has gone.
+  void RunViewer(CForm* viewer, std::int16_t form, void* parameter);
   void BuildVariableRows(CNameTable* first, CNameTable* last);
   void AddIdentifierRows(CNameTable* first, CNameTable* last, const std::string& parent, std::int32_t depth);
   void AddWatchRows(CNameTable* scope);
@@ -117,6 +120,7 @@ class CDebugger : public CForm, public MSyntaxColouriser {
   CDebuggerListPane* mStack = nullptr;
   bool mWaiting = false;
   std::int32_t mCommand = 0;
+  std::int32_t mRowToOpen = -1;  // a variable row double-clicked, opened by the loop
   Point mDividerStart[2] = {};  // where dividers 5 and 6 stood at opening (in the window)
   bool mDividersNoted = false;
 };
@@ -132,3 +136,6 @@ MScriptDebugger& TheWindowDebugger();
 
 // The message of the string viewer for a value's bytes.
 std::string StringViewerMessage(const std::string& bytes);
+// The rows of the table viewer from a table's text form: its lines up to the first empty
+// one, each split at its tabs.
+std::vector<std::vector<std::string>> TableViewerRows(const std::string& text);

@@ -16,6 +16,7 @@
 #include "controls/code_gutter.h"
 #include "controls/toolbar.h"
 #include "script/compiler/native_script.h"
+#include "script/script_table.h"
 #include "scriptwin/script_editor_test_fixture.h"
 
 namespace {
@@ -216,6 +217,28 @@ TEST_F(DebuggerTest, TheStringViewerTellsWhatTheBytesAre) {
             "will not behave normally.");
   EXPECT_EQ(StringViewerMessage("\xC3"),
             "This string is not valid UTF-8. It will not behave properly with any string functions in Brantovale.");
+}
+
+// A table's text form as the table viewer lays it out: the header line and a row a key, its
+// cells split at the tabs; nothing after the first empty line.
+TEST_F(DebuggerTest, TheTableViewerShowsATableARowAKey) {
+  ScriptTable* table = NewScriptTable();
+  table->keyColumn.emplace();
+  table->keyColumn->Append("north");
+  table->keyColumn->Append("south");
+  table->valueColumns.resize(2);
+  table->valueColumns[0].header = "sales";
+  table->valueColumns[0].values = {1.5, 2};
+  table->valueColumns[1].header = "costs";
+  table->valueColumns[1].values = {3};
+  std::string text;
+  ScriptTableToText(*table, text);
+  delete table;
+  const std::vector<std::vector<std::string>> kRows = {
+      {"", "sales", "costs"}, {"north", "1.5000", "3.0000"}, {"south", "2.0000", "0.0000"}};
+  EXPECT_EQ(TableViewerRows(text), kRows);
+  EXPECT_EQ(TableViewerRows(text + "\nlater\tlines\n"), kRows);
+  EXPECT_TRUE(TableViewerRows("").empty());
 }
 
 TEST_F(DebuggerTest, DividersKeepThePanesLargeEnough) {

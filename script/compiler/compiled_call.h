@@ -15,6 +15,7 @@
 #include "foundation/exceptions.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
+#include "script/compiler/script_progress.h"
 #include "script/compiler/script_runtime.h"
 #include "script/fast_paths.h"
 #include "script/identifier.h"
@@ -128,6 +129,7 @@ class StCallFrame {
   [[gnu::always_inline]] static void Enter(CHandler* handler) { gFrames[++gFrameTop].handler = handler; }
   [[gnu::always_inline]] static void Leave(CHandler* handler, CCompiler* compiler) {
     gReturnedTo = --gFrameTop;
+    if (gFrameTop < 0) [[unlikely]] EndScriptProgress();  // the busy stretch ends with the outermost call
     if (compiler->mProgressHandler == handler) {
       compiler->mProgressMessage[0] = 0;
       compiler->mProgressHandler = nullptr;

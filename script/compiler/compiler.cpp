@@ -107,6 +107,7 @@ void CCompiler::ReleaseCode() {
   mLineText.clear();
   mInBlockComment = false;
   mInterruptDisable = nullptr;
+  mProgressThreshold = nullptr;
   CParser::ReleaseOperands();
 }
 

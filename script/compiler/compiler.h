@@ -88,7 +88,8 @@ class CCompiler : public CParser {
   void SetProgressMessage(ConstStr255Param message) override;
   ConstStr255Param GetProgressMessage() override;
   void RequestStopTest() override {
-    if (!mDeactivated) SetStepCounter(255);  // a deactivated script's counter stays 0
+    // A deactivated script's counter stays 0, and so does one whose debugger's hooks are on.
+    if (!mDeactivated && !mDebugHooks) SetStepCounter(255);
   }
   bool IsReservedWord(ConstStr255Param name) override;
   // A call of GetProfile in the code switches profiling on.
@@ -145,11 +146,15 @@ class CCompiler : public CParser {
   // Whether the user asked to stop the script (headless: the installed stop request).
   bool PollUserStop();
   // The stop test of a step: the user is asked once in 256 steps, at most once in 10 ticks,
-  // and at every step while an error is pending; a stop raises error 51.
-  void PollStop() {
+  // and at every step while an error is pending; a stop raises error 51, or, for a user who
+  // may debug, asks for the debugger at the next statement. Whether it went past the count
+  // (the debugger's hooks may have come on there).
+  bool PollStop() {
     const std::uint8_t before = StepCounter();
     SetStepCounter(before + 1);
-    if (before == 0 || mError != kScriptNoError) PollStopNow(before == 0);
+    if (before != 0 && mError == kScriptNoError) return false;
+    PollStopNow(before == 0);
+    return true;
   }
   void PollStopNow(bool round);
   // The compiled code of a handler of this compiler's code, made at its first call and
@@ -179,7 +184,9 @@ class CCompiler : public CParser {
   // depth or shallower (0: none).
   std::int32_t mStopDepth = 0;
   // The general run stops at breakpoints and steps. Decided by UpdateDebugHooks whenever
-  // what it depends on changes, never per step.
+  // what it depends on changes, never per step. While it is on the stop test's counter
+  // stays at 0, so that every step, compiled code's too, goes past the test's one branch to
+  // the hook; with it off nothing of the hooks is on any step's way.
   bool mDebugHooks = false;
   // The hooks on exactly while breakpoints count and one is set, a step waits, or a
   // debugger is open (script_debugging.h); a change is a new handler generation.
@@ -193,6 +200,7 @@ class CCompiler : public CParser {
   Str255 mProgressMessage = {0};
   CHandler* mProgressHandler = nullptr;
   CIdentifier* mInterruptDisable = nullptr;   // cached setting script_interrupt_disable
+  CIdentifier* mProgressThreshold = nullptr;  // cached setting script_progress_threshold_ticks
   // Run-time operands: every run evaluates into this stack; a nested run keeps the
   // operands of the runs it nests in by raising the floor. Unbounded like the trees, so the
   // depth of handler calls is limited by the call stack, not by operand slots.

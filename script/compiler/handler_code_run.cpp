@@ -18,6 +18,7 @@
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
 #include "script/compiler/handler_code_steps.h"
+#include "script/compiler/script_debugging.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
 #include "script/foreach_iterator.h"
@@ -1221,18 +1222,25 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
          !(mayNest && state.base + s.level > kMaxExpressionNesting);
 }
 // The stop poll of an instruction's first step (CCompiler::PollStop), and the deactivation
-// test where the counter is 0, as it stays while the script is deactivated: false when the
-// script runs no more code.
-[[gnu::always_inline]] inline bool PollAtStep(CCompiler* compiler) {
+// test where the counter is 0, as it stays while the script is deactivated or while the
+// debugger's hooks are on: what the step does next.
+enum class Poll { kEnds, kGoesOn, kDebugs };
+[[gnu::always_inline]] inline Poll PollAtStep(CCompiler* compiler) {
   const std::uint8_t before = compiler->StepCounter();
   compiler->SetStepCounter(before + 1);
-  if (before != 0 && compiler->mError == kScriptNoError) return true;
+  if (before != 0 && compiler->mError == kScriptNoError) return Poll::kGoesOn;
   if (before == 0 && compiler->mDeactivated) {
     compiler->SetStepCounter(0);
-    return false;
+    return Poll::kEnds;
   }
   compiler->PollStopNow(before == 0);
-  return true;
+  return compiler->mDebugHooks ? Poll::kDebugs : Poll::kGoesOn;
+}
+// The debugger's hook before an instruction (script_debugging.h), over the call's table.
+[[gnu::noinline, gnu::cold]] void DebugAtStep(RunState& state) {
+  state.Table();
+  DebugStep(state.compiler);
+  state.Resync();
 }
 // The instruction's step's poll, as it goes when PollPasses.
 [[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
@@ -1785,7 +1793,11 @@ void CHandlerCode::Dispatch(Activation*& top) {
 op_kStep:
   compiler->mPc = step->pc;
   gElevated = elevated;
-  if (!PollAtStep(compiler)) goto op_kReturnNone;
+  switch (PollAtStep(compiler)) {
+    case Poll::kEnds: goto op_kReturnNone;
+    case Poll::kDebugs: DebugAtStep(*state); break;
+    case Poll::kGoesOn: break;
+  }
   if (mayNest && state->base + step->level > kMaxExpressionNesting) {
     // The walk meets the nesting limit in the step's trees: it goes the general way.
     if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))

@@ -4,16 +4,19 @@
 #include <cstdio>
 #include <utility>
 
+#include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
+#include "records/privileges.h"
 #include "records/record_services.h"
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
+#include "script/compiler/script_progress.h"
 #include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
 #include "storage/session.h"
@@ -38,10 +41,6 @@ const ProcessStateReset kReset([] {
 constexpr std::int32_t kAnyDepth = kScriptStackLimit + 1;
 constexpr std::size_t kReasonBytes = 98;
 constexpr std::size_t kFrameNameBytes = 63;
-
-bool DocumentInTransaction() {
-  return (gSession && gSession->depth > 0) || RecordServices().ServerTransactionDepth() > 0;
-}
 
 // "%03d<name>:<line>", shortened to 63 bytes with a "-" in the middle.
 std::string FrameDescription(std::int32_t index, const std::string& name, std::int32_t line) {
@@ -71,6 +70,10 @@ CNativeScript* ScriptOf(const CCompiler* compiler) {
 
 }  // namespace
 
+bool DocumentInTransaction() {
+  return (gSession && gSession->depth > 0) || RecordServices().ServerTransactionDepth() > 0;
+}
+
 BV_STARTUP_CODE void SetScriptDebugger(MScriptDebugger* debugger) { sDebugger = debugger; }
 MScriptDebugger* ScriptDebugger() { return sDebugger; }
 
@@ -95,6 +98,8 @@ void CCompiler::UpdateDebugHooks() {
   const bool hooks = sDebugger && (breakpoint || mStopDepth != 0 || sDebuggerOpen);
   if (hooks == mDebugHooks) return;
   mDebugHooks = hooks;
+  // A run under way reaches the hooks at its next step's stop test (see CCompiler).
+  if (hooks) SetStepCounter(0);
   mGeneralRun = mProfiling || hooks;
   ++gHandlerGeneration;  // call sites test what the calls run once a generation
 }
@@ -148,7 +153,20 @@ std::vector<DebuggerFrame> MakeDebuggerFrameTable(std::int32_t currentLine) {
   return frames;
 }
 
-void EnterDebugger(CCompiler* compiler, CNameTable* locals) {
+void RequestDebuggerStop(CCompiler& compiler) {
+  if (!sDebugger || compiler.mDeactivated) return;
+  compiler.mStopDepth = compiler.mCallDepth + 1;
+  compiler.UpdateDebugHooks();
+}
+
+void StopRunningScriptOnCtrlShift(bool held) {
+  CHandler* running = RunningHandler();
+  if (!held || !running || !running->mCompiler || HeadlessFlag) return;
+  if (!RecordPrivilegeCheck(kScriptingPrivilege, true)) return;
+  RequestDebuggerStop(*running->mCompiler);
+}
+
+void EnterDebugger(CCompiler* compiler, CNameTable* locals, bool runEnded) {
   MScriptDebugger* debugger = sDebugger;
   if (!debugger) return;
   compiler->mStopDepth = 0;
@@ -170,7 +188,8 @@ void EnterDebugger(CCompiler* compiler, CNameTable* locals) {
   context.breakpointLines = BreakpointLines(*compiler);
   // After a run-time error the run ends whatever is chosen: only what the error left is
   // shown (the error is being reported, so nothing may be raised from here).
-  const bool afterError = context.errorCode != kScriptNoError && context.errorCode != kErrUserBreak;
+  const bool afterError = runEnded || (context.errorCode != kScriptNoError && context.errorCode != kErrUserBreak);
+  EndScriptProgress();  // the debugger is never behind the script's progress window
   debugger->Stop(context);
   CCompiler* caller = CallerCompiler(compiler);
   compiler->mError = kScriptNoError;
@@ -185,9 +204,14 @@ void EnterDebugger(CCompiler* compiler, CNameTable* locals) {
       compiler->UpdateDebugHooks();
       NoteDebuggerStop();
       throw Exception(kErrUserBreak, context.reason.c_str());
-    case kDebugStepIn: compiler->mStopDepth = compiler->mCallDepth + 1; break;
-    case kDebugStepOver: compiler->mStopDepth = compiler->mCallDepth; break;
+    case kDebugStepIn:
+      if (!afterError) compiler->mStopDepth = compiler->mCallDepth + 1;
+      break;
+    case kDebugStepOver:
+      if (!afterError) compiler->mStopDepth = compiler->mCallDepth;
+      break;
     case kDebugStepOut:
+      if (afterError) break;
       if (caller == compiler) {
         compiler->mStopDepth = compiler->mCallDepth - 1;
       } else {

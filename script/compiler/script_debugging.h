@@ -18,18 +18,27 @@
 //   deactivate  the script runs no more code, the run ends with error 51 and the Scripts
 //               window opens on the stopped line (the script is unloaded there)
 //
-// Cost. The hooks run only in the general run of steps of a compiler whose hooks are on
-// (CCompiler::mDebugHooks): while its breakpoints count and one is set, while a step
-// command waits, and, for every loaded script, while a debugger window is open. Such a
-// compiler's calls run the general steps, never compiled handler code; every other
-// compiler runs exactly as before. The hooks are decided when what they depend on changes
-// (UpdateDebugHooks, a new handler generation), never per step.
+// Cost. The hooks run only for a compiler whose hooks are on (CCompiler::mDebugHooks):
+// while its breakpoints count and one is set, while a step command waits, and, for every
+// loaded script, while a debugger window is open. Such a compiler's calls run the general
+// steps, never compiled handler code; every other compiler runs exactly as before. The
+// hooks are decided when what they depend on changes (UpdateDebugHooks, a new handler
+// generation), never per step. A run already under way when they come on (a stop asked
+// for while it runs, a step out into a caller) reaches them through the stop test: its
+// counter stays at 0 while they are on, so the one branch each step takes past the count
+// (compiled code's too) leads there; with no debugger attached no step tests anything more.
+//
+// Asking to stop. In the windowed program Escape (the stop test) and Ctrl+Shift held when
+// an alert is answered (StopRunningScriptOnCtrlShift) stop the running script in the
+// debugger before its next statement, for a user who may debug scripts; Escape ends the
+// script (error 51) for anyone else, and in a run without windows.
 //
 // Transactions. The debugger never waits while the document is inside a database
 // transaction (a handler run by an operation that holds one open): a stop reached there
 // waits for the first statement run after the transaction has ended, so the document is
 // never left mid-transaction while the user looks, and a Stop never cuts a unit of
-// writing in two. Main thread only, like the run time.
+// writing in two. A run-time error raised there offers "Edit" and "Ignore" without
+// "Debugger". Main thread only, like the run time.
 #pragma once
 
 #include <cstdint>
@@ -114,9 +123,19 @@ std::vector<std::int32_t> BreakpointLines(const CCompiler& compiler);
 std::vector<DebuggerFrame> MakeDebuggerFrameTable(std::int32_t currentLine);
 
 // Stops the run of compiler at its current statement in the debugger and carries out the
-// command (see above); stop and deactivate raise error 51. locals: the innermost table of
-// the statement. Nothing without a debugger.
-void EnterDebugger(CCompiler* compiler, CNameTable* locals);
+// command (see above); stop and deactivate raise error 51, unless runEnded (the debugger
+// shows a run-time error that has ended the run: nothing is raised, no step waits).
+// locals: the innermost table of the statement. Nothing without a debugger.
+void EnterDebugger(CCompiler* compiler, CNameTable* locals, bool runEnded = false);
+// The debugger opens before the next statement compiler runs (its call depth or one
+// deeper), when a debugger is installed.
+void RequestDebuggerStop(CCompiler& compiler);
+// Called when an alert is answered (the alert box's loop), held: Ctrl and Shift were held
+// as it was. Held while a handler runs in the windowed program, a user who may debug
+// scripts gets the debugger before the running handler's next statement.
+void StopRunningScriptOnCtrlShift(bool held);
+// The open document is inside a database transaction (local or on a server).
+bool DocumentInTransaction();
 // The general run's hook before each step of a compiler whose hooks are on: stops when
 // the statement has a breakpoint that counts or a step waits for this depth (and the
 // document is in no transaction).

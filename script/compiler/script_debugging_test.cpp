@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/app_flags.h"
 #include "platform/ui_port.h"
+#include "records/privileges.h"
 #include "script/compiler/compiler_test_util.h"
+#include "script/fast_paths.h"
 #include "storage/session.h"
 
 namespace {
@@ -243,6 +246,151 @@ TEST_F(DebuggingTest, AStopInsideADatabaseTransactionWaitsForItsEnd) {
   session->Dispose();
   ASSERT_EQ(StopLines(), std::vector<std::int32_t>{4}) << "the first statement after the transaction";
   EXPECT_EQ(debugger.stops[0].watched, "1");
+}
+
+// ---- Asking to stop while a run goes on ----
+
+// An alert answered with Ctrl and Shift held, as the alert box reports it.
+void AnswerAlertHoldingCtrlShift(CParser*, ParameterArray*, ScriptValue* result) {
+  StopRunningScriptOnCtrlShift(CurrentUIPort().KeyIsDown(kKeyControl) && CurrentUIPort().KeyIsDown(kKeyShift));
+  result->SetNumber(1);
+}
+
+// The windowed program's run: not headless, the keys read from the headless port.
+class WindowedRunTest : public DebuggingTest {
+ protected:
+  void SetUp() override {
+    DebuggingTest::SetUp();
+    CVariable* function = NewIdentifier(PStrConstant("AnswerAlert"), kValueFunction);
+    function->mValue = MakeCalleeDescriptor(kValueFunction, function, &AnswerAlertHoldingCtrlShift);
+    gScriptIntrinsics->Insert(function);
+    mHeadless = HeadlessFlag;
+    SetHeadlessFlag(false);
+  }
+  void TearDown() override {
+    SetHeadlessFlag(mHeadless);
+    SetCheckPrivilegeHook(nullptr);
+    SetUIPort(nullptr);
+    DebuggingTest::TearDown();
+  }
+  bool mHeadless = true;
+};
+
+constexpr char kAsksInMain[] =
+    "on main\n"           // 1
+    "  let x = 1\n"       // 2
+    "  AnswerAlert()\n"   // 3
+    "  let x = 2\n"       // 4
+    "  let x = x + 1\n"   // 5
+    "  return x\n"        // 6
+    "end\n";
+constexpr char kAsksInCallee[] =
+    "on helper(a)\n"        // 1
+    "  AnswerAlert()\n"     // 2
+    "  let b = a * 2\n"     // 3
+    "  return b\n"          // 4
+    "end\n"                 // 5
+    "on main\n"             // 6
+    "  let x = 1\n"         // 7
+    "  let y = helper(x)\n" // 8
+    "  let z = y + 1\n"     // 9
+    "  return z\n"          // 10
+    "end\n";
+
+// Compiled code or not, a stop asked for while the handler runs opens the debugger before
+// the next statement, and the steps after it stop as they do in a run that began under the
+// debugger (a step out into a caller that runs compiled code too); only with both keys held
+// and for a user who may debug scripts.
+TEST_F(WindowedRunTest, CtrlShiftAtAnAlertStopsBeforeTheNextStatement) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool held, mayDebug;
+    std::vector<std::int32_t> answers, stops;
+    const char* result;
+  };
+  const Case kCases[] = {
+      {"step over", kAsksInMain, true, true, {kDebugStepOver}, {4, 5}, "3"},
+      {"continue", kAsksInMain, true, true, {kDebugContinue}, {4}, "3"},
+      {"stop", kAsksInMain, true, true, {kDebugStop}, {4}, "error 51"},
+      {"step over past the end", kAsksInMain, true, true, {kDebugStepOver, kDebugStepOver, kDebugStepOver}, {4, 5, 6},
+       "3"},
+      {"step out of a callee", kAsksInCallee, true, true, {kDebugStepOut}, {3, 9}, "3"},
+      {"shift alone", kAsksInMain, false, true, {}, {}, "3"},
+      {"no Scripting privilege", kAsksInMain, true, false, {}, {}, "3"},
+  };
+  for (const Case& c : kCases) {
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", compiled" : ", general"));
+      StScriptFastPaths paths(fast);
+      TheHeadlessUIPort().SetKeyDown(kKeyShift, true);
+      TheHeadlessUIPort().SetKeyDown(kKeyControl, c.held);
+      SetCheckPrivilegeHook(c.mayDebug ? CheckPrivilegeHook{} : +[](std::int16_t, bool) { return false; });
+      debugger.stops.clear();
+      debugger.answers = c.answers;
+      ASSERT_EQ(Compile(c.script), "");
+      EXPECT_EQ(Call("main"), c.result);
+      EXPECT_EQ(StopLines(), c.stops);
+      if (!c.stops.empty()) EXPECT_EQ(debugger.stops[0].reason, "Step");
+      TheHeadlessUIPort().SetKeyDown(kKeyShift, false);
+      TheHeadlessUIPort().SetKeyDown(kKeyControl, false);
+      debugger.stops.clear();
+      EXPECT_EQ(Call("main"), "3") << "once more";
+      EXPECT_TRUE(debugger.stops.empty()) << "nothing waits from the run before";
+      EXPECT_FALSE(mCompiler->mDebugHooks);
+    }
+  }
+}
+
+// The windowed program's port, whose Escape is always down.
+class EscapePort : public HeadlessUIPort {
+ public:
+  bool StopRequested() override { return true; }
+};
+
+// Escape stops an endless loop, compiled or not: in the debugger at a statement of the loop
+// for a user who may debug (Stop then ends it), with error 51 when no debugger is there.
+TEST_F(WindowedRunTest, EscapeStopsAnEndlessLoop) {
+  EscapePort port;
+  SetUIPort(&port);
+  constexpr char kSpin[] = "on main\n let s = 0\n while 1\n  let s += 1\n endwhile\n return s\nend\n";
+  for (const bool withDebugger : {true, false}) {
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(withDebugger ? "debugger" : "none") + (fast ? ", compiled" : ", general"));
+      StScriptFastPaths paths(fast);
+      SetScriptDebugger(withDebugger ? &debugger : nullptr);
+      debugger.stops.clear();
+      debugger.answers = {kDebugStop};
+      ASSERT_EQ(Compile(kSpin), "");
+      EXPECT_EQ(Call("main"), "error 51");
+      if (withDebugger) {
+        ASSERT_EQ(debugger.stops.size(), 1u);
+        EXPECT_GE(debugger.stops[0].line, 3);
+        EXPECT_LE(debugger.stops[0].line, 5);
+        EXPECT_EQ(debugger.stops[0].reason, "Step");
+      } else {
+        EXPECT_TRUE(debugger.stops.empty());
+      }
+    }
+  }
+}
+
+// A run-time error inside a database transaction offers no debugger: the document may not
+// wait mid-transaction.
+TEST_F(DebuggingTest, AnErrorInsideATransactionOffersEditAndIgnore) {
+  ASSERT_EQ(Compile(kFailing), "");
+  auto* session = new CSession;
+  session->depth = 1;
+  CSession* const saved = gSession;
+  gSession = session;
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_EQ(Call("main"), "error 40");
+  gSession = saved;
+  session->Dispose();
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].buttons, (std::vector<std::string>{"Edit", "Ignore"}));
+  EXPECT_TRUE(debugger.stops.empty());
+  EXPECT_EQ(debugger.posted, 1) << "Edit opens the Scripts window on the line";
 }
 
 }  // namespace

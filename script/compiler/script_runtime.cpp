@@ -29,6 +29,7 @@
 #include "script/compiler/handler_code.h"
 #include "script/compiler/script_debugging.h"
 #include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_progress.h"
 #include "script/fast_paths.h"
 #include "script/foreach_iterator.h"
 #include "script/handler_callee.h"
@@ -111,7 +112,8 @@ std::string RunTimeMessage(std::int32_t code, const std::string& text) {
 // debuggable script's alert offers "Debugger" (the stop shown in the debugger, the
 // statement's locals made by locals when asked), "Edit" (the Scripts window on the line)
 // and "Ignore" to a user who may debug scripts; with a debugger already open the error
-// shows there at once.
+// shows there at once. Inside a database transaction the debugger may not wait: "Edit"
+// and "Ignore" alone.
 void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::string& message,
                             const RunLocals& locals) {
   char title[400];
@@ -130,11 +132,16 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
     return;
   }
   LastScriptError() = {PStrToString(compiler->ScriptName()), line, message, false};
+  if (DocumentInTransaction()) {
+    if (DoAlert(title, text.c_str(), 0, "RORorudu Debugger", "Edit", "Ignore", nullptr, 0) == 1)
+      debugger->PostShowScriptError();
+    return;
+  }
   const int answer = DebuggerOpen() ? 1
                                     : DoAlert(title, text.c_str(), 0, "RORorudu Debugger", "Debugger", "Edit",
                                               "Ignore", 0);
   if (answer == 1) {
-    EnterDebugger(compiler, locals.Table());
+    EnterDebugger(compiler, locals.Table(), true);
   } else if (answer == 2) {
     debugger->PostShowScriptError();
   }
@@ -195,8 +202,15 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
 }
 
 
+// A step that waited past the end of the outermost run waits for no later run.
+void EndWaitingStep(CCompiler* compiler) {
+  if (compiler->mStopDepth == 0 || compiler->mCallDepth != 0) return;
+  compiler->mStopDepth = 0;
+  compiler->UpdateDebugHooks();
+}
+
 // A handler's compiled code run over a new frame that its arguments move into, inside
-// the run's error handling.
+// the run's error handling (a step asked for while it ran ends with the outermost run).
 template <class Arguments>
 [[gnu::always_inline]] inline void RunCompiledCall(CCompiler* compiler, CHandler* handler, const CHandlerCode& code,
                                                    CNameTable* parent, const Arguments& arguments,
@@ -207,6 +221,7 @@ template <class Arguments>
     code.Run(compiler, handler, locals.frame, result);
     locals.finished = true;
   }, result, [&] { return CHandlerCode::MakeTable(compiler, code, locals.frame); });
+  if (compiler->mStopDepth != 0) [[unlikely]] EndWaitingStep(compiler);
 }
 
 }  // namespace
@@ -239,29 +254,62 @@ void CCompiler::RuntimeError(ScriptErrorCode code) {
 }
 
 void CCompiler::PollStopNow(bool round) {
+  // While the debugger's hooks are on the counter stays at 0, so that every step, compiled
+  // or not, comes here and on to the hook (script_debugging.h).
+  if (mDebugHooks) SetStepCounter(0);
   if (!((round && TicksElapsed(gLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
   gLastStopCheck = Ticks();
-  if (PollUserStop()) {
-    CParser::SetError(kErrUserBreak);
-    throw Exception(kErrUserBreak, "user stopped script");
+  if (ScriptProgressHandledByScript() || !PollUserStop()) return;
+  // A user who may debug scripts gets the debugger at the next statement instead; a run
+  // without windows, or one no debugger can show, ends.
+  if (!HeadlessFlag && ScriptDebugger() && RecordPrivilegeCheck(kScriptingPrivilege, true)) {
+    RequestDebuggerStop(*this);
+    return;
   }
+  CParser::SetError(kErrUserBreak);
+  throw Exception(kErrUserBreak, "user stopped script");
 }
 
-bool CCompiler::PollUserStop() {
-  if (!HeadlessFlag) return false;  // the windowed stop test comes with the progress window
-  bool stop = sStopRequest && sStopRequest();
-  if (!mInterruptDisable) {
-    CIdentifier* setting = CNameTable::Lookup(mScriptTable, PStrConstant("script_interrupt_disable"), kWholeChain);
-    if (!setting) {
-      setting = NewIdentifier(PStrConstant("script_interrupt_disable"), kValueConst, 0.0);
-      setting->mHidden = true;
-      mScriptTable->Insert(setting);
-    }
-    mInterruptDisable = setting;
+namespace {
+
+// A setting of the script found in its table or a parent, else made in the script's own
+// table with its default, once per compilation.
+CIdentifier* CachedSetting(CIdentifier*& cache, CNameTable* scriptTable, const char* name, double byDefault) {
+  if (cache) return cache;
+  const ConstStr255Param key = PStrConstant(name);
+  CIdentifier* setting = CNameTable::Lookup(scriptTable, key, kWholeChain);
+  if (!setting) {
+    CVariable* made = NewIdentifier(key, kValueConst);
+    made->mValue.SetNumber(byDefault);
+    made->mHidden = true;
+    setting = made;
+    scriptTable->Insert(setting);
   }
+  return cache = setting;
+}
+
+std::int32_t SettingValue(CIdentifier* setting) {
+  CVariable* variable = setting->AsVariable();
+  return variable ? variable->GetLong() : 0;
+}
+
+}  // namespace
+
+bool CCompiler::PollUserStop() {
+  // Headless: the installed request (the shell's Ctrl+C); windowed: Escape, which a user
+  // without the Scripting privilege may not use on a handler that is not elevated.
+  const bool mayStop = HeadlessFlag || RecordPrivilegeCheck(kScriptingPrivilege, true);
+  bool stop = HeadlessFlag ? sStopRequest && sStopRequest() : CurrentUIPort().StopRequested() && mayStop;
+  CIdentifier* disable = CachedSetting(mInterruptDisable, mScriptTable, "script_interrupt_disable", 0);
+  CIdentifier* threshold = CachedSetting(mProgressThreshold, mScriptTable, "script_progress_threshold_ticks", 40);
   stop = stop || mError == kErrUserBreak;
-  CVariable* disable = mInterruptDisable->AsVariable();
-  return stop && (!disable || disable->GetLong() == 0);
+  // The script progress window, whose Stop (or its going away) stops the script too.
+  if (!stop && !HeadlessFlag) {
+    const ConstStr255Param message = GetProgressMessage();
+    stop = PollScriptProgress(static_cast<std::uint32_t>(std::max(0, SettingValue(threshold))), mayStop,
+                              message ? PStrToString(message) : std::string());
+  }
+  return stop && SettingValue(disable) == 0;
 }
 
 // The general run of the steps from mPc, each tree walked by the evaluator and each name
@@ -284,7 +332,17 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
       return;
     }
     gElevated = elevated;
-    PollStop();
+    if (PollStop()) {
+      // The hooks came on during the run (a stop asked for, a debugger opened): the rest of
+      // the run goes with them.
+      if constexpr (!debug) {
+        if (mDebugHooks) {
+          endTiming();
+          RunSteps<false, true>(handler, result);
+          return;
+        }
+      }
+    }
     ReleaseOperands();
     if (mPc < 0 || mPc >= static_cast<std::int32_t>(mCode.size())) RuntimeError(kErrCompilerBug);
     if constexpr (debug) DebugStep(this);
@@ -369,11 +427,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
     else
       RunSteps<false, false>(handler, result);
   }, result, [&] { return locals; });
-  // A step that waited past the end of the outermost run waits for no later run.
-  if (mStopDepth != 0 && mCallDepth == 0) {
-    mStopDepth = 0;
-    UpdateDebugHooks();
-  }
+  EndWaitingStep(this);
 }
 
 namespace {

@@ -1,0 +1,189 @@
+// Journeys of the script debugger reached while a script runs: a script run from the
+// Command menu whose alert is answered with Ctrl and Shift held stops in the debugger before
+// its next statement, where its variables are read; a step over, a step into the handler it
+// calls and a step out back to the caller each stop where they say with the values of that
+// moment, and Continue runs the script to its end; a table variable opens in the table
+// viewer; Deactivate ends the script there and opens the Scripts window on it; a script
+// busy for long shows the progress window "A script is running...".
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "journeys/journey.h"
+
+namespace {
+
+class ScriptDebuggerJourney : public CJourney {
+ protected:
+  // A script of the custom Scripts folder, which the Command menu lists from the start.
+  void AddCommandScript(const std::string& name, const std::string& text) {
+    const std::filesystem::path folder = std::filesystem::path(DataFolder()) / "Brantovale Custom Plug-Ins" / "Scripts";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (name + ".rororudu")) << text;
+  }
+  // The script of the Command menu run on the sample: its first alert shows.
+  void RunCommandScript(const std::string& name, const std::string& text) {
+    AddCommandScript(name, text);
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    Choose({"Command", name + ".rororudu"});
+    ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  }
+  // Answers the front alert with the button of that caption, Ctrl and Shift held.
+  void AnswerHoldingCtrlShift(const std::string& button) {
+    for (const DrawnText& drawn : DrawnTexts()) {
+      if (drawn.text != button) continue;
+      ClickAt({(drawn.rect.left + drawn.rect.right) / 2, (drawn.rect.top + drawn.rect.bottom) / 2}, 1, "ctrl+shift");
+      return;
+    }
+    ADD_FAILURE() << "no " << button << " on " << Screen();
+  }
+  // Runs the script and answers its first alert with Ctrl and Shift held: the debugger
+  // (its title in stopped) stops at line of Load, the statement after the alert.
+  void StopAfterFirstAlert(const std::string& name, const std::string& text, int line, std::string& stopped) {
+    ASSERT_NO_FATAL_FAILURE(RunCommandScript(name, text));
+    AnswerHoldingCtrlShift("OK");
+    stopped = StoppedAt("Load", line, name);
+    ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  }
+  static std::string StoppedAt(const std::string& handler, int line, const std::string& script = "Tally") {
+    return "RORorudu Debugger \xE2\x80\x94 Step in " + handler + " at " + script + ":" + std::to_string(line);
+  }
+};
+
+constexpr char kTally[] =
+    "on Double(n)\n"                 // 1
+    "  let twice = n * 2\n"          // 2
+    "  return twice\n"               // 3
+    "end\n"                          // 4
+    "on Load\n"                      // 5
+    "  let seed = 21\n"              // 6
+    "  Alert(\"Counting\")\n"        // 7
+    "  let seed = seed + 1\n"        // 8
+    "  let result = Double(seed)\n"  // 9
+    "  Alert(\"Result \" + result)\n"  // 10
+    "end\n";
+
+TEST_F(ScriptDebuggerJourney, CtrlShiftAtAnAlertStopsTheScriptWhereStepsRunAndContinueEndsIt) {
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Tally", kTally));
+  ASSERT_TRUE(ShowsText("Counting", "Brantovale")) << Screen();
+  AnswerHoldingCtrlShift("OK");
+
+  const std::string atNext = StoppedAt("Load", 8);
+  ASSERT_TRUE(WaitForWindow(atNext)) << Screen();
+  KeepScreenshot("stopped");
+  EXPECT_TRUE(ShowsText("seed", atNext)) << Screen();
+  EXPECT_TRUE(ShowsText("21", atNext)) << "the variable's value: " << Screen();
+  EXPECT_TRUE(ShowsText("Step Over", atNext)) << "a stop asked for offers the steps";
+
+  Keys("o");  // step over
+  const std::string atCall = StoppedAt("Load", 9);
+  ASSERT_TRUE(WaitForWindow(atCall)) << Screen();
+  EXPECT_TRUE(ShowsText("22", atCall)) << "seed after the step: " << Screen();
+
+  Keys("i");  // step into Double
+  const std::string inDouble = StoppedAt("Double", 2);
+  ASSERT_TRUE(WaitForWindow(inDouble)) << Screen();
+  EXPECT_TRUE(ShowsText("Double:2", inDouble)) << "the call stack: " << Screen();
+  EXPECT_TRUE(ShowsText("Load:9", inDouble)) << Screen();
+  EXPECT_TRUE(ShowsText("22", inDouble)) << "the parameter: " << Screen();
+
+  Keys("u");  // step out, back in Load after the call
+  const std::string back = StoppedAt("Load", 10);
+  ASSERT_TRUE(WaitForWindow(back)) << Screen();
+  EXPECT_TRUE(ShowsText("result", back)) << Screen();
+  EXPECT_TRUE(ShowsText("44", back)) << "what Double returned: " << Screen();
+
+  Click("Continue", back);
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Result 44", "Brantovale")) << "the script ran to its end: " << Screen();
+  Answer("OK");
+  EXPECT_TRUE(WaitUntilGone(back)) << "the finished debugger closes after the run";
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// The same alert answered without the keys: the script runs to its end, no debugger.
+TEST_F(ScriptDebuggerJourney, AnAlertAnsweredPlainlyLetsTheScriptRunOn) {
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Tally", kTally));
+  Answer("OK");
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Result 44", "Brantovale")) << Screen();
+  Answer("OK");
+  for (const std::string& title : Titles()) EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << title;
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+constexpr char kSums[] =
+    "on Load\n"                                                    // 1
+    "  let sums = TableAccumulate(CreateTable(2), \"north\", 7, 9)\n"  // 2
+    "  Alert(\"Summed\")\n"                                         // 3
+    "  let done = 1\n"                                              // 4
+    "end\n";
+
+// A double click on a table variable shows its rows under "Categories" and a "Series" a
+// value column; OK puts the viewer away and Continue ends the run.
+TEST_F(ScriptDebuggerJourney, ATableVariableOpensInTheTableViewer) {
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Sums", kSums, 4, stopped));
+  DoubleClick("table", stopped);  // the variable's Type cell
+  ASSERT_TRUE(WaitForWindow("Table")) << Screen();
+  for (const char* text : {"north", "7.0000", "9.0000"}) EXPECT_TRUE(ShowsText(text, "Table")) << text << ": " << Screen();
+  Click("OK", "Table");
+  EXPECT_TRUE(WaitUntilGone("Table")) << Screen();
+  Click("Continue", stopped);
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+constexpr char kDeactivated[] =
+    "on Load\n"                    // 1
+    "  let step = 1\n"             // 2
+    "  Alert(\"First\")\n"          // 3
+    "  let step = 2\n"             // 4
+    "  Alert(\"Second\")\n"         // 5
+    "end\n";
+
+// Deactivate at a stop: the script runs no further (its second alert never shows), the
+// debugger goes and the Scripts window opens.
+TEST_F(ScriptDebuggerJourney, DeactivateEndsTheScriptAndOpensTheScriptsWindow) {
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Halted", kDeactivated, 4, stopped));
+  Click("Deactivate", stopped);
+  ASSERT_TRUE(WaitForWindow("Scripts")) << Screen();
+  KeepScreenshot("deactivated");
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+  EXPECT_FALSE(ShowsText("Second")) << "the deactivated script ran on: " << Screen();
+  CloseWindow("Scripts");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// Counts for well over the progress threshold before its alert, then ends.
+constexpr char kLongCount[] =
+    "on Load\n"
+    "  let n = 0\n"
+    "  while n < 200000000\n"
+    "    let n += 1\n"
+    "  endwhile\n"
+    "  Alert(\"Counted \" + n)\n"
+    "end\n";
+
+// A script busy past its threshold shows the progress window (titled as the program, the
+// script's alert waiting in front of it and covering its message); the window goes when
+// the script ends. What it shows and its Stop are the run time's tests': a journey's
+// program never waits while a script counts, so it cannot be clicked there.
+TEST_F(ScriptDebuggerJourney, ABusyScriptShowsTheScriptProgressWindow) {
+  auto programWindows = [&] {
+    const std::vector<std::string> titles = Titles();
+    return std::count(titles.begin(), titles.end(), std::string("Brantovale"));
+  };
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Long", kLongCount));
+  ASSERT_TRUE(ShowsText("Counted 200000000")) << Screen();
+  EXPECT_EQ(programWindows(), 2) << "the alert and the progress window: " << Screen();
+  Answer("OK");
+  EXPECT_EQ(programWindows(), 0) << "the window goes with the script: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+}  // namespace
