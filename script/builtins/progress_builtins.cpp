@@ -20,7 +20,9 @@ void IntrinsicSetProgressMessage(CParser* parser, IntrinsicArgs* args, ScriptVal
 void IntrinsicProgressStopped(CParser*, IntrinsicArgs*, ScriptValue* result) {
   SetNumberResult(result, 0);
   if (!gProgress) return;
-  // The window offers Stop, and a step redraws it, which lets a click on Stop through.
+  // The script takes the window's Stop over: the run time makes no stop test of its own. The
+  // window offers Stop, and a step redraws it, which lets a click on Stop through.
+  gProgress->mHandledByScript = true;
   gProgress->mStoppable = true;
   gProgress->SetValue(gProgress->mValue - gProgress->mBase + 1);
   if (gProgress && !gProgress->mStop) return;

@@ -32,6 +32,7 @@ TEST_F(ProgressBuiltinsTest, ProgressStoppedAnswersTheStopButton) {
   StartProgress(0, 100, 0);
   EXPECT_EQ(Number("ProgressStopped()"), 0);
   EXPECT_TRUE(gProgress->mStoppable) << "the script honours Stop";
+  EXPECT_TRUE(gProgress->mHandledByScript) << "the run time leaves Stop to the script";
   EXPECT_EQ(gProgress->mValue, 1) << "the question steps the bar";
   EXPECT_EQ(mWindows.stops, 0) << "the cursor stays busy while the script goes on";
   PressProgressStop();
