@@ -37,6 +37,9 @@ class CAnalPane : public CPanorama {
   // Sets a level's field from an item of AnalysisLevelFieldItems, or a column's kind
   // (1-based position in the basis's value list), as the popups do.
   bool ChooseLevelField(int level, const std::string& item);
+  // "Calculated value...": the Calculation window on the level's expression and title; on
+  // OK the level becomes a calculated level of the source table.
+  bool EditCalculatedLevel(int level);
   void ChooseColumnKind(int column, std::int32_t kind);
   int EditedLevel() const { return mLevel; }
   int EditedColumn() const { return mColumn; }
