@@ -80,12 +80,19 @@ TEST_F(AnalysisJourney, ANewAnalysisRunsThroughItsSettingsToThePreview) {
   ExpectSoundBooks();
 }
 
-// The analysis's own settings, each in its window: a line filter, the help text, the page
-// setup and the report settings; then saved and run to the preview.
+// The analysis's own settings, each in its window: a level made a calculated value, a
+// line filter, the help text, the page setup and the report settings; then saved and run
+// to the preview.
 TEST_F(AnalysisJourney, ItsOwnSettingsChangeInTheirWindowsBeforeItRuns) {
   const std::string window = "Untitled Analysis";
   ASSERT_NO_FATAL_FAILURE(NewAnalysisOfNames());
   ASSERT_TRUE(WaitForWindow(window)) << Screen();
+
+  // Level 1's field box (below its title, which reads the same) offers a calculated value.
+  Click("Code", window, 1);
+  Click("Calculated value...");
+  ASSERT_NO_FATAL_FAILURE(AnswerCalculation("Left(Code, 1)"));
+  EXPECT_TRUE(ShowsText("Left(Code, 1)", window)) << Joined(window);
 
   // Filter opens its expression at once; an emptied one turns Filter off again.
   Click("Filter", window);

@@ -147,6 +147,22 @@ bool CAnalPane::DoClick(Point point, const CMachineEvent&) {
   if (!mSettings) return true;
   const AnalysisDiagramBox hit =
       AnalysisDiagramHit(*mSettings, Scale(), {point.x - frame.left, point.y - frame.top});
+  // A popup box opens its popup as the button comes up, as a button acts: opened while it
+  // is down, the release would choose whichever item the popup shows under the pointer.
+  mPressed = hit;
+  if (hit.kind == AnalysisDiagramBox::kLevelField || hit.kind == AnalysisDiagramBox::kColumnKind) return true;
+  OpenBox(hit);
+  return true;
+}
+
+void CAnalPane::DoMouseUp(const CMachineEvent& event) {
+  const AnalysisDiagramBox pressed = mPressed;
+  mPressed = {};
+  if (pressed.kind == AnalysisDiagramBox::kLevelField || pressed.kind == AnalysisDiagramBox::kColumnKind) OpenBox(pressed);
+  CPanorama::DoMouseUp(event);
+}
+
+void CAnalPane::OpenBox(const AnalysisDiagramBox& hit) {
   switch (hit.kind) {
     case AnalysisDiagramBox::kLevelTitle:
       EditTitle(hit.index, -1);
@@ -186,7 +202,6 @@ bool CAnalPane::DoClick(Point point, const CMachineEvent&) {
     default:
       break;
   }
-  return true;
 }
 
 bool CAnalPane::ChooseLevelField(int level, const std::string& item) {
