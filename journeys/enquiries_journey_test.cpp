@@ -96,3 +96,24 @@ TEST_F(EnquiriesJourney, StockEnquiryOpensOnTheHighlightedItem) {
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
+
+// Modify Records (Ctrl+M) on a highlighted movement of the account enquiry opens its
+// transaction.
+TEST_F(EnquiriesJourney, ModifyOnAMovementOpensItsTransaction) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Accounts"});
+  ASSERT_TRUE(WaitForWindow("Accounts"));
+  Click("Power");
+  Keys("ctrl+e");
+  ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  Click("Movements", "Account Enquiry");
+  Click("Power for the month");
+  Keys("ctrl+m");
+  ASSERT_TRUE(WaitForWindow("Purchase Invoice CP012")) << Screen();
+  for (const char* shown : {"POWERCO", "Power for the month", "248.40"})
+    EXPECT_TRUE(ShowsText(shown, "Purchase Invoice CP012")) << shown << ": " << Screen();
+  Click("Cancel", "Purchase Invoice CP012");
+  ASSERT_TRUE(WaitUntilGone("Purchase Invoice CP012")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}

@@ -21,6 +21,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
+#include "lists/file_list.h"
 #include "lists/find_window.h"
 #include "lists/list_print.h"
 #include "documents/privileges.h"
@@ -561,6 +562,14 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case 90100:
       if (Mode() != AccountSet::kCode || CodeExists(GetTextString(E_CODE, kCodeMax))) Calculate();
       return;
+    case kModifyRecordsCommand:
+      if (frontTab == kMovementsTab && movements.records && movements.frame && movements.frame->list &&
+          movements.frame->list->selection.Count() > 0) {
+        Owned<CSelection> highlighted = CopyOf(*movements.records->Selection());
+        highlighted->KeepPositions(movements.frame->list->selection.Set());
+        OpenTransactionWindowOn(ParentTransactionOf(*highlighted));
+      }
+      return;
     case kSumSelectionCommand:
     case kSortCommand:
     case 3098:
@@ -605,7 +614,13 @@ std::string CEnquiry::PrintMovements(const std::string& outputFile) {
 void CEnquiry::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
   if (gGopher == GetPane(E_CODE)) EnableMenuCommand(3052);
-  if (frontTab == kMovementsTab) EnableMenuCommand(kPrintCommand);
+  if (frontTab == kMovementsTab) {
+    EnableMenuCommand(kPrintCommand);
+    EnableMenuCommand(kSortCommand);
+    if (movements.frame && movements.frame->list && movements.frame->list->selection.Count() > 0)
+      for (std::int32_t command : {kModifyRecordsCommand, kSumSelectionCommand, std::int32_t(3098)})
+        EnableMenuCommand(command);
+  }
 }
 
 std::string CEnquiry::GetTitle() {
