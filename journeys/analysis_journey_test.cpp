@@ -1,6 +1,6 @@
 // Journeys of File > New > Analysis...: an analysis made from the New Analysis dialog, its
 // arrangement changed in its window, its settings changed in the dialog Do Analysis…
-// shows, and run to the preview.
+// shows, saved, opened again with File > Open..., and run to the preview.
 //
 // journey: command 12608 "&Analysis..."
 #include <filesystem>
@@ -129,6 +129,19 @@ TEST_F(AnalysisJourney, ItsOwnSettingsChangeInTheirWindowsBeforeItRuns) {
   AnswerFileDialog("Save Analysis As:", file);
   ASSERT_TRUE(WaitForWindow("Names by Initial")) << Screen();
   EXPECT_TRUE(std::filesystem::exists(file));
+
+  // Closed, File > Open... opens it again for editing, with what was saved.
+  CloseWindow("Names by Initial");
+  ASSERT_TRUE(WaitUntilGone("Names by Initial")) << Screen();
+  Choose({"File", "Open..."});
+  AnswerFileDialog("Open", file);
+  ASSERT_TRUE(WaitForWindow("Names by Initial")) << Screen();
+  EXPECT_TRUE(ShowsText("Left(Code, 1)", "Names by Initial")) << Joined("Names by Initial");
+  Choose({"Edit", "Report Editor", "Set Help Text..."});
+  ASSERT_TRUE(WaitForWindow("Help Message")) << Screen();
+  EXPECT_TRUE(ShowsText("Names by their initial", "Help Message")) << Joined("Help Message");
+  Click("Cancel", "Help Message");
+  ASSERT_TRUE(WaitUntilGone("Help Message"));
 
   const std::string settings = "Settings for “Names by Initial”";
   Click("Do Analysis…", "Names by Initial");
