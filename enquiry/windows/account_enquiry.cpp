@@ -8,6 +8,7 @@
 #include "accounting/periods.h"
 #include "accounting/typeless_ledger.h"
 #include "controls/edit_text.h"
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "controls/tab_pane.h"
 #include "controls/toolbar.h"
@@ -23,6 +24,7 @@
 #include "lists/code_field_check.h"
 #include "lists/file_list.h"
 #include "lists/find_window.h"
+#include "lists/list_pane.h"
 #include "lists/list_print.h"
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
@@ -33,6 +35,7 @@
 #include "recwin/related_record.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
+#include "platform/window/clipboard.h"
 #include "accounting/ledger_posting_records.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
@@ -578,6 +581,18 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case 3052:
       ItemHit(B_SEEREC);
       return;
+    case kCopyCommand:
+      // The chart as a picture; the grid and the list copy their rows.
+      if (frontTab == kGraphTab) {
+        const std::string picture = chart ? chart->Picture() : std::string();
+        MClipboard* clipboard = ListClipboard();
+        if (picture.empty() || !clipboard) return;
+        clipboard->Clear();
+        if (!clipboard->SetData(kPictureClipFormat, picture)) LogMessage("[ERROR] the chart could not be put on the clipboard");
+      } else if (CPane* shown = frontTab == kBalancesTab ? static_cast<CPane*>(grid) : displayPane) {
+        shown->DoCommand(kCopyCommand);
+      }
+      return;
     case kPrintCommand:
       if (frontTab != kMovementsTab) break;
       PrintMovements();
@@ -614,6 +629,7 @@ std::string CEnquiry::PrintMovements(const std::string& outputFile) {
 void CEnquiry::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
   if (gGopher == GetPane(E_CODE)) EnableMenuCommand(3052);
+  if (frontTab == kGraphTab ? chart && !chart->Data().labels.empty() : grid && grid->Loaded()) EnableMenuCommand(kCopyCommand);
   if (frontTab == kMovementsTab) {
     EnableMenuCommand(kPrintCommand);
     EnableMenuCommand(kSortCommand);

@@ -17,10 +17,13 @@
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "controls/edit_text.h"
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "controls/tab_pane.h"
 #include "documents/window_choices.h"
+#include "lists/list_pane.h"
 #include "lists/list_print.h"
+#include "platform/window/clipboard.h"
 #include "lists/record_list.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
@@ -286,6 +289,29 @@ TEST_F(AccountEnquiryTest, TheChartOptionsAreRememberedInTheDocument) {
   EXPECT_FALSE(again.IsSet(R_BARS));
   EXPECT_TRUE(again.IsSet(C_BUDGETS));
   EXPECT_FALSE(again.IsSet(C_AVERAGE));
+}
+
+// Copy puts the chart on the clipboard as a picture on the Graph tab, and the grid's rows
+// as text on the Balances tab.
+TEST_F(AccountEnquiryTest, CopyTakesTheChartAsAPictureAndTheGridAsText) {
+  CMemoryClipboard memory;
+  SetListClipboard(&memory);
+  struct Restore {
+    ~Restore() { SetListClipboard(nullptr); }
+  } restore;
+  CEnquiry& form = Open();
+  Calculate(form, "4200");
+  MClipboard* clipboard = &memory;
+  form.DoCommand(std::int32_t(kFirstTabCommand + 1));
+  form.DoCommand(kCopyCommand);
+  const std::string picture = clipboard->GetData(kPictureClipFormat).value_or("");
+  ASSERT_GT(picture.size(), 8u);
+  EXPECT_EQ(picture.substr(1, 3), "PNG");
+  form.DoCommand(std::int32_t(kFirstTabCommand));
+  form.grid->selection.SelectAll();
+  form.DoCommand(kCopyCommand);
+  const std::string text = clipboard->GetText().value_or("");
+  EXPECT_NE(text.find(form.grid->GetText(0, 3)), std::string::npos) << text;
 }
 
 TEST(AccountRangeTypes, TypeEntriesMapBothWays) {
