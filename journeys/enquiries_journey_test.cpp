@@ -98,8 +98,8 @@ TEST_F(EnquiriesJourney, StockEnquiryOpensOnTheHighlightedItem) {
 
 
 // Modify Records (Ctrl+M) on a highlighted movement of the account enquiry opens its
-// transaction.
-TEST_F(EnquiriesJourney, ModifyOnAMovementOpensItsTransaction) {
+// transaction; Sum Selection sums it and Sort... opens the sort window over the lines.
+TEST_F(EnquiriesJourney, TheMovementsCommandsActOnTheHighlightedLines) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Show", "Accounts"});
   ASSERT_TRUE(WaitForWindow("Accounts"));
@@ -114,6 +114,21 @@ TEST_F(EnquiriesJourney, ModifyOnAMovementOpensItsTransaction) {
     EXPECT_TRUE(ShowsText(shown, "Purchase Invoice CP012")) << shown << ": " << Screen();
   Click("Cancel", "Purchase Invoice CP012");
   ASSERT_TRUE(WaitUntilGone("Purchase Invoice CP012")) << Screen();
+
+  // Sum Selection of the line: its debit, no credit, the net.
+  Click("Power for the month");
+  Choose({"Select", "Sum Selection"});
+  ASSERT_TRUE(WaitForWindow("Sum Selection")) << Screen();
+  EXPECT_NE(Joined("Sum Selection").find("Sum of Debits: | 216.00"), std::string::npos) << Joined("Sum Selection");
+  EXPECT_NE(Joined("Sum Selection").find("Net: | 216.00"), std::string::npos) << Joined("Sum Selection");
+  Click("Close", "Sum Selection");
+  ASSERT_TRUE(WaitUntilGone("Sum Selection")) << Screen();
+  // Sort... opens the sort window over the movements.
+  Choose({"Select", "Sort..."});
+  ASSERT_TRUE(WaitForWindow("Sort")) << Screen();
+  Click("Cancel", "Sort");
+  ASSERT_TRUE(WaitUntilGone("Sort")) << Screen();
+  ASSERT_TRUE(ShowsText("Power for the month", "Account Enquiry")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }

@@ -34,12 +34,15 @@
 #include "records/data/tables/privilege_numbers.h"
 #include "recwin/related_record.h"
 #include "lists/record_list.h"
+#include "lists/selection_sum_window.h"
+#include "lists/sort_window.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "accounting/ledger_posting_records.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/owned_record.h"
+#include "records/record_factory.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -70,7 +73,7 @@ constexpr std::size_t kCodeMax = 14;
 constexpr std::int16_t kHeadingHeight = 20;
 constexpr int kWindowPeriods = 92;
 constexpr std::int32_t kCurrencyMode = 3;
-constexpr std::int32_t kSumSelectionCommand = 3023, kSortCommand = 3012;
+constexpr std::int32_t kSumSelectionCommand = 3023, kFindRelatedCommand = 3098;
 // The movements report's options: blocks by period, with title, date and page numbers.
 constexpr std::uint32_t kMovementsReportFlags = 0x04 | 0x10 | 0x20 | 0x40;
 
@@ -96,6 +99,23 @@ std::string Money(double value, const std::string& currency) {
   StringToPStr(currency, code);
   FormatCurrencyAmount(value, code, out, kCurrencyMode);
   return PStrToString(out);
+}
+
+// Sum Selection of the movements: their debits, credits and the net.
+SelectionSum SumOfMovements(CSelection& lines) {
+  OwnedRecord line(NewRecordForTable(kDetailTable));
+  line->AttachSelection(&lines);
+  double debits = 0, credits = 0;
+  for (std::int32_t i = 0; i < lines.Count(); ++i) {
+    if (!line->LoadAt(i)) continue;
+    debits += line->GetNumber(DetailFields::Debit);
+    credits += line->GetNumber(DetailFields::Credit);
+  }
+  SelectionSum sum;
+  sum.countLabel = "Number of selected lines:";
+  sum.count = lines.Count();
+  sum.lines = {{"Sum of Debits:", debits}, {"Sum of Credits:", credits}, {"Net:", debits - credits}};
+  return sum;
 }
 
 // A ledger of the set chosen is gone: the sum is made of the rest.
@@ -456,6 +476,15 @@ void CEnquiry::Calculate() {
   ShowTab(frontTab);
 }
 
+Owned<CSelection> CEnquiry::HighlightedMovements() {
+  if (frontTab != kMovementsTab || !movements.records || !movements.frame || !movements.frame->list ||
+      movements.frame->list->selection.Count() == 0)
+    return nullptr;
+  Owned<CSelection> highlighted = CopyOf(*movements.records->Selection());
+  highlighted->KeepPositions(movements.frame->list->selection.Set());
+  return highlighted;
+}
+
 void CEnquiry::BuildMovements() {
   if (!movements.records || !movements.frame || !movements.frame->list) return;
   CSelection* shown = movements.records->Selection();
@@ -565,18 +594,29 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case 90100:
       if (Mode() != AccountSet::kCode || CodeExists(GetTextString(E_CODE, kCodeMax))) Calculate();
       return;
+    // The movements' commands are the window's own: the list frame passes what it does not
+    // handle back here.
     case kModifyRecordsCommand:
-      if (frontTab == kMovementsTab && movements.records && movements.frame && movements.frame->list &&
-          movements.frame->list->selection.Count() > 0) {
-        Owned<CSelection> highlighted = CopyOf(*movements.records->Selection());
-        highlighted->KeepPositions(movements.frame->list->selection.Set());
+      if (Owned<CSelection> highlighted = HighlightedMovements())
         OpenTransactionWindowOn(ParentTransactionOf(*highlighted));
-      }
       return;
     case kSumSelectionCommand:
+      if (Owned<CSelection> highlighted = HighlightedMovements()) {
+        SetCalculatedWithCode(false);
+        ShowSelectionSum(SumOfMovements(*highlighted));
+      }
+      return;
     case kSortCommand:
-    case 3098:
-      if (frontTab == kMovementsTab && movements.frame) movements.frame->DoCommand(command, a, b);
+      if (frontTab == kMovementsTab && movements.records && movements.frame &&
+          RunSortWindow(*movements.records->Selection())) {
+        // The order is the sort window's, no longer a column's.
+        movements.frame->sortColumn = movements.frame->secondaryColumn = kNotSorted;
+        movements.frame->Refresh();
+        movements.frame->list->ReloadRows();
+      }
+      return;
+    case kFindRelatedCommand:
+      if (HighlightedMovements()) movements.frame->list->DoCommand(command, a, b);
       return;
     case 3052:
       ItemHit(B_SEEREC);
@@ -634,7 +674,7 @@ void CEnquiry::UpdateMenus() {
     EnableMenuCommand(kPrintCommand);
     EnableMenuCommand(kSortCommand);
     if (movements.frame && movements.frame->list && movements.frame->list->selection.Count() > 0)
-      for (std::int32_t command : {kModifyRecordsCommand, kSumSelectionCommand, std::int32_t(3098)})
+      for (std::int32_t command : {kModifyRecordsCommand, kSumSelectionCommand, kFindRelatedCommand})
         EnableMenuCommand(command);
   }
 }

@@ -84,6 +84,8 @@ class CEnquiry : public CEnquiryBase {
   // The ledgers of the set chosen (null: none, the figures stay).
   Owned<CSelection> ChosenLedgers(bool& stop);
   void BuildMovements();
+  // The highlighted lines of the Movements tab in front (null: none).
+  Owned<CSelection> HighlightedMovements();
   void BuildChart();
   void ShowChartControls(bool shown);
   // The saved filters of the Ledger table after the fixed entries of the Select popup, then

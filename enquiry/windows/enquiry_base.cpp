@@ -64,7 +64,7 @@ std::uint32_t TabCommandByName(const std::vector<EnquiryTab>& tabs, const std::s
 }
 
 bool CalculatedWithCode() { return sCalculatedWithCode; }
-void SetCalculatedWithCode() { sCalculatedWithCode = true; }
+void SetCalculatedWithCode(bool on) { sCalculatedWithCode = on; }
 
 CPane* CEnquiryBase::InstallTabs(const FormItemSpec& spec, std::int16_t item, const std::string& kind) {
   mTabs = EnquiryTabs(kind);

@@ -37,7 +37,7 @@ std::uint32_t TabCommandByName(const std::vector<EnquiryTab>& tabs, const std::s
 // Whether an enquiry has calculated with a typed code in this run of the program: from
 // then on leaving an emptied code field recalculates too.
 bool CalculatedWithCode();
-void SetCalculatedWithCode();
+void SetCalculatedWithCode(bool on = true);
 
 class CEnquiryBase : public CForm {
  public:
