@@ -6,7 +6,18 @@
 // journey: command 12532 "&Stock Enquiry"
 #include "journeys/journey.h"
 
-class EnquiriesJourney : public CJourney {};
+class EnquiriesJourney : public CJourney {
+ protected:
+  // The sample open, Ctrl+E over the Accounts list with Power highlighted.
+  void EnquireIntoPower() {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    Choose({"Show", "Accounts"});
+    ASSERT_TRUE(WaitForWindow("Accounts"));
+    Click("Power");
+    Keys("ctrl+e");
+    ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  }
+};
 
 // The GST Return's Prefs... opens the document preferences at their GST tab alone; when OK
 // is refused for a setting of another tab, the window opens that tab, where it can be set.
@@ -44,12 +55,7 @@ TEST_F(EnquiriesJourney, APreferenceRefusedOpensTheTabWhereItIsSet) {
 // Ctrl+E over the Accounts list enquires into the account it highlights; the Movements tab
 // lists each line with its transaction's date, reference and description.
 TEST_F(EnquiriesJourney, AccountEnquiryShowsTheHighlightedAccountAndItsMovements) {
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Accounts"});
-  ASSERT_TRUE(WaitForWindow("Accounts"));
-  Click("Power");
-  Keys("ctrl+e");
-  ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(EnquireIntoPower());
   EXPECT_TRUE(ShowsText("6200")) << "the highlighted account is not asked for: " << Screen();
   EXPECT_TRUE(ShowsText("Power")) << Screen();
   Click("Movements", "Account Enquiry");
@@ -96,16 +102,10 @@ TEST_F(EnquiriesJourney, StockEnquiryOpensOnTheHighlightedItem) {
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
-
 // Modify Records (Ctrl+M) on a highlighted movement of the account enquiry opens its
 // transaction; Sum Selection sums it and Sort... opens the sort window over the lines.
 TEST_F(EnquiriesJourney, TheMovementsCommandsActOnTheHighlightedLines) {
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Accounts"});
-  ASSERT_TRUE(WaitForWindow("Accounts"));
-  Click("Power");
-  Keys("ctrl+e");
-  ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(EnquireIntoPower());
   Click("Movements", "Account Enquiry");
   Click("Power for the month");
   Keys("ctrl+m");
