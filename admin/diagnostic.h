@@ -65,4 +65,6 @@ class CDiagnostic {
   // a correcting payment of the tax that purchase lines expensed. Refused (an alert,
   // nothing changed, false) while unposted purchase invoices or payments exist.
   static bool FixQSTCode(MDiagnosticFeedback& feedback);
+  // Whether tax code "Q" exists as a Sales Tax type code: what the repair mends.
+  static bool QSTRepairApplies();
 };

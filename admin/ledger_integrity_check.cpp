@@ -15,8 +15,11 @@
 #include "admin/record_walk.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/app_flags.h"
+#include "foundation/byte_order.h"
+#include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/log_record.h"
@@ -189,6 +192,8 @@ class CChartCheck {
                    book.allPurchasesOutstanding, payablesControl));
     Verbose("Checking currency deltas");
     mErrors += CheckCurrencyDrift(&mFeedback);
+    // Support staff hold Shift to be offered the repair of log records dated ahead.
+    if (!HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift)) FixFutureLogDates(DateTimeNow());
     mFeedback.Log(mErrors + mProblems != 0 ? "Problems found in ledgers" : "Ledgers OK");
   }
 
@@ -363,6 +368,35 @@ class CChartCheck {
 };
 
 }  // namespace
+
+std::int32_t FixFutureLogDates(std::uint32_t now) {
+  OwnedRecord log = NewRecordOnSelection(kLogTable);
+  CSelection& all = *log->Selection();
+  all.SelectAll();
+  std::vector<std::int32_t> ahead;
+  for (std::int32_t i = 0; i < all.Count(); ++i) {
+    all.SetCursor(i);
+    unsigned char stored[4] = {0};
+    all.GetFieldBytes(LogFields::LastModifiedTime, stored, 4);
+    if (ReadLittle32(stored) > now) ahead.push_back(i);
+  }
+  if (ahead.empty() || DoAlert("There are log records with incorrect dates. Fix?", "", 0, nullptr, "Yes", "No",
+                               nullptr, 0) != 1)
+    return 0;
+  // Written again, each record takes the time now.
+  for (std::int32_t i : ahead) {
+    if (!log->LoadAt(i)) continue;
+    ChangeRecordAt(*log, i, [](CRecord&) {});
+  }
+  if (LogDocument().WritesLogEntries()) {
+    Str255 fixed, bad, dates;
+    StringToPStr("Fixed ", fixed);
+    StringToPStr("bad log", bad);
+    StringToPStr(" dates", dates);
+    CLog().AddEntry(MakeFourCharCode("cust"), fixed, bad, dates);
+  }
+  return std::int32_t(ahead.size());
+}
 
 void AddRepairLogRecord(const char* text) {
   if (!LogDocument().WritesLogEntries()) return;

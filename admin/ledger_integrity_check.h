@@ -22,6 +22,13 @@ std::vector<std::int16_t> KeptLedgerPeriods(const CPeriods& periods);
 // bytes), written at once when the document keeps a log.
 void AddRepairLogRecord(const char* text);
 
+// Log records whose LastModifiedTime lies after now: when there are any and the user
+// answers Yes to "There are log records with incorrect dates. Fix?", each is written again
+// under its lock (which stamps it with the time now) and a repair log record "Fixed ",
+// "bad log", " dates" added. The number rewritten (0 without any, or on No). What the
+// check runs at its end while Shift is held.
+std::int32_t FixFutureLogDates(std::uint32_t now);
+
 // Runs the whole check; its last line is "Ledgers OK" or "Problems found in ledgers", or
 // "### Diagnostic cancelled ###" when the feedback asked to stop.
 void CheckChartStructure(MDiagnosticFeedback& feedback);

@@ -11,6 +11,9 @@
 
 #include "accounting/settlement_test_util.h"
 #include "admin/diagnostic_test_util.h"
+#include "foundation/dates.h"
+#include "platform/ui_port.h"
+#include "records/log_record.h"
 
 namespace {
 
@@ -96,6 +99,33 @@ TEST_F(LedgerCheckTest, AnAlmostZeroStockQuantityIsReported) {
   SetDoubleField(*item, ProductFields::StockOnHand, 1e-9);
   ASSERT_EQ(item->Write(), noErr);
   EXPECT_EQ(Check(), (std::vector<std::string>{"Product W1 has inexactly zero SOH", "Problems found in ledgers"}));
+}
+
+// Log records dated after the time given are offered for repair: No leaves them, Yes
+// writes each again and adds the repair's own log record; none ahead asks nothing.
+TEST_F(LedgerCheckTest, LogRecordsDatedAheadAreRewrittenOnlyOnYes) {
+  const auto logCount = [] {
+    OwnedRecord log = NewRecordOnSelection(kLogTable);
+    log->Selection()->SelectAll();
+    return log->Selection()->Count();
+  };
+  const Str255 text = {4, 't', 'e', 's', 't'};
+  CLog().AddEntry(MakeFourCharCode("cust"), text);
+  const std::int32_t before = logCount();
+  const std::uint32_t now = DateTimeNow();
+  HeadlessUIPort& port = TheHeadlessUIPort();
+  port.Reset();
+  EXPECT_EQ(FixFutureLogDates(now + 3600), 0);
+  EXPECT_TRUE(port.Alerts().empty()) << "asked with no record ahead";
+  port.QueueAnswer(2);
+  EXPECT_EQ(FixFutureLogDates(now - 3600), 0);
+  EXPECT_EQ(logCount(), before);
+  port.QueueAnswer(1);
+  EXPECT_EQ(FixFutureLogDates(now - 3600), before);
+  EXPECT_EQ(logCount(), before + 1);
+  ASSERT_EQ(port.Alerts().size(), 2u);
+  EXPECT_EQ(port.Alerts()[0].message, "There are log records with incorrect dates. Fix?");
+  port.Reset();
 }
 
 }  // namespace

@@ -132,6 +132,14 @@ std::string ShortPeriodName(const CPeriods& periods, std::int16_t period) {
 
 }  // namespace
 
+bool CDiagnostic::QSTRepairApplies() {
+  Owned<CTaxTab> table(new CTaxTab);
+  table->Load();
+  const Str255 q = {1, 'Q'};
+  CTaxRate* rate = table->FindRate(q);
+  return rate && std::int16_t(RawField16(*rate, TaxRateFields::Type)) == kSalesTaxType;
+}
+
 bool CDiagnostic::FixQSTCode(MDiagnosticFeedback& feedback) {
   if (HasUnpostedPurchases()) {
     DoAlert("Please post or remove unposted transactions",

@@ -17,6 +17,8 @@
 #include "controls/static_text.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/global_stamps.h"
+#include "documents/upgrade_on_open.h"
 #include "foundation/app_flags.h"
 #include "foundation/blob_list.h"
 #include "foundation/pstring.h"
@@ -30,6 +32,8 @@
 #include "server/server_client_state.h"
 #include "shell/program_version.h"
 #include "storage/file_system.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/framework_layer.h"
@@ -57,6 +61,25 @@ std::uint32_t NowTicks() { return gWindowSystem ? gWindowSystem->TickCount() : 0
 
 bool Ask(const char* message, const char* detail, const char* yes, const char* no) {
   return DoAlert(message, detail, 0, nullptr, yes, no, nullptr, 0) == 1;
+}
+
+void Tell(const char* message, const char* detail) {
+  DoAlert(message, detail, 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// Whether a modifier key is held by the user at a window (never in a headless run).
+bool Held(int key) { return !HeadlessFlag && CurrentUIPort().KeyIsDown(key); }
+
+// The document's identity made anew; only a local document's can be.
+void ResetDocumentUUID() {
+  if (!DiagnosticsHaveLocalFile()) {
+    Tell("Need local document access", "This document is remote");
+    return;
+  }
+  Str255 uuid;
+  MakeGuidString(uuid);
+  gGlobal->SetText("documentUUID", PStrToString(uuid));
+  Tell("documentUUID reset", "");
 }
 
 // Removes every resource of those types from the document's resource list.
@@ -152,6 +175,11 @@ void CDiagnosticsWindow::ItemHit(std::int16_t item) {
         ShowItem(C_FORCE);
         authenticated = true;
         Log("Authenticated: Repair options available. Please follow instructions from Technical Support very carefully.");
+        FlushReport();
+        if (Held(kKeyShift) && Ask("Fix v2 -> v4 conversion?", "", "Yes", "No")) {
+          StSessionTransaction special(kTransSpecialOperation);
+          UpgradeDocumentOnOpen(13);
+        }
       }
       break;
     case B_ACTION: {
@@ -213,6 +241,12 @@ std::vector<RepairEntry> CDiagnosticsWindow::RepairEntries() {
                        CDiagnostic::FixZeroStock(*this);
                        FlushReport();
                      }});
+  if (gGlobal && gGlobal->Text("documentSublocale") == "QC" && CDiagnostic::QSTRepairApplies()) {
+    entries.push_back({"Repair Q tax code type", [this] {
+                         CDiagnostic::FixQSTCode(*this);
+                         FlushReport();
+                       }});
+  }
   if (authenticated) {
     entries.push_back({"Check and fix mis-finalised GST...", [] { FixBrokenVH7GST(); }});
     entries.push_back({"Check and fix PL End of Year Roll Over...", [this] {
@@ -226,6 +260,14 @@ std::vector<RepairEntry> CDiagnosticsWindow::RepairEntries() {
                          FlushReport();
                        }});
     entries.push_back({"Fix invoice completion...", [] { CDiagnostic::MarkPaidInvoicesComplete(); }});
+    // A fixed-date document (the sample and its copies) keeps its identity.
+    if (gGlobal && gGlobal->Long(kLongFixedDateMarker) == 0)
+      entries.push_back({"Reset Doc UUID...", [] { ResetDocumentUUID(); }});
+    if (Held(kKeyShift)) {
+      entries.push_back({"Transmogrify Product Codes", [] { CDiagnostic::RecodeProducts(); }});
+      entries.push_back({"Transmogrify Job Codes", [] { CDiagnostic::RecodeJobs(); }});
+    }
+    if (Held(kKeyControl)) entries.push_back({"Install Debug menu", [] { DebugMode = kDebugModeOn; }});
   }
   if (deltaSystemTypeFound) {
     entries.push_back({"Clear delta system types", [this] {

@@ -90,6 +90,22 @@ TEST_F(DiagnosticsWindowTest, SupportRepairsNeedTheLock) {
     for (const char* title : {"Check and fix mis-finalised GST...", "Check and fix PL End of Year Roll Over...",
                               "Check and fix Serial Inventory...", "Fix invoice completion...", "Clear delta system types"})
       EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
+    // The sample keeps its identity; the recoding and the debug menu need Shift and Control.
+    const auto offered = [&](const char* title) {
+      const std::vector<std::string> now = Titles(window.RepairEntries());
+      return std::find(now.begin(), now.end(), title) != now.end();
+    };
+    EXPECT_FALSE(offered("Reset Doc UUID..."));
+    EXPECT_FALSE(offered("Transmogrify Product Codes"));
+    EXPECT_FALSE(offered("Install Debug menu"));
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, true);
+    EXPECT_TRUE(offered("Transmogrify Product Codes"));
+    EXPECT_TRUE(offered("Transmogrify Job Codes"));
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, false);
+    TheHeadlessUIPort().SetKeyDown(kKeyControl, true);
+    EXPECT_TRUE(offered("Install Debug menu"));
+    TheHeadlessUIPort().SetKeyDown(kKeyControl, false);
+    EXPECT_FALSE(offered("Repair Q tax code type")) << "not a Quebec document";
     // With balance errors but no lock no repost is offered: the run asks nothing.
     window.authenticated = false;
     TheHeadlessUIPort().Reset();

@@ -37,6 +37,7 @@
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_name_tables.h"
 #include "scriptwin/script_editor.h"
+#include "enquiry/analysiswin/analysis_window.h"
 #include "reports/report_file.h"
 #include "formdesign/fm_doc.h"
 #include "reportwin/report_document_windows.h"
@@ -263,6 +264,8 @@ bool OpenDocumentCommand(const std::string& given) {
   if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
     return OpenReportDocumentWindow(path) != nullptr;
   if (type == kReportChainType && gWindowSystem) return OpenReportChainWindow(path) != nullptr;
+  // An analysis opens in its window, for editing, over the books open.
+  if (type == kAnalysisType && gWindowSystem && AnyDocumentOpen()) return OpenAnalysisWindow({{}, path}) != nullptr;
   // A Form Group opens in the Form Group window, any other form layout in the forms designer.
   if (gWindowSystem && !HeadlessFlag && IsFormLayoutType(type) && IsFormGroupFile(path))
     return OpenFormGroupWindow(type, path) != nullptr;

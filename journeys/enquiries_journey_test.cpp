@@ -6,7 +6,18 @@
 // journey: command 12532 "&Stock Enquiry"
 #include "journeys/journey.h"
 
-class EnquiriesJourney : public CJourney {};
+class EnquiriesJourney : public CJourney {
+ protected:
+  // The sample open, Ctrl+E over the Accounts list with Power highlighted.
+  void EnquireIntoPower() {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    Choose({"Show", "Accounts"});
+    ASSERT_TRUE(WaitForWindow("Accounts"));
+    Click("Power");
+    Keys("ctrl+e");
+    ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  }
+};
 
 // The GST Return's Prefs... opens the document preferences at their GST tab alone; when OK
 // is refused for a setting of another tab, the window opens that tab, where it can be set.
@@ -44,12 +55,7 @@ TEST_F(EnquiriesJourney, APreferenceRefusedOpensTheTabWhereItIsSet) {
 // Ctrl+E over the Accounts list enquires into the account it highlights; the Movements tab
 // lists each line with its transaction's date, reference and description.
 TEST_F(EnquiriesJourney, AccountEnquiryShowsTheHighlightedAccountAndItsMovements) {
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Show", "Accounts"});
-  ASSERT_TRUE(WaitForWindow("Accounts"));
-  Click("Power");
-  Keys("ctrl+e");
-  ASSERT_TRUE(WaitForWindow("Account Enquiry")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(EnquireIntoPower());
   EXPECT_TRUE(ShowsText("6200")) << "the highlighted account is not asked for: " << Screen();
   EXPECT_TRUE(ShowsText("Power")) << Screen();
   Click("Movements", "Account Enquiry");
@@ -96,3 +102,33 @@ TEST_F(EnquiriesJourney, StockEnquiryOpensOnTheHighlightedItem) {
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
+// Modify Records (Ctrl+M) on a highlighted movement of the account enquiry opens its
+// transaction; Sum Selection sums it and Sort... opens the sort window over the lines.
+TEST_F(EnquiriesJourney, TheMovementsCommandsActOnTheHighlightedLines) {
+  ASSERT_NO_FATAL_FAILURE(EnquireIntoPower());
+  Click("Movements", "Account Enquiry");
+  Click("Power for the month");
+  Keys("ctrl+m");
+  ASSERT_TRUE(WaitForWindow("Purchase Invoice CP012")) << Screen();
+  for (const char* shown : {"POWERCO", "Power for the month", "248.40"})
+    EXPECT_TRUE(ShowsText(shown, "Purchase Invoice CP012")) << shown << ": " << Screen();
+  Click("Cancel", "Purchase Invoice CP012");
+  ASSERT_TRUE(WaitUntilGone("Purchase Invoice CP012")) << Screen();
+
+  // Sum Selection of the line: its debit, no credit, the net.
+  Click("Power for the month");
+  Choose({"Select", "Sum Selection"});
+  ASSERT_TRUE(WaitForWindow("Sum Selection")) << Screen();
+  EXPECT_NE(Joined("Sum Selection").find("Sum of Debits: | 216.00"), std::string::npos) << Joined("Sum Selection");
+  EXPECT_NE(Joined("Sum Selection").find("Net: | 216.00"), std::string::npos) << Joined("Sum Selection");
+  Click("Close", "Sum Selection");
+  ASSERT_TRUE(WaitUntilGone("Sum Selection")) << Screen();
+  // Sort... opens the sort window over the movements.
+  Choose({"Select", "Sort..."});
+  ASSERT_TRUE(WaitForWindow("Sort")) << Screen();
+  Click("Cancel", "Sort");
+  ASSERT_TRUE(WaitUntilGone("Sort")) << Screen();
+  ASSERT_TRUE(ShowsText("Power for the month", "Account Enquiry")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}

@@ -196,9 +196,10 @@ void CEditSavedFilters::OpenRecordWindow(CSelection* selection, bool newRecord, 
   RebuildFilterPopups(mView.table, before, written >= 0 ? spec.heading : before);
 }
 
-bool OpenSavedFiltersEditor(const CFileList& list) {
+bool OpenSavedFiltersEditor(const CFileList& list) { return OpenSavedFiltersEditor(ViewOfList(list)); }
+
+bool OpenSavedFiltersEditor(const FilterView& view) {
   if (!gFileSys) return false;
-  const FilterView view = ViewOfList(list);
   bool found = false;
   ForEachListWindow([&](CFileList& open) {
     auto* editor = dynamic_cast<CEditSavedFilters*>(&open);

@@ -66,6 +66,8 @@ class CEditSavedFilters : public CFileList {
 // Opens the saved filters editor for the list window's table and view (an open editor of
 // the same view comes to the front). False without a document.
 bool OpenSavedFiltersEditor(const CFileList& list);
+// The same for a view that is not a list window's (an enquiry's saved filters).
+bool OpenSavedFiltersEditor(const FilterView& view);
 // Refilters the open list windows (the editors aside) and rebuilds their filter popups. A
 // list of the table whose chosen filter was renamedFrom keeps it under renamedTo; a chosen
 // filter that no longer applies to a list's view is dropped from the list and its stored

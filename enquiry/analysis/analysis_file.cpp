@@ -22,7 +22,10 @@ constexpr FourCharCode kChartType = MakeFourCharCode("ctyp");
 constexpr FourCharCode kSettingsType = MakeFourCharCode("sett");
 constexpr FourCharCode kFlagsType = MakeFourCharCode("flag");
 constexpr FourCharCode kVersionType = MakeFourCharCode("VERS");
+constexpr FourCharCode kTextType = MakeFourCharCode("TEXT");
 constexpr std::int16_t kPromptId = 129;
+constexpr std::int16_t kPageId = 129, kHelpTextId = 5000, kVersionTextId = 1;
+constexpr std::size_t kVersionTextMax = 31;
 constexpr std::int16_t kLongFlagsVersion = 2;
 
 // A string resource of its own (a length byte and the text).
@@ -164,7 +167,7 @@ OSErr ReadAnalysisBytes(std::string_view bytes, AnalysisSettings& settings) {
   return error;
 }
 
-OSErr SaveAnalysisFile(const AnalysisSettings& settings, const std::string& path) {
+OSErr SaveAnalysisFile(const AnalysisSettings& settings, const std::string& path, const AnalysisPage* page) {
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   const OSErr created = file->Create(kCreatorCode, kAnalysisType, false);
   if (created != noErr && created != dupFNErr) return created;
@@ -176,14 +179,38 @@ OSErr SaveAnalysisFile(const AnalysisSettings& settings, const std::string& path
     file->ResetResourceMap();
   }
   WriteAnalysisObjects(*file->resourceMap, settings);
+  if (page) {
+    CPrintOptions options;
+    options.printRecord = page->record;
+    options.margins = page->margins;
+    options.printScale = page->scale;
+    options.Save(file.get(), kPageId);
+    CBlobList& list = *file->resourceMap;
+    list.DisposeResource(kTextType, kHelpTextId);
+    if (page->helpText)
+      AddResourceBytes(&list, page->helpText->data(), std::int32_t(page->helpText->size()), kTextType, kHelpTextId);
+    list.DisposeResource(kVersionType, kVersionTextId);
+    WriteLayoutString(*NewResource(&list, kVersionType, kVersionTextId), page->version, kVersionTextMax);
+  }
   return file->WriteResourceMap(kAnalysisType);
 }
 
-OSErr LoadAnalysisFile(const std::string& path, AnalysisSettings& settings) {
+OSErr LoadAnalysisFile(const std::string& path, AnalysisSettings& settings, AnalysisPage* page) {
   settings = AnalysisSettings();
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   OSErr error = file->ReadResourceMap(kAnalysisType);
   if (error == kWrongFileTypeErr || (error == noErr && !file->IsOpenWithResources())) error = kAnalysisNotADocument;
   if (error == noErr) error = ReadAnalysisObjects(*file->resourceMap, settings);
+  if (error == noErr && page) {
+    *page = AnalysisPage();
+    CPrintOptions options;
+    options.Load(file.get(), kPageId);
+    page->record = options.printRecord;
+    page->margins = options.margins;
+    page->scale = options.printScale;
+    std::string help;
+    if (GetResourceBytes(*file->resourceMap, kTextType, kHelpTextId, help)) page->helpText = help;
+    page->version = StringResource(*file->resourceMap, kVersionType, kVersionTextId).substr(0, kVersionTextMax);
+  }
   return error;
 }

@@ -20,17 +20,25 @@
 //   'flag'  0    all 32 bits of flags; a non-zero value replaces those of 'AHDR'
 //   'VERS'  0    16-bit 2, written only when flags exceed 0xFFFF
 //   'CCt#'  0, 'CCtD' 1..n   the custom controls, as custom reports keep them
+// Beside them, what the analysis window keeps of the document's page (AnalysisPage): the
+// print record, margins and scale under id 129 as the print dialogs keep them
+// (output/print_options.h), 'TEXT' 5000 the help text (absent when none) and 'VERS' 1 the
+// version text (a length byte and the text).
 //
 // Reading refuses what the program cannot run: no 'AHDR', more than 3 levels or 15
 // columns, a missing level or column, an unknown source table or arrangement. Resource
 // data shorter than its fields reads as zeros and empty strings.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "enquiry/analysis/analysis_settings.h"
 #include "foundation/types.h"
+#include "output/print_options.h"
 
 class CBlobList;
 
@@ -47,7 +55,19 @@ OSErr ReadAnalysisObjects(CBlobList& list, AnalysisSettings& settings);
 std::string WriteAnalysisBytes(const AnalysisSettings& settings);
 OSErr ReadAnalysisBytes(std::string_view bytes, AnalysisSettings& settings);
 
+// The page of an analysis document: its printer and page setup, margins (left, top, right,
+// bottom, in points) and print scale (25 to 400 percent), and its help and version texts.
+struct AnalysisPage {
+  PrintRecord record;
+  std::array<std::int32_t, 4> margins{54, 54, 54, 54};
+  std::int16_t scale = 100;
+  std::optional<std::string> helpText;
+  std::string version;  // at most 31 bytes
+  bool operator==(const AnalysisPage&) const = default;
+};
+
 // Whole-file save (a new file renamed over path; the resources of an existing document
-// that the settings do not own, such as its print record, are kept) and load.
-OSErr SaveAnalysisFile(const AnalysisSettings& settings, const std::string& path);
-OSErr LoadAnalysisFile(const std::string& path, AnalysisSettings& settings);
+// that the settings do not own are kept, and the page is written when given) and load
+// (the page read when asked for; a document without one gives the defaults).
+OSErr SaveAnalysisFile(const AnalysisSettings& settings, const std::string& path, const AnalysisPage* page = nullptr);
+OSErr LoadAnalysisFile(const std::string& path, AnalysisSettings& settings, AnalysisPage* page = nullptr);

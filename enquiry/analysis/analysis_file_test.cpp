@@ -168,4 +168,43 @@ TEST(AnalysisFileTest, DocumentsSaveLoadAndSaveAgain) {
   EXPECT_EQ(LoadAnalysisFile(folder + "/missing.adf_", read) == noErr, false);
 }
 
+// The window's page (printer, margins, scale, help and version texts) comes back with the
+// document; saved again without a page it stays, and a document without one reads the
+// defaults.
+TEST(AnalysisFileTest, ThePageTravelsWithTheDocument) {
+  const std::string folder = MakeScratchFolder();
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/Paged.adf_";
+  std::filesystem::remove(path);
+  const AnalysisSettings settings = SampleSettings();
+  AnalysisPage page;
+  page.record.landscape = true;
+  page.margins = {36, 40, 44, 48};
+  page.scale = 80;
+  page.helpText = "Sales by customer\rfor the board";
+  page.version = "1.0.1";
+  ASSERT_EQ(SaveAnalysisFile(settings, path, &page), noErr);
+  AnalysisSettings read;
+  AnalysisPage readPage;
+  ASSERT_EQ(LoadAnalysisFile(path, read, &readPage), noErr);
+  EXPECT_EQ(read, settings);
+  EXPECT_EQ(readPage.record.landscape, true);
+  EXPECT_EQ(readPage.margins, page.margins);
+  EXPECT_EQ(readPage.scale, 80);
+  EXPECT_EQ(readPage.helpText, page.helpText);
+  EXPECT_EQ(readPage.version, "1.0.1");
+  ASSERT_EQ(SaveAnalysisFile(settings, path), noErr);
+  ASSERT_EQ(LoadAnalysisFile(path, read, &readPage), noErr);
+  EXPECT_EQ(readPage.helpText, page.helpText);
+
+  const std::string bare = folder + "/Bare.adf_";
+  std::filesystem::remove(bare);
+  ASSERT_EQ(SaveAnalysisFile(settings, bare), noErr);
+  ASSERT_EQ(LoadAnalysisFile(bare, read, &readPage), noErr);
+  EXPECT_EQ(readPage.margins, (std::array<std::int32_t, 4>{54, 54, 54, 54}));
+  EXPECT_EQ(readPage.scale, 100);
+  EXPECT_FALSE(readPage.helpText.has_value());
+  EXPECT_EQ(readPage.version, "");
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
+#include "lists/calculation_dialog.h"
+#include "lists/find_advanced.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
@@ -145,6 +147,22 @@ bool CAnalPane::DoClick(Point point, const CMachineEvent&) {
   if (!mSettings) return true;
   const AnalysisDiagramBox hit =
       AnalysisDiagramHit(*mSettings, Scale(), {point.x - frame.left, point.y - frame.top});
+  // A popup box opens its popup as the button comes up, as a button acts: opened while it
+  // is down, the release would choose whichever item the popup shows under the pointer.
+  mPressed = hit;
+  if (hit.kind == AnalysisDiagramBox::kLevelField || hit.kind == AnalysisDiagramBox::kColumnKind) return true;
+  OpenBox(hit);
+  return true;
+}
+
+void CAnalPane::DoMouseUp(const CMachineEvent& event) {
+  const AnalysisDiagramBox pressed = mPressed;
+  mPressed = {};
+  if (pressed.kind == AnalysisDiagramBox::kLevelField || pressed.kind == AnalysisDiagramBox::kColumnKind) OpenBox(pressed);
+  CPanorama::DoMouseUp(event);
+}
+
+void CAnalPane::OpenBox(const AnalysisDiagramBox& hit) {
   switch (hit.kind) {
     case AnalysisDiagramBox::kLevelTitle:
       EditTitle(hit.index, -1);
@@ -184,20 +202,47 @@ bool CAnalPane::DoClick(Point point, const CMachineEvent&) {
     default:
       break;
   }
-  return true;
 }
 
 bool CAnalPane::ChooseLevelField(int level, const std::string& item) {
   if (!mSettings || level < 0 || level >= kAnalysisMaxLevels) return false;
   FinishTitle();
-  // A calculated value keeps the level's expression and title; the field dialog that
-  // edits them is not part of this window.
-  if (item == kCalculatedItem) return false;
+  if (item == kCalculatedItem) return EditCalculatedLevel(level);
   std::int16_t table = 0;
   std::uint16_t field = 0;
   if (!ParseAnalysisFieldItem(item, table, field)) return false;
   SetAnalysisLevelField(*mSettings, level + 1, table, field);
   mSettings->levels[std::size_t(level)].expression.clear();
+  Refresh();
+  Changed();
+  return true;
+}
+
+bool CAnalPane::EditCalculatedLevel(int level) {
+  AnalysisLevel& edited = mSettings->levels[std::size_t(level)];
+  FieldDialogSpec spec;
+  spec.kind = kColumnValue;
+  spec.heading = edited.title;
+  spec.text = edited.expression;
+  // The names of the tables the expression may read, the source's last.
+  const std::int16_t basis = (mSettings->flags & kAnalysisBasisLedger)     ? kLedgerTable
+                             : (mSettings->flags & kAnalysisBasisJobSheet) ? kJobSheetTable
+                                                                           : kTransactionTable;
+  std::vector<std::int16_t> tables = {basis};
+  if (basis == kTransactionTable) tables.push_back(kDetailTable);
+  if (std::find(tables.begin(), tables.end(), mSettings->sourceTable) == tables.end())
+    tables.push_back(mSettings->sourceTable);
+  for (std::int16_t table : tables)
+    for (const std::string& name : SearchFieldNames(table))
+      if (std::find(spec.fields.begin(), spec.fields.end(), name) == spec.fields.end()) spec.fields.push_back(name);
+  spec.names = spec.fields;
+  // Names of the related records the row reads are allowed too; a bad one shows as ERROR.
+  spec.unknownAreErrors = false;
+  if (!RunCalculationDialog(spec) || spec.text.empty()) return false;
+  edited.table = mSettings->sourceTable;
+  edited.field = 0;
+  edited.expression = CutUTF8(spec.text, kAnalysisTextMax);
+  if (!spec.heading.empty()) edited.title = CutUTF8(spec.heading, kLevelTitleMax - 1);
   Refresh();
   Changed();
   return true;

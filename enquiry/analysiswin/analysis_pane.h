@@ -37,6 +37,9 @@ class CAnalPane : public CPanorama {
   // Sets a level's field from an item of AnalysisLevelFieldItems, or a column's kind
   // (1-based position in the basis's value list), as the popups do.
   bool ChooseLevelField(int level, const std::string& item);
+  // "Calculated value...": the Calculation window on the level's expression and title; on
+  // OK the level becomes a calculated level of the source table.
+  bool EditCalculatedLevel(int level);
   void ChooseColumnKind(int column, std::int32_t kind);
   int EditedLevel() const { return mLevel; }
   int EditedColumn() const { return mColumn; }
@@ -44,11 +47,14 @@ class CAnalPane : public CPanorama {
 
   void Draw(const Rect& r) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
+  void DoMouseUp(const CMachineEvent& event) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void Dawdle() override;
   void Deactivate() override;
 
  private:
+  // What a click on the box does: a title's editor, a field's or a kind's popup.
+  void OpenBox(const AnalysisDiagramBox& hit);
   void Changed();
   double Scale() const;
   void EditNext(bool backwards);
@@ -57,5 +63,6 @@ class CAnalPane : public CPanorama {
   AnalysisSettings* mSettings = nullptr;
   CAdHocText* mEditor = nullptr;
   int mLevel = -1, mColumn = -1;
+  AnalysisDiagramBox mPressed;  // the box the button went down on
   bool mCtrl = false;
 };

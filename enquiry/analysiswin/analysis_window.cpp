@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "controls/goto_page.h"
 #include "controls/scroll_pane.h"
 #include "documents/document_hooks.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
 #include "enquiry/analysis/analysis_file.h"
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
@@ -18,14 +21,21 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/toolbox.h"
+#include "lists/calculation_dialog.h"
+#include "lists/find_advanced.h"
+#include "lists/list_pane.h"
+#include "output/printer_chooser.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "records/selection.h"
 #include "records/schema_tables.h"
+#include "reports/plugin_install.h"
 #include "reports/report_device.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
 #include "reportwin/report_preferences_window.h"
+#include "scriptwin/signing_window.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
@@ -38,8 +48,10 @@
 
 namespace {
 
-constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kPrintCommand = 9, kDeleteCommand = 3010,
-                       kAppendColumnCommand = 30702, kSettingsCommand = 30704;
+constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kSigningCommand = 111, kDeleteCommand = 3010, kAppendColumnCommand = 30702,
+                       kSettingsCommand = 30704, kHelpTextCommand = 30705;
+constexpr char kSignInCustomReports[] =
+    "You should save this report into Brantovale Custom Plug-Ins/Reports in order to sign it";
 constexpr FourCharCode kAnalysisFileType = MakeFourCharCode("ADF_");
 constexpr char kChartKinds[] = {'L', 'C', 'S', 'P'};
 constexpr const char* kChartNames[] = {"Line", "Column", "Stacked Column", "Pie"};
@@ -67,6 +79,30 @@ bool HasDocument() { return gFileSys != nullptr || DocumentHooks().IsServerClien
 std::string TitleOfPath(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 bool EndsInQuestion(const std::string& text) { return !text.empty() && text.back() == '?'; }
+
+bool Ask(const char* message, const char* detail, const char* yes, const char* no) {
+  return DoAlert(message, detail, 0, nullptr, yes, no, nullptr, 0) == 1;
+}
+
+void Tell(const char* message, const char* detail) {
+  DoAlert(message, detail, 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// The Calculation window in its condition kind on an expression over the table's fields;
+// true when OK changed it.
+bool EditCondition(std::string& expression, std::int16_t table) {
+  FieldDialogSpec spec;
+  spec.kind = kConditionExpression;
+  spec.fields = SearchFieldNames(table);
+  spec.names = spec.fields;
+  spec.unknownAreErrors = false;
+  spec.text = expression;
+  if (!RunCalculationDialog(spec)) return false;
+  const std::string edited = CutUTF8(spec.text, kAnalysisTextMax);
+  if (edited == expression) return false;
+  expression = edited;
+  return true;
+}
 
 }  // namespace
 
@@ -100,7 +136,7 @@ void CAnalysis::Setup(void* parameter) {
   const auto* opening = static_cast<const AnalysisWindowOpening*>(parameter);
   if (opening && !opening->path.empty()) {
     mPath = opening->path;
-    const OSErr read = LoadAnalysisFile(mPath, mSettings);
+    const OSErr read = LoadAnalysisFile(mPath, mSettings, &mPage);
     if (read != noErr) {
       LogMessage("[ERROR] the analysis document could not be read (%d): %s", int(read), mPath.c_str());
       DoAlert("The analysis could not be opened", mPath.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
@@ -113,6 +149,7 @@ void CAnalysis::Setup(void* parameter) {
     mSettings = NewAnalysisSettings(opening ? opening->choice : RememberedNewAnalysisChoice());
     modified = true;
   }
+  CheckPrintersAvailable(mPage.record);
   SetTextString(T_SOURCEFILE, AnalysisTableName(mSettings.sourceTable));
   SetTextString(T_BASIS, AnalysisBasisName(mSettings.flags));
   if (mPane) {
@@ -143,9 +180,10 @@ void CAnalysis::Setup(void* parameter) {
   const bool income = mSettings.flags & kAnalysisIncludeIncome, outgoings = mSettings.flags & kAnalysisIncludeOutgoings;
   SelectRadio(income && outgoings ? R_BOTH : income ? R_IN : R_EX);
   SetChecked(C_FILTER, !mSettings.filterExpression.empty());
-  // The search and filter editors, page setup, margins and help text have no window in
-  // this version: their buttons stay off.
-  for (std::int16_t item : {B_FILTER, B_FILTER2, B_PAGESETUP, B_MARGINS, B_HELP}) DisableItem(item);
+  if (IsSet(C_FILTER)) EnableItem(B_FILTER2);
+  else DisableItem(B_FILTER2);
+  // The margins have no window of their own: the button shows the print scale.
+  DisableItem(B_MARGINS);
   if (mSettings.flags & kAnalysisBasisJobSheet) {
     SetTextString(R_IN, "Incoming");
     SetTextString(R_EX, "Outgoings");
@@ -154,9 +192,11 @@ void CAnalysis::Setup(void* parameter) {
   if (HasDocument()) EnableItem(B_PRINT);
   else DisableItem(B_PRINT);
   LevelsRules();
-  SetTextString(B_MARGINS, "100");
+  ShowScale();
   ShowContext();
 }
+
+void CAnalysis::ShowScale() { SetTextString(B_MARGINS, std::to_string(mPage.scale >= 25 && mPage.scale <= 400 ? mPage.scale : 100)); }
 
 // The form's Before clears the modified mark; a new analysis keeps it.
 bool CAnalysis::Before(void* parameter) {
@@ -239,6 +279,77 @@ void CAnalysis::SourceChoice(std::int16_t item) {
   if (item == R_USEHILITE) mSettings.searchExpression.clear();
   Modified();
   ShowContext();
+  // Choosing a preset or an asked search opens its editor at once.
+  if (item != R_USEHILITE && HasDocument()) ItemHit(B_FILTER);
+}
+
+void CAnalysis::SpecifySearch() {
+  if (IsSet(R_USEHILITE)) return;
+  if (EditCondition(mSettings.searchExpression, mSettings.sourceTable)) Modified();
+  // An asked search ends in "?": the window follows what the expression now is.
+  if (!mSettings.searchExpression.empty())
+    SelectRadio(EndsInQuestion(mSettings.searchExpression) ? R_USEASK : R_USESEARCH);
+  ShowContext();
+}
+
+void CAnalysis::SpecifyFilter() {
+  if (EditCondition(mSettings.filterExpression, AnalysisBasisTable(mSettings.flags))) Modified();
+  if (mSettings.filterExpression.empty()) {
+    SetChecked(C_FILTER, false);
+    DisableItem(B_FILTER2);
+  }
+}
+
+void CAnalysis::PageSetup() {
+  CheckPrintersAvailable(mPage.record);
+  if (AskPageSetup(mPage.record)) Modified();
+  ShowScale();
+}
+
+void CAnalysis::EditHelpText() {
+  HelpTextRecord record;
+  record.text = mPage.helpText.value_or("");
+  record.selectionStart = record.selectionEnd = std::int32_t(record.text.size());
+  record.version = mPage.version;
+  if (!::EditHelpText(record)) return;
+  mPage.helpText = record.text;
+  mPage.version = record.version;
+  Modified();
+}
+
+void CAnalysis::Signing() {
+  if (!gGlobal || !gGlobal->Boolean(kBooleanMultiUserPasswords)) {
+    Tell("User access control required",
+         "You need to set up users using Users & Security before you can sign forms and reports for specific users");
+    return;
+  }
+  if (!CheckPrivilege(kSigningPrivilege, false)) return;
+  const CFileSpec& folder = PlugInFolderSpec(PlugInFolder::CustomReports);
+  if (folder.GetPathString().empty() || !std::filesystem::is_directory(folder.GetPathString())) {
+    Tell("There is no Custom Reports folder", kSignInCustomReports);
+    return;
+  }
+  if (mPath.empty()) {
+    if (Ask("Save Report now?", kSignInCustomReports, "Save As", "Dont' Save As") && EnsureCustomPluginsFolder())
+      SaveAs();
+    return;
+  }
+  if (modified) {
+    if (!Ask("Do you want to save the changes now?",
+             "Report document must be saved into Brantovale Custom Plug-Ins/Reports in order to sign it", "Save",
+             "Cancel"))
+      return;
+    if (!Save() || modified) return;
+  }
+  CFileSpec file;
+  file.SetPath(mPath.c_str());
+  if (file.IsInsideFolder(folder)) {
+    RunSigningWindow();
+    return;
+  }
+  if (Ask("Save into the Custom Reports folder?", kSignInCustomReports, "Save As", "Dont' Save As") &&
+      EnsureCustomPluginsFolder())
+    SaveAs(true);
 }
 
 // ---- Items ----
@@ -299,10 +410,26 @@ void CAnalysis::ItemHit(std::int16_t item) {
       break;
     }
     case C_FILTER:
-      if (!IsSet(C_FILTER)) {
+      if (IsSet(C_FILTER)) {
+        EnableItem(B_FILTER2);
+        ItemHit(B_FILTER2);
+      } else {
+        DisableItem(B_FILTER2);
         if (!mSettings.filterExpression.empty()) Modified();
         mSettings.filterExpression.clear();
       }
+      break;
+    case B_FILTER:
+      SpecifySearch();
+      break;
+    case B_FILTER2:
+      SpecifyFilter();
+      break;
+    case B_PAGESETUP:
+      PageSetup();
+      break;
+    case B_HELP:
+      EditHelpText();
       break;
     case B_ADD:
     case B_REMOVE:
@@ -332,6 +459,8 @@ void CAnalysis::ShowContext() {
   }
   if (HasDocument()) EnableItem(B_PRINT);
   else DisableItem(B_PRINT);
+  if (HasDocument() && !IsSet(R_USEHILITE)) EnableItem(B_FILTER);
+  else DisableItem(B_FILTER);
 }
 
 // ---- Running ----
@@ -377,7 +506,7 @@ bool CAnalysis::DoAnalysis(std::string* text) {
 // ---- Saving ----
 
 bool CAnalysis::SaveTo(const std::string& path) {
-  if (SaveAnalysisFile(mSettings, path) != noErr) {
+  if (SaveAnalysisFile(mSettings, path, &mPage) != noErr) {
     if (!HeadlessFlag) SysBeep();
     return false;
   }
@@ -392,12 +521,12 @@ bool CAnalysis::Save() {
   return SaveTo(mPath);
 }
 
-bool CAnalysis::SaveAs() {
+bool CAnalysis::SaveAs(bool intoCustomReports) {
   CFileSpec spec;
   Str255 prompt, name;
   StringToPStr("Save Analysis As:", prompt);
   StringToPStr(window ? CWindow::GetTitle(window) : std::string("Untitled Analysis"), name);
-  if (!mPath.empty()) spec.SetPath(mPath.c_str());
+  if (!mPath.empty() && !intoCustomReports) spec.SetPath(mPath.c_str());
   else if (EnsureCustomPluginsFolder()) spec = PlugInFolderSpec(PlugInFolder::CustomReports);
   const FourCharCode types[] = {kAnalysisFileType};
   if (!AskSaveFile(spec, prompt, name, types, 1)) return false;
@@ -432,6 +561,15 @@ void CAnalysis::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
       if (EditAnalysisPreferences(mSettings.reportSettings, mSettings.customControls, mSettings.transactionFormat))
         Modified();
       return;
+    case kPageSetupCommand:
+      PageSetup();
+      return;
+    case kHelpTextCommand:
+      EditHelpText();
+      return;
+    case kSigningCommand:
+      Signing();
+      return;
     default:
       CForm::DoCommand(command, a, b);
   }
@@ -445,6 +583,8 @@ void CAnalysis::UpdateMenus() {
   gBartender->EnableMenuCommand(kSaveCommand);
   gBartender->EnableMenuCommand(kSaveAsCommand);
   gBartender->EnableMenuCommand(kSettingsCommand);
+  gBartender->EnableMenuCommand(kPageSetupCommand);
+  gBartender->EnableMenuCommand(kHelpTextCommand);
   if (HasDocument()) gBartender->EnableMenuCommand(kPrintCommand);
   const AnalysisButtonStates states = AnalysisButtons(mSettings);
   if (states.addColumn) gBartender->EnableMenuCommand(kAppendColumnCommand);

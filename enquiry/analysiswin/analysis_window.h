@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "enquiry/analysis/analysis_file.h"
 #include "enquiry/analysiswin/analysis_design.h"
 #include "ui/framework/form.h"
 
@@ -33,6 +34,8 @@ class CAnalysis : public CForm {
   };
 
   AnalysisSettings& Settings() { return mSettings; }
+  // The document's printer, margins, scale, help and version texts.
+  AnalysisPage& Page() { return mPage; }
   const std::string& Path() const { return mPath; }
   CAnalPane* Pane() const { return mPane; }
   // Runs the analysis: into text when given (the text destination), else into the
@@ -61,9 +64,20 @@ class CAnalysis : public CForm {
   // The records "Use Selected Records" takes, described; Do Analysis follows the document.
   void ShowContext();
   bool Save();
-  bool SaveAs();
+  // intoCustomReports: the dialog starts in the Custom Reports folder.
+  bool SaveAs(bool intoCustomReports = false);
+  // Specify of the source search (a preset search or the asked search's setup).
+  void SpecifySearch();
+  // Specify of the line filter; an empty filter turns Filter off.
+  void SpecifyFilter();
+  void PageSetup();
+  void EditHelpText();
+  // Signing of the analysis file for the document's users.
+  void Signing();
+  void ShowScale();
 
   AnalysisSettings mSettings;
+  AnalysisPage mPage;
   std::string mPath;
   CScrollPane* mScroller = nullptr;
   CAnalPane* mPane = nullptr;

@@ -19,6 +19,7 @@
 #include "enquiry/analysiswin/new_analysis_dialog.h"
 #include "foundation/process_state.h"
 #include "lists/sample_window_test_fixture.h"
+#include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "reportwin/report_preferences_window.h"
 #include "ui/framework/bartender.h"
@@ -279,6 +280,9 @@ TEST_F(AnalysisWindowTest, SavedDocumentsOpenAgainInOneWindow) {
   EXPECT_TRUE(window->modified) << "a new analysis starts modified";
   Levels(*window, 2);
   window->Settings().chartKind = 'P';
+  window->Page().helpText = "Sales month by month";
+  window->Page().version = "1.2";
+  window->Page().record.landscape = true;
   const std::string path = (fs::path(testing::TempDir()) / "Sales by month.adf").string();
   ASSERT_TRUE(window->SaveTo(path));
   EXPECT_FALSE(window->modified);
@@ -297,6 +301,9 @@ TEST_F(AnalysisWindowTest, SavedDocumentsOpenAgainInOneWindow) {
   EXPECT_EQ(read.columns[0], saved.columns[0]);
   EXPECT_EQ(read.chartKind, 'P');
   EXPECT_EQ(read.flags, saved.flags);
+  EXPECT_EQ(again->Page().helpText, "Sales month by month");
+  EXPECT_EQ(again->Page().version, "1.2");
+  EXPECT_TRUE(again->Page().record.landscape);
   EXPECT_FALSE(again->modified);
   EXPECT_TRUE(again->IsSet(CAnalysis::R_LIST2));
   EXPECT_EQ(again->GetPopupItem(CAnalysis::M_LEVELS), 3);
@@ -308,6 +315,22 @@ TEST_F(AnalysisWindowTest, SavedDocumentsOpenAgainInOneWindow) {
 }
 
 }  // namespace
+
+// Signing an analysis needs users set up first.
+TEST_F(AnalysisWindowTest, SigningWithoutUsersIsRefused) {
+  CAnalysis* window = OpenNew(kNameTable);
+  ASSERT_NE(window, nullptr);
+  const bool passwords = gGlobal->Boolean(kBooleanMultiUserPasswords);
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  TheHeadlessUIPort().Reset();
+  window->DoCommand(111);
+  const std::vector<AlertRequest>& alerts = TheHeadlessUIPort().Alerts();
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back().message, "User access control required");
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, passwords);
+  window->Close(false);
+  ws.RunUntilIdle();
+}
 
 TEST_F(AnalysisWindowTest, SettingsChooseTheServerRunAndTheRequiredPrivileges) {
   CAnalysis* window = OpenNew(kNameTable);

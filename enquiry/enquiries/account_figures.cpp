@@ -174,7 +174,10 @@ LedgerSum SumLedgers(CSelection& ledgers, bool accountCode) {
   Owned<CRecord> record(NewRecordForTable(kLedgerTable));
   record->AttachSelection(&ledgers);
   for (std::int32_t i = 0; i < ledgers.Count(); ++i) {
-    if (!record->LoadAt(i)) continue;
+    if (!record->LoadAt(i)) {
+      ++sum.unread;
+      continue;
+    }
     auto& ledger = static_cast<CLedger&>(*record);
     if (several) {
       const bool delta = ledger.GetFieldString(LedgerFields::Department) == kDeltaDepartment;

@@ -46,6 +46,7 @@ struct LedgerSum {
   Owned<CSelection> bound;
   Owned<CTypelessLedger> total;
   std::int32_t ledgers = 0;
+  std::int32_t unread = 0;  // ledgers of the set deleted meanwhile, left out of the sum
   std::string currency;  // empty: the base currency
   bool mixed = false;
 };

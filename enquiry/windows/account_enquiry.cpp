@@ -8,6 +8,7 @@
 #include "accounting/periods.h"
 #include "accounting/typeless_ledger.h"
 #include "controls/edit_text.h"
+#include "controls/picture.h"
 #include "controls/popup.h"
 #include "controls/tab_pane.h"
 #include "controls/toolbar.h"
@@ -21,17 +22,27 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
+#include "lists/file_list.h"
 #include "lists/find_window.h"
+#include "lists/list_pane.h"
 #include "lists/list_print.h"
 #include "documents/privileges.h"
+#include "documents/window_choices.h"
+#include "foundation/log.h"
+#include "lists/list_filters.h"
+#include "lists/saved_filters_window.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "recwin/related_record.h"
 #include "lists/record_list.h"
+#include "lists/selection_sum_window.h"
+#include "lists/sort_window.h"
 #include "platform/ui_port.h"
+#include "platform/window/clipboard.h"
 #include "accounting/ledger_posting_records.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/owned_record.h"
+#include "records/record_factory.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -62,12 +73,17 @@ constexpr std::size_t kCodeMax = 14;
 constexpr std::int16_t kHeadingHeight = 20;
 constexpr int kWindowPeriods = 92;
 constexpr std::int32_t kCurrencyMode = 3;
-constexpr std::int32_t kSumSelectionCommand = 3023, kSortCommand = 3012;
+constexpr std::int32_t kSumSelectionCommand = 3023, kFindRelatedCommand = 3098;
 // The movements report's options: blocks by period, with title, date and page numbers.
 constexpr std::uint32_t kMovementsReportFlags = 0x04 | 0x10 | 0x20 | 0x40;
 
 // The breakdown kinds of the Breakdown popup's entries (0: none).
 constexpr std::int16_t kBreakdownKinds[] = {0, 0, 6, 4, 5, 7, -14, -15, -16, -19};
+// The Select popup's entries before the saved filters (the four sets and a separator), and
+// the view of the Ledger table whose saved filters it offers.
+constexpr std::int16_t kFixedAccountItems = 5;
+constexpr std::int16_t kFilterTabSet = 0, kFilterTab = 9;
+constexpr const char* kEditFiltersItem = "Edit...";
 
 CEnquiry* sOpen = nullptr;
 std::string sRequestedCode;
@@ -83,6 +99,29 @@ std::string Money(double value, const std::string& currency) {
   StringToPStr(currency, code);
   FormatCurrencyAmount(value, code, out, kCurrencyMode);
   return PStrToString(out);
+}
+
+// Sum Selection of the movements: their debits, credits and the net.
+SelectionSum SumOfMovements(CSelection& lines) {
+  OwnedRecord line(NewRecordForTable(kDetailTable));
+  line->AttachSelection(&lines);
+  double debits = 0, credits = 0;
+  for (std::int32_t i = 0; i < lines.Count(); ++i) {
+    if (!line->LoadAt(i)) continue;
+    debits += line->GetNumber(DetailFields::Debit);
+    credits += line->GetNumber(DetailFields::Credit);
+  }
+  SelectionSum sum;
+  sum.countLabel = "Number of selected lines:";
+  sum.count = lines.Count();
+  sum.lines = {{"Sum of Debits:", debits}, {"Sum of Credits:", credits}, {"Net:", debits - credits}};
+  return sum;
+}
+
+// A ledger of the set chosen is gone: the sum is made of the rest.
+void AlertDeletedAccount() {
+  DoAlert("Account Enquiry: One of the accounts in the range has been deleted", "Please select a new account range", 2,
+          nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 bool ProfitAndLoss(std::uint16_t type) {
@@ -154,7 +193,44 @@ std::int16_t CEnquiry::CodeItem() const { return Mode() == AccountSet::kCode ? E
 AccountSet CEnquiry::Mode() const {
   auto* popup = dynamic_cast<CPopup*>(GetPane(M_ACCOUNT));
   const std::int16_t item = popup ? popup->GetValue() : 1;
-  return item >= 1 && item <= 4 ? AccountSet(item) : AccountSet::kCode;
+  if (item >= 1 && item <= 4) return AccountSet(item);
+  if (popup && item > kFixedAccountItems && item < popup->LineCount()) return AccountSet::kFilter;
+  return AccountSet::kCode;
+}
+
+void CEnquiry::BuildFilterPopup() {
+  auto* popup = dynamic_cast<CPopup*>(GetPane(M_ACCOUNT));
+  if (!popup) return;
+  const std::int16_t chosen = popup->GetValue();
+  const std::string chosenText = chosen > kFixedAccountItems ? popup->GetItemText(chosen) : std::string();
+  for (std::int16_t n = popup->LineCount(); n > kFixedAccountItems; --n) popup->DeleteItem(n);
+  const std::vector<std::string> names = FilterNames(kLedgerTable, kFilterTabSet, kFilterTab);
+  for (const std::string& name : names) popup->AppendLiteralItem(name);
+  if (!names.empty()) popup->AppendItems("(-");
+  popup->AppendLiteralItem(kEditFiltersItem);
+  popup->SizeDropDown();
+  if (chosen <= kFixedAccountItems) return;
+  const auto at = std::find(names.begin(), names.end(), chosenText);
+  popup->SetValue(at == names.end() ? std::int16_t(1) : std::int16_t(kFixedAccountItems + 1 + (at - names.begin())));
+  if (at == names.end() && Mode() == AccountSet::kCode && chosenText != kEditFiltersItem) ModeChosen();
+}
+
+void CEnquiry::RestoreChoices() {
+  SelectRadio(RememberedChoice("accountEnquiryLines") ? R_LINE : R_BARS);
+  SetChecked(C_BUDGETS, RememberedChoice("accountEnquiryBudgets") != 0);
+  SetChecked(C_AVERAGE, RememberedChoice("accountEnquiryAverage") != 0);
+}
+
+void CEnquiry::RememberChoices() {
+  if (!GetPane(R_LINE)) return;
+  RememberChoice("accountEnquiryLines", IsSet(R_LINE));
+  RememberChoice("accountEnquiryBudgets", IsSet(C_BUDGETS));
+  RememberChoice("accountEnquiryAverage", IsSet(C_AVERAGE));
+}
+
+void CEnquiry::Activate() {
+  CEnquiryBase::Activate();
+  BuildFilterPopup();
 }
 
 void CEnquiry::Setup(void*) {
@@ -166,7 +242,8 @@ void CEnquiry::Setup(void*) {
     const std::int16_t current = periods->Current();
     SetPeriodRange(current, current);
   }
-  SelectRadio(R_BARS);
+  RestoreChoices();
+  BuildFilterPopup();
   for (std::int16_t item : {M_PERIOD, M_PERIOD2, B_SPECIFY, B_FIND, M_SERIES, C_BASE}) HideItem(item);
   SetTextString(T_DESC, "");
   SetTextString(T_BAL, "");
@@ -227,9 +304,27 @@ void CEnquiry::CodeTyped() {
 }
 
 void CEnquiry::ModeChosen() {
+  auto* popup = dynamic_cast<CPopup*>(GetPane(M_ACCOUNT));
+  if (popup && popup->GetValue() == popup->LineCount() && popup->GetValue() > kFixedAccountItems) {
+    // "Edit...": the editor of the Ledger table's filters; the set shown stays.
+    popup->SetValue(mChosenAccountItem <= popup->LineCount() ? mChosenAccountItem : std::int16_t(1));
+    OpenSavedFiltersEditor(FilterView{kLedgerTable, kFilterTabSet, kFilterTab});
+    return;
+  }
+  if (popup) mChosenAccountItem = popup->GetValue();
   const AccountSet mode = Mode();
   const bool code = mode == AccountSet::kCode;
   for (std::int16_t item : {T_CODELAB, E_CODE, B_SEEREC}) code ? ShowItem(item) : HideItem(item);
+  if (mode == AccountSet::kFilter) {
+    // The filter's name titles the set (the hidden description holds it).
+    mFilterName = popup->GetItemText(popup->GetValue());
+    for (std::int16_t item : {T_DESC, B_FIND, B_SPECIFY}) HideItem(item);
+    SetTextString(T_DESC, mFilterName);
+    accountSet.reset();
+    ShowTab(frontTab);
+    Calculate();
+    return;
+  }
   ShowItem(T_DESC);
   mode == AccountSet::kFind ? ShowItem(B_FIND) : HideItem(B_FIND);
   mode == AccountSet::kRange || mode == AccountSet::kSelection ? ShowItem(B_SPECIFY) : HideItem(B_SPECIFY);
@@ -301,6 +396,23 @@ Owned<CSelection> CEnquiry::ChosenLedgers(bool& stop) {
       SetTextString(T_DESC, findExpression);
       return ledgers;
     }
+    case AccountSet::kFilter: {
+      if (!accountSet) {
+        // The set is taken once, when the filter is chosen; Calculate Now sums it again.
+        accountSet.reset(NewSelection(kLedgerTable));
+        accountSet->SelectAll();
+        const std::string expression = LookUpFilterExpression(kLedgerTable, kFilterTabSet, kFilterTab, mFilterName);
+        if (!expression.empty() &&
+            !RunSearchExpression(expression.c_str(), accountSet.get(), false, true, nullptr, false)) {
+          accountSet.reset();
+          stop = true;
+          return nullptr;
+        }
+        mAccountSetCount = accountSet->Count();
+      }
+      SetTextString(T_DESC, mFilterName);
+      return CopyOf(*accountSet);
+    }
     case AccountSet::kSelection:
       if (!accountSet) return Owned<CSelection>(NewSelection(kLedgerTable));
       SetTextString(T_DESC, std::to_string(accountSet->Count()) + " selected Accounts");
@@ -324,6 +436,11 @@ void CEnquiry::Calculate() {
   Owned<CSelection> ledgers = ChosenLedgers(stop);
   if (stop || !ledgers) return;
   mLedgers = std::move(ledgers);
+  const bool fromSet = Mode() == AccountSet::kFilter || Mode() == AccountSet::kSelection;
+  if (fromSet && accountSet) {
+    if (accountSet->Count() < mAccountSetCount) AlertDeletedAccount();
+    mAccountSetCount = accountSet->Count();
+  }
   mPoints = {};
   ChartPoints& points = mPoints;
   if (mLedgers->Count() == 0) {
@@ -334,6 +451,7 @@ void CEnquiry::Calculate() {
   } else {
     const bool code = Mode() == AccountSet::kCode;
     mSum = SumLedgers(*mLedgers, code);
+    if (mSum.unread > 0) AlertDeletedAccount();
     if (!code) mCurrency = mSum.currency;
     const std::string shown = IsSet(C_BASE) ? std::string() : mCurrency;
     grid->SetLedger(mSum.total.get(), shown);
@@ -356,6 +474,15 @@ void CEnquiry::Calculate() {
     }
   }
   ShowTab(frontTab);
+}
+
+Owned<CSelection> CEnquiry::HighlightedMovements() {
+  if (frontTab != kMovementsTab || !movements.records || !movements.frame || !movements.frame->list ||
+      movements.frame->list->selection.Count() == 0)
+    return nullptr;
+  Owned<CSelection> highlighted = CopyOf(*movements.records->Selection());
+  highlighted->KeepPositions(movements.frame->list->selection.Set());
+  return highlighted;
 }
 
 void CEnquiry::BuildMovements() {
@@ -467,13 +594,44 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case 90100:
       if (Mode() != AccountSet::kCode || CodeExists(GetTextString(E_CODE, kCodeMax))) Calculate();
       return;
+    // The movements' commands are the window's own: the list frame passes what it does not
+    // handle back here.
+    case kModifyRecordsCommand:
+      if (Owned<CSelection> highlighted = HighlightedMovements())
+        OpenTransactionWindowOn(ParentTransactionOf(*highlighted));
+      return;
     case kSumSelectionCommand:
+      if (Owned<CSelection> highlighted = HighlightedMovements()) {
+        SetCalculatedWithCode(false);
+        ShowSelectionSum(SumOfMovements(*highlighted));
+      }
+      return;
     case kSortCommand:
-    case 3098:
-      if (frontTab == kMovementsTab && movements.frame) movements.frame->DoCommand(command, a, b);
+      if (frontTab == kMovementsTab && movements.records && movements.frame &&
+          RunSortWindow(*movements.records->Selection())) {
+        // The order is the sort window's, no longer a column's.
+        movements.frame->sortColumn = movements.frame->secondaryColumn = kNotSorted;
+        movements.frame->Refresh();
+        movements.frame->list->ReloadRows();
+      }
+      return;
+    case kFindRelatedCommand:
+      if (HighlightedMovements()) movements.frame->list->DoCommand(command, a, b);
       return;
     case 3052:
       ItemHit(B_SEEREC);
+      return;
+    case kCopyCommand:
+      // The chart as a picture; the grid and the list copy their rows.
+      if (frontTab == kGraphTab) {
+        const std::string picture = chart ? chart->Picture() : std::string();
+        MClipboard* clipboard = ListClipboard();
+        if (picture.empty() || !clipboard) return;
+        clipboard->Clear();
+        if (!clipboard->SetData(kPictureClipFormat, picture)) LogMessage("[ERROR] the chart could not be put on the clipboard");
+      } else if (CPane* shown = frontTab == kBalancesTab ? static_cast<CPane*>(grid) : displayPane) {
+        shown->DoCommand(kCopyCommand);
+      }
       return;
     case kPrintCommand:
       if (frontTab != kMovementsTab) break;
@@ -511,7 +669,14 @@ std::string CEnquiry::PrintMovements(const std::string& outputFile) {
 void CEnquiry::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
   if (gGopher == GetPane(E_CODE)) EnableMenuCommand(3052);
-  if (frontTab == kMovementsTab) EnableMenuCommand(kPrintCommand);
+  if (frontTab == kGraphTab ? chart && !chart->Data().labels.empty() : grid && grid->Loaded()) EnableMenuCommand(kCopyCommand);
+  if (frontTab == kMovementsTab) {
+    EnableMenuCommand(kPrintCommand);
+    EnableMenuCommand(kSortCommand);
+    if (movements.frame && movements.frame->list && movements.frame->list->selection.Count() > 0)
+      for (std::int32_t command : {kModifyRecordsCommand, kSumSelectionCommand, kFindRelatedCommand})
+        EnableMenuCommand(command);
+  }
 }
 
 std::string CEnquiry::GetTitle() {
@@ -557,6 +722,7 @@ void CEnquiry::ShowRequested() {
     } else {
       accountSet = CopyOf(*set);
     }
+    mAccountSetCount = accountSet->Count();
     SetPopupItem(M_ACCOUNT, std::int16_t(AccountSet::kSelection));
     ModeChosen();
   } else {
@@ -567,6 +733,7 @@ void CEnquiry::ShowRequested() {
 
 void CEnquiry::Dispose() {
   if (sOpen == this) sOpen = nullptr;
+  RememberChoices();
   OwnedRecord lines = movements.Release();
   mSum = {};
   mLedgers.reset();

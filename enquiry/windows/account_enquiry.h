@@ -30,7 +30,9 @@ class CToolbar;
 constexpr std::int16_t kAccountEnquiryForm = 18225;
 constexpr std::int32_t kAccountEnquiryCommand = 12500, kNewAccountEnquiryCommand = 12499;
 // The Select popup's entries.
-enum class AccountSet : std::int16_t { kCode = 1, kRange = 2, kFind = 3, kSelection = 4 };
+// The Select popup's entries; kFilter: one of the Ledger table's saved filters that follow
+// them.
+enum class AccountSet : std::int16_t { kCode = 1, kRange = 2, kFind = 3, kSelection = 4, kFilter = 5 };
 
 class CEnquiry : public CEnquiryBase {
  public:
@@ -49,6 +51,9 @@ class CEnquiry : public CEnquiryBase {
   void UpdateMenus() override;
   std::string GetTitle();
   void Dispose() override;
+  // Coming to the front rebuilds the Select popup's saved filters (the editor may have
+  // changed them).
+  void Activate() override;
 
   void ShowPeriodMovements(std::int16_t period) override;
   bool CodeExists(const std::string& code) override;
@@ -79,8 +84,16 @@ class CEnquiry : public CEnquiryBase {
   // The ledgers of the set chosen (null: none, the figures stay).
   Owned<CSelection> ChosenLedgers(bool& stop);
   void BuildMovements();
+  // The highlighted lines of the Movements tab in front (null: none).
+  Owned<CSelection> HighlightedMovements();
   void BuildChart();
   void ShowChartControls(bool shown);
+  // The saved filters of the Ledger table after the fixed entries of the Select popup, then
+  // "Edit..."; the entry chosen before stays chosen while it is there.
+  void BuildFilterPopup();
+  // The remembered chart style, budgets and average (on Setup) and keeping them (Dispose).
+  void RestoreChoices();
+  void RememberChoices();
 
   // The chart's points of the last calculation by period: the total's and each breakdown
   // group's (kept, as the grid keeps its figures, after unposted amounts are gone).
@@ -97,6 +110,11 @@ class CEnquiry : public CEnquiryBase {
   std::string mCurrency;
   PeriodPopups mPeriods{5, 8};  // M_PERIOD, M_PERIOD2
   bool mShownByRequest = false;
+  std::string mFilterName;            // the saved filter of the set (kFilter)
+  std::int16_t mChosenAccountItem = 1;  // the Select entry before "Edit..."
+  // The ledgers the account set held when taken: a set holding fewer lost some, deleted
+  // meanwhile (a selection drops a record deleted elsewhere).
+  std::int32_t mAccountSetCount = 0;
 };
 
 // The account (or department ledger) the next Account Enquiry opened shows; a selection of

@@ -17,13 +17,22 @@
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "controls/edit_text.h"
+#include "controls/picture.h"
+#include "controls/popup.h"
 #include "controls/tab_pane.h"
+#include "documents/window_choices.h"
+#include "lists/list_pane.h"
 #include "lists/list_print.h"
+#include "platform/window/clipboard.h"
 #include "lists/record_list.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
+#include "records/owned_record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "selection/search_expression.h"
 #include "recwin/recwin_test_books.h"
 #include "shell/evaluate_command.h"
 
@@ -223,6 +232,86 @@ TEST_F(AccountEnquiryTest, PrintOnTheMovementsTabPrintsTheAccountMovementsReport
   const std::string named = std::filesystem::temp_directory_path() / "account_movements_print.pdf";
   EXPECT_EQ(form.PrintMovements(named), named);
   std::filesystem::remove(named);
+}
+
+// The Ledger table's saved filters follow the Select popup's four sets, then "Edit...";
+// choosing one sums the ledgers it selects. A ledger of the set deleted meanwhile is
+// alerted at the next Calculate Now and the rest summed.
+TEST_F(AccountEnquiryTest, ASavedFilterSumsItsLedgersAndADeletedOneIsAlerted) {
+  OwnedRecord filter = NewRecordOnSelection(kFilterTable);
+  filter->Clear();
+  SetField16(*filter, FilterFields::File, kLedgerTable);
+  SetField16(*filter, FilterFields::TabSet, 0xFFFF);
+  SetField16(*filter, FilterFields::Tab, 0xFFFF);
+  filter->SetTextFromString(FilterFields::Name, "Sales \"4200\"", 32);
+  filter->SetTextFromString(FilterFields::FilterFunction, "Concat = `4200-@`", 255);
+  ASSERT_EQ(filter->Write(), 0);
+  CEnquiry& form = Open();
+  auto* popup = dynamic_cast<CPopup*>(form.GetPane(M_ACCOUNT));
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->LineCount(), 8);
+  EXPECT_EQ(popup->GetItemText(6), "Sales \"4200\"");
+  EXPECT_EQ(popup->GetItemText(8), "Edit...");
+  const std::int16_t current = CPeriods::Installed()->Current();
+  form.SetPopupItem(M_ACCOUNT, 6);
+  Hit(form, M_ACCOUNT);
+  ASSERT_TRUE(form.grid->Loaded());
+  EXPECT_NEAR(form.grid->Figures()[0].closing, GetBalance("4200-@", current), 0.005);
+  EXPECT_NE(form.GetTitle().find("Sales \"4200\""), std::string::npos) << form.GetTitle();
+  EXPECT_FALSE(AlertShown("has been deleted"));
+
+  OwnedRecord ledgers = NewRecordOnSelection(kLedgerTable);
+  ledgers->Selection()->SelectAll();
+  ASSERT_TRUE(RunSearchExpression("Concat = `4200-WHOL`", ledgers->Selection(), false, true, nullptr, false));
+  ASSERT_EQ(ledgers->Selection()->Count(), 1);
+  ASSERT_EQ(ledgers->Selection()->DeleteSelection(), 0);
+  Hit(form, B_GO);
+  EXPECT_TRUE(AlertShown("Account Enquiry: One of the accounts in the range has been deleted"))
+      << ::testing::PrintToString(AlertTexts());
+  ASSERT_TRUE(form.grid->Loaded());
+  EXPECT_NEAR(form.grid->Figures()[0].closing, GetBalance("4200-@", current), 0.005) << "the rest is summed";
+}
+
+// The chart's style, budgets and average are the document's, as the last window left them.
+TEST_F(AccountEnquiryTest, TheChartOptionsAreRememberedInTheDocument) {
+  enum : std::int16_t { R_LINE = 12, C_BUDGETS = 13, R_BARS = 18, C_AVERAGE = 19 };
+  {
+    CEnquiry& form = Open();
+    EXPECT_TRUE(form.IsSet(R_BARS));
+    form.SelectRadio(R_LINE);
+    form.SetChecked(C_BUDGETS, true);
+    ASSERT_TRUE(form.Close(false));
+    ws.RunUntilIdle();
+  }
+  EXPECT_EQ(RememberedChoice("accountEnquiryLines"), 1);
+  CEnquiry& again = Open();
+  EXPECT_TRUE(again.IsSet(R_LINE));
+  EXPECT_FALSE(again.IsSet(R_BARS));
+  EXPECT_TRUE(again.IsSet(C_BUDGETS));
+  EXPECT_FALSE(again.IsSet(C_AVERAGE));
+}
+
+// Copy puts the chart on the clipboard as a picture on the Graph tab, and the grid's rows
+// as text on the Balances tab.
+TEST_F(AccountEnquiryTest, CopyTakesTheChartAsAPictureAndTheGridAsText) {
+  CMemoryClipboard memory;
+  SetListClipboard(&memory);
+  struct Restore {
+    ~Restore() { SetListClipboard(nullptr); }
+  } restore;
+  CEnquiry& form = Open();
+  Calculate(form, "4200");
+  MClipboard* clipboard = &memory;
+  form.DoCommand(std::int32_t(kFirstTabCommand + 1));
+  form.DoCommand(kCopyCommand);
+  const std::string picture = clipboard->GetData(kPictureClipFormat).value_or("");
+  ASSERT_GT(picture.size(), 8u);
+  EXPECT_EQ(picture.substr(1, 3), "PNG");
+  form.DoCommand(std::int32_t(kFirstTabCommand));
+  form.grid->selection.SelectAll();
+  form.DoCommand(kCopyCommand);
+  const std::string text = clipboard->GetText().value_or("");
+  EXPECT_NE(text.find(form.grid->GetText(0, 3)), std::string::npos) << text;
 }
 
 TEST(AccountRangeTypes, TypeEntriesMapBothWays) {

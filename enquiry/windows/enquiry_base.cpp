@@ -3,6 +3,20 @@
 #include <algorithm>
 
 #include "controls/edit_text.h"
+#include "documents/privileges.h"
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "lists/record_window_request.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "trnentry/transaction_window.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 #include "enquiry/windows/data/enquiry_tabs_table.h"
 #include "lists/file_list.h"
 #include "records/owned_record.h"
@@ -50,7 +64,7 @@ std::uint32_t TabCommandByName(const std::vector<EnquiryTab>& tabs, const std::s
 }
 
 bool CalculatedWithCode() { return sCalculatedWithCode; }
-void SetCalculatedWithCode() { sCalculatedWithCode = true; }
+void SetCalculatedWithCode(bool on) { sCalculatedWithCode = on; }
 
 CPane* CEnquiryBase::InstallTabs(const FormItemSpec& spec, std::int16_t item, const std::string& kind) {
   mTabs = EnquiryTabs(kind);
@@ -142,4 +156,51 @@ std::string OneHighlightedText(CSelection& highlighted, std::int16_t table, std:
   OwnedRecord record = NewRecordOnSelection(table);
   record->Selection()->UseSelection(dynamic_cast<CSelection*>(highlighted.Clone()), true);
   return record->LoadAt(0) ? record->GetFieldString(field) : std::string();
+}
+
+Owned<CSelection> ParentTransactionOf(CSelection& lines) {
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->UseSelection(dynamic_cast<CSelection*>(lines.Clone()), true);
+  Owned<CSelection> transactions(NewSelection(kTransactionTable));
+  if (!line->LoadAt(0) ||
+      transactions->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
+                           std::intptr_t(RawField32(*line, DetailFields::ParentSeq))) != noErr)
+    return nullptr;
+  if (CurrentSecurityLevel < kMasterSecurityLevel)
+    transactions->Search(kSearchNarrow, TransactionFields::SecurityLevel, kRelationAtMost,
+                         std::intptr_t(CurrentSecurityLevel));
+  if (transactions->Count() != 1) return nullptr;
+  transactions->GoToFirst();
+  return transactions;
+}
+
+bool OpenTransactionWindowOn(Owned<CSelection> transaction) {
+  if (!transaction || transaction->Count() != 1) {
+    if (!HeadlessFlag) SysBeep();
+    return false;
+  }
+  RecordWindowRequest request;
+  request.record = NewRecordForTable(kTransactionTable);
+  request.record->AttachSelection(transaction.get());
+  if (request.record->LoadAt(0) && request.record->IsOpenInWindow()) {
+    request.record->Dispose();
+    if (CForm* open = FindOpenFormWindow(kTransactionForm); open && open->window && NoModalFormActive()) {
+      gDesktop->SelectWindow(open->window);
+      return true;
+    }
+    return false;
+  }
+  auto* form = dynamic_cast<CForm*>(new_by_enum(kTransactionWindowKind));
+  if (!form) {
+    request.record->Dispose();
+    return false;
+  }
+  request.selection = transaction.release();
+  if (UseModelessRecordWindow(kTransactionForm))
+    form->InitForm(kTransactionForm, &request, nullptr);
+  else
+    RunModalForm(form, kTransactionForm, &request, nullptr);
+  if (request.record) request.record->Dispose();
+  if (request.selection) request.selection->Dispose();
+  return true;
 }

@@ -37,7 +37,7 @@ std::uint32_t TabCommandByName(const std::vector<EnquiryTab>& tabs, const std::s
 // Whether an enquiry has calculated with a typed code in this run of the program: from
 // then on leaving an emptied code field recalculates too.
 bool CalculatedWithCode();
-void SetCalculatedWithCode();
+void SetCalculatedWithCode(bool on = true);
 
 class CEnquiryBase : public CForm {
  public:
@@ -84,3 +84,11 @@ CEnquiryBase* OpenEnquiryWindow(CEnquiryBase* open, CEnquiryBase* (*make)(), std
 Owned<CSelection> FrontListHighlighted(std::initializer_list<std::int16_t> tables, std::int16_t& table);
 // The text of field of the one record of highlighted ("" unless exactly one).
 std::string OneHighlightedText(CSelection& highlighted, std::int16_t table, std::int16_t field);
+
+// The transaction of the first of the detail lines, when the user's security level lets
+// them see it; null otherwise.
+Owned<CSelection> ParentTransactionOf(CSelection& lines);
+// Modify Records of a movements list: brings forward the window already open on the
+// transaction, else opens the transaction window on it (modeless when the preferences
+// allow). False (and a beep outside headless mode) when there is no transaction.
+bool OpenTransactionWindowOn(Owned<CSelection> transaction);

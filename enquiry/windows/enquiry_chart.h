@@ -11,6 +11,7 @@
 #include "ui/framework/pane.h"
 
 class Chart;
+class MCanvas;
 
 struct GraphSeries {
   std::string name;
@@ -33,9 +34,12 @@ class CGraphPane : public CPane {
   void SetData(GraphData data);
   const GraphData& Data() const { return mData; }
   void Draw(const Rect& r) override;
+  // The chart as a PNG picture of the pane's size on white ("" without data).
+  std::string Picture() const;
 
  private:
   void Build();
+  std::unique_ptr<Chart> MakeChart(MCanvas* canvas) const;
   GraphData mData;
   std::unique_ptr<Chart> mChart;
 };

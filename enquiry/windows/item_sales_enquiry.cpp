@@ -154,15 +154,7 @@ std::vector<std::int16_t> CEnquiryProd::GraphItems() const { return {M_GRAPH}; }
 
 Owned<CSelection> CEnquiryProd::TransactionsOf(CSelection& highlighted) {
   // The transaction of the first highlighted line.
-  OwnedRecord line = NewRecordOnSelection(kDetailTable);
-  line->Selection()->UseSelection(dynamic_cast<CSelection*>(highlighted.Clone()), true);
-  Owned<CSelection> transactions(NewSelection(kTransactionTable));
-  if (!line->LoadAt(0) ||
-      transactions->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
-                           std::intptr_t(RawField32(*line, DetailFields::ParentSeq))) != noErr ||
-      transactions->Count() != 1)
-    return nullptr;
-  return transactions;
+  return ParentTransactionOf(highlighted);
 }
 
 void RequestItemSales(const std::string& code, Owned<CSelection> items, bool purchases) {
