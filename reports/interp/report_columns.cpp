@@ -349,10 +349,7 @@ std::int32_t CRGTerp::PrintTotalsLine(CAccumulator& accumulator, const std::stri
         }
       }
     }
-    // The part's cell runs for its format and width; what it shows on a line stays off the
-    // total.
-    std::string cellText;
-    EvaluateCell(cellText, nullptr, -1, nullptr);
+    EvaluateCell(text, nullptr, -1, nullptr);
     if (column.width <= 4) text.clear();
     AppendField(text);
   }
