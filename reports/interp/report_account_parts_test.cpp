@@ -309,6 +309,23 @@ TEST_F(PostedBooksTest, TrialBalanceThroughAccountPartsEqualsGetBalance) {
   }
 }
 
+// The totals line of an account part adds up the cells that accumulate; a cell's text on
+// the account lines (the account's code here) does not stand in for a total.
+TEST_F(PostedBooksTest, AnAccountPartsTotalsAddUpItsAccumulatingCells) {
+  CReportDocument doc;
+  doc.reportFlags = 0;
+  doc.columns = {MakeColumn(40, "C1", "", 90), MakeColumn(40, "C2", "", 90)};
+  doc.parts = {MakePart(kPartFindAccounts, "Code > \"\"", kPartTotalsAtBottom)};
+  doc.cells = {MakeCell(1, 1, "=Code"), MakeCell(1, 2, "=-12.5", 1)};
+  ReportParams params;
+  params.flags = 0x70;
+  ASSERT_TRUE(RunReport(doc, 202, 202, params)) << terp->alertDetail;
+  EXPECT_NE(output.find("\n5000\t(12.50)\r\n"), std::string::npos) << output;
+  const std::size_t last = output.rfind('\n', output.size() - 2);
+  ASSERT_NE(last, std::string::npos) << output;
+  EXPECT_EQ(output.substr(last + 1), "0.00\t(75.00)\r\n") << output;
+}
+
 // Every account's code and balance in the run period.
 CReportDocument BalancesReport() {
   CReportDocument doc;

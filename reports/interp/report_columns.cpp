@@ -331,12 +331,14 @@ std::int32_t CRGTerp::PrintTotalsLine(CAccumulator& accumulator, const std::stri
     const CRGColumn& column = mDocument.columns[std::size_t(columnNumber - 1)];
     const std::size_t index = std::size_t(columnNumber - 1);
     std::string text;
+    bool figures = false;
     switch (column.columnType) {
       case kColumnCode: text = code; lastTab = std::int32_t(index); break;
       case kColumnDescription: text = name; lastTab = std::int32_t(index); break;
       case kColumnBlank: break;
       case kColumnAccountant: lastTab = std::int32_t(index); break;
       default: {
+        figures = true;
         const double value = mAdj->ValueAt(columnNumber);
         if (column.format == -1) {
           text = (column.numberFlags & 0x1) ? PStrToString(StartNumFormatter().mCurrencySymbol)
@@ -349,7 +351,11 @@ std::int32_t CRGTerp::PrintTotalsLine(CAccumulator& accumulator, const std::stri
         }
       }
     }
-    EvaluateCell(text, nullptr, -1, nullptr);
+    // The part's cell runs for its format and width; in a column of figures what it shows on
+    // a line stays off the total, elsewhere (a label, a code) its text is the line's.
+    std::string cellText = text;
+    EvaluateCell(cellText, nullptr, -1, nullptr);
+    if (!figures) text = cellText;
     if (column.width <= 4) text.clear();
     AppendField(text);
   }
