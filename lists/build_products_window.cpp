@@ -176,10 +176,26 @@ void CProdBuildSerialList::UpdateMenus() {
   CEditList::UpdateMenus();
   const CBuildSerial* line = Line(currentCell.row);
   const bool split = line && line->batch && CountBuildSerials(*serialLines, line->itemCode) > 1;
+  if (split) EnableMenuCommand(kDeleteLineCommand);
+  NameDeleteLine(split);
+}
+
+void CProdBuildSerialList::NameDeleteLine(bool split) {
+  if (!gBartender || split == !mDeleteLineTitle.empty()) return;
   if (split) {
-    EnableMenuCommand(kDeleteLineCommand);
+    // The menu's own title, without its accelerator (which the menu keeps), to give back.
+    mDeleteLineTitle = gBartender->GetCmdText(kDeleteLineCommand);
+    mDeleteLineTitle = mDeleteLineTitle.substr(0, mDeleteLineTitle.find('\t'));
     SetMenuCommandText(kDeleteLineCommand, "Delete Batch Split");
+  } else {
+    SetMenuCommandText(kDeleteLineCommand, mDeleteLineTitle.c_str());
+    mDeleteLineTitle.clear();
   }
+}
+
+void CProdBuildSerialList::Dispose() {
+  NameDeleteLine(false);
+  CEditCList::Dispose();
 }
 
 void CProdBuildSerialList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

@@ -55,13 +55,19 @@ class CProdBuildSerialList : public CEditCList {
   // Batch Split").
   void UpdateMenus() override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // The menu's title of Delete Line given back.
+  void Dispose() override;
   // The component's number for the typed text from its stock (the chooser when it is not
   // one at the location): true when one was taken; the line's number and location are
   // emptied otherwise.
   bool EnterBuildSerial(std::int32_t row, const std::string& typed);
 
  private:
+  // Names Delete Line "Delete Batch Split" on a split batch line, and gives the menu its own
+  // title back otherwise.
+  void NameDeleteLine(bool split);
   std::int32_t mEntered = -1;  // the row whose number the last check stored
+  std::string mDeleteLineTitle;  // the menu's title while the grid renames it
 };
 
 // What the window is opened on and what it did.

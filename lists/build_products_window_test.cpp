@@ -24,6 +24,7 @@
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/bartender.h"
 
 namespace {
 
@@ -166,6 +167,10 @@ TEST_F(BuildProductsTest, SerialNumbersOfTheBuiltItemAndBatchesOfItsComponentAre
         EXPECT_FALSE(form.GetPane(B_OK)->active) << "the batch falls short";
         ASSERT_NO_FATAL_FAILURE(TypeCell(form, 2, CProdBuildSerialList::kQty, "3"));
         ASSERT_EQ(form.grid->rowCount, 4);
+        ASSERT_TRUE(form.grid->ActivateCell({CProdBuildSerialList::kQty, 2}));
+        gBartender->UpdateMenus();
+        EXPECT_EQ(gBartender->GetCmdText(kDeleteLineCommand).substr(0, 18), "Delete Batch Split");
+        ASSERT_TRUE(form.grid->CommitCell());
         EXPECT_EQ(form.serialLines[3].quantity, 1);
         EXPECT_TRUE(form.serialLines[3].serial.empty());
         ASSERT_NO_FATAL_FAILURE(TypeCell(form, 3, CProdBuildSerialList::kSerialBatch, "B2"));
@@ -174,6 +179,8 @@ TEST_F(BuildProductsTest, SerialNumbersOfTheBuiltItemAndBatchesOfItsComponentAre
         form.DoCommand(std::int32_t(B_OK | kItemHitBit));
       },
       VK_ESCAPE, [&] { return items->BuildHighlighted(); });
+  EXPECT_EQ(gBartender->GetCmdText(kDeleteLineCommand).find("Batch"), std::string::npos)
+      << "the menu keeps the grid's name after the window: " << gBartender->GetCmdText(kDeleteLineCommand);
   EXPECT_NEAR(OnHand(made), madeBefore + 2, 1e-9);
   EXPECT_NEAR(OnHand(part), partBefore - 4, 1e-9);
   EXPECT_NEAR(Held(made, "SN-1"), 1, 1e-9);
