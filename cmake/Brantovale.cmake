@@ -3,7 +3,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/StaticRuntime.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/StartLayout.cmake)
 
 # bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...] [TEST_LABELS ...]): the static library bv_NAME of every .cpp
-# in the calling folder except tests, and one test program per *_test.cpp beside them. The
+# in the calling folder except tests, and one test program NAME_tests of every *_test.cpp beside
+# them: a test program links most of the tree, so one per test file filled a build machine's
+# disk with a thousand copies of it. A test file keeps its helpers in an anonymous namespace and
+# its suites to itself; its shuffled run takes its own suites (bv_test_file_filter). The
 # tests and fuzz targets also link TEST_DEPS (libraries of later folders that install services the folder
 # only declares, such as the selection engine behind NewSelection of records/selection.h); the
 # tests carry TEST_LABELS besides folder:NAME (journeys/: "journey").
@@ -31,18 +34,21 @@ function(bv_folder_library name)
   set_property(GLOBAL APPEND PROPERTY BV_FOLDER_LIBRARIES bv_${name})
   set_target_properties(bv_${name} PROPERTIES BV_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
   add_custom_target(bv_${name}_tests)
-  foreach(test ${tests})
-    get_filename_component(test_name ${test} NAME_WE)
-    set(target ${name}_${test_name})
-    add_executable(${target} ${test})
-    bv_test_program_link(${target})
-    target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS} GTest::gtest GTest::gmock bv_test_main)
-    target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  if(tests)
+    set(program ${name}_tests)
+    add_executable(${program} ${tests})
+    bv_test_program_link(${program})
+    target_link_libraries(${program} PRIVATE bv_${name} ${BV_TEST_DEPS} GTest::gtest GTest::gmock bv_test_main)
+    target_compile_definitions(${program} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS "folder:${name};${BV_TEST_LABELS}")
-    bv_shuffled_test(${target} ${name} ${BV_TEST_LABELS})
-    add_dependencies(bv_${name}_tests ${target})
-  endforeach()
+    foreach(test ${tests})
+      get_filename_component(test_name ${test} NAME_WE)
+      bv_test_file_filter(filter ${test})
+      bv_shuffled_test(${name}_${test_name} ${name} ${BV_TEST_LABELS} COMMAND ${program} ${filter})
+    endforeach()
+    add_dependencies(bv_${name}_tests ${program})
+  endif()
   foreach(fuzzer ${fuzzers})
     bv_fuzz_target(${name} ${fuzzer} "${BV_TEST_DEPS}")
   endforeach()
@@ -60,24 +66,57 @@ function(bv_test_program_link target)
   endif()
 endfunction()
 
-# bv_shuffled_test(target [name [label ...]]): the test <target>_shuffled runs the whole test program in one
+# bv_shuffled_test(target [name [label ...]] [COMMAND program arg ...]): the test <target>_shuffled runs the test
+# program <target> (or the COMMAND given, a folder's program over one file's suites) in one
 # process, its tests in a random order and twice (labelled "shuffle", run by `make test`):
 # state one test leaves behind, or a second run of the same test meets, fails it. The
 # order's seed is in the output (--gtest_random_seed=N replays it). The tests of a folder
 # library's programs are also labelled folder:<name> (tools/test_asan_by_folder.sh runs them by it),
 # and with the labels that follow.
 function(bv_shuffled_test target)
+  cmake_parse_arguments(S "" "" "COMMAND" ${ARGN})
   set(labels shuffle)
-  if(ARGC GREATER 1)
-    list(APPEND labels folder:${ARGV1})
+  if(S_UNPARSED_ARGUMENTS)
+    list(POP_FRONT S_UNPARSED_ARGUMENTS folder)
+    list(APPEND labels folder:${folder} ${S_UNPARSED_ARGUMENTS})
   endif()
-  if(ARGC GREATER 2)
-    list(SUBLIST ARGN 1 -1 extra_labels)
-    list(APPEND labels ${extra_labels})
+  if(NOT S_COMMAND)
+    set(S_COMMAND ${target})
   endif()
-  add_test(NAME ${target}_shuffled COMMAND ${target} --gtest_shuffle --gtest_repeat=2 --gtest_brief=1)
+  add_test(NAME ${target}_shuffled COMMAND ${S_COMMAND} --gtest_shuffle --gtest_repeat=2 --gtest_brief=1)
   set_tests_properties(${target}_shuffled PROPERTIES LABELS "${labels}"
                        ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# bv_test_file_filter(var file): in var, the --gtest_filter argument that selects the suites of
+# the test file (its TEST, TEST_F, TEST_P and TYPED_TEST lines, parameterised and typed
+# instances included) out of its folder's test program.
+function(bv_test_file_filter var file)
+  file(STRINGS ${file} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+  set(suites "")
+  foreach(line ${lines})
+    if(line MATCHES "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+)")
+      list(APPEND suites ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  if(NOT suites)
+    message(FATAL_ERROR "${file}: no test suite found for its own runs")
+  endif()
+  set(patterns "")
+  foreach(suite ${suites})
+    list(APPEND patterns "${suite}.*" "*/${suite}.*" "${suite}/*")
+  endforeach()
+  list(JOIN patterns ":" joined)
+  set(${var} "--gtest_filter=${joined}" PARENT_SCOPE)
+endfunction()
+
+# bv_file_test_command(var folder file): in var, the command that runs the tests of one test
+# file (file name without .cpp, in the calling folder) out of the folder's test program, for
+# the long runs and second runs of one file's tests.
+function(bv_file_test_command var folder file)
+  bv_test_file_filter(filter ${CMAKE_CURRENT_SOURCE_DIR}/${file}.cpp)
+  set(${var} ${folder}_tests ${filter} PARENT_SCOPE)
 endfunction()
 
 # A *_fuzz.cpp defines LLVMFuzzerTestOneInput; its seeds lie in fuzz/<file name>/ beside it.

@@ -2,13 +2,9 @@
 # (script/fast_paths.h), under the suffix ".general": the general way of running scripts
 # must pass every test that compiled code and the evaluator's shortcuts pass.
 function(bv_general_way_tests name)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  foreach(test ${tests})
-    get_filename_component(test_name ${test} NAME_WE)
-    # One value per property: the discovered tests' properties are passed on as a flat list,
-    # so a list value (two ENVIRONMENT entries) would be cut apart.
-    gtest_discover_tests(${name}_${test_name} TEST_SUFFIX ".general" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                                    ENVIRONMENT_MODIFICATION "BV_SCRIPT_FAST_PATHS=set:0" LABELS folder:${name})
-  endforeach()
+  # One value per property: the discovered tests' properties are passed on as a flat list,
+  # so a list value (two ENVIRONMENT entries) would be cut apart.
+  gtest_discover_tests(${name}_tests TEST_SUFFIX ".general" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                                  ENVIRONMENT_MODIFICATION "BV_SCRIPT_FAST_PATHS=set:0" LABELS folder:${name})
 endfunction()

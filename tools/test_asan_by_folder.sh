@@ -2,8 +2,8 @@
 # The sanitized build's tests one folder library at a time: its test and fuzz programs are
 # built (with the program, which the display tests start), its tests run (those labelled
 # folder:<name>, the long ones left out) and its programs deleted before the next folder's are
-# built. A sanitized test program of the window layers is some 300 MB and there are several
-# hundred of them, far more than a build disk holds at once; one folder's fit. The tests of no
+# built. A sanitized test program of the window layers is several hundred MB and there are some
+# fifty of them, more than a build disk holds at once; one folder's fits. The tests of no
 # folder library (the layer and name checks, the tools', the benchmarks' short runs) run last.
 # Every folder runs even when one fails; the summary lists the failures and the script fails.
 #   test_asan_by_folder.sh BUILD JOBS [FOLDER ...]   (folder library names: storage, lists, ...)
