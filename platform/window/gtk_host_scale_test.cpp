@@ -1,5 +1,7 @@
 // The desktop host on a monitor of scale 2: GDK_SCALE, read when GTK opens the display, is set
-// before any test of this program opens it.
+// by the test before it opens one (each test runs in a process of its own, and this file's
+// shuffled run holds this test alone); set at start-up it would scale every other display
+// test of the folder's program.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -18,18 +20,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
-
-const bool kScaleTwo = setenv("GDK_SCALE", "2", 1) == 0;
-
-}  // namespace
-
 // A window's image has twice its pixels each way (the layer still draws in its own units) and
 // shows on the screen pixel for pixel: sharp, where an image at the layer's size scaled up by
 // the toolkit would blur. Its text has detail no image of half the density holds.
 TEST(GtkHostScaleTest, AWindowOnAMonitorOfScaleTwoShowsItsOwnPixelsAtTwiceTheDensity) {
   BV_REQUIRE_X_DISPLAY();
-  ASSERT_TRUE(kScaleTwo);
+  ASSERT_EQ(setenv("GDK_SCALE", "2", 1), 0);
   std::unique_ptr<CGtkHost> host = CGtkHost::Open();
   ASSERT_TRUE(host);
   CWindowSystem ws(*host);
