@@ -14,6 +14,7 @@
 // journey: command 13304 "&Write Off..."
 // journey: command 1004 "Document Pre&ferences..."
 // journey: command 3101 "B&rantovale Preferences..."
+// journey: command 3102 "Brantovale Preferences..."
 // journey: command 2073 "De&preciation Run..."
 // journey: command 3015 "Ca&lculator"
 #include <string>
@@ -57,6 +58,19 @@ TEST_F(CommandWindowsJourney, EachCommandOpensItsWindowOnTheSamplesFigures) {
     Click(c.leave, c.window);
     ASSERT_TRUE(WaitUntilGone(c.window)) << Screen();
   }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// The application's own Preferences, which no menu item carries, come with Ctrl+, as on a
+// desktop's other programs: the same window as Edit's item.
+TEST_F(CommandWindowsJourney, CtrlCommaOpensTheApplicationsPreferences) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Keys("ctrl+,");
+  ASSERT_TRUE(WaitForWindow("Brantovale Prefs")) << Screen();
+  EXPECT_TRUE(ShowsText("Show Tooltips", "Brantovale Prefs", true)) << Joined("Brantovale Prefs");
+  Click("Cancel", "Brantovale Prefs");
+  ASSERT_TRUE(WaitUntilGone("Brantovale Prefs")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }

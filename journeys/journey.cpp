@@ -24,6 +24,7 @@
 #include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/headless_host.h"
+#include "platform/window/key_symbols.h"
 #include "platform/window/menus.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
@@ -81,20 +82,6 @@ constexpr KeyName kKeyNames[] = {
     {"space", VK_SPACE, ' '},    {"Delete", VK_DELETE, 0},  {"Up", VK_UP, 0},        {"Down", VK_DOWN, 0},
     {"Left", VK_LEFT, 0},        {"Right", VK_RIGHT, 0},    {"Home", VK_HOME, 0},    {"End", VK_END, 0},
     {"PageUp", VK_PRIOR, 0},     {"PageDown", VK_NEXT, 0},  {"Insert", VK_INSERT, 0}};
-
-// The code points of UTF-8 text.
-std::vector<std::uint32_t> CodePoints(std::string_view text) {
-  std::vector<std::uint32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    std::uint32_t c = length == 1 ? byte : byte & (0x7F >> length);
-    for (int k = 1; k < length && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out.push_back(c);
-    i += length;
-  }
-  return out;
-}
 
 std::vector<std::string> Words(std::string_view text, char separator) {
   std::vector<std::string> out;
@@ -598,7 +585,7 @@ void CJourney::Keys(std::string_view keys) {
     if (key.size() == 1) {
       const char c = key[0];
       const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      virtualKey = std::isalnum(static_cast<unsigned char>(c)) ? upper : 0;
+      virtualKey = VirtualKeyOfSymbol(static_cast<unsigned char>(c));  // letters, digits and punctuation
       character = static_cast<unsigned char>(shift ? upper : c);
       if (ctrl) character = std::isalpha(static_cast<unsigned char>(c)) ? (upper & 0x1F) : 0;
     } else if (key.size() > 1 && key[0] == 'F' && std::isdigit(static_cast<unsigned char>(key[1]))) {

@@ -15,6 +15,10 @@ A journey file (journeys/*_journey_test.cpp) says what it covers in comment line
     // journey: button "Diagnostics" "Print"
 The title after a command's number is its title in the table, so that a wrong number shows.
 
+A command that no user route reaches (no menu item, key, tool or link carries it; only
+other parts of the program call it) needs no journey: tools/data/journey_gaps_no_route.tsv
+lists each with the reason, and the check fails once a route to it appears.
+
 Without --check every gap is printed, one a line as "command<TAB>number<TAB>title" or
 "button<TAB>window<TAB>caption". With --check the gaps still waiting for their journeys are
 those tools/data/journey_gaps_pending.tsv lists, a table that may only shrink: the check
@@ -32,6 +36,11 @@ COMMANDS = os.path.join("app", "data", "app_commands.tsv")
 FORMS = os.path.join("platform", "window", "resources", "forms")
 JOURNEYS = os.path.join("journeys", "*_journey_test.cpp")
 PENDING = os.path.join("tools", "data", "journey_gaps_pending.tsv")
+NO_ROUTE = os.path.join("tools", "data", "journey_gaps_no_route.tsv")
+MENUS = os.path.join("platform", "window", "resources", "menus", "*.json")
+KEYS = os.path.join("platform", "window", "resources", "accelerators", "*.tsv")
+LINKS = os.path.join("app", "data", "link_commands.tsv")
+TOOLS = os.path.join("controls", "data", "tool_sets.tsv")
 
 BUTTON_KINDS = ("Button", "OKButton", "CancelButton", "DefaultButton")
 # The captions of buttons that save, post, print, import or export.
@@ -59,18 +68,48 @@ def table_rows(path):
     return rows
 
 
+def optional_rows(path):
+    """The rows of a table that a small tree may not have."""
+    return table_rows(path) if os.path.exists(path) else []
+
+
 def caption(text):
     """A caption as the user reads it: no mnemonic, no trailing dots."""
     text = text.replace("&&", "\0").replace("&", "").replace("\0", "&")
     return re.sub(r"(\.\.\.|\u2026)\s*$", "", text).strip()
 
 
+def no_route(root):
+    """The commands no user route reaches: number -> title."""
+    return {cells[1]: cells[2] for cells in optional_rows(os.path.join(root, NO_ROUTE)) if len(cells) >= 3}
+
+
+def routed_commands(root):
+    """The numbers that a menu item, a key, a tool or a link sends."""
+    routed = set()
+
+    def walk(items):
+        for item in items:
+            if "command" in item:
+                routed.add(str(item["command"]))
+            walk(item.get("items", []))
+
+    for path in glob.glob(os.path.join(root, MENUS)):
+        walk(json.loads(read(path)).get("items", []))
+    for path in glob.glob(os.path.join(root, KEYS)):
+        routed.update(cells[2] for cells in table_rows(path) if len(cells) > 2)
+    routed.update(cells[2] for cells in optional_rows(os.path.join(root, LINKS)) if len(cells) > 2)
+    routed.update(cells[1] for cells in optional_rows(os.path.join(root, TOOLS)) if len(cells) > 1)
+    return routed
+
+
 def commands(root):
     """The commands that need a journey: number -> title."""
     wanted = {}
+    unreached = no_route(root)
     for cells in table_rows(os.path.join(root, COMMANDS)):
         number, title, missing = cells[0], cells[1], cells[8] if len(cells) > 8 else "-"
-        if missing != "yes":
+        if missing != "yes" and number not in unreached:
             wanted[number] = title
     return wanted
 
@@ -151,6 +190,10 @@ def main(argv):
             faults.append("no journey for " + " ".join(f'"{cell}"' if i else cell for i, cell in enumerate(row)))
     for row in sorted(pending - set(found)):
         faults.append(f"{PENDING} lists {' '.join(row)}, which is no gap (its journey came, or the program has it no more)")
+    routed = routed_commands(root)
+    for number, title in sorted(no_route(root).items()):
+        if number in routed:
+            faults.append(f"{NO_ROUTE} lists command {number} \"{title}\", which a menu, key, tool or link now reaches: it needs a journey")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

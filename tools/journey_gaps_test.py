@@ -2,7 +2,7 @@
 prints are gaps until a journey names them; a command whose window is missing and a button
 that only sets a printing font are not; with --check a gap the pending table does not list,
 a pending row that is no gap and a journey's line with a wrong number or title fail, each
-named. Run by CTest as tools_journey_gaps_test."""
+named; a command no route reaches needs no journey until a menu or key carries it. Run by CTest as tools_journey_gaps_test."""
 import json
 import os
 import shutil
@@ -75,6 +75,21 @@ class JourneyGapsTest(unittest.TestCase):
         self.assertIn("lists command 5 &Save Document, which is no gap", out)
         self.pending(["command\t1006\t&Diagnostics...", "button\tDiagnostics\tPrint"])
         self.assertEqual(self.run_tool("--check"), (0, ""))
+
+    def test_a_command_without_a_route_needs_a_journey_once_one_reaches_it(self):
+        self.write("tools/data/journey_gaps_no_route.tsv", "# none\nkind\twhat\ttitle\twhy\ncommand\t5\t&Save Document\tnone\n")
+        self.pending(["command\t1006\t&Diagnostics...", "button\tDiagnostics\tPrint"])
+        self.assertEqual(self.run_tool("--check"), (0, ""))
+        routes = [("platform/window/resources/menus/1_menu_bar.json",
+                   json.dumps({"items": [{"text": "&File", "items": [{"text": "&Save", "command": 5}]}]})),
+                  ("platform/window/resources/accelerators/1_menu_bar.tsv", "key\tmodifiers\tcommand\nS\tCtrl\t5\n")]
+        for name, text in routes:
+            with self.subTest(route=name):
+                self.write(name, text)
+                status, out = self.run_tool("--check")
+                self.assertEqual(status, 1)
+                self.assertIn("lists command 5 \"&Save Document\", which a menu, key, tool or link now reaches", out)
+                os.remove(os.path.join(self.root, name))
 
     def test_a_journey_naming_what_the_program_lacks_fails(self):
         self.pending(["command\t5\t&Save Document", "command\t1006\t&Diagnostics...", "button\tDiagnostics\tPrint"])
