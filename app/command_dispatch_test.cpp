@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -19,6 +22,7 @@
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "lists/tabbed_file_list.h"
+#include "platform/testing/stand_in_programs.h"
 
 namespace {
 
@@ -104,6 +108,9 @@ TEST_F(CommandDispatchTest, EveryGuardIsTestedInItsOrderAndARefusalNamesThePrivi
 
 TEST_F(CommandDispatchTest, EveryRowOpensItsWindowRunsItsOperationOrNamesTheMissingWindow) {
   Without({});
+  // The manual's and the tutorial's rows hand a PDF to the desktop: a stand-in takes it.
+  const CStandInPrograms desktop(
+      (std::filesystem::temp_directory_path() / ("dispatch_" + std::to_string(getpid()))).string(), {"xdg-open"});
   for (const AppCommandRow& row : AppCommandRows()) {
     if (kNotRunHere.count(row.action)) continue;
     SCOPED_TRACE(std::to_string(row.command) + " " + row.title + " -> " + row.action);

@@ -205,6 +205,13 @@ TEST(WindowLayoutDesignerOnDisplayTest, AnItemFoundByItsTitleIsTheOneTheKeysMove
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(designer.both.display, "Find") == 0; }))
       << "the Find window did not close";
+  // The keys go to the designer once the window manager has given a window the focus back
+  // and it stays there (a loaded machine takes its time; keys sent before are lost).
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    const Window now = FocusedWindow(designer.both.display);
+    Pause(std::chrono::milliseconds(500));
+    return now != 0 && FocusedWindow(designer.both.display) == now;
+  })) << "no window took the focus back";
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(XdoTool({"key", "--delay", "30", "Down"}));
   ASSERT_NO_FATAL_FAILURE(designer.SaveAndClose());
 

@@ -935,35 +935,6 @@ void CJourney::ExpectSoundBooks(const std::string& document) const {
   EXPECT_NEAR(std::stod(answers[1]), 0, 0.005) << "the trial balance";
 }
 
-// ---- Stand-ins for outside programs
-
-CStandInPrograms::CStandInPrograms(const std::string& folder, const std::vector<std::string>& names)
-    : mFolder(folder) {
-  std::filesystem::create_directories(folder);
-  for (const std::string& name : names) {
-    const std::string path = folder + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\necho \"" << name << " $*\" >> \"" << folder << "/starts\"\n";
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-  }
-  const char* path = std::getenv("PATH");
-  mPath = path ? path : "";
-  setenv("PATH", (folder + ":" + mPath).c_str(), 1);
-}
-
-CStandInPrograms::~CStandInPrograms() { setenv("PATH", mPath.c_str(), 1); }
-
-std::vector<std::string> CStandInPrograms::Starts(std::size_t count, std::uint32_t waitMs) const {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  std::vector<std::string> lines;
-  for (;;) {
-    lines.clear();
-    std::ifstream in(mFolder + "/starts");
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (lines.size() >= count || std::chrono::steady_clock::now() >= end) return lines;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 // ---- Opening windows in turn
 
 void CWindowsJourney::OpenEach(const std::vector<WindowOpening>& openings) {

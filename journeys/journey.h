@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/stand_in_programs.h"
 #include "platform/window/drawn_texts.h"
 #include "platform/window/window_types.h"
 
@@ -221,25 +222,6 @@ class CJourney : public testing::Test {
   std::uint32_t mLastClickMs = 0;     // when the last click ended (0: none yet)
   std::uint32_t mScriptEnd = 0;       // when the input scripted last happens
   std::optional<DrawnText> mMenuItem;  // the item MenuItemEnabled looks at
-};
-
-// Stand-ins for the outside programs the program starts (xdg-open, a support client): while
-// one lives its folder comes first on PATH, and each program named there only notes how it
-// was started, one line each ("name argument..."), where the real one would open a browser
-// or a file manager.
-class CStandInPrograms {
- public:
-  CStandInPrograms(const std::string& folder, const std::vector<std::string>& names);
-  ~CStandInPrograms();
-  CStandInPrograms(const CStandInPrograms&) = delete;
-  CStandInPrograms& operator=(const CStandInPrograms&) = delete;
-  // The starts noted, once there are count of them or waitMs of real time have passed (a
-  // started program runs beside the program, not in its turn).
-  std::vector<std::string> Starts(std::size_t count = 1, std::uint32_t waitMs = 5000) const;
-
- private:
-  std::string mFolder;
-  std::string mPath;  // PATH before
 };
 
 // A window as a user opens it: by a menu path, or by keys when the path is empty; the title

@@ -223,6 +223,14 @@ inline Window FindByTitle(Display* d, const std::string& title) {
   return 0;
 }
 
+// The window that has the keyboard's focus (0 when none has).
+inline Window FocusedWindow(Display* d) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return focus == PointerRoot ? 0 : focus;
+}
+
 // What a user does with xdotool: keys go to the window under the pointer.
 inline bool XdoTool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
