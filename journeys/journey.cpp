@@ -29,6 +29,8 @@
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
+#include "script/compiler/script_clock.h"
+#include "script/compiler/script_progress.h"
 #include "sample/sample_resource.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
@@ -183,12 +185,33 @@ struct CJourney::Run {
   std::string failure;
   CWindowLayer* layer = nullptr;
   std::uint32_t settleUntil = 0;
+  int turns = 0;  // the turns the journey has taken
+
+  // The clock of a busy script in the program. A script that keeps the program from
+  // waiting would stop the virtual clock, so that its progress window never opened; here
+  // the virtual clock runs on with real time while it is busy, as the program's own clock
+  // does, at most kMaxBusyStepMs a reading. Once the script shows its progress window, the
+  // one place where a busy program lets the user act (the window lets input through at
+  // every redraw), the journey takes its turn there as at a wait.
+  class BusyScriptClock final : public MScriptClock {
+   public:
+    static constexpr std::uint32_t kMaxBusyStepMs = 50;
+    explicit BusyScriptClock(Run& run) : mRun(run) {}
+    std::uint32_t Ticks() override;
+
+   private:
+    Run& mRun;
+    std::chrono::steady_clock::time_point mRealMark;
+    std::uint32_t mVirtualMark = 0;  // the virtual clock as this left it (moved since: a wait)
+    bool mMarked = false;
+  };
 
   // On the program's thread: its loop is about to wait with nothing scripted.
   void Waiting() {
     if (abandon) return Leave();
     if (Before(layer->Headless()->Milliseconds(), settleUntil)) return;
     std::unique_lock<std::mutex> lock(mutex);
+    ++turns;
     programTurn = false;
     turnChanged.notify_all();
     turnChanged.wait(lock, [&] { return programTurn; });
@@ -224,12 +247,15 @@ struct CJourney::Run {
         handle->Windows().KeepDrawnTexts(true);
         layer = handle.get();
         layer->Headless()->SetWaitHook([this] { Waiting(); });
+        BusyScriptClock busyClock(*this);
+        SetScriptClockSource(&busyClock);
         try {
           status = RunWindowedProgram(*layer, options);
         } catch (const Abandoned&) {
           failure = "abandoned";
           if (LocalDocumentIsOpen()) CloseDocument(false);
         }
+        SetScriptClockSource(nullptr);
         layer->Headless()->SetWaitHook(nullptr);
         layer = nullptr;
       }
@@ -257,6 +283,30 @@ struct CJourney::Run {
     }
   }
 };
+
+std::uint32_t CJourney::Run::BusyScriptClock::Ticks() {
+  CHeadlessHost* host = mRun.layer ? mRun.layer->Headless() : nullptr;
+  if (!host) return TheRealScriptClock().Ticks();
+  const auto now = std::chrono::steady_clock::now();
+  if (!mMarked || host->Milliseconds() != mVirtualMark) {
+    mRealMark = now;  // a busy stretch begins
+  } else {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - mRealMark).count();
+    if (ms >= kMaxBusyStepMs) {
+      host->AdvanceClock(kMaxBusyStepMs);
+      mRealMark = now;
+    } else if (ms > 0) {
+      host->AdvanceClock(static_cast<std::uint32_t>(ms));
+      mRealMark += std::chrono::milliseconds(ms);  // the fraction left counts at the next reading
+    }
+  }
+  const int turns = mRun.turns;
+  if (ScriptProgress() && host->ScriptDone()) mRun.Waiting();
+  if (turns != mRun.turns) mRealMark = std::chrono::steady_clock::now();  // the journey's time is not the program's
+  mVirtualMark = host->Milliseconds();
+  mMarked = true;
+  return mVirtualMark / 17;
+}
 
 CJourney::CJourney() = default;
 CJourney::~CJourney() = default;

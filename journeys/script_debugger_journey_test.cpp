@@ -4,7 +4,8 @@
 // calls and a step out back to the caller each stop where they say with the values of that
 // moment, and Continue runs the script to its end; a table variable opens in the table
 // viewer; Deactivate ends the script there and opens the Scripts window on it; a script
-// busy for long shows the progress window "A script is running...".
+// busy for long shows the progress window "A script is running...", whose Stop stops a
+// script that never ends in the debugger.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,21 @@ class ScriptDebuggerJourney : public CJourney {
     AnswerHoldingCtrlShift("OK");
     stopped = StoppedAt("Load", line, name);
     ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  }
+  // Lets the clock run on until the front window shows the text.
+  bool WaitForText(const std::string& text, int rounds = 200) {
+    for (int i = 0; i < rounds && !ShowsText(text); ++i) Wait(200);
+    return ShowsText(text);
+  }
+  // Lets the clock run on until a window whose title begins with prefix shows: its title
+  // ("" when none came).
+  std::string WaitForTitle(const std::string& prefix, int rounds = 50) {
+    for (int i = 0; i < rounds; ++i) {
+      for (const std::string& title : Titles())
+        if (title.rfind(prefix, 0) == 0) return title;
+      Wait(200);
+    }
+    return {};
   }
   static std::string StoppedAt(const std::string& handler, int line, const std::string& script = "Tally") {
     return "RORorudu Debugger \xE2\x80\x94 Step in " + handler + " at " + script + ":" + std::to_string(line);
@@ -169,21 +185,53 @@ constexpr char kLongCount[] =
     "  Alert(\"Counted \" + n)\n"
     "end\n";
 
-// A script busy past its threshold shows the progress window (titled as the program, the
-// script's alert waiting in front of it and covering its message); the window goes when
-// the script ends. What it shows and its Stop are the run time's tests': a journey's
-// program never waits while a script counts, so it cannot be clicked there.
+// A script busy past its threshold shows the progress window (titled as the program) while
+// it counts; its alert then waits in front of it, and the window goes when the script ends.
 TEST_F(ScriptDebuggerJourney, ABusyScriptShowsTheScriptProgressWindow) {
   auto programWindows = [&] {
     const std::vector<std::string> titles = Titles();
     return std::count(titles.begin(), titles.end(), std::string("Brantovale"));
   };
   ASSERT_NO_FATAL_FAILURE(RunCommandScript("Long", kLongCount));
-  ASSERT_TRUE(ShowsText("Counted 200000000")) << Screen();
+  EXPECT_TRUE(ShowsText("A script is running...", "Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Stop", "Brantovale")) << Screen();
+  ASSERT_TRUE(WaitForText("Counted 200000000")) << Screen();
   EXPECT_EQ(programWindows(), 2) << "the alert and the progress window: " << Screen();
   Answer("OK");
   EXPECT_EQ(programWindows(), 0) << "the window goes with the script: " << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+constexpr char kEndless[] =
+    "on Load\n"
+    "  let n = 0\n"
+    "  while 1\n"
+    "    let n += 1\n"
+    "  endwhile\n"
+    "end\n";
+
+// A script that never ends is stopped by the Stop of its progress window: the user of the
+// sample may debug scripts, so the debugger opens inside its loop (the progress window
+// gone), where the count it has reached shows; the debugger's Stop ends the script without
+// an alert, and the debugger closes.
+TEST_F(ScriptDebuggerJourney, TheProgressWindowsStopStopsAnEndlessScriptInTheDebugger) {
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Endless", kEndless));
+  ASSERT_TRUE(ShowsText("A script is running...", "Brantovale")) << Screen();
+  KeepScreenshot("running");
+  Click("Stop", "Brantovale");
+  const std::string stopped = WaitForTitle("RORorudu Debugger \xE2\x80\x94 Step in Load at Endless:");
+  ASSERT_FALSE(stopped.empty()) << Screen();
+  KeepScreenshot("stopped");
+  EXPECT_FALSE(Shows("Brantovale")) << "the progress window closes when the debugger opens: " << Screen();
+  EXPECT_TRUE(ShowsText("n", stopped)) << "the loop's variable: " << Screen();
+  Click("Stop", stopped);
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+  for (const std::string& title : Titles()) {
+    EXPECT_NE(title, "Brantovale") << "no alert and no progress window after the stop: " << Screen();
+    EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << Screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
 }
 
 }  // namespace

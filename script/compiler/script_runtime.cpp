@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "foundation/app_flags.h"
-#include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -27,6 +26,7 @@
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
+#include "script/compiler/script_clock.h"
 #include "script/compiler/script_debugging.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_progress.h"
@@ -257,8 +257,8 @@ void CCompiler::PollStopNow(bool round) {
   // While the debugger's hooks are on the counter stays at 0, so that every step, compiled
   // or not, comes here and on to the hook (script_debugging.h).
   if (mDebugHooks) SetStepCounter(0);
-  if (!((round && TicksElapsed(gLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
-  gLastStopCheck = Ticks();
+  if (!((round && ScriptTicksElapsed(gLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
+  gLastStopCheck = ScriptTicks();
   if (ScriptProgressHandledByScript() || !PollUserStop()) return;
   // A user who may debug scripts gets the debugger at the next statement instead; a run
   // without windows, or one no debugger can show, ends.
