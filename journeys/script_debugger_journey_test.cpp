@@ -161,16 +161,18 @@ constexpr char kDeactivated[] =
     "end\n";
 
 // Deactivate at a stop: the script runs no further (its second alert never shows), the
-// debugger goes and the Scripts window opens.
+// debugger goes and the script window of the plug-in's file opens on the line it stood at.
 TEST_F(ScriptDebuggerJourney, DeactivateEndsTheScriptAndOpensTheScriptsWindow) {
   std::string stopped;
   ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Halted", kDeactivated, 4, stopped));
   Click("Deactivate", stopped);
-  ASSERT_TRUE(WaitForWindow("Scripts")) << Screen();
+  ASSERT_TRUE(WaitForWindow("Halted.rororudu")) << Screen();
   KeepScreenshot("deactivated");
   EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
-  EXPECT_FALSE(ShowsText("Second")) << "the deactivated script ran on: " << Screen();
-  CloseWindow("Scripts");
+  EXPECT_FALSE(ShowsText("Second", "Brantovale")) << "the deactivated script ran on: " << Screen();
+  EXPECT_TRUE(ShowsText("\"Second\"", "Halted.rororudu")) << "the file's text: " << Screen();
+  EXPECT_TRUE(ShowsText("Step", "Halted.rororudu")) << "why it stopped, shown with its line: " << Screen();
+  CloseWindow("Halted.rororudu");
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }

@@ -102,6 +102,7 @@ struct ScriptErrorReport {
   std::int32_t line = 0;
   std::string text;
   bool deactivate = false;
+  std::string path;  // the script's file, for a script run from one ("" for others)
 };
 ScriptErrorReport& LastScriptError();
 

@@ -131,7 +131,7 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
     DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     return;
   }
-  LastScriptError() = {PStrToString(compiler->ScriptName()), line, message, false};
+  LastScriptError() = {PStrToString(compiler->ScriptName()), line, message, false, compiler->mFilePath};
   if (DocumentInTransaction()) {
     if (DoAlert(title, text.c_str(), 0, "RORorudu Debugger", "Edit", "Ignore", nullptr, 0) == 1)
       debugger->PostShowScriptError();
