@@ -161,7 +161,7 @@ void RequestDebuggerStop(CCompiler& compiler) {
 
 void StopRunningScriptOnCtrlShift(bool held) {
   CHandler* running = RunningHandler();
-  if (!held || !running || !running->mCompiler || HeadlessFlag) return;
+  if (!held || !running || !running->mCompiler || !running->mCompiler->mDebuggable || HeadlessFlag) return;
   if (!RecordPrivilegeCheck(kScriptingPrivilege, true)) return;
   RequestDebuggerStop(*running->mCompiler);
 }

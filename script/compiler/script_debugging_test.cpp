@@ -349,21 +349,27 @@ class EscapePort : public HeadlessUIPort {
 };
 
 // Escape stops an endless loop, compiled or not: in the debugger at a statement of the loop
-// for a user who may debug (Stop then ends it), with error 51 when no debugger is there.
+// for a user who may debug (Stop then ends it), with error 51 when no debugger is there or
+// the script may not be debugged (its text is never shown).
 TEST_F(WindowedRunTest, EscapeStopsAnEndlessLoop) {
   EscapePort port;
   SetUIPort(&port);
   constexpr char kSpin[] = "on main\n let s = 0\n while 1\n  let s += 1\n endwhile\n return s\nend\n";
-  for (const bool withDebugger : {true, false}) {
+  const struct {
+    const char* name;
+    bool withDebugger, debuggable;
+  } kCases[] = {{"debugger", true, true}, {"none", false, true}, {"not debuggable", true, false}};
+  for (const auto& c : kCases) {
     for (const bool fast : {true, false}) {
-      SCOPED_TRACE(std::string(withDebugger ? "debugger" : "none") + (fast ? ", compiled" : ", general"));
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", compiled" : ", general"));
       StScriptFastPaths paths(fast);
-      SetScriptDebugger(withDebugger ? &debugger : nullptr);
+      SetScriptDebugger(c.withDebugger ? &debugger : nullptr);
       debugger.stops.clear();
       debugger.answers = {kDebugStop};
       ASSERT_EQ(Compile(kSpin), "");
+      mCompiler->mDebuggable = c.debuggable;
       EXPECT_EQ(Call("main"), "error 51");
-      if (withDebugger) {
+      if (c.withDebugger && c.debuggable) {
         ASSERT_EQ(debugger.stops.size(), 1u);
         EXPECT_GE(debugger.stops[0].line, 3);
         EXPECT_LE(debugger.stops[0].line, 5);

@@ -207,6 +207,7 @@ TEST_F(ScriptProgressTest, StopOpensTheDebuggerForAUserWhoMayDebug) {
   SetScriptDebugger(&debugger);
   display.pressAt = 1;
   ASSERT_EQ(Compile(kBusy), "");
+  mCompiler->mDebuggable = true;
   EXPECT_EQ(Call("main", Flag(false)), "error 51");
   EXPECT_FALSE(debugger.windowOpenAtStop);
   EXPECT_EQ(display.closed, 1);

@@ -261,8 +261,9 @@ void CCompiler::PollStopNow(bool round) {
   gLastStopCheck = ScriptTicks();
   if (ScriptProgressHandledByScript() || !PollUserStop()) return;
   // A user who may debug scripts gets the debugger at the next statement instead; a run
-  // without windows, or one no debugger can show, ends.
-  if (!HeadlessFlag && ScriptDebugger() && RecordPrivilegeCheck(kScriptingPrivilege, true)) {
+  // without windows, or one no debugger can show, ends. So does a script that may not be
+  // debugged (a package's, whose text the debugger would show).
+  if (!HeadlessFlag && ScriptDebugger() && mDebuggable && RecordPrivilegeCheck(kScriptingPrivilege, true)) {
     RequestDebuggerStop(*this);
     return;
   }
