@@ -38,6 +38,7 @@
 
 class CWindowSystem;
 class CHeadlessHost;
+struct PackageContents;
 
 class CJourney : public testing::Test {
  public:
@@ -194,6 +195,9 @@ class CJourney : public testing::Test {
   // Points the program's "Services" setting of that name (UpdateFeed, CloudGateway, ...) at
   // the address.
   void SetServiceAddress(const std::string& name, const std::string& address) const;
+  // A script package (a ".bvblob" file) of those items in the custom Scripts folder, which
+  // the Command menu lists, signed by a new identity of that name that the user trusts.
+  void WriteSignedPackage(const std::string& file, const std::string& signer, const PackageContents& contents) const;
 
   // The program's window system and host, for a reading not offered above. Read them only
   // between steps (the program waits then); never drive the program through them.

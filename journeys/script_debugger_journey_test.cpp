@@ -3,15 +3,17 @@
 // its next statement, where its variables are read; a step over, a step into the handler it
 // calls and a step out back to the caller each stop where they say with the values of that
 // moment, and Continue runs the script to its end; a table variable opens in the table
-// viewer; Deactivate ends the script there and opens the Scripts window on it; a script
-// busy for long shows the progress window "A script is running...", whose Stop stops a
-// script that never ends in the debugger.
+// viewer; Deactivate ends the script there and opens its file's script window on the line;
+// a script busy for long shows the progress window "A script is running...", whose Stop
+// stops a script that never ends in the debugger, or, for a package's script, which may
+// not be debugged, ends it with error 51.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "journeys/journey.h"
+#include "scriptide/packages/package_file.h"
 
 namespace {
 
@@ -47,10 +49,10 @@ class ScriptDebuggerJourney : public CJourney {
     stopped = StoppedAt("Load", line, name);
     ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
   }
-  // Lets the clock run on until the front window shows the text.
-  bool WaitForText(const std::string& text, int rounds = 200) {
-    for (int i = 0; i < rounds && !ShowsText(text); ++i) Wait(200);
-    return ShowsText(text);
+  // Lets the clock run on until the front window shows the text (with part, inside a text).
+  bool WaitForText(const std::string& text, bool part = false, int rounds = 200) {
+    for (int i = 0; i < rounds && !ShowsText(text, "", part); ++i) Wait(200);
+    return ShowsText(text, "", part);
   }
   // Lets the clock run on until a window whose title begins with prefix shows: its title
   // ("" when none came).
@@ -230,6 +232,30 @@ TEST_F(ScriptDebuggerJourney, TheProgressWindowsStopStopsAnEndlessScriptInTheDeb
   EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
   for (const std::string& title : Titles()) {
     EXPECT_NE(title, "Brantovale") << "no alert and no progress window after the stop: " << Screen();
+    EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << Screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// A package's script may not be debugged (the debugger would show its text): the Stop of
+// its progress window ends it with error 51, shown in the plain alert without "Debugger".
+TEST_F(ScriptDebuggerJourney, StopEndsAnEndlessScriptOfAPackageWithError51) {
+  PackageContents contents;
+  contents.scripts.push_back(PackageScript{"Spinner", 1, kEndless});
+  ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("Spinner.bvblob", "Plug-in Maker", contents));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Spinner.bvblob"});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  ASSERT_TRUE(ShowsText("A script is running...", "Brantovale")) << Screen();
+  Click("Stop", "Brantovale");
+  ASSERT_TRUE(WaitForText("Run-time error in script Spinner at line", true)) << Screen();
+  KeepScreenshot("error 51");
+  EXPECT_TRUE(ShowsText("User Break", "", true)) << Screen();
+  EXPECT_FALSE(ShowsText("Debugger")) << "no debugger for a package's script: " << Screen();
+  Answer("OK");
+  for (const std::string& title : Titles()) {
+    EXPECT_NE(title, "Brantovale") << "the script ended with its progress window: " << Screen();
     EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << Screen();
   }
   ASSERT_NO_FATAL_FAILURE(Exit());
