@@ -13,7 +13,9 @@
 // the program its input and lets the program's own loop (or whichever modal loop is
 // running) go on until it waits with nothing left to do and the virtual clock has moved on
 // kSettleMs; then the journey reads the screen. No real time passes in a wait: timers and
-// double-clicks follow the host's virtual clock. A step whose window never shows fails with
+// double-clicks follow the host's virtual clock. A script that keeps the program busy moves
+// that clock on with real time (the run time's busy clock), and while its progress window
+// shows the journey takes its turn there as at a wait, so that its Stop can be pressed. A step whose window never shows fails with
 // what is on the screen. A journey that fails half way leaves the program as a user would
 // (Escape, close boxes, "Don't Save") for the next one.
 //
