@@ -139,6 +139,7 @@
 #include "script/compiler/native_helper_script.h"
 #include "scriptwin/script_editor.h"
 #include "script/compiler/native_script.h"
+#include "script/compiler/script_clock.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
 #include "script/builtins/mail_operation.h"
@@ -446,6 +447,9 @@ BV_STARTUP_CODE void InstallScriptServices() {
   // CallHandler finds other loaded scripts and GetCallingModuleName the calling handler
   // through the run time.
   InstallRunTimeHandlerServices();
+  // A running script's busy time (its stop test, its progress window's threshold) is
+  // measured on the machine's monotonic clock.
+  SetScriptClockSource(&TheRealScriptClock());
   // Scripts' safe folders are the document globals' list; ServerReachability connects
   // through the server client; web requests explain certificate failures through the
   // built-in script. The web client (and the TLS library under it) is made ready at the

@@ -130,7 +130,7 @@ bool RunPlugInFile(const std::string& name, bool custom) {
   if (type == MakeFourCharCode("BVsl") || type == MakeFourCharCode("TEXT")) {
     if (!CheckPrivilege(kScriptingPrivilege, false)) return false;
     std::deque<std::string> arguments;
-    return RunStandaloneScript(spec.GetNameString(), ReadWhole(path), arguments);
+    return RunStandaloneScript(spec.GetNameString(), ReadWhole(path), arguments, path);
   }
   if (type == MakeFourCharCode("CREP")) return RunReportFile(path, nullptr, nullptr);
   if (type == kBlobFileType || type == kPackageFileType) {

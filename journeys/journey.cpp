@@ -18,6 +18,7 @@
 #include "app/composition_root.h"
 #include "app/windowed_run.h"
 #include "documents/document_open.h"
+#include "documents/global_preferences.h"
 #include "documents/sample_document.h"
 #include "import/import_map.h"
 #include "platform/drawing/graphics.h"
@@ -30,7 +31,12 @@
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
+#include "script/compiler/code_signing_builtins.h"
+#include "script/compiler/script_clock.h"
+#include "script/compiler/script_progress.h"
 #include "sample/sample_resource.h"
+#include "scriptide/packages/code_signature.h"
+#include "scriptide/packages/package_file.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
 
@@ -170,12 +176,33 @@ struct CJourney::Run {
   std::string failure;
   CWindowLayer* layer = nullptr;
   std::uint32_t settleUntil = 0;
+  int turns = 0;  // the turns the journey has taken
+
+  // The clock of a busy script in the program. A script that keeps the program from
+  // waiting would stop the virtual clock, so that its progress window never opened; here
+  // the virtual clock runs on with real time while it is busy, as the program's own clock
+  // does, at most kMaxBusyStepMs a reading. Once the script shows its progress window, the
+  // one place where a busy program lets the user act (the window lets input through at
+  // every redraw), the journey takes its turn there as at a wait.
+  class BusyScriptClock final : public MScriptClock {
+   public:
+    static constexpr std::uint32_t kMaxBusyStepMs = 50;
+    explicit BusyScriptClock(Run& run) : mRun(run) {}
+    std::uint32_t Ticks() override;
+
+   private:
+    Run& mRun;
+    std::chrono::steady_clock::time_point mRealMark;
+    std::uint32_t mVirtualMark = 0;  // the virtual clock as this left it (moved since: a wait)
+    bool mMarked = false;
+  };
 
   // On the program's thread: its loop is about to wait with nothing scripted.
   void Waiting() {
     if (abandon) return Leave();
     if (Before(layer->Headless()->Milliseconds(), settleUntil)) return;
     std::unique_lock<std::mutex> lock(mutex);
+    ++turns;
     programTurn = false;
     turnChanged.notify_all();
     turnChanged.wait(lock, [&] { return programTurn; });
@@ -211,12 +238,15 @@ struct CJourney::Run {
         handle->Windows().KeepDrawnTexts(true);
         layer = handle.get();
         layer->Headless()->SetWaitHook([this] { Waiting(); });
+        BusyScriptClock busyClock(*this);
+        SetScriptClockSource(&busyClock);
         try {
           status = RunWindowedProgram(*layer, options);
         } catch (const Abandoned&) {
           failure = "abandoned";
           if (LocalDocumentIsOpen()) CloseDocument(false);
         }
+        SetScriptClockSource(nullptr);
         layer->Headless()->SetWaitHook(nullptr);
         layer = nullptr;
       }
@@ -244,6 +274,30 @@ struct CJourney::Run {
     }
   }
 };
+
+std::uint32_t CJourney::Run::BusyScriptClock::Ticks() {
+  CHeadlessHost* host = mRun.layer ? mRun.layer->Headless() : nullptr;
+  if (!host) return TheRealScriptClock().Ticks();
+  const auto now = std::chrono::steady_clock::now();
+  if (!mMarked || host->Milliseconds() != mVirtualMark) {
+    mRealMark = now;  // a busy stretch begins
+  } else {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - mRealMark).count();
+    if (ms >= kMaxBusyStepMs) {
+      host->AdvanceClock(kMaxBusyStepMs);
+      mRealMark = now;
+    } else if (ms > 0) {
+      host->AdvanceClock(static_cast<std::uint32_t>(ms));
+      mRealMark += std::chrono::milliseconds(ms);  // the fraction left counts at the next reading
+    }
+  }
+  const int turns = mRun.turns;
+  if (ScriptProgress() && host->ScriptDone()) mRun.Waiting();
+  if (turns != mRun.turns) mRealMark = std::chrono::steady_clock::now();  // the journey's time is not the program's
+  mVirtualMark = host->Milliseconds();
+  mMarked = true;
+  return mVirtualMark / 17;
+}
 
 CJourney::CJourney() = default;
 CJourney::~CJourney() = default;
@@ -870,6 +924,21 @@ void CJourney::SetServiceAddress(const std::string& name, const std::string& add
   ASSERT_EQ(store.Load(), 0);
   store.SetValue("Services", name, SettingValue::Text(address));
   ASSERT_EQ(store.Save(), 0);
+}
+
+void CJourney::WriteSignedPackage(const std::string& file, const std::string& signer,
+                                  const PackageContents& contents) const {
+  std::string privateKey, publicKey;
+  ASSERT_TRUE(MakeEd25519KeyPair(privateKey, publicKey));
+  CSettingsStore settings(SettingsFilePath());
+  settings.Load();
+  settings.SetValue(kTrustedSignersKey, signer, SettingValue::Text(publicKey));
+  ASSERT_EQ(settings.Save(), 0);
+  const std::string bytes = WritePackageFile(contents, kBlobFileType, signer, PrivateKeyFromBase64(privateKey).get(), 1);
+  ASSERT_FALSE(bytes.empty());
+  const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/" + file, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document,

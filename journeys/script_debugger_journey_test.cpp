@@ -3,14 +3,17 @@
 // its next statement, where its variables are read; a step over, a step into the handler it
 // calls and a step out back to the caller each stop where they say with the values of that
 // moment, and Continue runs the script to its end; a table variable opens in the table
-// viewer; Deactivate ends the script there and opens the Scripts window on it; a script
-// busy for long shows the progress window "A script is running...".
+// viewer; Deactivate ends the script there and opens its file's script window on the line;
+// a script busy for long shows the progress window "A script is running...", whose Stop
+// stops a script that never ends in the debugger, or, for a package's script, which may
+// not be debugged, ends it with error 51.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "journeys/journey.h"
+#include "scriptide/packages/package_file.h"
 
 namespace {
 
@@ -45,6 +48,21 @@ class ScriptDebuggerJourney : public CJourney {
     AnswerHoldingCtrlShift("OK");
     stopped = StoppedAt("Load", line, name);
     ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  }
+  // Lets the clock run on until the front window shows the text (with part, inside a text).
+  bool WaitForText(const std::string& text, bool part = false, int rounds = 200) {
+    for (int i = 0; i < rounds && !ShowsText(text, "", part); ++i) Wait(200);
+    return ShowsText(text, "", part);
+  }
+  // Lets the clock run on until a window whose title begins with prefix shows: its title
+  // ("" when none came).
+  std::string WaitForTitle(const std::string& prefix, int rounds = 50) {
+    for (int i = 0; i < rounds; ++i) {
+      for (const std::string& title : Titles())
+        if (title.rfind(prefix, 0) == 0) return title;
+      Wait(200);
+    }
+    return {};
   }
   static std::string StoppedAt(const std::string& handler, int line, const std::string& script = "Tally") {
     return "RORorudu Debugger \xE2\x80\x94 Step in " + handler + " at " + script + ":" + std::to_string(line);
@@ -145,16 +163,18 @@ constexpr char kDeactivated[] =
     "end\n";
 
 // Deactivate at a stop: the script runs no further (its second alert never shows), the
-// debugger goes and the Scripts window opens.
+// debugger goes and the script window of the plug-in's file opens on the line it stood at.
 TEST_F(ScriptDebuggerJourney, DeactivateEndsTheScriptAndOpensTheScriptsWindow) {
   std::string stopped;
   ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Halted", kDeactivated, 4, stopped));
   Click("Deactivate", stopped);
-  ASSERT_TRUE(WaitForWindow("Scripts")) << Screen();
+  ASSERT_TRUE(WaitForWindow("Halted.rororudu")) << Screen();
   KeepScreenshot("deactivated");
   EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
-  EXPECT_FALSE(ShowsText("Second")) << "the deactivated script ran on: " << Screen();
-  CloseWindow("Scripts");
+  EXPECT_FALSE(ShowsText("Second", "Brantovale")) << "the deactivated script ran on: " << Screen();
+  EXPECT_TRUE(ShowsText("\"Second\"", "Halted.rororudu")) << "the file's text: " << Screen();
+  EXPECT_TRUE(ShowsText("Step", "Halted.rororudu")) << "why it stopped, shown with its line: " << Screen();
+  CloseWindow("Halted.rororudu");
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }
@@ -169,21 +189,77 @@ constexpr char kLongCount[] =
     "  Alert(\"Counted \" + n)\n"
     "end\n";
 
-// A script busy past its threshold shows the progress window (titled as the program, the
-// script's alert waiting in front of it and covering its message); the window goes when
-// the script ends. What it shows and its Stop are the run time's tests': a journey's
-// program never waits while a script counts, so it cannot be clicked there.
+// A script busy past its threshold shows the progress window (titled as the program) while
+// it counts; its alert then waits in front of it, and the window goes when the script ends.
 TEST_F(ScriptDebuggerJourney, ABusyScriptShowsTheScriptProgressWindow) {
   auto programWindows = [&] {
     const std::vector<std::string> titles = Titles();
     return std::count(titles.begin(), titles.end(), std::string("Brantovale"));
   };
   ASSERT_NO_FATAL_FAILURE(RunCommandScript("Long", kLongCount));
-  ASSERT_TRUE(ShowsText("Counted 200000000")) << Screen();
+  EXPECT_TRUE(ShowsText("A script is running...", "Brantovale")) << Screen();
+  EXPECT_TRUE(ShowsText("Stop", "Brantovale")) << Screen();
+  ASSERT_TRUE(WaitForText("Counted 200000000")) << Screen();
   EXPECT_EQ(programWindows(), 2) << "the alert and the progress window: " << Screen();
   Answer("OK");
   EXPECT_EQ(programWindows(), 0) << "the window goes with the script: " << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+constexpr char kEndless[] =
+    "on Load\n"
+    "  let n = 0\n"
+    "  while 1\n"
+    "    let n += 1\n"
+    "  endwhile\n"
+    "end\n";
+
+// A script that never ends is stopped by the Stop of its progress window: the user of the
+// sample may debug scripts, so the debugger opens inside its loop (the progress window
+// gone), where the count it has reached shows; the debugger's Stop ends the script without
+// an alert, and the debugger closes.
+TEST_F(ScriptDebuggerJourney, TheProgressWindowsStopStopsAnEndlessScriptInTheDebugger) {
+  ASSERT_NO_FATAL_FAILURE(RunCommandScript("Endless", kEndless));
+  ASSERT_TRUE(ShowsText("A script is running...", "Brantovale")) << Screen();
+  KeepScreenshot("running");
+  Click("Stop", "Brantovale");
+  const std::string stopped = WaitForTitle("RORorudu Debugger \xE2\x80\x94 Step in Load at Endless:");
+  ASSERT_FALSE(stopped.empty()) << Screen();
+  KeepScreenshot("stopped");
+  EXPECT_FALSE(Shows("Brantovale")) << "the progress window closes when the debugger opens: " << Screen();
+  EXPECT_TRUE(ShowsText("n", stopped)) << "the loop's variable: " << Screen();
+  Click("Stop", stopped);
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+  for (const std::string& title : Titles()) {
+    EXPECT_NE(title, "Brantovale") << "no alert and no progress window after the stop: " << Screen();
+    EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << Screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// A package's script may not be debugged (the debugger would show its text): the Stop of
+// its progress window ends it with error 51, shown in the plain alert without "Debugger".
+TEST_F(ScriptDebuggerJourney, StopEndsAnEndlessScriptOfAPackageWithError51) {
+  PackageContents contents;
+  contents.scripts.push_back(PackageScript{"Spinner", 1, kEndless});
+  ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("Spinner.bvblob", "Plug-in Maker", contents));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Spinner.bvblob"});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  ASSERT_TRUE(ShowsText("A script is running...", "Brantovale")) << Screen();
+  Click("Stop", "Brantovale");
+  ASSERT_TRUE(WaitForText("Run-time error in script Spinner at line", true)) << Screen();
+  KeepScreenshot("error 51");
+  EXPECT_TRUE(ShowsText("User Break", "", true)) << Screen();
+  EXPECT_FALSE(ShowsText("Debugger")) << "no debugger for a package's script: " << Screen();
+  Answer("OK");
+  for (const std::string& title : Titles()) {
+    EXPECT_NE(title, "Brantovale") << "the script ended with its progress window: " << Screen();
+    EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << Screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
 }
 
 }  // namespace

@@ -64,23 +64,12 @@ class ScriptWindowsJourney : public CJourney {
  protected:
   // The package, signed by an identity the user trusts, in the custom Scripts folder.
   void WriteSignedPackage(const std::string& name) {
-    std::string privateKey, publicKey;
-    ASSERT_TRUE(MakeEd25519KeyPair(privateKey, publicKey));
-    CSettingsStore settings(SettingsFilePath());
-    settings.Load();
-    settings.SetValue(kTrustedSignersKey, "Plug-in Maker", SettingValue::Text(publicKey));
-    ASSERT_EQ(settings.Save(), 0);
     PackageContents contents;
     for (const auto& [id, title] : {std::pair{"NameList", "Listed Names"}, std::pair{"NamePicker", "Pick a Name"}})
       contents.forms.push_back(PackageForm{id, WindowDefinitionFromText(ListDefinition(id, title))});
     contents.forms.push_back(PackageForm{"NameCard", WindowDefinitionFromText(kNameCardDefinition)});
     contents.scripts.push_back(PackageScript{"NameTools", 1, kNameTools});
-    const std::string bytes =
-        WritePackageFile(contents, kBlobFileType, "Plug-in Maker", PrivateKeyFromBase64(privateKey).get(), 1);
-    ASSERT_FALSE(bytes.empty());
-    const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    CJourney::WriteSignedPackage(name, "Plug-in Maker", contents);
   }
 };
 

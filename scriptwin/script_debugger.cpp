@@ -30,6 +30,7 @@
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 #include "scriptwin/script_editor.h"
+#include "scriptwin/script_editor_doc.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
@@ -141,10 +142,15 @@ class CDisposeDebuggerChore : public CChore {
   }
 };
 
-// The Scripts window on the reported script error, once the current event is done.
+// The Scripts window on the reported script error, once the current event is done: for a
+// script run from its file (a plug-in of the Scripts folder), that file's script window.
 class CShowScriptErrorChore : public CChore {
  public:
   void Perform() override {
+    if (const std::string path = LastScriptError().path; !path.empty()) {
+      if (CScriptEditorDoc* document = OpenScriptDocument(path)) ShowScriptErrorInEditor(*document);
+      return;
+    }
     if (gApplication) gApplication->DoCommand(kShowScriptsCommand);
     if (CScriptEditor* editor = DocumentScriptEditor()) ShowScriptErrorInEditor(*editor);
   }

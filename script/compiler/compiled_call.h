@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
+#include "script/compiler/script_clock.h"
 #include "script/compiler/script_progress.h"
 #include "script/compiler/script_runtime.h"
 #include "script/fast_paths.h"
@@ -386,7 +386,7 @@ class StCompiledFrame {
 [[gnu::always_inline]] inline bool StartRun(CCompiler* compiler, std::int32_t first) {
   if (!compiler->mDeactivated && !gStopCheckStarted) {
     gStopCheckStarted = true;
-    gLastStopCheck = Ticks();
+    gLastStopCheck = ScriptTicks();
   }
   return StartNestedRun(compiler, first);
 }

@@ -100,6 +100,7 @@ class CCompiler : public CParser {
 
   // ---- Settings a caller makes before compiling ----
   Str255 mScriptName = {0};     // the owning script's name; empty without one
+  std::string mFilePath;        // the file a script run from one was read from; "" for others
   bool mNoFileAccess = false;   // the script was loaded without file access
   bool mNoDocumentAccess = false;  // loaded without document access (a user without Scripting)
   bool mDebuggable = false;

@@ -161,7 +161,7 @@ void RequestDebuggerStop(CCompiler& compiler) {
 
 void StopRunningScriptOnCtrlShift(bool held) {
   CHandler* running = RunningHandler();
-  if (!held || !running || !running->mCompiler || HeadlessFlag) return;
+  if (!held || !running || !running->mCompiler || !running->mCompiler->mDebuggable || HeadlessFlag) return;
   if (!RecordPrivilegeCheck(kScriptingPrivilege, true)) return;
   RequestDebuggerStop(*running->mCompiler);
 }
@@ -198,7 +198,7 @@ void EnterDebugger(CCompiler* compiler, CNameTable* locals, bool runEnded) {
       compiler->mDeactivated = true;
       compiler->SetStepCounter(0);  // a deactivated script's counter stays 0
       if (CNativeScript* script = ScriptOf(compiler)) script->mDeactivated = true;
-      sLastError = ScriptErrorReport{context.scriptName, context.line, context.reason, true};
+      sLastError = ScriptErrorReport{context.scriptName, context.line, context.reason, true, compiler->mFilePath};
       debugger->PostShowScriptError();
       if (afterError) break;
       compiler->UpdateDebugHooks();

@@ -31,7 +31,8 @@
 // Asking to stop. In the windowed program Escape (the stop test) and Ctrl+Shift held when
 // an alert is answered (StopRunningScriptOnCtrlShift) stop the running script in the
 // debugger before its next statement, for a user who may debug scripts; Escape ends the
-// script (error 51) for anyone else, and in a run without windows.
+// script (error 51) for anyone else, for a script that may not be debugged (a package's:
+// the debugger would show its text), and in a run without windows.
 //
 // Transactions. The debugger never waits while the document is inside a database
 // transaction (a handler run by an operation that holds one open): a stop reached there
@@ -102,6 +103,7 @@ struct ScriptErrorReport {
   std::int32_t line = 0;
   std::string text;
   bool deactivate = false;
+  std::string path;  // the script's file, for a script run from one ("" for others)
 };
 ScriptErrorReport& LastScriptError();
 

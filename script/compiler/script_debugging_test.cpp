@@ -299,8 +299,8 @@ constexpr char kAsksInCallee[] =
 
 // Compiled code or not, a stop asked for while the handler runs opens the debugger before
 // the next statement, and the steps after it stop as they do in a run that began under the
-// debugger (a step out into a caller that runs compiled code too); only with both keys held
-// and for a user who may debug scripts.
+// debugger (a step out into a caller that runs compiled code too); only with both keys held,
+// for a user who may debug scripts and in a script that may be debugged.
 TEST_F(WindowedRunTest, CtrlShiftAtAnAlertStopsBeforeTheNextStatement) {
   struct Case {
     const char* name;
@@ -308,6 +308,7 @@ TEST_F(WindowedRunTest, CtrlShiftAtAnAlertStopsBeforeTheNextStatement) {
     bool held, mayDebug;
     std::vector<std::int32_t> answers, stops;
     const char* result;
+    bool debuggable = true;
   };
   const Case kCases[] = {
       {"step over", kAsksInMain, true, true, {kDebugStepOver}, {4, 5}, "3"},
@@ -318,6 +319,7 @@ TEST_F(WindowedRunTest, CtrlShiftAtAnAlertStopsBeforeTheNextStatement) {
       {"step out of a callee", kAsksInCallee, true, true, {kDebugStepOut}, {3, 9}, "3"},
       {"shift alone", kAsksInMain, false, true, {}, {}, "3"},
       {"no Scripting privilege", kAsksInMain, true, false, {}, {}, "3"},
+      {"a script that may not be debugged", kAsksInMain, true, true, {}, {}, "3", false},
   };
   for (const Case& c : kCases) {
     for (const bool fast : {true, false}) {
@@ -329,6 +331,7 @@ TEST_F(WindowedRunTest, CtrlShiftAtAnAlertStopsBeforeTheNextStatement) {
       debugger.stops.clear();
       debugger.answers = c.answers;
       ASSERT_EQ(Compile(c.script), "");
+      mCompiler->mDebuggable = c.debuggable;
       EXPECT_EQ(Call("main"), c.result);
       EXPECT_EQ(StopLines(), c.stops);
       if (!c.stops.empty()) EXPECT_EQ(debugger.stops[0].reason, "Step");
@@ -349,21 +352,27 @@ class EscapePort : public HeadlessUIPort {
 };
 
 // Escape stops an endless loop, compiled or not: in the debugger at a statement of the loop
-// for a user who may debug (Stop then ends it), with error 51 when no debugger is there.
+// for a user who may debug (Stop then ends it), with error 51 when no debugger is there or
+// the script may not be debugged (its text is never shown).
 TEST_F(WindowedRunTest, EscapeStopsAnEndlessLoop) {
   EscapePort port;
   SetUIPort(&port);
   constexpr char kSpin[] = "on main\n let s = 0\n while 1\n  let s += 1\n endwhile\n return s\nend\n";
-  for (const bool withDebugger : {true, false}) {
+  const struct {
+    const char* name;
+    bool withDebugger, debuggable;
+  } kCases[] = {{"debugger", true, true}, {"none", false, true}, {"not debuggable", true, false}};
+  for (const auto& c : kCases) {
     for (const bool fast : {true, false}) {
-      SCOPED_TRACE(std::string(withDebugger ? "debugger" : "none") + (fast ? ", compiled" : ", general"));
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", compiled" : ", general"));
       StScriptFastPaths paths(fast);
-      SetScriptDebugger(withDebugger ? &debugger : nullptr);
+      SetScriptDebugger(c.withDebugger ? &debugger : nullptr);
       debugger.stops.clear();
       debugger.answers = {kDebugStop};
       ASSERT_EQ(Compile(kSpin), "");
+      mCompiler->mDebuggable = c.debuggable;
       EXPECT_EQ(Call("main"), "error 51");
-      if (withDebugger) {
+      if (c.withDebugger && c.debuggable) {
         ASSERT_EQ(debugger.stops.size(), 1u);
         EXPECT_GE(debugger.stops[0].line, 3);
         EXPECT_LE(debugger.stops[0].line, 5);

@@ -1,8 +1,8 @@
 #include "script/compiler/script_progress.h"
 
-#include "foundation/dates.h"
 #include "foundation/process_state.h"
 #include "platform/progress.h"
+#include "script/compiler/script_clock.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ bool ScriptProgressHandledByScript() {
 bool PollScriptProgress(std::uint32_t thresholdTicks, bool stoppable, const std::string& message) {
   if (!sBusy) {
     sBusy = true;
-    sBusySince = Ticks();
+    sBusySince = ScriptTicks();
   }
   if (!sProgress) {
-    if (!TicksElapsed(sBusySince, thresholdTicks)) return false;
+    if (!ScriptTicksElapsed(sBusySince, thresholdTicks)) return false;
     // Inside another operation's window the script shows nothing of its own.
     if (gProgress) return false;
     StartProgress(kScriptRunningMessage, 0, 0);

@@ -2,7 +2,8 @@
 // it is told and presses Stop when asked: it opens once a script has been busy for its
 // threshold with message 76 or the script's own progress message, its Stop is enabled
 // only for a user who may stop scripts and stops the script, a script polling the window
-// itself keeps its run going, and the window closes when the outermost call ends.
+// itself keeps its run going, the window closes when the outermost call ends, and busy
+// time runs on the installed clock.
 #include "script/compiler/script_progress.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/progress.h"
 #include "records/privileges.h"
 #include "script/compiler/compiler_test_util.h"
+#include "script/compiler/script_clock.h"
 #include "script/compiler/script_debugging.h"
 #include "script/expression_test_builtins.h"
 #include "script/fast_paths.h"
@@ -83,6 +85,7 @@ class ScriptProgressTest : public ScriptTest {
     SetHeadlessFlag(mHeadless);
     SetCheckPrivilegeHook(nullptr);
     SetScriptDebugger(nullptr);
+    SetScriptClockSource(nullptr);
     while (gProgress) EndProgress();
     SetProgressDisplay(nullptr);
     SetProgressMessageSource(nullptr);
@@ -158,6 +161,35 @@ TEST_F(ScriptProgressTest, TheThresholdAndAScriptPollingTheWindowItself) {
   EXPECT_EQ(gProgress, nullptr);
 }
 
+// Busy time is the installed clock's: on one that stands still the stop test never finds
+// its 10 ticks gone and the window never opens; on one that moves a tick at each reading
+// the window opens once the threshold has passed by it.
+class SteppingClock : public MScriptClock {
+ public:
+  std::uint32_t Ticks() override { return now += step; }
+  std::uint32_t now = 0, step = 0;
+};
+
+TEST_F(ScriptProgressTest, BusyTimeIsTheInstalledClocks) {
+  SteppingClock clock;
+  SetScriptClockSource(&clock);
+  ASSERT_EQ(Compile("property script_progress_threshold_ticks = 40\n"
+                    "on main\n let n = 0\n while n < 200000\n  let n += 1\n endwhile\n return n\nend\n"),
+            "");
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "compiled" : "general");
+    StScriptFastPaths paths(fast);
+    display = RecordingDisplay();
+    clock.step = 0;
+    EXPECT_EQ(Call("main"), "200000");
+    EXPECT_EQ(display.opened, 0) << "a clock that stands still";
+    clock.step = 1;
+    EXPECT_EQ(Call("main"), "200000");
+    EXPECT_EQ(display.opened, 1) << "40 ticks by the installed clock";
+    EXPECT_EQ(display.closed, 1);
+  }
+}
+
 // Stop for a user who may debug opens the debugger before the next statement, and the
 // debugger is never behind the window.
 class StopAnswering : public MScriptDebugger {
@@ -175,6 +207,7 @@ TEST_F(ScriptProgressTest, StopOpensTheDebuggerForAUserWhoMayDebug) {
   SetScriptDebugger(&debugger);
   display.pressAt = 1;
   ASSERT_EQ(Compile(kBusy), "");
+  mCompiler->mDebuggable = true;
   EXPECT_EQ(Call("main", Flag(false)), "error 51");
   EXPECT_FALSE(debugger.windowOpenAtStop);
   EXPECT_EQ(display.closed, 1);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "foundation/app_flags.h"
-#include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -27,6 +26,7 @@
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
+#include "script/compiler/script_clock.h"
 #include "script/compiler/script_debugging.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_progress.h"
@@ -131,7 +131,7 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
     DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     return;
   }
-  LastScriptError() = {PStrToString(compiler->ScriptName()), line, message, false};
+  LastScriptError() = {PStrToString(compiler->ScriptName()), line, message, false, compiler->mFilePath};
   if (DocumentInTransaction()) {
     if (DoAlert(title, text.c_str(), 0, "RORorudu Debugger", "Edit", "Ignore", nullptr, 0) == 1)
       debugger->PostShowScriptError();
@@ -257,12 +257,13 @@ void CCompiler::PollStopNow(bool round) {
   // While the debugger's hooks are on the counter stays at 0, so that every step, compiled
   // or not, comes here and on to the hook (script_debugging.h).
   if (mDebugHooks) SetStepCounter(0);
-  if (!((round && TicksElapsed(gLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
-  gLastStopCheck = Ticks();
+  if (!((round && ScriptTicksElapsed(gLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
+  gLastStopCheck = ScriptTicks();
   if (ScriptProgressHandledByScript() || !PollUserStop()) return;
   // A user who may debug scripts gets the debugger at the next statement instead; a run
-  // without windows, or one no debugger can show, ends.
-  if (!HeadlessFlag && ScriptDebugger() && RecordPrivilegeCheck(kScriptingPrivilege, true)) {
+  // without windows, or one no debugger can show, ends. So does a script that may not be
+  // debugged (a package's, whose text the debugger would show).
+  if (!HeadlessFlag && ScriptDebugger() && mDebuggable && RecordPrivilegeCheck(kScriptingPrivilege, true)) {
     RequestDebuggerStop(*this);
     return;
   }

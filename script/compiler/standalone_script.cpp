@@ -77,9 +77,11 @@ void RunTransferCompletions() {
   for (auto& kept : done) Unload(*kept->compiler);
 }
 
-bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments) {
+bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments,
+                         const std::string& path) {
   Owned<CCompiler> compiler(new CCompiler);
   CToPStr(name.c_str(), compiler->mScriptName, 31);
+  compiler->mFilePath = path;
   compiler->mDebuggable = true;
   ScriptTableOwner owner{new CNameTable(gScriptIntrinsics, "property")};
   auto* array = new CAssociativeArray;

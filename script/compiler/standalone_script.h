@@ -11,7 +11,10 @@
 // when the script does not compile (logged "[ERROR] script compilation failed: ..."); a
 // run-time error of the Load handler is logged by the run time and still answers true.
 // Handlers declared "elevated" run without elevation (logged): the file is of no trusted origin.
-bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments);
+// path: the file the text was read from, which the script keeps (its errors and the
+// debugger's Deactivate show it there).
+bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments,
+                         const std::string& path = {});
 
 // How a script whose Load handler has returned waits for the asynchronous transfers still
 // running: the command line waits for them (five minutes at most) before it unloads the
