@@ -192,25 +192,25 @@ std::vector<std::string> Evaluated(const std::vector<std::string>& expressions) 
 // text there, an error value locally.
 TEST_F(ServerRoadTest, ValEvaluatesOnTheServerWhenAskedAndWaitsForTheAnswer) {
   MakeBooks();
+  // RunOnServer first: its choice reads the link's last round trips, which the loopback link
+  // of a loaded machine may make slow once the other evaluations have gone.
   const std::vector<std::string> expressions = {
+      "Val(\"3 + 4\", RunOnServer)",
       "Val(\"Upper(Who)\", RunOnServerAlways)",
       R"x(Val("GetBalance(`AccountCode = \"BANK1\"`, CurrentPer)", 2))x",
-      "Val(\"3 + 4\", RunOnServer)",
       "Val(\"1 +\", RunOnServerAlways)",
   };
   std::vector<std::string> local, remote;
   RunLocally([&] { local = Evaluated(expressions); });
   RunOnServer([&] {
-    // The link as loopback measures it on a quiet machine: the flag decided fast now, and not
-    // decided again for the next 50 requests, whatever a loaded machine makes of them.
-    do gTrafficStats.AddSample(0.1);
-    while (gTrafficStats.samples < TrafficStats::kRing || gTrafficStats.samples % 50 != 3);
+    // The link as loopback measures it on a quiet machine.
+    for (int i = 0; i < TrafficStats::kRing; ++i) gTrafficStats.AddSample(0.1);
     remote = Evaluated(expressions);
   });
   ASSERT_EQ(local.size(), 4u);
-  EXPECT_EQ(local[0], "ANNA");
-  EXPECT_NE(local[1], "0");
-  EXPECT_EQ(local[2], "7");
+  EXPECT_EQ(local[0], "7");
+  EXPECT_EQ(local[1], "ANNA");
+  EXPECT_NE(local[2], "0");
   EXPECT_EQ(local[3], "<error>");
   EXPECT_EQ(remote, (std::vector<std::string>{local[0], local[1], local[2], ""}));
   // The fast link keeps RunOnServer here: three evaluations went, each polled until done.
