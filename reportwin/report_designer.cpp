@@ -33,6 +33,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 #include "storage/text_file_prompts.h"
+#include "ui/form_windows/margins_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
@@ -318,6 +319,7 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       RunReport();
       break;
     case kDesignerPageSetup: PageSetup(); break;
+    case kDesignerMargins: EditMargins(); break;
     case kDesignerSelectAll:
       if (!report.parts.empty()) {
         DesignerSelection all;
@@ -364,6 +366,7 @@ void CRGForm::UpdateMenus() {
   EnableMenuCommand(kDesignerSaveAs);
   EnableMenuCommand(kDesignerPrint);
   EnableMenuCommand(kDesignerPageSetup);
+  EnableMenuCommand(kDesignerMargins);
   EnableMenuCommand(kDesignerAppendPart);
   EnableMenuCommand(kDesignerSettings);
   EnableMenuCommand(kDesignerHelpText);
@@ -444,6 +447,20 @@ bool CRGForm::PageSetup() {
   ReportPageSetup setup = ReportPageSetupOf(report);
   CheckPrintersAvailable(setup.record);
   if (!AskPageSetup(setup.record)) return false;
+  SetReportPageSetup(report, setup);
+  MarkModified();
+  ReportChanged();
+  return true;
+}
+
+bool CRGForm::EditMargins() {
+  ReportPageSetup setup = ReportPageSetupOf(report);
+  CheckPrintersAvailable(setup.record);
+  PageMargins page = PageMarginsOf(setup.record, setup.margins, setup.scale);
+  if (!EditPageMargins(page)) return false;
+  setup.record = page.record;
+  setup.margins = page.margins;
+  setup.scale = page.scale;
   SetReportPageSetup(report, setup);
   MarkModified();
   ReportChanged();

@@ -97,6 +97,9 @@ class CRGForm : public CDocumentForm {
   // Page Setup: the printer, paper and orientation of the report's page set-up; true when
   // accepted (the report is then modified and the panes follow the new page).
   bool PageSetup();
+  // Margins...: the Page Margins window on the report's margins and scale; true when
+  // accepted (the report is then modified and the panes follow the new page width).
+  bool EditMargins();
   // Asks for a file in the custom Reports folder and saves there.
   bool SaveAs();
   // Writes the report into the file at file and makes it the window's file.

@@ -2,7 +2,7 @@
 // report or an analysis print: the four margins typed in points, centimetres or inches or
 // dragged on a picture of the page (CMarginPane), the print scale, Auto Scale and the space
 // between lines. The headless PageMargins value below holds what it edits and keeps the
-// margins within the paper; the report designer, the report chain and the analysis window
+// margins within the paper; the report designer and the analysis window
 // open the window on their page (EditPageMargins) and store the result with their file.
 // Modal, main thread.
 #pragma once
