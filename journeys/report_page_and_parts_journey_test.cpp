@@ -1,18 +1,44 @@
-// Journeys of the Page Margins window: a report's margins changed from the designer's
-// Edit > Report Editor > Margins..., saved with the report and used when it prints to PDF
-// (its text moves, read back with pdftotext -bbox) and kept when the report is opened
-// again; an analysis's margins and scale changed from its window's Margins button and
-// kept in its file.
+// Journeys of a report's page and parts in the designer. The Page Margins window: a report's
+// margins changed from Edit > Report Editor > Margins..., saved with the report and used
+// when it prints to PDF (its text moves, read back with pdftotext -bbox) and kept when the
+// report is opened again; an analysis's margins and scale changed from its window's Margins
+// button and kept in its file. Modify of several parts at once, and a report recovered from
+// the autosave a crashed session left.
 #include <filesystem>
 #include <optional>
 #include <regex>
 
 #include "journeys/journey.h"
 #include "platform/testing/run_tool.h"
+#include "reports/report_file.h"
 
-class PageMarginsJourney : public CJourney {
+namespace {
+
+class ReportPageJourney : public CJourney {
  protected:
   std::string CustomReports() const { return DataFolder() + "/Brantovale Custom Plug-Ins/Reports"; }
+
+  // File > New > Report, its heading part's text typed in the Part Settings window and
+  // accepted with Enter.
+  void NewReportHeaded(const std::string& heading) {
+    Choose({"File", "New", "Report"});
+    ASSERT_TRUE(WaitForWindow("Untitled Report"));
+    DoubleClick("Heading", "Untitled Report");
+    ASSERT_TRUE(WaitForWindow("Part Settings")) << Screen();
+    ClickField("Part Settings");
+    Type(heading);
+    Keys("Return");
+    ASSERT_TRUE(WaitUntilGone("Part Settings"));
+  }
+
+  // The autosave files of the designer below the program's home ("" none).
+  std::string AutosaveFile() const {
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator walk(Home(), error), end; !error && walk != end;
+         walk.increment(error))
+      if (walk->path().filename().string().rfind("Autosave Custom Report", 0) == 0) return walk->path().string();
+    return {};
+  }
 
   // The title of the shown window that begins so ("" none).
   std::string Starting(const std::string& start) const {
@@ -58,19 +84,15 @@ class PageMarginsJourney : public CJourney {
   }
 };
 
+class PageMarginsJourney : public ReportPageJourney {};
+class DesignerPartsJourney : public ReportPageJourney {};
+
 // File > New > Report with a heading, saved, printed to PDF; Margins... narrows the left
 // margin to 18 points: saved and printed again, the heading stands further left; closed and
 // opened again, the window shows the margin kept.
 TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"File", "New", "Report"});
-  ASSERT_TRUE(WaitForWindow("Untitled Report"));
-  DoubleClick("Heading", "Untitled Report");
-  ASSERT_TRUE(WaitForWindow("Part Settings")) << Screen();
-  ClickField("Part Settings");
-  Type("Marginal Figures");
-  Click("OK", "Part Settings");
-  ASSERT_TRUE(WaitUntilGone("Part Settings"));
+  ASSERT_NO_FATAL_FAILURE(NewReportHeaded("Marginal Figures"));
   const std::string file = CustomReports() + "/Margined.crep";
   Keys("ctrl+s");
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
@@ -158,3 +180,70 @@ TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
   ExpectSoundBooks();
 }
+
+// Three parts selected with Select All: Modify Parts opens the part settings of the kind
+// "Mixed"; Bold there, OK and Update make every part bold in the saved report.
+TEST_F(DesignerPartsJourney, ModifyOfSeveralPartsSetsTheirStyleTogether) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"File", "New", "Report"});
+  ASSERT_TRUE(WaitForWindow("Untitled Report"));
+  Choose({"Edit", "Report Editor", "Append Part"});
+  Choose({"Edit", "Report Editor", "Append Part"});
+  const std::string designer = "Untitled Report \xE2\x80\xA2";
+  ASSERT_TRUE(ShowsText("003", designer)) << Joined(designer);
+  Choose({"Edit", "Select All"});
+  ASSERT_TRUE(MenuItemEnabled({"Edit", "Modify Parts"})) << "several parts selected";
+  Choose({"Edit", "Modify Parts"});
+  ASSERT_TRUE(WaitForWindow("Part Settings")) << Screen();
+  EXPECT_TRUE(ShowsText("Mixed", "Part Settings")) << Joined("Part Settings");
+  Click("Bold", "Part Settings");
+  Click("OK", "Part Settings");
+  ASSERT_TRUE(WaitUntilGone("Part Settings"));
+  ASSERT_TRUE(ShowsText("Update all of the selected parts to have these style settings?")) << Screen();
+  Answer("Update");
+  const std::string file = CustomReports() + "/Bold Parts.crep";
+  Keys("ctrl+s");
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
+  ASSERT_TRUE(WaitForWindow("Bold Parts.crep")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  CReportDocument saved;
+  ASSERT_EQ(LoadReportFile(file, saved), noErr);
+  ASSERT_EQ(saved.parts.size(), 3u);
+  for (const CRGPart& part : saved.parts) EXPECT_EQ(part.fontStyle & 1, 1) << "a part is not bold";
+}
+
+// A report left changed in the designer when the program went away: its autosave (written
+// before a trial run) is found at the next start and opens as "Recovered Autosaved Report",
+// changed and untitled; saving asks where to and keeps what it held.
+TEST_F(DesignerPartsJourney, AReportLeftByACrashIsRecoveredAtTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(NewReportHeaded("Left Behind"));
+  Keys("ctrl+p");
+  const std::string settings = "Settings for \"Untitled Report\"";
+  ASSERT_TRUE(WaitForWindow(settings)) << Screen();
+  Click("Cancel", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  const std::string autosave = AutosaveFile();
+  ASSERT_FALSE(autosave.empty()) << "the trial run wrote no autosave";
+  // The program's end without its closing: the autosave stays, its writer gone.
+  const std::string left = std::filesystem::path(autosave).parent_path() / "Autosave Custom Report 1 2147483646.crep";
+  std::filesystem::copy_file(autosave, left);
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ASSERT_TRUE(std::filesystem::exists(left));
+
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string recovered = "Recovered Autosaved Report \xE2\x80\xA2";
+  ASSERT_TRUE(WaitForWindow(recovered)) << "nothing recovered: " << Screen();
+  EXPECT_TRUE(ShowsText("Left Behind", recovered)) << Joined(recovered);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  const std::string file = CustomReports() + "/Found Again.crep";
+  Keys("ctrl+s");
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
+  ASSERT_TRUE(WaitForWindow("Found Again.crep")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  CReportDocument saved;
+  ASSERT_EQ(LoadReportFile(file, saved), noErr);
+  ASSERT_FALSE(saved.parts.empty());
+}
+
+}  // namespace
