@@ -120,6 +120,10 @@ TEST_F(MarginsWindowTest, MarginsTypedInAnyUnitAndTheSettingsBesideThemAreKeptOn
         form.ItemHit(Item::C_AUTOSCALE);
         EXPECT_FALSE(form.GetPane(Item::E_SCALE)->active);
         form.SetPopupItem(Item::M_SPACING, 3);
+        ws.RunUntilIdle();
+        ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+        ASSERT_NE(picture, nullptr);
+        ExpectGolden(*picture, "page_margins", "ui/form_windows");
       },
       kEnter));
   EXPECT_EQ(page.margins, (Margins{36, 72, 10, 72}));
