@@ -4,6 +4,7 @@
 // report is opened again; an analysis's margins and scale changed from its window's Margins
 // button and kept in its file. Modify of several parts at once, and a report recovered from
 // the autosave a crashed session left.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -70,6 +71,20 @@ class ReportPageJourney : public CJourney {
     return std::stod(m[1]);
   }
 
+  // The left edge of the leftmost word pdftotext -bbox finds, as a share of the page's
+  // width (none without words).
+  static std::optional<double> LeftmostShare(const std::string& pdf) {
+    const std::string boxes = RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
+    std::smatch page;
+    if (!std::regex_search(boxes, page, std::regex("<page width=\"([0-9.]+)\""))) return {};
+    std::optional<double> leftmost;
+    const std::regex word("<word xMin=\"([0-9.]+)\"");
+    for (std::sregex_iterator at(boxes.begin(), boxes.end(), word), end; at != end; ++at)
+      leftmost = std::min(leftmost.value_or(1e9), std::stod((*at)[1]));
+    if (!leftmost) return {};
+    return *leftmost / std::stod(page[1]);
+  }
+
   // In the Page Margins window: the unit chosen, then the nth field (top, left, right,
   // bottom, scale in reading order) typed over.
   void TypeMargin(int nth, const std::string& text) {
@@ -134,9 +149,9 @@ TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
   ExpectSoundBooks();
 }
 
-// An analysis's Margins button (its caption the print scale): a top margin and, with Auto
-// Scale off, a scale of 80 per cent; saved, opened again with File > Open..., both kept,
-// and the analysis runs to the preview on them.
+// An analysis's Margins button (its caption the print scale): a top and a left margin and,
+// with Auto Scale off, a scale of 80 per cent; saved, opened again with File > Open...,
+// kept, and the analysis runs to the preview and a PDF whose text starts at that margin.
 TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"File", "New", "Analysis..."});
@@ -149,6 +164,7 @@ TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   ASSERT_TRUE(WaitForWindow("Page Margins")) << "the Margins button opened nothing: " << Screen();
   ChooseUnit("cm", "points");
   TypeMargin(0, "100");
+  TypeMargin(1, "150");
   Click("Auto Scale", "Page Margins");
   TypeMargin(4, "80");
   Click("OK", "Page Margins");
@@ -176,7 +192,16 @@ TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   ASSERT_TRUE(WaitForWindow(settings)) << Screen();
   Click("Analyse", settings);
   ASSERT_TRUE(WaitUntilGone(settings));
-  EXPECT_FALSE(Starting("Margined Names @ ").empty()) << "the analysis did not run: " << Screen();
+  const std::string preview = Starting("Margined Names @ ");
+  ASSERT_FALSE(preview.empty()) << "the analysis did not run: " << Screen();
+  const std::string pdf = DataFolder() + "/Margined Names.pdf";
+  Click("PDF", preview);
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
+  // The page is the A4 sheet of the PDF printer at the scale (a larger page for 80 per cent):
+  // the text starts 150 points of the sheet's 595 in.
+  const std::optional<double> left = LeftmostShare(pdf);
+  ASSERT_TRUE(left) << RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
+  EXPECT_NEAR(*left * 595, 150, 6) << "the analysis did not print on its own margins";
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
   ExpectSoundBooks();
 }
