@@ -91,7 +91,8 @@ void CImageOptions::ItemHit(std::int16_t item) {
   } else if (item == B_EDIT) {
     FieldDialogSpec spec;
     spec.kind = kResultExpression;
-    spec.fields = spec.names = mRecord->names;
+    spec.names = mRecord->names;
+    spec.fields = mRecord->fields;
     spec.unknownAreErrors = false;
     spec.text = GetTextString(E_CALC, 256);
     if (!spec.text.empty() && spec.text[0] == '=') spec.text.erase(0, 1);
@@ -130,12 +131,13 @@ bool ApplyImageOptions(const ImageOptionsRecord& record, CPictItem& item) {
   return true;
 }
 
-bool EditPictureOptions(CPictItem& item, const FormLayout& layout) {
+bool EditPictureOptions(CPictItem& item, const FormLayout& layout, const std::vector<std::string>& fields) {
   ImageOptionsRecord record;
   record.kind = item.option;
   record.source = item.source;
   record.offerBuiltIn = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl);
   record.names = LayoutNames(layout);
+  record.fields = fields;
   if (!RunModalForm(new CImageOptions, kImageOptionsForm, &record, nullptr)) return false;
   return ApplyImageOptions(record, item);
 }
