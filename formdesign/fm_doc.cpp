@@ -687,9 +687,17 @@ bool CFMDoc::AddNamesToStringList(CFieldList& list) { return AddLayoutNamesToStr
 
 std::vector<std::string> CFMDoc::InsertNames() { return LayoutInsertNames(formType, Items()); }
 
+std::vector<std::string> CFMDoc::ExpressionNames(const std::vector<std::string>& insertNames) const {
+  std::vector<std::string> names = LayoutNames(layout);
+  for (const std::string& name : insertNames)
+    if (name != kNameGroupSeparator) names.push_back(name);
+  return names;
+}
+
 bool CFMDoc::EditPicture(CPictItem& picture) {
   if (pane) pane->EndInPlaceEdit();
-  if (!EditPictureOptions(picture, layout, InsertNames())) return false;
+  const std::vector<std::string> fields = InsertNames();
+  if (!EditPictureOptions(picture, ExpressionNames(fields), fields)) return false;
   SetTask(nullptr);
   SetDirty();
   if (pane) pane->Refresh();
@@ -700,8 +708,8 @@ bool CFMDoc::EditField(CFieldItem& field) {
   FieldDialogSpec spec;
   spec.kind = kLayoutCalculation;
   // The fields of the records the kind prints and the layout's own variables.
-  spec.names = LayoutNames(layout);
   spec.fields = InsertNames();
+  spec.names = ExpressionNames(spec.fields);
   spec.unknownAreErrors = false;
   spec.text = field.expression;
   spec.resultName = field.name;

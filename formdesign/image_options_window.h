@@ -16,7 +16,6 @@
 #include "ui/framework/form.h"
 
 class CPictItem;
-struct FormLayout;
 
 constexpr std::int16_t kImageOptionsForm = 19735;
 
@@ -59,6 +58,6 @@ std::string ImageSourceExamples(std::uint8_t kind);
 // kind drops the stored picture and takes the text (at most 255 bytes). Imported without a
 // file chosen changes nothing.
 bool ApplyImageOptions(const ImageOptionsRecord& record, CPictItem& item);
-// Runs the window on the picture item; true when OK changed it. fields: the names the
-// formula editor lists.
-bool EditPictureOptions(CPictItem& item, const FormLayout& layout, const std::vector<std::string>& fields);
+// Runs the window on the picture item; true when OK changed it. The formula editor checks
+// its expression against names and lists fields.
+bool EditPictureOptions(CPictItem& item, const std::vector<std::string>& names, const std::vector<std::string>& fields);
