@@ -4,7 +4,9 @@
 // from the Calculation window's list of names, and Attributes marks a box as not on the first
 // page (the box found by its number with Select > Find...); saved and test-printed with File > Print... to the printer (the program's own PDF
 // printer where no print server runs), each item's label shows its code. A layout whose Page
-// Setup chose landscape, or a smaller paper, prints its test pages on that sheet.
+// Setup chose landscape, or a smaller paper, prints its test pages on that sheet. A layout
+// copied into the Forms folder without a preview picture gets one printed the first time the
+// Print Forms/Labels window shows it.
 //
 // journey: button "Test Form..." "Print"
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "forms/text_item.h"
 #include "journeys/designer_journey.h"
 #include "output/pdf_test_util.h"
+#include "storage/x_data_file.h"
 
 namespace {
 
@@ -165,6 +168,33 @@ TEST_F(FormsDesignerCommandsJourney, TheTestPrintIsOnALandscapeSheetThePageSetup
 
 TEST_F(FormsDesignerCommandsJourney, TheTestPrintIsOnTheSmallerPaperThePageSetupChose) {
   EXPECT_EQ(PrintedSheet("A5", false), "420 x 595");
+}
+
+TEST_F(FormsDesignerCommandsJourney, ALayoutWithoutAPreviewPictureGetsOneWhenThePrintWindowShowsIt) {
+  FormLayout layout = form_test::Layout("PROD", 180, 100);
+  layout.sections[0].push_back(form_test::Text("Aisle"));
+  const std::string path = WriteCustomForm("Aisle Tag.prod", layout);
+  const auto picture = [&] {
+    Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+    return file->GetResourceData(MakeFourCharCode("GRAF"), -1) != nullptr;
+  };
+  ASSERT_FALSE(picture());
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Keys("ctrl+3");
+  ASSERT_TRUE(WaitForWindow("Items")) << Screen();
+  Click("W100", "Items");
+  ASSERT_NO_FATAL_FAILURE(Choose({"Command", "Print Product Labels..."}));
+  ASSERT_TRUE(WaitForWindow("Print Forms/Labels...")) << Screen();
+  if (!ShowsText("Aisle Tag.prod", "Print Forms/Labels...")) {
+    Click("Product Labels.prod", "Print Forms/Labels...");
+    Click("Aisle Tag.prod");
+  }
+  ASSERT_TRUE(ShowsText("Aisle Tag.prod", "Print Forms/Labels...")) << Joined("Print Forms/Labels...");
+  Click("Cancel", "Print Forms/Labels...");
+  ASSERT_TRUE(WaitUntilGone("Print Forms/Labels...")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_TRUE(picture()) << "the layout keeps the picture the window showed";
+  ExpectSoundBooks();
 }
 
 }  // namespace
