@@ -253,6 +253,15 @@ TEST_F(FormsDesignerTest, TheWindowsMouseClicksAToolAndDrawsARectangle) {
   ASSERT_EQ(doc->Items().size(), 1u);
   EXPECT_EQ(doc->Items()[0]->rect, (Rect{40, 30, 160, 90}));
   EXPECT_EQ(doc->pane->tool, kArrowTool);
+  // Tab, typed at the window, selects the next item.
+  DrawWith(*doc, kRectTool, {200, 30}, {260, 90});
+  host.Click(screen(*doc->pane, {std::int32_t(50 * zoom), std::int32_t(40 * zoom)}));
+  RunScriptedInput();
+  ASSERT_TRUE(doc->Items()[0]->selected);
+  host.Key(VK_TAB, 9);
+  RunScriptedInput();
+  EXPECT_FALSE(doc->Items()[0]->selected);
+  EXPECT_TRUE(doc->Items()[1]->selected);
 }
 
 TEST_F(FormsDesignerTest, TheArrowMovesResizesAndSelectsByMarquee) {
