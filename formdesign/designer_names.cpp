@@ -1,5 +1,6 @@
 #include "formdesign/designer_names.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "formdesign/data/layout_name_groups_table.h"
@@ -19,8 +20,9 @@ namespace {
 // The string list of the names every form printer defines while it prints.
 constexpr std::int16_t kPrintingNames = 147;
 // Lines of a popup column: a group's separator starts a new column after 20, a long group
-// goes on in the next column after 30.
-constexpr int kGroupColumnLines = 20, kLinesPerColumn = 30;
+// goes on in the next column after 30. A list of more names than a screen's column holds
+// (36 lines of 20 pixels on a 768-pixel screen) shows its groups as submenus.
+constexpr int kGroupColumnLines = 20, kLinesPerColumn = 30, kWholeListLines = 36;
 
 void AppendName(CFieldList& list, const std::string& name, std::int32_t value = 0) {
   Str255 text;
@@ -99,18 +101,53 @@ std::vector<std::string> LayoutInsertNames(FourCharCode kind, const FormItemList
 
 std::string EmbeddedName(const std::string& name) { return "\xC2\xAB" + name + "\xC2\xBB"; }
 
-Hmenu NewInsertNameMenu(const std::vector<std::string>& names) {
-  const Hmenu menu = NewPopupMenu(0);
+namespace {
+
+// Appends names[first, end) to menu, a new column after every 30 lines (and, in a whole
+// list, at a group's separator once its column holds 20); each line's command is the
+// popup toolkit's for its position in names, so that PopUpMenuSelect answers that.
+void AppendNameLines(Hmenu menu, const std::vector<std::string>& names, std::size_t first, std::size_t end) {
   int lines = 0;  // in the current column
-  for (const std::string& name : names) {
-    const bool separator = name == kNameGroupSeparator;
+  for (std::size_t i = first; i < end; ++i) {
+    const bool separator = names[i] == kNameGroupSeparator;
     const bool newColumn = lines >= (separator ? kGroupColumnLines : kLinesPerColumn);
     if (newColumn) lines = 0;
     const std::uint32_t flags = (separator ? MF_SEPARATOR : MF_STRING) | (newColumn ? MF_MENUBARBREAK : 0);
-    // Each line's command is the toolkit's, so that PopUpMenuSelect answers its position.
-    const auto command = kPopupMenuCommandBase + std::uintptr_t(gMenus->GetMenuItemCount(menu));
-    gMenus->AppendMenu(menu, flags, command, separator ? "" : name);
+    gMenus->AppendMenu(menu, flags, kPopupMenuCommandBase + i, separator ? "" : names[i]);
     ++lines;
+  }
+}
+
+// A group's line in a long list: the table its names share ("Transaction" of
+// "Transaction.OurRef"), else its first and last name.
+std::string GroupTitle(const std::vector<std::string>& names, std::size_t first, std::size_t end) {
+  const std::string prefix = names[first].substr(0, names[first].find('.'));
+  const bool shared = prefix.size() < names[first].size() &&
+                      std::all_of(names.begin() + std::ptrdiff_t(first), names.begin() + std::ptrdiff_t(end),
+                                  [&](const std::string& name) { return name.rfind(prefix + ".", 0) == 0; });
+  if (shared) return prefix;
+  return end - first == 1 ? names[first] : names[first] + " \xE2\x80\xA6 " + names[end - 1];
+}
+
+}  // namespace
+
+Hmenu NewInsertNameMenu(const std::vector<std::string>& names) {
+  const Hmenu menu = NewPopupMenu(0);
+  const auto count = std::count_if(names.begin(), names.end(), [](const std::string& name) { return name != kNameGroupSeparator; });
+  if (count <= kWholeListLines) {
+    AppendNameLines(menu, names, 0, names.size());
+    return menu;
+  }
+  // A long list: a line for each group, whose names open beside it.
+  for (std::size_t first = 0; first < names.size();) {
+    std::size_t end = first;
+    while (end < names.size() && names[end] != kNameGroupSeparator) ++end;
+    if (end > first) {
+      const Hmenu group = gMenus->CreatePopupMenu();
+      AppendNameLines(group, names, first, end);
+      gMenus->AppendMenu(menu, MF_POPUP | MF_STRING, group, GroupTitle(names, first, end));
+    }
+    first = end + 1;
   }
   return menu;
 }

@@ -31,6 +31,7 @@ std::vector<std::string> LayoutInsertNames(FourCharCode kind, const FormItemList
 std::string EmbeddedName(const std::string& name);
 // A popup menu of the names, one line each, a separator line for each "(-"; a new column
 // begins at a group's separator once the column holds 20 lines, and after 30 lines within a
-// long group, so that the menu stays within the screen's height. The 1-based line chosen
-// from it (PopUpMenuSelect) is the position in names.
+// group. A list of more than 36 names offers a line for each group instead (titled by the
+// table its names share, else by its first and last name) whose names open beside it. The
+// line chosen (PopUpMenuSelect) answers the name's 1-based position in names.
 Hmenu NewInsertNameMenu(const std::vector<std::string>& names);

@@ -12,6 +12,7 @@
 #include "records/schema_tables.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/popup_menu.h"
+#include "platform/window/menus.h"
 
 namespace {
 
@@ -107,23 +108,45 @@ TEST_F(DesignerNamesTest, TheSectionsNamedFieldsComeLastAndAnUnknownKindOffersNo
 
 class InsertNameMenuTest : public FrameworkTest {};
 
-TEST_F(InsertNameMenuTest, ALongListGoesOnInColumnsAndTheChosenLineIsTheNamesPosition) {
+// The lines of a menu; a separator as "(-", the start of a new column marked "|".
+Names MenuLines(Hmenu menu) {
+  Names lines;
+  for (int i = 0; i < gMenus->GetMenuItemCount(menu); ++i) {
+    const std::uint32_t state = std::uint32_t(gMenus->GetMenuState(menu, std::uint32_t(i), MF_BYPOSITION));
+    // A submenu's line carries its line count in the high byte.
+    const bool separator = !(state & MF_POPUP) && (state & MF_SEPARATOR);
+    const std::string text = separator ? kSeparator : gMenus->GetMenuString(menu, std::uint32_t(i), MF_BYPOSITION);
+    lines.push_back((state & MF_MENUBARBREAK) ? "|" + text : text);
+  }
+  return lines;
+}
+
+TEST_F(InsertNameMenuTest, AShortListShowsWholeAndALongOneAGroupALine) {
   Names names;
-  for (int i = 0; i < 55; ++i) names.push_back("Field" + std::to_string(i));
+  for (int i = 0; i < 24; ++i) names.push_back("Item.F" + std::to_string(i));
   names.push_back(kSeparator);
-  for (const std::string& name : kPrinting) names.push_back(name);
-  const Hmenu menu = NewInsertNameMenu(names);
-  ASSERT_EQ(gMenus->GetMenuItemCount(menu), int(names.size()));
-  std::vector<int> breaks;
-  for (int i = 0; i < int(names.size()); ++i)
-    if (gMenus->GetMenuState(menu, std::uint32_t(i), MF_BYPOSITION) & MF_MENUBARBREAK) breaks.push_back(i);
-  EXPECT_EQ(breaks, (std::vector<int>{30, 55})) << "after 30 lines of a group, and at a group past 20 lines";
-  EXPECT_TRUE(gMenus->GetMenuState(menu, 55, MF_BYPOSITION) & MF_SEPARATOR);
+  names.insert(names.end(), kPrinting.begin(), kPrinting.end());
+  const Hmenu whole = NewInsertNameMenu(names);
+  const Names lines = MenuLines(whole);
+  ASSERT_EQ(lines.size(), names.size());
+  EXPECT_EQ(lines[24], "|(-") << "a group's separator starts a column after 20 lines";
+  EXPECT_EQ(lines[25], "Copy");
   host.Key(VK_DOWN, 0, 10);
   host.Key(VK_DOWN, 0, 10);
   host.Key(VK_RETURN, '\r', 10);
-  EXPECT_EQ(PopUpMenuSelect(menu, {100, 100}, 0), 2);
-  DisposeMenu(menu);
+  EXPECT_EQ(PopUpMenuSelect(whole, {100, 100}, 0), 2) << "Item.F1";
+  DisposeMenu(whole);
+
+  names.insert(names.begin() + 24, 40, "Item.Extra");
+  const Hmenu grouped = NewInsertNameMenu(names);
+  EXPECT_EQ(MenuLines(grouped), (Names{"Item", "Copy \xE2\x80\xA6 Stmt_Date"}));
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RIGHT, 0, 10);
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
+  EXPECT_EQ(PopUpMenuSelect(grouped, {100, 100}, 0), 66) << "the first printing name, after 64 names and a separator";
+  DisposeMenu(grouped);
   EXPECT_EQ(EmbeddedName("Page"), "\xC2\xAB" "Page\xC2\xBB");
 }
 

@@ -113,8 +113,12 @@ TEST_F(FormsDesignerCommandsJourney, ANameInsertedIntoATextAndABarcodePictureAre
   Type("Item ");
   ASSERT_TRUE(MenuItemEnabled({"Edit", "Forms Design", "Insert Name..."})) << "while the text is typed";
   Choose({"Edit", "Forms Design", "Insert Name..."});
+  // The item's fields, the build's and the printing names, a group a line.
+  ASSERT_TRUE(ShowsText("Product")) << Screen();
+  EXPECT_TRUE(ShowsText("Build")) << Screen();
+  EXPECT_TRUE(ShowsText("Copy \xE2\x80\xA6 Stmt_Date")) << "the printing names: " << Screen();
+  Click("Product");
   ASSERT_TRUE(ShowsText("Product.Code")) << Screen();
-  EXPECT_TRUE(ShowsText("Page")) << "the printing names too: " << Screen();
   Click("Product.Code");
 
   // The picture: a barcode of the item's code, the name picked in the formula editor.
