@@ -74,6 +74,8 @@
 #include "lists/transaction_list.h"
 #include "lists/mail_attachment_window.h"
 #include "lists/select_record_window.h"
+#include "forms/layout_preview.h"
+#include "printwin/layout_thumbnail.h"
 #include "printwin/meta_form_doc.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
@@ -507,6 +509,8 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallSelectRecordWindow();
   // The Form Group window's Open buttons open a layout or group as File > Open does.
   SetFormOpenRoutine(&OpenDocumentCommand);
+  // A layout the print windows show without a preview picture gets its thumbnail printed.
+  SetLayoutPreviewMakerRoutine(&MakeLayoutThumbnail);
   // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
   // in the Apply Overpayment window.
   InstallApplyOverpaymentWindow();

@@ -15,6 +15,7 @@
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
 #include "formdesign/cm_ruler.h"
+#include "formdesign/designer_names.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_pane.h"
 #include "formdesign/image_options_window.h"
@@ -682,9 +683,21 @@ void CFMDoc::ChooseTypeStyle() {
   SetTask(task);
 }
 
+bool CFMDoc::AddNamesToStringList(CFieldList& list) { return AddLayoutNamesToStringList(formType, Items(), list); }
+
+std::vector<std::string> CFMDoc::InsertNames() { return LayoutInsertNames(formType, Items()); }
+
+std::vector<std::string> CFMDoc::ExpressionNames(const std::vector<std::string>& insertNames) const {
+  std::vector<std::string> names = LayoutNames(layout);
+  for (const std::string& name : insertNames)
+    if (name != kNameGroupSeparator) names.push_back(name);
+  return names;
+}
+
 bool CFMDoc::EditPicture(CPictItem& picture) {
   if (pane) pane->EndInPlaceEdit();
-  if (!EditPictureOptions(picture, layout)) return false;
+  const std::vector<std::string> fields = InsertNames();
+  if (!EditPictureOptions(picture, ExpressionNames(fields), fields)) return false;
   SetTask(nullptr);
   SetDirty();
   if (pane) pane->Refresh();
@@ -695,7 +708,8 @@ bool CFMDoc::EditField(CFieldItem& field) {
   FieldDialogSpec spec;
   spec.kind = kLayoutCalculation;
   // The fields of the records the kind prints and the layout's own variables.
-  spec.fields = spec.names = LayoutNames(layout);
+  spec.fields = InsertNames();
+  spec.names = ExpressionNames(spec.fields);
   spec.unknownAreErrors = false;
   spec.text = field.expression;
   spec.resultName = field.name;
@@ -926,6 +940,8 @@ void CFMDoc::UpdateMenus() {
                                1461, 1462, 1470, 1471, 1472, 1486, 1487, 1488, 2060})
     EnableMenuCommand(command);
   if (!pane || !pane->EditedItem()) EnableMenuCommand(kTypeStyle);
+  // Names go into a text while it is typed.
+  if (pane && pane->Editor()) EnableMenuCommand(kFMInsertName);
   for (std::int32_t command = 10200; command <= 10210; ++command) EnableMenuCommand(command);
   for (std::int32_t command = 10300; command <= 10310; ++command) EnableMenuCommand(command);
   if (!pane) return;

@@ -9,7 +9,8 @@
 // voids its signatures, which the user is told), Page Setup (the layout's printer, paper and
 // orientation), Signing (the layout saved into the custom Forms folder first), Print (a test
 // print of the layout as it stands, through its autosave), the Arrange, Alignment, Pen Width,
-// Attributes, opacity and View Options commands of the Forms Design menu, the zoom, and
+// Attributes, opacity and View Options commands of the Forms Design menu, Insert Name (the
+// insert-name list popped up while a text is edited, its choice typed into the text), the zoom, and
 // Undo of the one last task. Every click in the layout commits the last task, so Undo
 // reaches only the latest change. Main thread.
 #pragma once
@@ -25,6 +26,7 @@
 #include "ui/framework/document_window.h"
 
 class CCMRuler;
+class CFieldList;
 class CToolbar;
 class CFieldItem;
 class CListItem;
@@ -44,6 +46,7 @@ enum : std::int32_t {
   kFMPageSetup = 8,
   kFMPrint = 9,
   kFMSigning = 111,
+  kFMInsertName = 13457,
   kFMZoomIn = 83060,
   kFMZoomOut = 83061,
 };
@@ -158,6 +161,14 @@ class CFMDoc : public CDocumentForm {
   // The Image Options window on a picture item; OK redraws it (not undoable). True when OK
   // changed it.
   bool EditPicture(CPictItem& picture);
+  // The insert-name list of the layout's kind and current section (designer_names.h):
+  // appended to list unsorted; false for a type that is no layout kind.
+  bool AddNamesToStringList(CFieldList& list);
+  // The same sorted within its groups, as the Calculation window and Insert Name show it.
+  std::vector<std::string> InsertNames();
+  // The names an expression of the layout may use: those of its kind's records and items
+  // (printwin/layout_names.h) and the insert-name list's.
+  std::vector<std::string> ExpressionNames(const std::vector<std::string>& insertNames) const;
   // The view the pane draws.
   DesignerView View() const;
   // The document toolbar above the palette (tool set 81); null where none can be made.

@@ -17,6 +17,7 @@
 #include "controls/form_items.h"
 #include "documents/standard_plugins.h"
 #include "lists/calculation_dialog.h"
+#include "lists/text_rows_pane.h"
 #include "formdesign/cm_ruler.h"
 #include "formdesign/fm_pane.h"
 #include "formdesign/item_properties_window.h"
@@ -31,6 +32,7 @@
 #include "printwin/form_test_window.h"
 #include "printwin/list_options_window.h"
 #include "platform/testing/scoped_data_home.h"
+#include "records/schema_tables.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
 #include "platform/ui_port.h"
@@ -39,6 +41,7 @@
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
 #include "controls/stretchy_text.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/find_text.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -250,6 +253,15 @@ TEST_F(FormsDesignerTest, TheWindowsMouseClicksAToolAndDrawsARectangle) {
   ASSERT_EQ(doc->Items().size(), 1u);
   EXPECT_EQ(doc->Items()[0]->rect, (Rect{40, 30, 160, 90}));
   EXPECT_EQ(doc->pane->tool, kArrowTool);
+  // Tab, typed at the window, selects the next item.
+  DrawWith(*doc, kRectTool, {200, 30}, {260, 90});
+  host.Click(screen(*doc->pane, {std::int32_t(50 * zoom), std::int32_t(40 * zoom)}));
+  RunScriptedInput();
+  ASSERT_TRUE(doc->Items()[0]->selected);
+  host.Key(VK_TAB, 9);
+  RunScriptedInput();
+  EXPECT_FALSE(doc->Items()[0]->selected);
+  EXPECT_TRUE(doc->Items()[1]->selected);
 }
 
 TEST_F(FormsDesignerTest, TheArrowMovesResizesAndSelectsByMarquee) {
@@ -565,6 +577,7 @@ TEST_F(FormsDesignerTest, TheColumnEditorAddsClearsAndResizesColumns) {
 }
 
 TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {
+  StCurrentSchema schema(&CurrentSchema());  // the records' fields
   CFMDoc* doc = NewInvoice();
   ASSERT_NE(doc, nullptr);
   doc->DoCommand(128 + kFieldTool);
@@ -586,6 +599,51 @@ TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {
   EXPECT_EQ(field.expression, "1 + 2");
   EXPECT_EQ(field.name, "Three");
   EXPECT_TRUE(doc->modified);
+  // The window lists the insert-name list in its groups: the invoice's transaction fields
+  // first, the printing names and the field's own name after them.
+  std::vector<std::string> listed;
+  RunAnswering<CFieldDialog>(
+      [&](CFieldDialog& window) {
+        if (auto* names = dynamic_cast<CTextRowsPane*>(window.GetPane(CFieldDialog::L_FIELDS))) listed = names->rows;
+        window.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        doc->DoCommand(kFMModify);
+        return true;
+      });
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front().rfind("Transaction.", 0), 0u) << listed.front();
+  const auto at = [&](const std::string& name) { return std::find(listed.begin(), listed.end(), name) - listed.begin(); };
+  EXPECT_LT(at("Name.Code"), at("Page"));
+  EXPECT_LT(at("Page"), at("Three"));
+  EXPECT_LT(at("Three"), std::ptrdiff_t(listed.size()));
+}
+
+// Insert Name, while a text is typed in place, pops up the layout's names and puts the
+// chosen one into the text as an embedded expression; a layout without records offers the
+// printing names first.
+TEST_F(FormsDesignerTest, InsertNamePutsTheChosenNameIntoTheTextBeingTyped) {
+  CFMDoc* doc = NewFormDocument(MakeFourCharCode("REPT"));
+  ASSERT_NE(doc, nullptr);
+  ws.RunUntilIdle();
+  DrawWith(*doc, kTextTool, {20, 20}, {220, 40});
+  ASSERT_NE(doc->pane->Editor(), nullptr);
+  doc->pane->Editor()->SetText("Copy ");
+  doc->pane->Editor()->SetSelection(5, 5);
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kFMInsertName));
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
+  doc->pane->Editor()->DoCommand(kFMInsertName);
+  ASSERT_NE(doc->pane->Editor(), nullptr) << "the text is still being typed";
+  EXPECT_EQ(doc->pane->Editor()->GetText(), "Copy \xC2\xAB" "Copy\xC2\xBB");
+  host.Key(VK_ESCAPE, 27, 10);
+  doc->pane->Editor()->DoCommand(kFMInsertName);
+  EXPECT_EQ(doc->pane->Editor()->GetText(), "Copy \xC2\xAB" "Copy\xC2\xBB") << "no choice, no change";
+  doc->pane->EndInPlaceEdit();
+  EXPECT_EQ(static_cast<CTextItem&>(*doc->Items()[0]).text, "Copy \xC2\xAB" "Copy\xC2\xBB");
+  gBartender->UpdateMenus();
+  EXPECT_FALSE(IsMenuCommandEnabled(kFMInsertName)) << "only while a text is typed";
 }
 
 TEST_F(FormsDesignerTest, PrintTestPrintsTheLayoutAsItStands) {

@@ -6,6 +6,7 @@
 #include "controls/picture.h"
 #include "controls/stretchy_text.h"
 #include "formdesign/cm_ruler.h"
+#include "formdesign/designer_names.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_doc.h"
 #include "formdesign/item_properties_window.h"
@@ -27,6 +28,7 @@
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/key_characters.h"
 #include "ui/framework/machine_event.h"
+#include "ui/framework/popup_menu.h"
 #include "ui/framework/task.h"
 #include "ui/framework/window.h"
 
@@ -175,6 +177,16 @@ void CFMPane::StartInPlaceEdit(CTextItem& item) {
   editor->InitStretchy(this, this, r, justification, kTextEditLimit, item.text);
   const double scale = UIScaleFactor() > 0 ? zoom / UIScaleFactor() : zoom;
   editor->SetFont(LayoutFontName(&doc->layout.fonts, item.font), item.size, scale, std::uint16_t(item.style));
+}
+
+void CFMPane::InsertName() {
+  if (!mEditor) return;
+  const std::vector<std::string> names = doc->InsertNames();
+  const Hmenu menu = NewInsertNameMenu(names);
+  const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(mEditor), 0);
+  DisposeMenu(menu);
+  if (chosen < 1 || std::size_t(chosen) > names.size() || names[chosen - 1] == kNameGroupSeparator || !mEditor) return;
+  mEditor->InsertText(EmbeddedName(names[chosen - 1]));
 }
 
 void CFMPane::EndInPlaceEdit() {
@@ -609,6 +621,10 @@ void CFMPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   }
   // The editor's notices (its item number is 0) change nothing here.
   if (mEditor && (command & 0xFFFF) == 0 && (command & kEditorNoticeBits) != 0) return;
+  if (command == kFMInsertName) {
+    InsertName();
+    return;
+  }
   EndInPlaceEdit();
   if (command == kStretchyEndEditing) return;
   FormItemList& items = Items();

@@ -77,6 +77,10 @@ class CFMPane : public CPanorama {
   // a click, a tool change, a scroll or a save ends it. A text left empty is removed.
   void StartInPlaceEdit(CTextItem& item);
   void EndInPlaceEdit();
+  // Insert Name: the document's insert-name list popped up under the text being edited; the
+  // name chosen replaces the editor's selection as an embedded expression. Nothing without
+  // an editor or a choice.
+  void InsertName();
   CTextItem* EditedItem() const { return mEdited; }
   // Edits a list's columns in place (list_item_pane.h) until a click outside it, a scroll
   // or the window's end; closing sets the list's width to its columns' and selects it.

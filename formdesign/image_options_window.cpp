@@ -11,7 +11,6 @@
 #include "lists/calculation_dialog.h"
 #include "output/gdiplus_image.h"
 #include "platform/ui_port.h"
-#include "printwin/layout_names.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
@@ -91,7 +90,8 @@ void CImageOptions::ItemHit(std::int16_t item) {
   } else if (item == B_EDIT) {
     FieldDialogSpec spec;
     spec.kind = kResultExpression;
-    spec.fields = spec.names = mRecord->names;
+    spec.names = mRecord->names;
+    spec.fields = mRecord->fields;
     spec.unknownAreErrors = false;
     spec.text = GetTextString(E_CALC, 256);
     if (!spec.text.empty() && spec.text[0] == '=') spec.text.erase(0, 1);
@@ -130,12 +130,13 @@ bool ApplyImageOptions(const ImageOptionsRecord& record, CPictItem& item) {
   return true;
 }
 
-bool EditPictureOptions(CPictItem& item, const FormLayout& layout) {
+bool EditPictureOptions(CPictItem& item, const std::vector<std::string>& names, const std::vector<std::string>& fields) {
   ImageOptionsRecord record;
   record.kind = item.option;
   record.source = item.source;
   record.offerBuiltIn = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl);
-  record.names = LayoutNames(layout);
+  record.names = names;
+  record.fields = fields;
   if (!RunModalForm(new CImageOptions, kImageOptionsForm, &record, nullptr)) return false;
   return ApplyImageOptions(record, item);
 }

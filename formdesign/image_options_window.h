@@ -16,7 +16,6 @@
 #include "ui/framework/form.h"
 
 class CPictItem;
-struct FormLayout;
 
 constexpr std::int16_t kImageOptionsForm = 19735;
 
@@ -25,7 +24,8 @@ struct ImageOptionsRecord {
   std::uint8_t kind = 0;               // kPictureImported ... kPictureBuiltIn (pict_item.h)
   std::string source;                  // the picture text
   bool offerBuiltIn = false;           // show "Built-in Image" whatever the kind
-  std::vector<std::string> names;      // what the formula editor offers
+  std::vector<std::string> names;      // what the formula editor's expression may use
+  std::vector<std::string> fields;     // the names its list offers (the insert-name list)
   std::string importedFile;            // out: the picture chosen with Import...
 };
 
@@ -58,5 +58,6 @@ std::string ImageSourceExamples(std::uint8_t kind);
 // kind drops the stored picture and takes the text (at most 255 bytes). Imported without a
 // file chosen changes nothing.
 bool ApplyImageOptions(const ImageOptionsRecord& record, CPictItem& item);
-// Runs the window on the picture item; true when OK changed it.
-bool EditPictureOptions(CPictItem& item, const FormLayout& layout);
+// Runs the window on the picture item; true when OK changed it. The formula editor checks
+// its expression against names and lists fields.
+bool EditPictureOptions(CPictItem& item, const std::vector<std::string>& names, const std::vector<std::string>& fields);

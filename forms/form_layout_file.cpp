@@ -88,9 +88,9 @@ void LocaliseHints(CFormItem& item) {
   }
 }
 
-// Reads count items of list as section number (1-based). False with error when the list
-// lacks a counted record, a record's code is not an item kind or its kind is not the
-// code's; a record of a newer version ends the section.
+// Reads count items of list as section number (1-based). False with error when a record's
+// code is not an item kind or its kind is not the code's; a record of a newer version, or a
+// counted record the list lacks (logged), ends the section.
 bool ReadSectionItems(CBlobList& list, std::int16_t count, std::int16_t number, bool localise, FormItemList& items,
                       std::string& error) {
   if (count < 0) {
@@ -100,8 +100,10 @@ bool ReadSectionItems(CBlobList& list, std::int16_t count, std::int16_t number, 
   for (std::int16_t id = 1; id <= count; ++id) {
     CResource* record = list.FindResource(kItem, id);
     if (!record) {
-      error = Failure("[ERROR] layout item %d of section %d is missing", id, number);
-      return false;
+      // The items before it are kept, as a section that is missing keeps those before it.
+      LogMessage("[ERROR] layout item %d of section %d is missing; the items after it are not read", int(id),
+                 int(number));
+      break;
     }
     const auto code = FourCharCode(record->GetLong());
     Owned<CFormItem> item = new_by_id(code);

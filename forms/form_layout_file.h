@@ -32,11 +32,12 @@
 // as 0, so layouts from before it read as plain remittances.
 //
 // Damage is refused with an error and nothing read: an unreadable map, a version of 5 or
-// more, no header, more than five extra sections, an item code not in the table, and item
-// records that the header or 'NSIT' counts but the file lacks. An item record of version 2
-// or more ends its section (the items before it are kept), as newer designers expect. A
-// missing 'FSEC' ends the sections there: the ones before it are read, and the log says
-// "[ERROR] layout section n is missing; the sections after it are not read".
+// more, no header, more than five extra sections and an item code not in the table. An item
+// record of version 2 or more ends its section (the items before it are kept), as newer
+// designers expect; so does an item record that the header or 'NSIT' counts but the file
+// lacks, logged as "[ERROR] layout item i of section n is missing; the items after it are not
+// read". A missing 'FSEC' ends the sections there: the ones before it are read, and the log
+// says "[ERROR] layout section n is missing; the sections after it are not read".
 #pragma once
 
 #include <string>

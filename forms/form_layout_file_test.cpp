@@ -308,8 +308,6 @@ TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {
       {"version 5", [](CBlobList& map) { SetShortAt(map, MakeFourCharCode("VERS"), 0, 0, 5); },
        "[ERROR] Wrong file version number"},
       {"no header", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("FHDR"), 0); }, "has no header"},
-      {"counted item missing", [](CBlobList& map) { SetShortAt(map, MakeFourCharCode("FHDR"), 0, 2, 5); },
-       "item 5 of section 1 is missing"},
       {"negative item count", [](CBlobList& map) { SetShortAt(map, MakeFourCharCode("FHDR"), 0, 2, -3); },
        "section 1 counts -3 items"},
       {"code of no kind", [](CBlobList& map) { SetShortAt(map, kItemType, 2, 2, std::int16_t(0x5250)); },
@@ -325,14 +323,9 @@ TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {
          AddResourceBytes(&map, blob, sizeof blob - 1, MakeFourCharCode("FSEC"), 1);
        },
        "section 2 is damaged"},
-      {"section counts more items",
-       [](CBlobList& map) {
-         ChangeSection(map, 1, [](CBlobList& nested) { SetShortAt(nested, MakeFourCharCode("NSIT"), 0, 0, 4); });
-       },
-       "item 4 of section 2 is missing"},
   };
   // "fGRP": a code the kinds know without a class.
-  cases[5].damage = [](CBlobList& map) {
+  cases[4].damage = [](CBlobList& map) {
     CResource* record = map.FindResource(kItemType, 2);
     std::memcpy(*record->data, "fGRP", 4);
   };
@@ -370,6 +363,14 @@ TEST(FormLayoutFileTest, LayoutsThatStillRead) {
       {"newer item record ends its section", [](CBlobList& map) { SetShortAt(map, kItemType, 3, 4, 2); }, 2, 2},
       {"missing section 2", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("FSEC"), 1); }, 1, 4,
        "layout section 2 is missing; the sections after it are not read"},
+      {"header counts an item more than the file holds",
+       [](CBlobList& map) { SetShortAt(map, MakeFourCharCode("FHDR"), 0, 2, 5); }, 2, 4,
+       "layout item 5 of section 1 is missing; the items after it are not read"},
+      {"a section counts more items",
+       [](CBlobList& map) {
+         ChangeSection(map, 1, [](CBlobList& nested) { SetShortAt(nested, MakeFourCharCode("NSIT"), 0, 0, 4); });
+       },
+       2, 4, "layout item 4 of section 2 is missing; the items after it are not read"},
   };
   for (const Case& c : cases) {
     FormLayout layout = SampleLayout();

@@ -78,8 +78,11 @@ std::vector<std::string> CalculationFieldNames(const std::vector<std::string>& f
     const std::string value = GetIndCString(kDocumentValuesList, n);
     if (!value.empty()) values.push_back(value);
   }
-  // The caller's names first, the document's values after the separator.
-  std::vector<std::string> names = sorted(fields);
+  // The caller's names first, the document's values after the separator. Names that come in
+  // groups (a separator among them) were sorted within their groups by their name space and
+  // keep their order.
+  const bool grouped = std::find(fields.begin(), fields.end(), kSeparator) != fields.end();
+  std::vector<std::string> names = grouped ? fields : sorted(fields);
   if (!names.empty()) names.push_back(kSeparator);
   for (std::string& value : sorted(values)) names.push_back(std::move(value));
   return names;

@@ -58,7 +58,8 @@ std::pair<std::size_t, std::size_t> SelectNextArgument(const std::string& text, 
 // The text an operator button inserts: "()" for parentheses, quote pairs as they are, a
 // title that begins with a space as it is, any other with a space on each side.
 std::string OperatorInsertion(const std::string& title);
-// The field list: the caller's fields, the separator "(-" and the document values, sorted.
+// The field list: the caller's fields, the separator "(-" and the document values, sorted;
+// fields holding a separator (the groups of a name space, each sorted) keep their order.
 std::vector<std::string> CalculationFieldNames(const std::vector<std::string>& fields);
 
 class CFieldDialog : public CForm {

@@ -42,6 +42,10 @@ TEST(CalculationText, FieldNamesHoldTheCallersFieldsAndTheDocumentValues) {
       << "the caller's names sorted, once each, then the separator";
   EXPECT_NE(std::find(names.begin(), names.end(), "Company_Name"), names.end());
   EXPECT_EQ(CalculationFieldNames({}).front(), "AccountCount") << "no separator without fields";
+  const std::vector<std::string> grouped = CalculationFieldNames({"Zeta", "alpha", "(-", "Page"});
+  EXPECT_EQ(std::vector<std::string>(grouped.begin(), grouped.begin() + 5),
+            (std::vector<std::string>{"Zeta", "alpha", "(-", "Page", "(-"}))
+      << "a name space's groups keep their order";
 }
 
 class CalculationDialogTest : public SampleAppTest {

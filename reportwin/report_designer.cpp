@@ -1,7 +1,9 @@
 #include "reportwin/report_designer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "controls/scroll_pane.h"
@@ -33,10 +35,12 @@
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 #include "storage/text_file_prompts.h"
+#include "ui/form_windows/margins_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +64,15 @@ void ShowDesignerContextMenu(CPane& pane, Point point, std::initializer_list<std
   const std::int32_t command = menu->Show(pane.LocalToScreen(point));
   menu->Dispose();
   if (command) pane.DoCommand(command);
+}
+
+bool IsRecoveredAutosave(const std::string& path) {
+  constexpr std::string_view kPrefix = "recovered autosave";
+  const std::string name = fs::path(path).filename().string();
+  if (name.size() < kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) return false;
+  return true;
 }
 
 std::string ReportWindowTitle(const std::string& path) {
@@ -137,13 +150,21 @@ bool CRGForm::OpenReport(const std::string& file) {
     path = file;
     isCustomReport = ReportFileTypeOf(file) != kNonMenuReportType;
     ComputeNestLevels(report.parts);
+    // An autosave a crashed session left, renamed by the program's recovery: the report
+    // stays in the window, untitled and changed (saving asks where to), and the file goes.
+    if (IsRecoveredAutosave(file)) {
+      std::error_code ignored;
+      fs::remove(file, ignored);
+      path.clear();
+      recovered = true;
+    }
   } else {
     report.params.destination = 1;
     report.reportFlags = kNewReportFlags;
     InsertColumn(report, 0, NewDesignerColumn(report, nullptr));
     InsertPart(report, 0, NewDesignerPart(nullptr, gReportPreferences.fontSize));
   }
-  modified = dirty = false;
+  modified = dirty = recovered;
   UpdateTitle();
   AddToolbar();
   InstallDivider();
@@ -177,7 +198,7 @@ void CRGForm::AddToolbar() {
 
 void CRGForm::UpdateTitle() {
   if (!window) return;
-  CWindow::SetTitle(window, ReportWindowTitle(path));
+  CWindow::SetTitle(window, recovered && path.empty() ? "Recovered Autosaved Report" : ReportWindowTitle(path));
   CWindow::SetModifiedMark(window, modified);
 }
 
@@ -278,8 +299,26 @@ void CRGForm::Modify() {
     if (selection.firstColumn == selection.lastColumn && ruler) ruler->EditColumn(selection.firstColumn);
   } else if (selection.HasParts()) {
     if (selection.firstPart == selection.lastPart && bar) bar->EditPart(selection.firstPart);
+    else ModifyPartStyles();
   }
   ComputeNestLevels(report.parts);
+}
+
+void CRGForm::ModifyPartStyles() {
+  const std::int32_t first = selection.firstPart, last = selection.lastPart;
+  if (first < 1 || std::size_t(first) > report.parts.size() || HeadlessFlag || !gWindowSystem) return;
+  // The first part stands in for all, of the kind "Mixed": only its style applies.
+  CRGPart standIn = report.parts[std::size_t(first - 1)];
+  standIn.partKind = kMixedPartKind;
+  const CRGPart before = standIn;
+  PartSettingsRequest request{&report, &standIn, nullptr};
+  if (!RunModalForm(new CRGPartForm, kPartSettingsForm, &request, nullptr)) return;
+  if (DoAlert("Update all of the selected parts to have these style settings?", "", 0, nullptr, "Update",
+              "Don't Update", nullptr, 0) != 1)
+    return;
+  if (!ApplyPartStyle(report, first, last, before, standIn)) return;
+  MarkModified();
+  ReportChanged();
 }
 
 void CRGForm::Delete() {
@@ -318,6 +357,7 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       RunReport();
       break;
     case kDesignerPageSetup: PageSetup(); break;
+    case kDesignerMargins: EditMargins(); break;
     case kDesignerSelectAll:
       if (!report.parts.empty()) {
         DesignerSelection all;
@@ -364,6 +404,7 @@ void CRGForm::UpdateMenus() {
   EnableMenuCommand(kDesignerSaveAs);
   EnableMenuCommand(kDesignerPrint);
   EnableMenuCommand(kDesignerPageSetup);
+  EnableMenuCommand(kDesignerMargins);
   EnableMenuCommand(kDesignerAppendPart);
   EnableMenuCommand(kDesignerSettings);
   EnableMenuCommand(kDesignerHelpText);
@@ -444,6 +485,20 @@ bool CRGForm::PageSetup() {
   ReportPageSetup setup = ReportPageSetupOf(report);
   CheckPrintersAvailable(setup.record);
   if (!AskPageSetup(setup.record)) return false;
+  SetReportPageSetup(report, setup);
+  MarkModified();
+  ReportChanged();
+  return true;
+}
+
+bool CRGForm::EditMargins() {
+  ReportPageSetup setup = ReportPageSetupOf(report);
+  CheckPrintersAvailable(setup.record);
+  PageMargins page = PageMarginsOf(setup.record, setup.margins, setup.scale);
+  if (!EditPageMargins(page)) return false;
+  setup.record = page.record;
+  setup.margins = page.margins;
+  setup.scale = page.scale;
   SetReportPageSetup(report, setup);
   MarkModified();
   ReportChanged();

@@ -50,6 +50,10 @@ enum : std::int32_t {
   kDesignerMargins = 30706,
 };
 
+// Whether a file is an autosave the program recovered after a crash: its name begins with
+// "Recovered Autosave" (ASCII case aside).
+bool IsRecoveredAutosave(const std::string& path);
+
 class CRGForm : public CDocumentForm {
  public:
   enum : std::int16_t { B_DIVIDER = 1, L_BODY = 2, L_RULER = 3, L_BAR = 4, B_CLOSE = 6, T_SIGNED = 7 };
@@ -59,6 +63,7 @@ class CRGForm : public CDocumentForm {
   std::string path;  // the report file; empty for a new report
   bool isCustomReport = true;  // saved as CREP, else SREP
   bool needsSaveAs = false;
+  bool recovered = false;  // opened on a recovered autosave: "Recovered Autosaved Report"
   std::optional<CRGPart> partPrototype;
   std::optional<CRGColumn> columnPrototype;
   std::int32_t rowHeight = 20;  // a part row in pixels: scale × 20 points
@@ -97,6 +102,9 @@ class CRGForm : public CDocumentForm {
   // Page Setup: the printer, paper and orientation of the report's page set-up; true when
   // accepted (the report is then modified and the panes follow the new page).
   bool PageSetup();
+  // Margins...: the Page Margins window on the report's margins and scale; true when
+  // accepted (the report is then modified and the panes follow the new page width).
+  bool EditMargins();
   // Asks for a file in the custom Reports folder and saves there.
   bool SaveAs();
   // Writes the report into the file at file and makes it the window's file.
@@ -134,6 +142,9 @@ class CRGForm : public CDocumentForm {
 
   void NewObject();
   void Modify();
+  // Modify of several parts: the part settings window on a stand-in of the kind "Mixed",
+  // then, when the user agrees, its style changes put on every selected part and its cells.
+  void ModifyPartStyles();
   void Delete();
   void Duplicate();
   void Append(bool part);

@@ -1,6 +1,7 @@
 #include "reportwin/report_designer_edits.h"
 
 #include <algorithm>
+#include <tuple>
 
 void DesignerSelection::SelectParts(std::int32_t first, std::int32_t last) {
   Clear();
@@ -85,6 +86,33 @@ std::int32_t InsertPart(CReportDocument& report, std::int32_t after, const CRGPa
 
 std::int32_t InsertColumn(CReportDocument& report, std::int32_t after, const CRGColumn& column) {
   return InsertAt(report, report.columns, ColumnOf, after, column);
+}
+
+bool ApplyPartStyle(CReportDocument& report, std::int32_t first, std::int32_t last, const CRGPart& before,
+                    const CRGPart& after) {
+  first = std::max<std::int32_t>(first, 1);
+  last = std::min<std::int32_t>(last, std::int32_t(report.parts.size()));
+  const bool font = after.fontNumber != before.fontNumber;
+  const bool low = (after.fontSize & 0xFF) != (before.fontSize & 0xFF);
+  const bool high = (after.fontSize & 0xFF00) != (before.fontSize & 0xFF00);
+  const std::int16_t setBits = std::int16_t(after.fontStyle & ~before.fontStyle);
+  const std::int16_t clearBits = std::int16_t(before.fontStyle & ~after.fontStyle);
+  const auto sized = [](std::int16_t size, std::int16_t from, std::int16_t mask) {
+    return std::int16_t((size & ~mask) | (from & mask));
+  };
+  bool changed = false;
+  const auto restyle = [&](auto& target, bool withHigh) {
+    const auto was = std::make_tuple(target.fontNumber, target.fontSize, target.fontStyle);
+    if (font) target.fontNumber = decltype(target.fontNumber)(after.fontNumber);
+    if (low) target.fontSize = sized(target.fontSize, after.fontSize, 0x00FF);
+    if (high && withHigh) target.fontSize = sized(target.fontSize, after.fontSize, std::int16_t(0xFF00));
+    target.fontStyle = std::int16_t((target.fontStyle & ~clearBits) | setBits);
+    changed = changed || was != std::make_tuple(target.fontNumber, target.fontSize, target.fontStyle);
+  };
+  for (std::int32_t n = first; n <= last; ++n) restyle(report.parts[std::size_t(n - 1)], true);
+  for (CRGCell& cell : report.cells)
+    if (cell.partNumber >= first && cell.partNumber <= last) restyle(cell, false);
+  return changed;
 }
 
 void DeleteParts(CReportDocument& report, std::int32_t first, std::int32_t last) {

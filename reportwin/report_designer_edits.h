@@ -50,6 +50,14 @@ bool DeleteCell(CReportDocument& report, std::int32_t column, std::int32_t part)
 std::int32_t DuplicatePart(CReportDocument& report, std::int32_t part);
 std::int32_t DuplicateColumn(CReportDocument& report, std::int32_t column);
 
+// The style edit of several parts: what the part settings window changed on the stand-in
+// of parts first..last (before is the stand-in as shown, after as the window left it) goes
+// to every one of them and to their cells: a font chosen, the size (its low byte; the high
+// byte for parts only) and the style bits turned on or off. What was left as it was stays
+// each part's own. True when a part or cell changed.
+bool ApplyPartStyle(CReportDocument& report, std::int32_t first, std::int32_t last, const CRGPart& before,
+                    const CRGPart& after);
+
 // Cell widths. A cell reaches ExtraWidth points past its own column over the columns after
 // it, never past the next cell of its part nor past the last column. The most a cell on
 // (column, part) may reach past its column (0 when there is no such column).

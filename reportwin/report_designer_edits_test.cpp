@@ -154,4 +154,47 @@ TEST(ReportDesignerEditsTest, ACellsWidthStopsAtItsColumnAndTheNextCell) {
   EXPECT_FALSE(ClampCellWidths(report, 1));
 }
 
+// Several parts modified at once: what the window changed on their stand-in (bold on, a
+// size chosen) goes to each of them and their cells; what it left (the font, italic) stays
+// each one's own; a part outside the range and its cell are not touched.
+TEST(ReportDesignerEditsTest, AStyleEditOfSeveralPartsChangesOnlyWhatWasChanged) {
+  constexpr std::int16_t kBoldBit = 1, kItalicBit = 2;
+  CReportDocument report = Grid(3, 1, {{1, 1}, {2, 1}, {3, 1}});
+  const std::uint16_t fonts[] = {4, 7, 9};
+  const std::int16_t styles[] = {0, kItalicBit, 0};
+  for (std::size_t i = 0; i < 3; ++i) {
+    report.parts[i].fontNumber = fonts[i];
+    report.parts[i].fontStyle = styles[i];
+    report.cells[i].fontStyle = styles[i];
+  }
+  CRGPart before = report.parts[0];
+  CRGPart after = before;
+  EXPECT_FALSE(ApplyPartStyle(report, 1, 2, before, after)) << "nothing changed";
+  after.fontStyle = kBoldBit;
+  after.fontSize = 14;
+  EXPECT_TRUE(ApplyPartStyle(report, 1, 2, before, after));
+  const struct {
+    std::uint16_t font;
+    std::int16_t size, style;
+  } parts[] = {{4, 14, kBoldBit}, {7, 14, kBoldBit | kItalicBit}, {9, 10, 0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(report.parts[i].fontNumber, parts[i].font) << i;
+    EXPECT_EQ(report.parts[i].fontSize, parts[i].size) << i;
+    EXPECT_EQ(report.parts[i].fontStyle, parts[i].style) << i;
+    EXPECT_EQ(report.cells[i].fontSize, parts[i].size) << "cell " << i;
+    EXPECT_EQ(report.cells[i].fontStyle, parts[i].style) << "cell " << i;
+  }
+  // A font chosen goes to all; italic turned off leaves the part that had it without.
+  before = after;
+  after.fontNumber = 12;
+  after.fontStyle = kBoldBit;
+  before.fontStyle = kBoldBit | kItalicBit;
+  EXPECT_TRUE(ApplyPartStyle(report, 1, 3, before, after));
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(report.parts[i].fontNumber, 12) << i;
+    EXPECT_EQ(report.parts[i].fontStyle & kItalicBit, 0) << i;
+    EXPECT_EQ(report.cells[i].fontNumber, 12) << "cell " << i;
+  }
+}
+
 }  // namespace

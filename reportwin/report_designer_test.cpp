@@ -379,6 +379,30 @@ TEST_F(ReportDesignerTest, AModifiedReportIsAutosavedAfterAWhile) {
   EXPECT_FALSE(std::filesystem::exists(autosave));
 }
 
+// An autosave a crashed session left, renamed by the program's recovery, opens untitled
+// and changed with the report it held; the file is gone, and saving asks for a name.
+TEST_F(ReportDesignerTest, ARecoveredAutosaveOpensUntitledAndChanged) {
+  CReportDocument left;
+  left.parts.resize(3);
+  left.columns.push_back(left.NewColumn());
+  const std::string file = reports + "/Recovered Autosave Custom Report 1f 4194303.crep";
+  ASSERT_EQ(SaveReportFile(left, file), noErr);
+  CRGForm* form = OpenReportDocumentWindow(file);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(CWindow::GetTitle(form->window), "Recovered Autosaved Report \xE2\x80\xA2") << "changed";
+  EXPECT_EQ(form->report.parts.size(), 3u);
+  EXPECT_TRUE(form->modified) << "closing asks to save";
+  EXPECT_FALSE(std::filesystem::exists(file));
+  sSavePath = reports + "/Kept.crep";
+  form->DoCommand(kDesignerSave);
+  EXPECT_EQ(sOffered.substr(sOffered.rfind('/') + 1), "Untitled Report.crep") << "saving asks for a name";
+  CReportDocument kept;
+  ASSERT_EQ(LoadReportFile(sSavePath, kept), noErr);
+  EXPECT_EQ(kept.parts.size(), 3u);
+  form->closeDecided = true;
+  ASSERT_TRUE(form->Close(false));
+}
+
 // The divider widens the bar by what it is dragged and narrows the body and the ruler by as
 // much, their columns still level; it never leaves the bar narrower than its number box nor
 // the body 100 pixels or narrower.

@@ -40,6 +40,7 @@
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
 #include "storage/schema.h"
+#include "ui/form_windows/margins_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/file_dialogs.h"
@@ -49,7 +50,7 @@
 namespace {
 
 constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kSigningCommand = 111, kDeleteCommand = 3010, kAppendColumnCommand = 30702,
-                       kSettingsCommand = 30704, kHelpTextCommand = 30705;
+                       kSettingsCommand = 30704, kHelpTextCommand = 30705, kMarginsCommand = 30706;
 constexpr char kSignInCustomReports[] =
     "You should save this report into Brantovale Custom Plug-Ins/Reports in order to sign it";
 constexpr FourCharCode kAnalysisFileType = MakeFourCharCode("ADF_");
@@ -182,8 +183,6 @@ void CAnalysis::Setup(void* parameter) {
   SetChecked(C_FILTER, !mSettings.filterExpression.empty());
   if (IsSet(C_FILTER)) EnableItem(B_FILTER2);
   else DisableItem(B_FILTER2);
-  // The margins have no window of their own: the button shows the print scale.
-  DisableItem(B_MARGINS);
   if (mSettings.flags & kAnalysisBasisJobSheet) {
     SetTextString(R_IN, "Incoming");
     SetTextString(R_EX, "Outgoings");
@@ -303,6 +302,19 @@ void CAnalysis::SpecifyFilter() {
 void CAnalysis::PageSetup() {
   CheckPrintersAvailable(mPage.record);
   if (AskPageSetup(mPage.record)) Modified();
+  ShowScale();
+}
+
+void CAnalysis::EditMargins() {
+  CheckPrintersAvailable(mPage.record);
+  PageMargins page = PageMarginsOf(mPage.record, mPage.margins, mPage.scale);
+  if (EditPageMargins(page)) {
+    mPage.record = page.record;
+    mPage.margins = page.margins;
+    mPage.scale = page.scale;
+    // Kept with the file: closing without saving asks first.
+    Modified();
+  }
   ShowScale();
 }
 
@@ -428,6 +440,9 @@ void CAnalysis::ItemHit(std::int16_t item) {
     case B_PAGESETUP:
       PageSetup();
       break;
+    case B_MARGINS:
+      EditMargins();
+      break;
     case B_HELP:
       EditHelpText();
       break;
@@ -486,7 +501,9 @@ bool CAnalysis::DoAnalysis(std::string* text) {
   if (text) mSettings.destination = std::int16_t(kReportTextInMemory);
   else if (mSettings.destination < 1) mSettings.destination = std::int16_t(kReportPreview);
   CReport report;
-  report.Setup(title.c_str(), nullptr, nullptr);
+  // The analysis prints on its own page: the printer, margins and scale kept in its file.
+  report.Setup(title.c_str(), &mPage.record, &mPage.margins);
+  report.printScale = mPage.scale >= 25 && mPage.scale <= 400 ? mPage.scale : 100;
   if (text) {
     report.textResult = text;
   } else {
@@ -564,6 +581,9 @@ void CAnalysis::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kPageSetupCommand:
       PageSetup();
       return;
+    case kMarginsCommand:
+      EditMargins();
+      return;
     case kHelpTextCommand:
       EditHelpText();
       return;
@@ -584,6 +604,7 @@ void CAnalysis::UpdateMenus() {
   gBartender->EnableMenuCommand(kSaveAsCommand);
   gBartender->EnableMenuCommand(kSettingsCommand);
   gBartender->EnableMenuCommand(kPageSetupCommand);
+  gBartender->EnableMenuCommand(kMarginsCommand);
   gBartender->EnableMenuCommand(kHelpTextCommand);
   if (HasDocument()) gBartender->EnableMenuCommand(kPrintCommand);
   const AnalysisButtonStates states = AnalysisButtons(mSettings);

@@ -71,6 +71,8 @@ class CAnalysis : public CForm {
   // Specify of the line filter; an empty filter turns Filter off.
   void SpecifyFilter();
   void PageSetup();
+  // Margins: the Page Margins window on the document's margins and scale.
+  void EditMargins();
   void EditHelpText();
   // Signing of the analysis file for the document's users.
   void Signing();
