@@ -31,8 +31,6 @@ constexpr char kSerialImport[] =
     "  Alert(\"Imported \" + n + \" serial numbers\")\n"
     "end\n";
 
-}  // namespace
-
 class BuildProductsJourney : public CJourney {
  protected:
   // A new kit, tracked by serial number (Flags 0x1000000, stocked 0x8), built of two
@@ -143,3 +141,5 @@ TEST_F(BuildProductsJourney, ThePlugInOfImportFillsTheSerialNumbersThatBuildPost
   EXPECT_TRUE(numbered == "IMP-001,IMP-002" || numbered == "IMP-002,IMP-001") << numbered;
   ExpectSoundBooks();
 }
+
+}  // namespace
