@@ -29,8 +29,11 @@ std::string MessageRefusal(int kind, int number) {
 }
 
 std::string LockedRecordsRefusal(const std::string& operation) {
-  return AlertRefusal("Records are locked", "Another user has the records locked for writing. The " + operation +
-                                                " can not proceed at this time.");
+  const std::string message = "Records are locked";
+  const std::string detail =
+      "Another user has the records locked for writing. The " + operation + " can not proceed at this time.";
+  AlertLockedRecord(message.c_str(), detail.c_str(), 2);
+  return message + " " + LockedRecordDetail(detail);
 }
 
 std::string CorrectionWord(std::int16_t index) {

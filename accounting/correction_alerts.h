@@ -13,7 +13,8 @@ std::string AlertRefusal(const std::string& message, const std::string& detail =
 // set, and returns its text as shown (^0 substituted).
 std::string MessageRefusal(int kind, int number);
 // The locked-record alert of a correction: "Records are locked" and "Another user has the
-// records locked for writing. The <operation> can not proceed at this time."
+// records locked for writing. The <operation> can not proceed at this time.", naming the
+// user who holds them when the server said.
 std::string LockedRecordsRefusal(const std::string& operation);
 
 // Entry index of string list 142 ("Cancel ^0", "cheque", ..., "Contra", "Write-off").

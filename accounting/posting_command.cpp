@@ -193,7 +193,7 @@ void ShowMessages(const PostingMessages& messages) {
 
 bool PostSelectedTransactions(CSelection& selection, std::int32_t mode, std::int32_t cancelSequence) {
   if (!selection.LockSelection()) {
-    DoAlert(kLockedMessage, kLockedDetail, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    AlertLockedRecord(kLockedMessage, kLockedDetail, 0);
     return false;
   }
   selection.Tabularise();

@@ -207,10 +207,10 @@ bool CImportTrn::Run(ImportResult& result) {
 
 void CImportTrn::SettleReplacement() {
   if (mReplaceSequence != 0) {
-    mReplacementRefusal = RecallTransaction(mReplaceSequence, mReplaceUnpostedOnly);
+    mReplacementRefusal = RecallTransaction(mReplaceSequence, mReplaceUnpostedOnly, mWritten);
     if (!mReplacementRefusal.empty()) {
       LogMessage("[ERROR] the transaction %u was not replaced: %s", unsigned(mReplaceSequence), mReplacementRefusal.c_str());
-      DeleteWritten();
+      mWritten.clear();  // the recall deleted them again
     }
   }
   if (mDiscardAfterImport && mReplaceSequence == 0) DeleteWritten();

@@ -1,9 +1,9 @@
 #include "import/transaction_recall.h"
 
 #include "accounting/allocation_records.h"
-#include "accounting/cancel_transaction.h"
 #include "accounting/detail_lines.h"
 #include "accounting/order_transactions.h"
+#include "accounting/replace_invoice.h"
 #include "foundation/object.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -41,20 +41,10 @@ std::string RecallRefusal(std::uint32_t sequence, bool unpostedOnly) {
   return {};
 }
 
-std::string RecallTransaction(std::uint32_t sequence, bool unpostedOnly) {
+std::string RecallTransaction(std::uint32_t sequence, bool unpostedOnly, const std::vector<std::uint32_t>& written) {
   const std::string refusal = RecallRefusal(sequence, unpostedOnly);
-  if (!refusal.empty()) return refusal;
-  OwnedRecord record = FindBySequence(kTransactionTable, std::int32_t(sequence));
-  if (static_cast<CTransaction&>(*record).IsPosted()) {
-    Owned<CSelection> one = TransactionSelectionOf(std::int32_t(sequence));
-    one->GoToFirst();
-    return CancelPostedTransaction(*one, nullptr).refusal;
-  }
+  if (refusal.empty()) return ReplaceInvoice(std::int32_t(sequence), written);
   StSessionTransaction transaction(kTransDeleteTransactions);
-  Owned<CSelection> schedules(NewSelection(kMessageTable));
-  if (schedules->Search(kSearchNew, MessageFields::Ref, kRelationEqual, std::intptr_t(sequence)) == noErr &&
-      schedules->Count() > 0)
-    schedules->DeleteSelection();
-  DeleteTransactionAndLines(std::int32_t(sequence));
-  return {};
+  for (const std::uint32_t replacement : written) DeleteTransactionAndLines(std::int32_t(replacement));
+  return refusal;
 }

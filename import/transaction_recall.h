@@ -1,12 +1,13 @@
 // The recall of an earlier transaction that an imported one replaces (the shared import's
-// update and discard, and the XML import's): an unposted transaction, of any type, is
-// deleted with its detail lines and recurrence schedule; a posted invoice is cancelled (its
-// reversal written and posted, Cancel Transaction's defaults). Every refusal comes before
-// anything changes. Main thread, with the document open and writable.
+// update and discard, and the XML import's): the checks the import makes first; the recall
+// itself is the accounting engine's ReplaceInvoice (accounting/replace_invoice.h), which
+// deletes an unposted invoice or order and cancels a posted invoice. Main thread, with the
+// document open and writable.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The types an import may replace: invoices and orders (DI, CI, PO, SO, QU), by the first
 // two letters of the imported transaction's Type.
@@ -17,6 +18,6 @@ bool ImportMayReplaceType(std::uint16_t typeCode);
 // unpostedOnly, a posted one ("Transaction is posted"); a posted one that is no invoice
 // ("Not an invoice") or already cancelled ("Transaction already cancelled").
 std::string RecallRefusal(std::uint32_t sequence, bool unpostedOnly);
-// Recalls transaction sequence: "" when done, else the refusal (RecallRefusal's, or the
-// cancellation's).
-std::string RecallTransaction(std::uint32_t sequence, bool unpostedOnly);
+// Recalls transaction sequence for the replacements written: "" when done; else the
+// refusal (RecallRefusal's, or ReplaceInvoice's), and the replacements are deleted again.
+std::string RecallTransaction(std::uint32_t sequence, bool unpostedOnly, const std::vector<std::uint32_t>& written);

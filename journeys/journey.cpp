@@ -18,7 +18,6 @@
 #include "app/composition_root.h"
 #include "app/windowed_run.h"
 #include "documents/document_open.h"
-#include "documents/global_preferences.h"
 #include "documents/sample_document.h"
 #include "import/import_map.h"
 #include "platform/drawing/graphics.h"
@@ -31,12 +30,9 @@
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
-#include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_clock.h"
 #include "script/compiler/script_progress.h"
 #include "sample/sample_resource.h"
-#include "scriptide/packages/code_signature.h"
-#include "scriptide/packages/package_file.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
 
@@ -924,21 +920,6 @@ void CJourney::SetServiceAddress(const std::string& name, const std::string& add
   ASSERT_EQ(store.Load(), 0);
   store.SetValue("Services", name, SettingValue::Text(address));
   ASSERT_EQ(store.Save(), 0);
-}
-
-void CJourney::WriteSignedPackage(const std::string& file, const std::string& signer,
-                                  const PackageContents& contents) const {
-  std::string privateKey, publicKey;
-  ASSERT_TRUE(MakeEd25519KeyPair(privateKey, publicKey));
-  CSettingsStore settings(SettingsFilePath());
-  settings.Load();
-  settings.SetValue(kTrustedSignersKey, signer, SettingValue::Text(publicKey));
-  ASSERT_EQ(settings.Save(), 0);
-  const std::string bytes = WritePackageFile(contents, kBlobFileType, signer, PrivateKeyFromBase64(privateKey).get(), 1);
-  ASSERT_FALSE(bytes.empty());
-  const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/" + file, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document,

@@ -15,8 +15,8 @@
 // kSettleMs; then the journey reads the screen. No real time passes in a wait: timers and
 // double-clicks follow the host's virtual clock. A script that keeps the program busy moves
 // that clock on with real time (the run time's busy clock), and while its progress window
-// shows the journey takes its turn there as at a wait, so that its Stop can be pressed. A step whose window never shows fails with
-// what is on the screen. A journey that fails half way leaves the program as a user would
+// shows the journey takes its turn there as at a wait, so that its Stop can be pressed. A
+// step whose window never shows fails with what is on the screen. A journey that fails half way leaves the program as a user would
 // (Escape, close boxes, "Don't Save") for the next one.
 //
 // A journey names what it covers in comment lines of its file, which tools/journey_gaps.py
@@ -41,7 +41,6 @@
 
 class CWindowSystem;
 class CHeadlessHost;
-struct PackageContents;
 
 class CJourney : public testing::Test {
  public:
@@ -198,9 +197,6 @@ class CJourney : public testing::Test {
   // Points the program's "Services" setting of that name (UpdateFeed, CloudGateway, ...) at
   // the address.
   void SetServiceAddress(const std::string& name, const std::string& address) const;
-  // A script package (a ".bvblob" file) of those items in the custom Scripts folder, which
-  // the Command menu lists, signed by a new identity of that name that the user trusts.
-  void WriteSignedPackage(const std::string& file, const std::string& signer, const PackageContents& contents) const;
 
   // The program's window system and host, for a reading not offered above. Read them only
   // between steps (the program waits then); never drive the program through them.

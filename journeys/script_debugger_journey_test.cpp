@@ -13,6 +13,7 @@
 #include <string>
 
 #include "journeys/journey.h"
+#include "journeys/signed_package.h"
 #include "scriptide/packages/package_file.h"
 
 namespace {
@@ -243,7 +244,8 @@ TEST_F(ScriptDebuggerJourney, TheProgressWindowsStopStopsAnEndlessScriptInTheDeb
 TEST_F(ScriptDebuggerJourney, StopEndsAnEndlessScriptOfAPackageWithError51) {
   PackageContents contents;
   contents.scripts.push_back(PackageScript{"Spinner", 1, kEndless});
-  ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("Spinner.bvblob", "Plug-in Maker", contents));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteSignedPackage(DataFolder() + "/Brantovale Custom Plug-Ins/Scripts/Spinner.bvblob", contents));
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Command", "Spinner.bvblob"});
   ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();

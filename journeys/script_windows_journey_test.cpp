@@ -13,13 +13,9 @@
 #include <thread>
 #include <utility>
 
-#include "documents/global_preferences.h"
 #include "journeys/journey.h"
+#include "journeys/signed_package.h"
 #include "platform/testing/http_test_server.h"
-#include "platform/settings_store.h"
-#include "script/compiler/code_signing_builtins.h"
-#include "scriptide/packages/code_signature.h"
-#include "scriptide/packages/package_file.h"
 #include "scriptide/windows/window_definition.h"
 
 namespace {
@@ -63,13 +59,13 @@ constexpr char kNameTools[] =
 class ScriptWindowsJourney : public CJourney {
  protected:
   // The package, signed by an identity the user trusts, in the custom Scripts folder.
-  void WriteSignedPackage(const std::string& name) {
+  void WriteNameTools(const std::string& name) {
     PackageContents contents;
     for (const auto& [id, title] : {std::pair{"NameList", "Listed Names"}, std::pair{"NamePicker", "Pick a Name"}})
       contents.forms.push_back(PackageForm{id, WindowDefinitionFromText(ListDefinition(id, title))});
     contents.forms.push_back(PackageForm{"NameCard", WindowDefinitionFromText(kNameCardDefinition)});
     contents.scripts.push_back(PackageScript{"NameTools", 1, kNameTools});
-    CJourney::WriteSignedPackage(name, "Plug-in Maker", contents);
+    WriteSignedPackage(DataFolder() + "/Brantovale Custom Plug-Ins/Scripts/" + name, contents);
   }
 };
 
@@ -79,7 +75,7 @@ class ScriptWindowsJourney : public CJourney {
 // record, and OK stores it. The list, left open, keeps its columns in place and opens EDGE
 // in its Name Card window, where a new phone number is stored.
 TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecord) {
-  ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("NameTools.bvblob"));
+  ASSERT_NO_FATAL_FAILURE(WriteNameTools("NameTools.bvblob"));
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Command", "NameTools.bvblob"});
   ASSERT_TRUE(WaitForWindow("Pick a Name")) << Screen();

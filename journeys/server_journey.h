@@ -35,6 +35,17 @@ class CServerJourney : public CJourney {
     ASSERT_TRUE(server->Started()) << server->StartLine() << " " << server_test::StandInServer::ProgramPath();
   }
 
+  // The program on the sample once, so that its copy of the sample is there to serve; then
+  // the program on the server's copy of it, its frame shown.
+  void StartOnTheServersSample() {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    ASSERT_NO_FATAL_FAILURE(ServeTheSample());
+    ASSERT_NO_FATAL_FAILURE(Start({server->Link()}));
+    ASSERT_TRUE(WaitForWindow(kFrame)) << Screen();
+  }
+
+  static constexpr char kFrame[] = "Books.brantovale @ 127.0.0.1 - Brantovale Zint";
   wire_test::TestCertificates certificates;
   std::unique_ptr<server_test::StandInServer> server;
 };

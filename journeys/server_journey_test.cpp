@@ -97,15 +97,6 @@ class ServerJourney : public CServerJourney {
     return found.empty() ? "?" : found[0];
   }
 
-  // The program on the sample once, so that its copy of the sample is there to serve; then
-  // the program on the server's copy of it.
-  void StartOnTheServersSample() {
-    ASSERT_NO_FATAL_FAILURE(StartOnSample());
-    ASSERT_NO_FATAL_FAILURE(Exit());
-    ASSERT_NO_FATAL_FAILURE(ServeTheSample());
-    ASSERT_NO_FATAL_FAILURE(Start({server->Link()}));
-    ASSERT_TRUE(WaitForWindow(kFrame)) << Screen();
-  }
   // The op codes of the requests the stand-in heard, in order.
   std::vector<std::string> Ops() const {
     std::vector<std::string> ops;
@@ -115,8 +106,6 @@ class ServerJourney : public CServerJourney {
   static bool Heard(const std::vector<std::string>& ops, const std::string& op) {
     return std::find(ops.begin(), ops.end(), op) != ops.end();
   }
-
-  static constexpr char kFrame[] = "Books.brantovale @ 127.0.0.1 - Brantovale Zint";
 };
 
 // The Transactions list of a server document draws its rows from the server's row cache,

@@ -32,6 +32,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -286,6 +287,9 @@ bool CBuildForm::Before(void* parameter) {
   SetDate(E_BUILDDATE, DateToday());
   for (std::int16_t item : kSerialItems) HideItem(item);
   for (std::int16_t item : kExpiryItems) HideItem(item);
+  // The scripts' buttons are theirs to enable, show and retitle, as an overlay's items are.
+  for (std::int16_t item : {B_BUTTON, B_BUTTON1, B_BUTTON2, B_BUTTON3})
+    if (CPane* button = GetPane(item)) button->overlayItem = true;
   SizeToCorner(T_NO_SER);
   SetTextString(E_CODE, mRequest->code);
   OwnedRecord item = mRequest->code.empty() ? OwnedRecord() : FindRecordByCode(kProductTable, mRequest->code);
@@ -387,6 +391,14 @@ void CBuildForm::ItemHit(std::int16_t item) {
         RememberLocation(grid->location);
         RecomputeBuild();
       }
+      break;
+    case B_BUTTON:
+    case B_BUTTON1:
+    case B_BUTTON2:
+    case B_BUTTON3:
+      // The window's scripts take these buttons and may have given the grid its numbers:
+      // Build follows what they did.
+      AdjustControls();
       break;
     default:
       break;

@@ -138,14 +138,39 @@ bool AskYesNo(const char* message, const char* detail, const char* helpTopic, co
                  nullptr, timeoutSeconds) == 1;
 }
 
+namespace {
+
+// Cut to 255 bytes without splitting a UTF-8 sequence.
+void CutTo255(std::string& text) {
+  if (text.size() <= 255) return;
+  std::size_t cut = 255;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+}
+
+std::string sLockHolder;
+
+}  // namespace
+
+void SetLockHolder(const std::string& name) { sLockHolder = name; }
+
+const std::string& LockHolder() { return sLockHolder; }
+
+std::string LockedRecordDetail(const std::string& detail) {
+  std::string text = sLockHolder.empty() ? detail : detail + " (the user is " + sLockHolder + ")";
+  CutTo255(text);
+  return text;
+}
+
+int AlertLockedRecord(const char* message, const char* detail, int kind) {
+  const std::string text = LockedRecordDetail(detail ? detail : "");
+  return DoAlert(message, text.c_str(), kind, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
 int ErrorAlert(int kind, int number) {
   std::string text = sErrorTextSource ? sErrorTextSource(number) : std::string();
   Localise(text);
-  if (text.size() > 255) {
-    std::size_t cut = 255;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
-  }
+  CutTo255(text);
   AlertRequest request;
   request.message = text;
   request.kind = kind == 2 ? 0 : kind == 3 ? 2 : kind == 4 ? 1 : 3;
@@ -156,6 +181,7 @@ void EnterAlertState() { ++AlertsOnScreen; }
 
 void ResetUIPortState() {
   AlertsOnScreen = 0;
+  sLockHolder.clear();
   sPort = nullptr;
   TheHeadlessUIPort().Reset();
 }

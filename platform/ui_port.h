@@ -126,6 +126,17 @@ int RunAlertDialog(const char* message, const char* detail, int kind, const char
 bool AskYesNo(const char* message, const char* detail, const char* helpTopic, const char* button1,
               const char* button2, int kind, int timeoutSeconds);
 
+// The name of the user whose lock refused the last lock request that named one (a server
+// document's selections tell it; empty when the last refusal named nobody). Main thread.
+void SetLockHolder(const std::string& name);
+const std::string& LockHolder();
+// The detail of a locked-record alert: with a known holder "<detail> (the user is
+// <name>)", else the detail; cut to 255 bytes.
+std::string LockedRecordDetail(const std::string& detail);
+// The alert for a record locked by another user: the message and LockedRecordDetail of the
+// detail with the standard button, no help and no time-out.
+int AlertLockedRecord(const char* message, const char* detail, int kind);
+
 // Shows built-in message number (lists 139, 140, 141, 150 and 153, through the error
 // text source, cut to 255 bytes) with the standard button. The kind picks the icon: 2 a
 // warning (alert kind 0), 3 alert kind 2, 4 a note (alert kind 1), others none (3).

@@ -64,6 +64,22 @@ TEST_F(UIPortTest, ErrorAlertLogsTheBuiltInText) {
   EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].kind, 0);  // kind 2 is a warning, alert kind 0
 }
 
+// The locked-record alert names the holder the last refusal named; a refusal naming nobody
+// leaves the detail alone. A long detail is cut to 255 bytes on a character's boundary.
+TEST_F(UIPortTest, TheLockedRecordAlertNamesTheUserWhoHoldsTheRecord) {
+  SetLockHolder("bert");
+  AlertLockedRecord("Record is locked", "Another user has it.", 2);
+  SetLockHolder("");
+  AlertLockedRecord("Record is locked", "Another user has it.", 2);
+  EXPECT_EQ(sLogged, (std::vector<std::string>{"Record is locked Another user has it. (the user is bert)",
+                                               "Record is locked Another user has it."}));
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].kind, 2);
+  SetLockHolder("bert");
+  EXPECT_EQ(LockedRecordDetail(std::string(250, 'x')), std::string(250, 'x') + " (the");
+  SetLockHolder("");
+  EXPECT_EQ(LockedRecordDetail(std::string(254, 'x') + "\u00eb"), std::string(254, 'x'));
+}
+
 TEST_F(UIPortTest, QuestionsTakeTheDefaultUnlessScripted) {
   HeadlessUIPort& port = TheHeadlessUIPort();
   EXPECT_EQ(port.Question("Restore?", {"Restore", "Discard"}, 2), 2);

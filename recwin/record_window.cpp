@@ -127,8 +127,8 @@ void CRForm::ReadRecord() {
   if (!record->LoadWithLock()) {
     record->ReadCurrent();
     readOnly = true;
-    DoAlert("Record is locked", "Another user has the record locked for modification - you can only view it at this time",
-            2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    AlertLockedRecord("Record is locked",
+                      "Another user has the record locked for modification - you can only view it at this time", 2);
   }
 }
 

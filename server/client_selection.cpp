@@ -11,12 +11,12 @@
 #include "foundation/failure.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/record_services.h"
 #include "records/sub_file.h"
 #include "records/sub_record.h"
+#include "platform/ui_port.h"
 #include "server/client_selection_pool.h"
 #include "server/server_client_state.h"
 #include "server/server_operation.h"
@@ -25,11 +25,7 @@
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
-Str255 LockingUserName = {0};
-
 namespace {
-
-const ProcessStateReset kResetLockingUserName([] { LockingUserName[0] = 0; });
 
 constexpr int kReadAheadSlots = 300;
 constexpr std::size_t kMaxQueuedSearches = 50;
@@ -198,7 +194,9 @@ CObject* CClientSelection::Clone() {
 // ---- Locks ----
 
 void CClientSelection::ReadLockingUser(const ServerOperation& op) {
-  if (!op.GetResponseHexPStr("user", LockingUserName, 255)) LockingUserName[0] = 0;
+  Str255 user = {0};
+  if (!op.GetResponseHexPStr("user", user, 255)) user[0] = 0;
+  SetLockHolder(PStrText(user));
 }
 
 bool CClientSelection::LockSelection() {

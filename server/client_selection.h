@@ -18,8 +18,8 @@
 
 class ServerOperation;
 
-// The name of the user whose lock refused the last lock request of a server selection.
-extern Str255 LockingUserName;
+// A lock request another user's lock refused names that user for the locked-record
+// alerts (SetLockHolder, platform/ui_port.h).
 
 class CClientSelection : public CSelection {
  public:

@@ -4,6 +4,7 @@
 // serving another fresh copy, and every answer is compared. Then the proxy's own rules:
 // the request each operation sends, the search queue, local steps, pooling and release.
 #include "server/client_selection.h"
+#include "platform/ui_port.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +335,7 @@ TEST_F(ClientSelectionTest, LocksRefusedByAnotherUserNameTheUser) {
   peer.lockedBy = "bert";
   std::vector<unsigned char> data(std::size_t(s->RecordLength()), 0);
   EXPECT_FALSE(s->LoadRecordWithLock(data.data()));
-  EXPECT_EQ(Text(LockingUserName), "bert");
+  EXPECT_EQ(LockHolder(), "bert");
   EXPECT_FALSE(s->LockSelection());
   EXPECT_FALSE(s->IsLocked());
   peer.lockedBy.clear();

@@ -133,6 +133,14 @@ class StandInServer {
     ReadLine();
   }
 
+  // Another user, of that name, holds every record and selection lock from now on (an
+  // empty name: nobody).
+  void LockEverythingAs(const std::string& user) {
+    const std::string command = user.empty() ? "lockedby\n" : "lockedby " + user + "\n";
+    if (write(mInput, command.data(), command.size()) < 0) return;
+    ReadLine();
+  }
+
   // The server knows of count clients that went away without logging out.
   void MakeStaleClients(int count) {
     const std::string command = "stale " + std::to_string(count) + "\n";

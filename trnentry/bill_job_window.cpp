@@ -303,9 +303,9 @@ bool CBillJobForm::MakeInvoice() {
   Owned<CSelection> chosen(NewSelection(kJobSheetTable));
   for (std::int32_t slot : request.items) chosen->AddRecordBySlot(slot);
   if (!chosen->LockSelection()) {
-    DoAlert("Records are locked",
-            "The Bill Job can't proceed because another user has exclusive write access to the Job Sheet Items.", 2,
-            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    AlertLockedRecord("Records are locked",
+                      "The Bill Job can't proceed because another user has exclusive write access to the Job Sheet Items.",
+                      2);
     return false;
   }
   struct Unlock {

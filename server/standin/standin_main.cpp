@@ -12,7 +12,9 @@
 //   input      "quit" (or the end of the input) closes the document, saving it, and ends
 //              the program with status 0; "mutex NAME" has another user hold the named
 //              mutex, answered "held"; "shared NAME VALUE" has another user change a
-//              shared value (op 68's names), answered "shared"
+//              shared value (op 68's names), answered "shared"; "lockedby NAME" has
+//              user NAME hold every record and selection lock from then on ("lockedby"
+//              alone: nobody), answered "lockedby"
 //   log        one line per request of the document's connection, in order: its pairs
 //              as "name=value" separated by tabs, each value cut to 256 bytes with tab,
 //              line feed and backslash written \t, \n and \\
@@ -134,8 +136,9 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
 // The lines of the input so far: false at its end or at the line "quit"; "mutex NAME" has
 // another user hold the named mutex, answered "held"; "shared NAME VALUE" has another user
 // change a shared value, answered "shared"; "stale N" makes N clients that went away,
-// answered "stale".
-bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CStandInDocument& work) {
+// answered "stale"; "lockedby NAME" has another user hold every lock, answered "lockedby".
+bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CStandInDocument& work,
+                  wire_test::SelectionPeer& selections) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
   if (poll(&input, 1, 0) != 1) return true;
   char buffer[256];
@@ -155,6 +158,11 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CSt
       const std::size_t blank = line.find(' ', 7);
       work.SetSharedVariable(line.substr(7, blank - 7), blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1));
       std::printf("shared\n");
+      std::fflush(stdout);
+    }
+    if (line == "lockedby" || line.rfind("lockedby ", 0) == 0) {
+      selections.lockedBy = line.size() > 9 ? line.substr(9) : std::string();
+      std::printf("lockedby\n");
       std::fflush(stdout);
     }
     if (line.rfind("stale ", 0) == 0) {
@@ -235,7 +243,7 @@ int main(int argc, char** argv) {
     std::printf("ready %d\n", int(peer.Port()));
     std::fflush(stdout);
     std::string pending;
-    while (ReadCommands(pending, peer, work)) jobs.RunWaiting(20);
+    while (ReadCommands(pending, peer, work, selections)) jobs.RunWaiting(20);
     jobs.Stop();
     selections.Reset();
   }
