@@ -141,7 +141,9 @@ Point GetPanePopupPoint(CPane* pane) {
 std::string GetMenuItemTextAt(Hmenu menu, int position) {
   const int index = position - 1;
   if (index < 0 || index >= gMenus->GetMenuItemCount(menu)) return "-";
-  if (gMenus->GetMenuState(menu, static_cast<std::uint32_t>(index), MF_BYPOSITION) & MF_SEPARATOR) return "-";
+  // A submenu's state carries its item count in the high byte, where the separator bit lies.
+  const int state = gMenus->GetMenuState(menu, static_cast<std::uint32_t>(index), MF_BYPOSITION);
+  if (!(state & MF_POPUP) && (state & MF_SEPARATOR)) return "-";
   return Cut255(gMenus->GetMenuString(menu, static_cast<std::uint32_t>(index), MF_BYPOSITION));
 }
 

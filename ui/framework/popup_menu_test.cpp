@@ -33,6 +33,20 @@ TEST_F(PopupMenuTest, AnItemListBecomesLinesNumberedByPosition) {
   DisposeMenu(menu);  // a second time does nothing
 }
 
+// A submenu's line reads as its title whatever its count of items, which its state carries
+// in the bits a separator's flag shares.
+TEST_F(PopupMenuTest, ASubmenuLineReadsAsItsTitleAtEveryCount) {
+  for (int count : {1, 7, 8, 15, 16}) {
+    SCOPED_TRACE(count);
+    const Hmenu menu = NewPopupMenu(0), sub = NewPopupMenu(0);
+    for (int i = 0; i < count; ++i) AppendMenuItems(sub, "x", true);
+    ASSERT_TRUE(menus.AppendMenu(menu, MF_POPUP, static_cast<std::uintptr_t>(sub), "Group"));
+    AppendMenuItems(menu, "(-;After", true);
+    EXPECT_EQ(Lines(menu), (std::vector<std::string>{"Group", "-", "After"}));
+    DisposeMenu(menu);
+  }
+}
+
 TEST_F(PopupMenuTest, TrailingSemicolonsDifferBetweenTheTwoSplitters) {
   const Hmenu parsed = NewPopupMenu(0), split = NewPopupMenu(0);
   AppendMenuItems(parsed, "A;B;", true);
