@@ -141,7 +141,7 @@ TEST_F(PrintLabelsWindowTest, TheChosenLayoutShowsByItsPreviewPicture) {
         ASSERT_NE(page, nullptr);
         Popup(form, Item::M_FORM).SetValue(1);
         form.ItemHit(Item::M_FORM);
-        EXPECT_FALSE(page->HasPicture()) << "A Tags has no preview";
+        EXPECT_TRUE(page->HasPicture()) << "A Tags kept no preview: the window has it made";
         Popup(form, Item::M_FORM).SetValue(2);
         form.ItemHit(Item::M_FORM);
         EXPECT_TRUE(page->HasPicture());

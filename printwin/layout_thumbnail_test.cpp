@@ -34,6 +34,8 @@ class LayoutThumbnailTest : public ReportFolderTest {
 };
 
 TEST_F(LayoutThumbnailTest, ALayoutKeepsAPictureOfItsFirstPage) {
+  // Without the program's maker a layout's picture is only the one it keeps.
+  const LayoutPreviewMaker maker = SetLayoutPreviewMakerRoutine(nullptr);
   for (const std::string& path : {Layout("Invoice.invc", "INVC"), Layout("Cover.rept", "REPT")}) {
     EXPECT_EQ(LayoutPreviewPicture(path), "") << "none before it is made";
     ASSERT_TRUE(MakeLayoutThumbnail(path)) << path;
@@ -41,6 +43,7 @@ TEST_F(LayoutThumbnailTest, ALayoutKeepsAPictureOfItsFirstPage) {
     ASSERT_GT(png.size(), 8u) << path;
     EXPECT_EQ(png.substr(1, 3), "PNG") << path;
   }
+  SetLayoutPreviewMakerRoutine(maker);
 }
 
 TEST_F(LayoutThumbnailTest, AGroupOrAFileThatIsNoLayoutHasNone) {

@@ -103,7 +103,8 @@ TEST_F(PrintReportFormTest, TheWindowShowsTheFormsThumbnailAndNoneForAGroup) {
         [&](CPrintReportForm& form) {
           auto* page = dynamic_cast<CPicture*>(form.GetPane(Item::P_PAGE));
           ASSERT_NE(page, nullptr);
-          EXPECT_EQ(page->HasPicture(), shown == "Cover.rept") << shown;
+          // Notes kept no picture: the window has it made; a Form Group has none.
+          EXPECT_EQ(page->HasPicture(), shown != "Pack.rept") << shown;
           EXPECT_EQ(page->shown, shown != "Pack.rept") << shown;
         },
         VK_ESCAPE, [&] { return RunModalForm(new CPrintReportForm, kPrintReportFormForm, &options, nullptr); }));
