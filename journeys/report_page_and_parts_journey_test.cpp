@@ -1,10 +1,12 @@
 // Journeys of a report's page and parts in the designer. The Page Margins window: a report's
 // margins changed from Edit > Report Editor > Margins..., saved with the report and used
 // when it prints to PDF (its text moves, read back with pdftotext -bbox) and kept when the
-// report is opened again; an analysis's margins and scale changed from its window's Margins
-// button and kept in its file. Modify of several parts at once, and a report recovered from
+// report is opened again; a report printed at 80 per cent keeps its A4 sheet; an
+// analysis's margins and scale changed from its window's Margins button and kept in its
+// file. Modify of several parts at once, and a report recovered from
 // the autosave a crashed session left.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -85,6 +87,31 @@ class ReportPageJourney : public CJourney {
     return *leftmost / std::stod(page[1]);
   }
 
+  // The first page's size as pdfinfo gives it ("595 x 842"), empty when it gives none.
+  static std::string PageSize(const std::string& pdf) {
+    const std::string info = RunOracle({"pdfinfo", pdf}).value_or("");
+    std::smatch m;
+    if (!std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+ x [0-9.]+) pts"))) return {};
+    return m[1];
+  }
+
+  // The page count pdfinfo gives (-1 none).
+  static int PdfPageCount(const std::string& pdf) {
+    const std::string info = RunOracle({"pdfinfo", pdf}).value_or("");
+    std::smatch m;
+    return std::regex_search(info, m, std::regex("Pages:\\s+([0-9]+)")) ? std::stoi(m[1]) : -1;
+  }
+
+  // The box pdftotext -bbox gives the first word that reads so: left, top, right, bottom.
+  static std::optional<std::array<double, 4>> WordBox(const std::string& pdf, const std::string& word) {
+    const std::string boxes = RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
+    const std::regex box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" +
+                         word + "</word>");
+    std::smatch m;
+    if (!std::regex_search(boxes, m, box)) return {};
+    return std::array<double, 4>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+  }
+
   // In the Page Margins window: the unit chosen, then the nth field (top, left, right,
   // bottom, scale in reading order) typed over.
   void TypeMargin(int nth, const std::string& text) {
@@ -149,6 +176,45 @@ TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
   ExpectSoundBooks();
 }
 
+// A report printed at 100 per cent, then with Auto Scale off and a scale of 80 per cent set in
+// Margins... and saved: printed again, its PDF page is still the A4 sheet, and the heading,
+// centred on it, is 80 per cent as wide and high.
+TEST_F(PageMarginsJourney, AReportPrintedAtAScaleKeepsItsSheet) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(NewReportHeaded("Shrunken"));
+  const std::string file = CustomReports() + "/Shrunken.crep";
+  Keys("ctrl+s");
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
+  ASSERT_TRUE(WaitForWindow("Shrunken.crep")) << Screen();
+
+  const std::string full = DataFolder() + "/Full.pdf", scaled = DataFolder() + "/Scaled.pdf";
+  ASSERT_NO_FATAL_FAILURE(PrintToPdf("Shrunken", full));
+  EXPECT_EQ(PageSize(full), "595 x 842");
+
+  Choose({"Edit", "Report Editor", "Margins..."});
+  ASSERT_TRUE(WaitForWindow("Page Margins")) << Screen();
+  Click("Auto Scale", "Page Margins");
+  TypeMargin(4, "80");
+  Click("OK", "Page Margins");
+  ASSERT_TRUE(WaitUntilGone("Page Margins"));
+  Keys("ctrl+s");
+  ASSERT_TRUE(WaitForWindow("Shrunken.crep")) << Screen();
+
+  ASSERT_NO_FATAL_FAILURE(PrintToPdf("Shrunken", scaled));
+  EXPECT_EQ(PageSize(scaled), "595 x 842") << "the printout at 80 per cent left its sheet";
+  EXPECT_EQ(PdfPageCount(scaled), PdfPageCount(full));
+  const auto big = WordBox(full, "Shrunken"), small = WordBox(scaled, "Shrunken");
+  ASSERT_TRUE(big && small) << RunOracle({"pdftotext", "-bbox", scaled, "-"}).value_or("");
+  const auto [left, top, right, bottom] = *big;
+  const auto [smallLeft, smallTop, smallRight, smallBottom] = *small;
+  // Centred within the printable area, whose corner the drawing shrinks towards.
+  EXPECT_NEAR((smallLeft + smallRight) / 2, (left + right) / 2, 2) << "the centred heading left the middle";
+  EXPECT_NEAR(smallRight - smallLeft, 0.8 * (right - left), 1) << "the heading was not drawn at 80 per cent";
+  EXPECT_NEAR(smallBottom - smallTop, 0.8 * (bottom - top), 0.5) << "the heading was not drawn at 80 per cent";
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ExpectSoundBooks();
+}
+
 // An analysis's Margins button (its caption the print scale): a top and a left margin and,
 // with Auto Scale off, a scale of 80 per cent; saved, opened again with File > Open...,
 // kept, and the analysis runs to the preview and a PDF whose text starts at that margin.
@@ -197,8 +263,9 @@ TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   const std::string pdf = DataFolder() + "/Margined Names.pdf";
   Click("PDF", preview);
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
-  // The page is the A4 sheet of the PDF printer at the scale (a larger page for 80 per cent):
-  // the text starts 150 points of the sheet's 595 in.
+  // The page is the A4 sheet, the drawing shrunk onto it: the text starts 150 points of the
+  // sheet's 595 in.
+  EXPECT_EQ(PageSize(pdf), "595 x 842") << "the analysis printed at 80 per cent left its sheet";
   const std::optional<double> left = LeftmostShare(pdf);
   ASSERT_TRUE(left) << RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
   EXPECT_NEAR(*left * 595, 150, 6) << "the analysis did not print on its own margins";
