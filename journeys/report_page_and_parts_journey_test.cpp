@@ -6,12 +6,12 @@
 // file. Modify of several parts at once, and a report recovered from
 // the autosave a crashed session left.
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <optional>
 #include <regex>
 
 #include "journeys/journey.h"
+#include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_file.h"
 
@@ -32,6 +32,14 @@ class ReportPageJourney : public CJourney {
     Type(heading);
     Keys("Return");
     ASSERT_TRUE(WaitUntilGone("Part Settings"));
+  }
+
+  // A new report with that heading saved with Ctrl+S as name.crep among the custom reports.
+  void NewReportSaved(const std::string& heading, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(NewReportHeaded(heading));
+    Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", CustomReports() + "/" + name + ".crep"));
+    ASSERT_TRUE(WaitForWindow(name + ".crep")) << Screen();
   }
 
   // The autosave files of the designer below the program's home ("" none).
@@ -87,29 +95,11 @@ class ReportPageJourney : public CJourney {
     return *leftmost / std::stod(page[1]);
   }
 
-  // The first page's size as pdfinfo gives it ("595 x 842"), empty when it gives none.
-  static std::string PageSize(const std::string& pdf) {
-    const std::string info = RunOracle({"pdfinfo", pdf}).value_or("");
-    std::smatch m;
-    if (!std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+ x [0-9.]+) pts"))) return {};
-    return m[1];
-  }
-
-  // The page count pdfinfo gives (-1 none).
-  static int PdfPageCount(const std::string& pdf) {
-    const std::string info = RunOracle({"pdfinfo", pdf}).value_or("");
-    std::smatch m;
-    return std::regex_search(info, m, std::regex("Pages:\\s+([0-9]+)")) ? std::stoi(m[1]) : -1;
-  }
-
-  // The box pdftotext -bbox gives the first word that reads so: left, top, right, bottom.
-  static std::optional<std::array<double, 4>> WordBox(const std::string& pdf, const std::string& word) {
-    const std::string boxes = RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
-    const std::regex box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" +
-                         word + "</word>");
-    std::smatch m;
-    if (!std::regex_search(boxes, m, box)) return {};
-    return std::array<double, 4>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+  // The box pdftotext -bbox gives the first word that reads so.
+  static std::optional<PdfWord> FindWord(const std::string& pdf, const std::string& text) {
+    for (const PdfWord& word : PdfWords(pdf))
+      if (word.text == text) return word;
+    return {};
   }
 
   // In the Page Margins window: the unit chosen, then the nth field (top, left, right,
@@ -134,11 +124,8 @@ class DesignerPartsJourney : public ReportPageJourney {};
 // opened again, the window shows the margin kept.
 TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  ASSERT_NO_FATAL_FAILURE(NewReportHeaded("Marginal Figures"));
+  ASSERT_NO_FATAL_FAILURE(NewReportSaved("Marginal Figures", "Margined"));
   const std::string file = CustomReports() + "/Margined.crep";
-  Keys("ctrl+s");
-  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
-  ASSERT_TRUE(WaitForWindow("Margined.crep")) << Screen();
 
   const std::string before = DataFolder() + "/Before.pdf", after = DataFolder() + "/After.pdf";
   ASSERT_NO_FATAL_FAILURE(PrintToPdf("Margined", before));
@@ -181,15 +168,11 @@ TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
 // centred on it, is 80 per cent as wide and high.
 TEST_F(PageMarginsJourney, AReportPrintedAtAScaleKeepsItsSheet) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  ASSERT_NO_FATAL_FAILURE(NewReportHeaded("Shrunken"));
-  const std::string file = CustomReports() + "/Shrunken.crep";
-  Keys("ctrl+s");
-  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
-  ASSERT_TRUE(WaitForWindow("Shrunken.crep")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(NewReportSaved("Shrunken", "Shrunken"));
 
   const std::string full = DataFolder() + "/Full.pdf", scaled = DataFolder() + "/Scaled.pdf";
   ASSERT_NO_FATAL_FAILURE(PrintToPdf("Shrunken", full));
-  EXPECT_EQ(PageSize(full), "595 x 842");
+  EXPECT_EQ(PdfPageSize(full), "595 x 842");
 
   Choose({"Edit", "Report Editor", "Margins..."});
   ASSERT_TRUE(WaitForWindow("Page Margins")) << Screen();
@@ -201,16 +184,16 @@ TEST_F(PageMarginsJourney, AReportPrintedAtAScaleKeepsItsSheet) {
   ASSERT_TRUE(WaitForWindow("Shrunken.crep")) << Screen();
 
   ASSERT_NO_FATAL_FAILURE(PrintToPdf("Shrunken", scaled));
-  EXPECT_EQ(PageSize(scaled), "595 x 842") << "the printout at 80 per cent left its sheet";
-  EXPECT_EQ(PdfPageCount(scaled), PdfPageCount(full));
-  const auto big = WordBox(full, "Shrunken"), small = WordBox(scaled, "Shrunken");
+  EXPECT_EQ(PdfPageSize(scaled), "595 x 842") << "the printout at 80 per cent left its sheet";
+  EXPECT_EQ(PdfPages(scaled), PdfPages(full));
+  const std::optional<PdfWord> big = FindWord(full, "Shrunken"), small = FindWord(scaled, "Shrunken");
   ASSERT_TRUE(big && small) << RunOracle({"pdftotext", "-bbox", scaled, "-"}).value_or("");
-  const auto [left, top, right, bottom] = *big;
-  const auto [smallLeft, smallTop, smallRight, smallBottom] = *small;
   // Centred within the printable area, whose corner the drawing shrinks towards.
-  EXPECT_NEAR((smallLeft + smallRight) / 2, (left + right) / 2, 2) << "the centred heading left the middle";
-  EXPECT_NEAR(smallRight - smallLeft, 0.8 * (right - left), 1) << "the heading was not drawn at 80 per cent";
-  EXPECT_NEAR(smallBottom - smallTop, 0.8 * (bottom - top), 0.5) << "the heading was not drawn at 80 per cent";
+  EXPECT_NEAR(small->xMin + small->xMax, big->xMin + big->xMax, 4) << "the centred heading left the middle";
+  EXPECT_NEAR(small->xMax - small->xMin, 0.8 * (big->xMax - big->xMin), 1)
+      << "the heading was not drawn at 80 per cent";
+  EXPECT_NEAR(small->yMax - small->yMin, 0.8 * (big->yMax - big->yMin), 0.5)
+      << "the heading was not drawn at 80 per cent";
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
   ExpectSoundBooks();
 }
@@ -265,7 +248,7 @@ TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
   // The page is the A4 sheet, the drawing shrunk onto it: the text starts 150 points of the
   // sheet's 595 in.
-  EXPECT_EQ(PageSize(pdf), "595 x 842") << "the analysis printed at 80 per cent left its sheet";
+  EXPECT_EQ(PdfPageSize(pdf), "595 x 842") << "the analysis printed at 80 per cent left its sheet";
   const std::optional<double> left = LeftmostShare(pdf);
   ASSERT_TRUE(left) << RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
   EXPECT_NEAR(*left * 595, 150, 6) << "the analysis did not print on its own margins";

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "output/canvas.h"
@@ -55,14 +54,6 @@ void WriteLaidOut(CSpoolFile& file, const Rect& paper, const Rect& page) {
   }
   canvas.EndCanvasOutput();
   ASSERT_EQ(file.Flush(), noErr);
-}
-
-// The first page's size as pdfinfo gives it ("595 x 842"), empty when it gives none.
-std::string PdfPageSize(const std::string& path) {
-  const std::string info = RunOracle({"pdfinfo", path}).value_or("");
-  std::smatch m;
-  if (!std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+ x [0-9.]+) pts"))) return {};
-  return m[1];
 }
 
 bool SameRect(const Rect& a, const Rect& b) {
