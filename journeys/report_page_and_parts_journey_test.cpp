@@ -1,8 +1,9 @@
 // Journeys of a report's page and parts in the designer. The Page Margins window: a report's
 // margins changed from Edit > Report Editor > Margins..., saved with the report and used
 // when it prints to PDF (its text moves, read back with pdftotext -bbox) and kept when the
-// report is opened again; an analysis's margins and scale changed from its window's Margins
-// button and kept in its file. Modify of several parts at once, and a report recovered from
+// report is opened again; a report printed at 80 per cent keeps its A4 sheet; an
+// analysis's margins and scale changed from its window's Margins button and kept in its
+// file. Modify of several parts at once, and a report recovered from
 // the autosave a crashed session left.
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <regex>
 
 #include "journeys/journey.h"
+#include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_file.h"
 
@@ -30,6 +32,14 @@ class ReportPageJourney : public CJourney {
     Type(heading);
     Keys("Return");
     ASSERT_TRUE(WaitUntilGone("Part Settings"));
+  }
+
+  // A new report with that heading saved with Ctrl+S as name.crep among the custom reports.
+  void NewReportSaved(const std::string& heading, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(NewReportHeaded(heading));
+    Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", CustomReports() + "/" + name + ".crep"));
+    ASSERT_TRUE(WaitForWindow(name + ".crep")) << Screen();
   }
 
   // The autosave files of the designer below the program's home ("" none).
@@ -85,6 +95,13 @@ class ReportPageJourney : public CJourney {
     return *leftmost / std::stod(page[1]);
   }
 
+  // The box pdftotext -bbox gives the first word that reads so.
+  static std::optional<PdfWord> FindWord(const std::string& pdf, const std::string& text) {
+    for (const PdfWord& word : PdfWords(pdf))
+      if (word.text == text) return word;
+    return {};
+  }
+
   // In the Page Margins window: the unit chosen, then the nth field (top, left, right,
   // bottom, scale in reading order) typed over.
   void TypeMargin(int nth, const std::string& text) {
@@ -107,11 +124,8 @@ class DesignerPartsJourney : public ReportPageJourney {};
 // opened again, the window shows the margin kept.
 TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  ASSERT_NO_FATAL_FAILURE(NewReportHeaded("Marginal Figures"));
+  ASSERT_NO_FATAL_FAILURE(NewReportSaved("Marginal Figures", "Margined"));
   const std::string file = CustomReports() + "/Margined.crep";
-  Keys("ctrl+s");
-  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
-  ASSERT_TRUE(WaitForWindow("Margined.crep")) << Screen();
 
   const std::string before = DataFolder() + "/Before.pdf", after = DataFolder() + "/After.pdf";
   ASSERT_NO_FATAL_FAILURE(PrintToPdf("Margined", before));
@@ -145,6 +159,41 @@ TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
   EXPECT_TRUE(ShowsText("18 pts", "Page Margins")) << "the margin was not kept: " << Joined("Page Margins");
   Click("Cancel", "Page Margins");
   ASSERT_TRUE(WaitUntilGone("Page Margins"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ExpectSoundBooks();
+}
+
+// A report printed at 100 per cent, then with Auto Scale off and a scale of 80 per cent set in
+// Margins... and saved: printed again, its PDF page is still the A4 sheet, and the heading,
+// centred on it, is 80 per cent as wide and high.
+TEST_F(PageMarginsJourney, AReportPrintedAtAScaleKeepsItsSheet) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(NewReportSaved("Shrunken", "Shrunken"));
+
+  const std::string full = DataFolder() + "/Full.pdf", scaled = DataFolder() + "/Scaled.pdf";
+  ASSERT_NO_FATAL_FAILURE(PrintToPdf("Shrunken", full));
+  EXPECT_EQ(PdfPageSize(full), "595 x 842");
+
+  Choose({"Edit", "Report Editor", "Margins..."});
+  ASSERT_TRUE(WaitForWindow("Page Margins")) << Screen();
+  Click("Auto Scale", "Page Margins");
+  TypeMargin(4, "80");
+  Click("OK", "Page Margins");
+  ASSERT_TRUE(WaitUntilGone("Page Margins"));
+  Keys("ctrl+s");
+  ASSERT_TRUE(WaitForWindow("Shrunken.crep")) << Screen();
+
+  ASSERT_NO_FATAL_FAILURE(PrintToPdf("Shrunken", scaled));
+  EXPECT_EQ(PdfPageSize(scaled), "595 x 842") << "the printout at 80 per cent left its sheet";
+  EXPECT_EQ(PdfPages(scaled), PdfPages(full));
+  const std::optional<PdfWord> big = FindWord(full, "Shrunken"), small = FindWord(scaled, "Shrunken");
+  ASSERT_TRUE(big && small) << RunOracle({"pdftotext", "-bbox", scaled, "-"}).value_or("");
+  // Centred within the printable area, whose corner the drawing shrinks towards.
+  EXPECT_NEAR(small->xMin + small->xMax, big->xMin + big->xMax, 4) << "the centred heading left the middle";
+  EXPECT_NEAR(small->xMax - small->xMin, 0.8 * (big->xMax - big->xMin), 1)
+      << "the heading was not drawn at 80 per cent";
+  EXPECT_NEAR(small->yMax - small->yMin, 0.8 * (big->yMax - big->yMin), 0.5)
+      << "the heading was not drawn at 80 per cent";
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
   ExpectSoundBooks();
 }
@@ -197,8 +246,9 @@ TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   const std::string pdf = DataFolder() + "/Margined Names.pdf";
   Click("PDF", preview);
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
-  // The page is the A4 sheet of the PDF printer at the scale (a larger page for 80 per cent):
-  // the text starts 150 points of the sheet's 595 in.
+  // The page is the A4 sheet, the drawing shrunk onto it: the text starts 150 points of the
+  // sheet's 595 in.
+  EXPECT_EQ(PdfPageSize(pdf), "595 x 842") << "the analysis printed at 80 per cent left its sheet";
   const std::optional<double> left = LeftmostShare(pdf);
   ASSERT_TRUE(left) << RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
   EXPECT_NEAR(*left * 595, 150, 6) << "the analysis did not print on its own margins";

@@ -15,6 +15,14 @@ inline int PdfPages(const std::string& path) {
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
+// The first page's size in points as pdfinfo gives it ("595 x 842"); empty when it gives none.
+inline std::string PdfPageSize(const std::string& path) {
+  const std::string info = RunOracle({"pdfinfo", path}).value_or("");
+  std::smatch m;
+  if (!std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+ x [0-9.]+) pts"))) return {};
+  return m[1];
+}
+
 // The words of a PDF with their boxes, as pdftotext -bbox gives them (a word's box is its
 // font's ascent and descent, about 1.12 times the size of the report font).
 struct PdfWord {

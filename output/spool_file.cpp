@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,13 @@ constexpr char kSpoolPrologue[] = "<?xml version=\"1.0\"?>\n<document>\n";
 constexpr char kSpoolEpilogue[] = "</document>";
 constexpr std::int64_t kPageEndTagLength = 7;  // "</page>"
 constexpr int kSpoolNameAttempts = 100;
+
+// A spool laid out at a print scale holds the sheet enlarged by 1 / scale; the sheet itself
+// is the rectangle shrunk back, to the nearest point.
+Rect SheetAtScale(const Rect& laidOut, float scale) {
+  const auto at = [scale](std::int32_t v) { return std::int32_t(std::lround(double(v) * scale)); };
+  return Rect{at(laidOut.left), at(laidOut.top), at(laidOut.right), at(laidOut.bottom)};
+}
 
 // Makes spool file names unique within the process.
 std::uint16_t gSpoolNameCounter = 0;
@@ -176,10 +184,13 @@ std::string CSpoolFile::ReadPage(std::int32_t n) {
   return page;
 }
 
-OSErr CSpoolFile::Replay(const Rect& paper, const Rect& page, float, const std::string& path, std::int32_t& first,
-                         std::int32_t last, std::string* jobName) {
+OSErr CSpoolFile::Replay(const Rect& paper, const Rect& page, float scale, const std::string& path,
+                         std::int32_t& first, std::int32_t last, std::string* jobName) {
+  // The PDF pages are the sheet the user chose, the drawing shrunk onto it by the scale.
+  if (!(std::isfinite(scale) && scale > 0)) scale = 1.0f;
   MCanvas canvas;
-  if (!canvas.BeginPDFDocument(paper, page, 1.0f, path)) return kPDFNotWrittenErr;
+  if (!canvas.BeginPDFDocument(SheetAtScale(paper, scale), SheetAtScale(page, scale), scale, path))
+    return kPDFNotWrittenErr;
   std::string jobText;
   for (std::int32_t i = first; i <= last; ++i) {
     canvas.BeginCanvasPage();

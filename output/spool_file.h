@@ -64,13 +64,16 @@ class CSpoolFile : public CTextFile {
   // without pages.
   std::string ReadPage(std::int32_t n);
 
-  // Replays pages first..last into one PDF file at path through the canvas's PDF mode
-  // (page scale 1; scale serves printers), stopping after a page whose meta texts hold
+  // Replays pages first..last into one PDF file at path through the canvas's PDF mode,
+  // stopping after a page whose meta texts hold
   // "eject:" unless ignoreEjects. first is advanced past the replayed pages. Then the
   // job's meta tags: "mailto:" sets gCurrentRecipient, and with a jobName the job's file
   // name, transaction sequence and name code are read (else the last two are cleared).
   // 0, or kPDFNotWrittenErr when the PDF could not be written (what was at path stays as
   // it was: a file there is replaced only by a whole PDF, a link or device is refused).
+  // paper and page are the spool's rectangles, laid out at the print scale (a fraction, 0.8
+  // for 80 %): each PDF page is the sheet, paper times scale, with the drawing shrunk by the
+  // scale onto it, as a printer prints it. A scale that is not a positive number counts as 1.
   OSErr Replay(const Rect& paper, const Rect& page, float scale, const std::string& path, std::int32_t& first,
                std::int32_t last, std::string* jobName);
 

@@ -1,15 +1,18 @@
 // Spool files written by a canvas and read back: the offsets a writer records equal those
 // indexing finds, single pages come back as documents the reader plays, damage is refused,
-// and the meta tags of a job are read as replay needs them.
+// the meta tags of a job are read as replay needs them, and a replay at a print scale keeps
+// the sheet.
 #include "output/spool_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "output/canvas.h"
+#include "output/pdf_test_util.h"
 #include "output/spool_reader.h"
 #include "storage/xml_writer.h"
 
@@ -30,6 +33,22 @@ void WriteSpool(CSpoolFile& file, int pages, const std::string& meta = "", int m
     const std::string text = "Page " + std::to_string(k);
     canvas.DrawText(text.c_str(), std::int16_t(text.size()), Rect{10, 10, 200, 30}, kAlignLeft);
     if (k == metaPage) canvas.SpoolWriter()->WriteText("x_meta", meta.data(), std::int32_t(meta.size()));
+    canvas.EndCanvasPage();
+    file.RecordPageEnd();
+  }
+  canvas.EndCanvasOutput();
+  ASSERT_EQ(file.Flush(), noErr);
+}
+
+// Two pages laid out on the given paper, each with one word at the same place.
+void WriteLaidOut(CSpoolFile& file, const Rect& paper, const Rect& page) {
+  MCanvas canvas;
+  canvas.BeginSpoolDocument(paper, page, std::make_unique<XMLWriter>(&file));
+  for (int k = 1; k <= 2; ++k) {
+    if (k == 1) file.RecordFirstPageStart();
+    canvas.BeginCanvasPage();
+    canvas.CreateFont("Arial", 12, 0);
+    canvas.DrawText("Scaled", 6, Rect{200, 300, 400, 320}, kAlignLeft);
     canvas.EndCanvasPage();
     file.RecordPageEnd();
   }
@@ -171,6 +190,43 @@ TEST(SpoolFileTest, PaperCoordinatesOutOfReachAreHeldAtTheBound) {
   EXPECT_TRUE(SameRect(read->PageRect(), kPage));
   read->Close();
   std::remove(path.c_str());
+}
+
+// An A4 sheet with 18-point hardware margins, and the same sheet laid out at 80 per cent
+// (each coordinate divided by 0.8, to the nearest point, as the report device lays it out):
+// both replays give A4 pages, the second with its word at 80 per cent of the first's
+// distance from the printable corner, and as many pages.
+TEST(SpoolFileTest, ReplayAtAPrintScaleKeepsTheSheetAndShrinksTheDrawing) {
+  struct Run {
+    Rect paper, page;
+    float scale;
+    std::string pdf;
+  } runs[] = {{Rect{-18, -18, 577, 824}, Rect{0, 0, 559, 806}, 1.0f, {}},
+              {Rect{-23, -23, 721, 1030}, Rect{0, 0, 699, 1008}, 0.8f, {}}};
+  for (Run& run : runs) {
+    Owned<CSpoolFile> file = MakeSpoolFileSpec(nullptr);
+    ASSERT_TRUE(file);
+    WriteLaidOut(*file, run.paper, run.page);
+    ASSERT_EQ(file->IndexSpoolPages(), noErr);
+    run.pdf = std::string(file->GetPath()) + ".pdf";
+    std::int32_t first = 1;
+    file->ignoreEjects = true;
+    ASSERT_EQ(file->Replay(file->PaperRect(), file->PageRect(), run.scale, run.pdf, first, 2, nullptr), noErr);
+    EXPECT_EQ(first, 3);
+    file->Delete();
+    EXPECT_EQ(PdfPageSize(run.pdf), "595 x 842") << "scale " << run.scale;
+    EXPECT_EQ(PdfPages(run.pdf), 2) << "scale " << run.scale;
+  }
+  const std::vector<PdfWord> full = PdfWords(runs[0].pdf), scaled = PdfWords(runs[1].pdf);
+  ASSERT_FALSE(full.empty());
+  ASSERT_FALSE(scaled.empty());
+  EXPECT_EQ(scaled[0].text, "Scaled");
+  // Measured from the printable area's corner, 18 points in from the sheet's.
+  EXPECT_NEAR(scaled[0].xMin - 18, 0.8 * (full[0].xMin - 18), 0.6);
+  EXPECT_NEAR(scaled[0].yMin - 18, 0.8 * (full[0].yMin - 18), 0.6);
+  EXPECT_NEAR(scaled[0].xMax - 18, 0.8 * (full[0].xMax - 18), 0.6);
+  EXPECT_NEAR(scaled[0].yMax - 18, 0.8 * (full[0].yMax - 18), 0.6);
+  for (const Run& run : runs) std::remove(run.pdf.c_str());
 }
 
 TEST(SpoolFileTest, NamesAreNewFilesInThePrivateFolder) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,16 @@ TEST_F(SpoolMailTest, EachJobGoesToItsOwnRecipientWithItsOwnPDF) {
                                        "mailto:cy@e.example\njob:Statement CY\n"});
   EXPECT_EQ(result.sent, 3);
   ASSERT_EQ(server->Messages().size(), 3u);
-  const char* expected[][2] = {{"ann@c.example", "Statement ACME.pdf"},
-                               {"bob@d.example", "Statements.pdf"},
-                               {"cy@e.example", "Statement CY.pdf"}};
+  // A job without a name is named after the title, "Statements (n).pdf" while a file of
+  // that name is kept in the temporary folder.
+  const char* expected[][2] = {{"ann@c.example", "Statement ACME\\.pdf"},
+                               {"bob@d.example", "Statements( \\([0-9]+\\))?\\.pdf"},
+                               {"cy@e.example", "Statement CY\\.pdf"}};
   for (int n = 1; n <= 3; ++n) {
     const std::string description = DescribeMessage(server->MessagePath(n));
     EXPECT_NE(description.find(std::string("To: ") + expected[n - 1][0] + "\n"), std::string::npos) << description;
-    EXPECT_NE(description.find(std::string("Attachment: ") + expected[n - 1][1] + " application/pdf"),
-              std::string::npos)
+    EXPECT_TRUE(std::regex_search(description,
+                                  std::regex(std::string("Attachment: ") + expected[n - 1][1] + " application/pdf")))
         << description;
     EXPECT_NE(description.find("Subject: Your statement"), std::string::npos);
   }

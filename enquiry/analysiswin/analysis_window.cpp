@@ -515,7 +515,8 @@ bool CAnalysis::DoAnalysis(std::string* text) {
   const bool preview = mSettings.destination == kReportPreview;
   mSettings.destination = destination;
   if (!ran) return false;
-  if (!text && preview && !report.spoolPath.empty()) ShowSpoolPreview(report.spoolPath, title, 1.0f, mPath);
+  if (!text && preview && !report.spoolPath.empty())
+    ShowSpoolPreview(report.spoolPath, title, float(report.CurrentScale()) / 100, mPath);
   Modified();
   return true;
 }

@@ -61,7 +61,7 @@ namespace {
 // stays for whoever asks for it.
 void ShowInteractivePreview(const CReport& device, const std::string& reportPath) {
   if (device.spoolPath.empty()) return;
-  if (!ShowSpoolPreview(device.spoolPath, device.title, float(device.printScale) / 100, reportPath))
+  if (!ShowSpoolPreview(device.spoolPath, device.title, float(device.CurrentScale()) / 100, reportPath))
     LogMessage("[INFO] the report's preview spool document is %s", device.spoolPath.c_str());
 }
 
