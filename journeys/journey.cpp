@@ -18,6 +18,7 @@
 #include "app/composition_root.h"
 #include "app/windowed_run.h"
 #include "documents/document_open.h"
+#include "documents/global_preferences.h"
 #include "documents/sample_document.h"
 #include "import/import_map.h"
 #include "platform/drawing/graphics.h"
@@ -30,6 +31,10 @@
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
 #include "sample/sample_resource.h"
+#include "script/compiler/code_signing_builtins.h"
+#include "scriptide/packages/code_signature.h"
+#include "scriptide/packages/package_file.h"
+#include "scriptide/windows/window_definition.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
 
@@ -883,6 +888,26 @@ void CJourney::SetServiceAddress(const std::string& name, const std::string& add
   ASSERT_EQ(store.Load(), 0);
   store.SetValue("Services", name, SettingValue::Text(address));
   ASSERT_EQ(store.Save(), 0);
+}
+
+void CJourney::WriteSignedPackage(const std::string& name,
+                                  const std::vector<std::pair<std::string, std::string>>& forms,
+                                  const std::vector<std::pair<std::string, std::string>>& scripts) const {
+  std::string privateKey, publicKey;
+  ASSERT_TRUE(MakeEd25519KeyPair(privateKey, publicKey));
+  CSettingsStore settings(SettingsFilePath());
+  settings.Load();
+  settings.SetValue(kTrustedSignersKey, "Plug-in Maker", SettingValue::Text(publicKey));
+  ASSERT_EQ(settings.Save(), 0);
+  PackageContents contents;
+  for (const auto& [id, definition] : forms) contents.forms.push_back(PackageForm{id, WindowDefinitionFromText(definition)});
+  for (const auto& [script, text] : scripts) contents.scripts.push_back(PackageScript{script, 1, text});
+  const std::string bytes =
+      WritePackageFile(contents, kBlobFileType, "Plug-in Maker", PrivateKeyFromBase64(privateKey).get(), 1);
+  ASSERT_FALSE(bytes.empty());
+  const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document,

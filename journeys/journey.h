@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/window/drawn_texts.h"
@@ -194,6 +195,11 @@ class CJourney : public testing::Test {
   // Points the program's "Services" setting of that name (UpdateFeed, CloudGateway, ...) at
   // the address.
   void SetServiceAddress(const std::string& name, const std::string& address) const;
+  // A script package of those window definitions (identifier, definition text) and enabled
+  // scripts (name, text), signed by an identity the user trusts ("Plug-in Maker"), in the
+  // custom Scripts folder under name: a plug-in the Command menu lists.
+  void WriteSignedPackage(const std::string& name, const std::vector<std::pair<std::string, std::string>>& forms,
+                          const std::vector<std::pair<std::string, std::string>>& scripts) const;
 
   // The program's window system and host, for a reading not offered above. Read them only
   // between steps (the program waits then); never drive the program through them.

@@ -13,14 +13,8 @@
 #include <thread>
 #include <utility>
 
-#include "documents/global_preferences.h"
 #include "journeys/journey.h"
 #include "platform/testing/http_test_server.h"
-#include "platform/settings_store.h"
-#include "script/compiler/code_signing_builtins.h"
-#include "scriptide/packages/code_signature.h"
-#include "scriptide/packages/package_file.h"
-#include "scriptide/windows/window_definition.h"
 
 namespace {
 
@@ -62,25 +56,13 @@ constexpr char kNameTools[] =
 
 class ScriptWindowsJourney : public CJourney {
  protected:
-  // The package, signed by an identity the user trusts, in the custom Scripts folder.
-  void WriteSignedPackage(const std::string& name) {
-    std::string privateKey, publicKey;
-    ASSERT_TRUE(MakeEd25519KeyPair(privateKey, publicKey));
-    CSettingsStore settings(SettingsFilePath());
-    settings.Load();
-    settings.SetValue(kTrustedSignersKey, "Plug-in Maker", SettingValue::Text(publicKey));
-    ASSERT_EQ(settings.Save(), 0);
-    PackageContents contents;
-    for (const auto& [id, title] : {std::pair{"NameList", "Listed Names"}, std::pair{"NamePicker", "Pick a Name"}})
-      contents.forms.push_back(PackageForm{id, WindowDefinitionFromText(ListDefinition(id, title))});
-    contents.forms.push_back(PackageForm{"NameCard", WindowDefinitionFromText(kNameCardDefinition)});
-    contents.scripts.push_back(PackageScript{"NameTools", 1, kNameTools});
-    const std::string bytes =
-        WritePackageFile(contents, kBlobFileType, "Plug-in Maker", PrivateKeyFromBase64(privateKey).get(), 1);
-    ASSERT_FALSE(bytes.empty());
-    const std::string folder = DataFolder() + "/Brantovale Custom Plug-Ins/Scripts";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+  // NameTools with its list windows and its record window.
+  void WriteNameTools(const std::string& name) {
+    WriteSignedPackage(name,
+                       {{"NameList", ListDefinition("NameList", "Listed Names")},
+                        {"NamePicker", ListDefinition("NamePicker", "Pick a Name")},
+                        {"NameCard", kNameCardDefinition}},
+                       {{"NameTools", kNameTools}});
   }
 };
 
@@ -90,7 +72,7 @@ class ScriptWindowsJourney : public CJourney {
 // record, and OK stores it. The list, left open, keeps its columns in place and opens EDGE
 // in its Name Card window, where a new phone number is stored.
 TEST_F(ScriptWindowsJourney, APlugInListsFindsTakesThePickAndWritesAWindowsRecord) {
-  ASSERT_NO_FATAL_FAILURE(WriteSignedPackage("NameTools.bvblob"));
+  ASSERT_NO_FATAL_FAILURE(WriteNameTools("NameTools.bvblob"));
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Command", "NameTools.bvblob"});
   ASSERT_TRUE(WaitForWindow("Pick a Name")) << Screen();
