@@ -890,6 +890,22 @@ void CJourney::SetServiceAddress(const std::string& name, const std::string& add
   ASSERT_EQ(store.Save(), 0);
 }
 
+void CJourney::PayTwoInvoicesUpToThePaymentRun(const std::string& firstNumber) {
+  ASSERT_TRUE(WaitForWindow("Pay Creditors")) << Screen();
+  Click("KM012", "Pay Creditors");
+  Keys("shift+Down");
+  Click("Full", "Pay Creditors");
+  Click("Next", "Pay Creditors");
+  ASSERT_TRUE(WaitForWindow("Creditor Cheque Run")) << Screen();
+  Keys("Tab");  // leaves the date, whose calendar covers the cheque number
+  ClickBeside("First Payment/Cheque #:", 30, "Creditor Cheque Run");
+  Keys("ctrl+a");
+  Type(firstNumber);
+  Keys("Tab");
+  Click("Next", "Creditor Cheque Run");
+  ASSERT_TRUE(WaitForWindow("Payment Run")) << Screen();
+}
+
 void CJourney::WriteSignedPackage(const std::string& name,
                                   const std::vector<std::pair<std::string, std::string>>& forms,
                                   const std::vector<std::pair<std::string, std::string>>& scripts) const {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kPay[] = "Pay Creditors";
 constexpr char kRun[] = "Payment Run";
 
 // A list window over the names, with a Close button.
@@ -60,18 +59,7 @@ TEST_F(PrintingWindowScriptsJourney, InThePaymentRunAPlugInFindsThePayeesAndGree
   ASSERT_NO_FATAL_FAILURE(WritePlugIn("Payees.bvblob", "cpay", "F_CHQPREVIEW:M_FORM"));
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Command", "Payees.bvblob"});
-  ASSERT_TRUE(WaitForWindow(kPay)) << Screen();
-  Click("KM012", kPay);
-  Keys("shift+Down");
-  Click("Full", kPay);
-  Click("Next", kPay);
-  ASSERT_TRUE(WaitForWindow("Creditor Cheque Run")) << Screen();
-  Keys("Tab");  // leaves the date, whose calendar covers the window
-  ClickBeside("First Payment/Cheque #:", 30, "Creditor Cheque Run");
-  Type("000201");
-  Keys("Tab");
-  Click("Next", "Creditor Cheque Run");
-  ASSERT_TRUE(WaitForWindow(kRun)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(PayTwoInvoicesUpToThePaymentRun("000201"));
 
   Click("Plain Remittance", kRun);
   Click("Summary");
