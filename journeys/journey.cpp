@@ -890,13 +890,17 @@ void CJourney::SetServiceAddress(const std::string& name, const std::string& add
   ASSERT_EQ(store.Save(), 0);
 }
 
-void CJourney::PayTwoInvoicesUpToThePaymentRun(const std::string& firstNumber) {
+void CJourney::PayTwoInvoicesUpToTheChequeRun() {
   ASSERT_TRUE(WaitForWindow("Pay Creditors")) << Screen();
   Click("KM012", "Pay Creditors");
   Keys("shift+Down");
   Click("Full", "Pay Creditors");
   Click("Next", "Pay Creditors");
   ASSERT_TRUE(WaitForWindow("Creditor Cheque Run")) << Screen();
+}
+
+void CJourney::PayTwoInvoicesUpToThePaymentRun(const std::string& firstNumber) {
+  ASSERT_NO_FATAL_FAILURE(PayTwoInvoicesUpToTheChequeRun());
   Keys("Tab");  // leaves the date, whose calendar covers the cheque number
   ClickBeside("First Payment/Cheque #:", 30, "Creditor Cheque Run");
   Keys("ctrl+a");

@@ -87,6 +87,8 @@ class CJourney : public testing::Test {
   // firstNumber: the Payment Run window of the run's two cheques shows (a fatal failure when
   // it does not).
   void PayTwoInvoicesUpToThePaymentRun(const std::string& firstNumber);
+  // Its first steps: the two invoices paid in full, the Creditor Cheque Run window shows.
+  void PayTwoInvoicesUpToTheChequeRun();
   // Answers the Set Up New Document window as it comes after File > New: Accounts... with
   // its proposed chart, Periods... with the proposed year, Accept; then the Bank Balances
   // window by the button of that caption.
