@@ -137,11 +137,13 @@ TEST_F(PeriodManagementWindowTest, ShowUnpostedListsTheUnpostedTransactionsUpToT
   const std::int32_t unposted = CountPeriodTransactions(before).unpostedUpTo;
   ASSERT_GT(unposted, 0) << "the sample has unposted transactions before its current period";
   ASSERT_LT(unposted, CountPeriodTransactions(Periods().Current()).unpostedUpTo) << "and in it";
-  ASSERT_TRUE(Run([&](CPeriodMaintForm& form) {
+  // The list the chore opens comes to the front and takes the Return: the window's answer
+  // is its own, not the list's opening.
+  Run([&](CPeriodMaintForm& form) {
     ClickOn(form, before);
     ASSERT_TRUE(form.GetPane(B_SHOWUNPOSTED)->shown);
     Hit(form, B_SHOWUNPOSTED);
-  }));
+  });
   app.RunChores();
   CTabbedFileList* list = OpenedListWindow(2007);
   ASSERT_NE(list, nullptr);

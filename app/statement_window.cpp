@@ -240,14 +240,18 @@ bool RunPrintStatements(StatementOptions& options, CSelection* highlighted, CSel
   options.listed = listed ? listed->Count() : 0;
   const auto chosen = [&] { return options.highlighted > 0 && options.highlightedOnly ? highlighted : listed; };
   {
-    // While the window runs, scripts see the names it would print statements for.
-    PrintingWindowHooks hooks;
-    hooks.selectNames = [chosen](CSelection& names) {
-      if (CSelection* current = chosen()) names.UseSelection(current, false);
+    // While the window runs, scripts see the names it would print statements for: those
+    // chosen, or every debtor when it was opened without a names list.
+    const auto printed = [chosen](CSelection& into) {
+      CSelection* current = chosen();
+      Owned<CSelection> debtors(current ? nullptr : DebtorNames());
+      into.UseSelection(current ? current : debtors.get(), false);
     };
-    hooks.mailRecords = [chosen](std::uint32_t&, std::string& nameCode) {
+    PrintingWindowHooks hooks;
+    hooks.selectNames = printed;
+    hooks.mailRecords = [printed](std::uint32_t&, std::string& nameCode) {
       OwnedRecord first = NewRecordOnSelection(kNameTable);
-      if (CSelection* current = chosen()) first->Selection()->UseSelection(current, false);
+      printed(*first->Selection());
       if (first->LoadAt(0)) nameCode = first->GetFieldString(NameFields::Code);
     };
     const StPrintingWindowHooks lent(std::move(hooks));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -22,10 +23,12 @@
 #include "banking/payment_run_preview_window.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/list_pane.h"
+#include "lists/printing_window_hooks.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
+#include "records/owned_record.h"
 #include "records/record_test_util.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
@@ -240,6 +243,64 @@ TEST_F(BatchCreditorPaymentsTest, CancelInThePreviewCreatesNothingAfterPrintingT
   EXPECT_EQ(advices, 2u) << remittances;
   EXPECT_NE(remittances.find("KIWIMET"), std::string::npos) << remittances;
   EXPECT_NE(remittances.find("This is to advise that your invoice(s) listed below have been paid"), std::string::npos);
+  Books::ExpectDiagnosticsClean();
+}
+
+// While the Payment Run window runs, scripts see the suppliers the run pays and try mail
+// templates on the first of them; both follow the run as the user changes it (a payment
+// moved to the top, payments dropped after a cheque print); the cheque run lends nothing.
+TEST_F(BatchCreditorPaymentsTest, WhileThePreviewRunsScriptsSeeThePayeesOfTheRun) {
+  // The codes of the names the window would print for, and the name its mail goes to first.
+  const auto lent = [](std::vector<std::string>& codes, std::string& mailed) {
+    codes.clear();
+    mailed.clear();
+    const PrintingWindowHooks* hooks = CurrentPrintingWindowHooks();
+    if (!hooks || !hooks->selectNames || !hooks->mailRecords) return;
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    name->Selection()->SelectAll();
+    hooks->selectNames(*name->Selection());
+    for (std::int32_t i = 0; i < name->Selection()->Count(); ++i)
+      if (name->LoadAt(i)) codes.push_back(name->GetFieldString(NameFields::Code));
+    std::sort(codes.begin(), codes.end());
+    std::uint32_t transaction = 7;
+    hooks->mailRecords(transaction, mailed);
+    EXPECT_EQ(transaction, 7u) << "the payments are not written yet";
+  };
+  std::vector<std::string> inChequeRun, atFirst, afterPrint;
+  std::string mailedAtFirst, mailedAfterMove, mailedAfterPrint, ignored;
+  RunSteps({
+      MarkAll,
+      [&] {
+        if (!Front<CProcessPayForm>()) return false;
+        lent(inChequeRun, ignored);
+        return ChequeRun(B_OK, nullptr);
+      },
+      [&] {
+        auto* form = Front<CChqPreviewForm>();
+        if (!form) return false;
+        lent(atFirst, mailedAtFirst);
+        form->Preview()->MovePayment(1, 0);
+        std::vector<std::string> moved;
+        lent(moved, mailedAfterMove);
+        // The cheques printed up to the first number: the second payment leaves the run.
+        ChequePrintResult printed;
+        printed.firstNumber = form->Preview()->Payment(0).reference;
+        printed.lastNumber = printed.firstNumber;
+        printed.result = 3;
+        form->Preview()->ChequesPrinted(printed);
+        lent(afterPrint, mailedAfterPrint);
+        TheHeadlessUIPort().QueueAnswer(1);  // "Discard"
+        form->CancelAndClose();
+        return true;
+      },
+  });
+  EXPECT_TRUE(inChequeRun.empty()) << "the cheque run is no printing window";
+  EXPECT_EQ(atFirst, (std::vector<std::string>{"KIWIMET", "POWERCO"}));
+  EXPECT_EQ(mailedAtFirst, "KIWIMET");
+  EXPECT_EQ(mailedAfterMove, "POWERCO") << "the run's first payment now";
+  EXPECT_EQ(afterPrint, (std::vector<std::string>{"POWERCO"}));
+  EXPECT_EQ(mailedAfterPrint, "POWERCO");
+  EXPECT_EQ(CurrentPrintingWindowHooks(), nullptr) << "the window has gone";
   Books::ExpectDiagnosticsClean();
 }
 

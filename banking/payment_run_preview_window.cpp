@@ -1,7 +1,9 @@
 #include "banking/payment_run_preview_window.h"
 
 #include <iterator>
+#include <utility>
 
+#include "accounting/detail_lines.h"
 #include "banking/banking_support.h"
 #include "banking/remittance_printing.h"
 #include "banking/report_destination.h"
@@ -11,9 +13,13 @@
 #include "forms/layout_printing.h"
 #include "lists/list_pane.h"
 #include "lists/print_invoices_window.h"
+#include "lists/printing_window_hooks.h"
 #include "foundation/log.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/modal_forms.h"
 
@@ -175,6 +181,20 @@ void CChqPreviewForm::Dispose() {
 }
 
 bool RunPaymentRunPreviewWindow(PaymentRunSettings& settings) {
+  // While the window runs, scripts see the suppliers the run pays, in the run's order, and
+  // the remittance e-mails' first message goes to the first of them. The payments are read
+  // when asked: a confirmed cheque print can have removed some.
+  PrintingWindowHooks hooks;
+  hooks.selectNames = [&settings](CSelection& names) {
+    names.Clear();
+    for (const Owned<CTempChqInfo>& payment : settings.payments)
+      if (Owned<CRecord> payee = FindRecordByText(kNameTable, NameFields::Code, payment->nameCode))
+        names.AddRecordBySlot(std::int32_t(payee->Selection()->CurrentSlot()));
+  };
+  hooks.mailRecords = [&settings](std::uint32_t&, std::string& nameCode) {
+    if (!settings.payments.empty()) nameCode = settings.payments.front()->nameCode;
+  };
+  const StPrintingWindowHooks lent(std::move(hooks));
   auto* form = new CChqPreviewForm;
   form->SetRunSettings(settings);
   // The window's preview holds the settings: it goes with this call, before they do.

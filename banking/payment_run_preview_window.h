@@ -6,7 +6,9 @@
 // each handing every number back. Print One prints the plain remittance advices (one e-mail
 // per supplier when sent by e-mail), the payment summary, or the payments on a remittance
 // layout of the forms folders (to the preview, the printer or e-mail) to the output chosen; a preview
-// shows in the preview window. Main thread.
+// shows in the preview window. While it runs, a script's "*Select_Names" stands for the
+// suppliers it pays and a mail template is tried on the first (printing_window_hooks.h).
+// Main thread.
 #pragma once
 
 #include <cstdint>

@@ -922,6 +922,26 @@ void CJourney::SetServiceAddress(const std::string& name, const std::string& add
   ASSERT_EQ(store.Save(), 0);
 }
 
+void CJourney::PayTwoInvoicesUpToTheChequeRun() {
+  ASSERT_TRUE(WaitForWindow("Pay Creditors")) << Screen();
+  Click("KM012", "Pay Creditors");
+  Keys("shift+Down");
+  Click("Full", "Pay Creditors");
+  Click("Next", "Pay Creditors");
+  ASSERT_TRUE(WaitForWindow("Creditor Cheque Run")) << Screen();
+}
+
+void CJourney::PayTwoInvoicesUpToThePaymentRun(const std::string& firstNumber) {
+  ASSERT_NO_FATAL_FAILURE(PayTwoInvoicesUpToTheChequeRun());
+  Keys("Tab");  // leaves the date, whose calendar covers the cheque number
+  ClickBeside("First Payment/Cheque #:", 30, "Creditor Cheque Run");
+  Keys("ctrl+a");
+  Type(firstNumber);
+  Keys("Tab");
+  Click("Next", "Creditor Cheque Run");
+  ASSERT_TRUE(WaitForWindow("Payment Run")) << Screen();
+}
+
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document,
                                          const std::vector<std::string>& options) const {
   std::vector<std::string> all{"open file=\"" + (document.empty() ? SamplePath() : document) + "\""};

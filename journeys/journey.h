@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/stand_in_programs.h"
@@ -84,6 +85,13 @@ class CJourney : public testing::Test {
   // File > New > Brantovale Document...: a new document at path, set up as the assistant
   // proposes (a minimal chart, the proposed year, no bank balances); it stays open.
   void NewDocument(const std::string& path);
+  // From the Pay Creditors window of a creditor payment run at the front: the sample's two
+  // home-currency invoices (KM012 and the next) paid in full, the cheque run numbered from
+  // firstNumber: the Payment Run window of the run's two cheques shows (a fatal failure when
+  // it does not).
+  void PayTwoInvoicesUpToThePaymentRun(const std::string& firstNumber);
+  // Its first steps: the two invoices paid in full, the Creditor Cheque Run window shows.
+  void PayTwoInvoicesUpToTheChequeRun();
   // Answers the Set Up New Document window as it comes after File > New: Accounts... with
   // its proposed chart, Periods... with the proposed year, Accept; then the Bank Balances
   // window by the button of that caption.

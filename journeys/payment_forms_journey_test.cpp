@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kPay[] = "Pay Creditors";
 constexpr char kRun[] = "Payment Run";
 
 }  // namespace
@@ -36,19 +35,7 @@ class PaymentFormsJourney : public CJourney {
   // Payment Run window of the run's two cheques.
   void OpenPaymentRun() {
     Keys("ctrl+y");
-    ASSERT_TRUE(WaitForWindow(kPay)) << Screen();
-    Click("KM012", kPay);
-    Keys("shift+Down");
-    Click("Full", kPay);
-    Click("Next", kPay);
-    ASSERT_TRUE(WaitForWindow("Creditor Cheque Run")) << Screen();
-    Keys("Tab");  // leaves the date, whose calendar covers the cheque number
-    ClickBeside("First Payment/Cheque #:", 30, "Creditor Cheque Run");
-    Keys("ctrl+a");
-    Type("000101");
-    Keys("Tab");
-    Click("Next", "Creditor Cheque Run");
-    ASSERT_TRUE(WaitForWindow(kRun)) << Screen();
+    PayTwoInvoicesUpToThePaymentRun("000101");
   }
   // Print One of the layout (the form popup showing shown) to the printer.
   void PrintOne(const std::string& shown, const std::string& layout) {

@@ -1,8 +1,8 @@
-// What a printing window that chooses names (statements, transaction forms) lends the
-// scripts that run while it is open: FindRecordsInListWindow's "*Select_Names" puts the
-// names it would print for into a list of names, and TestMailRender expands a template
-// against the records its e-mail output would send first. The innermost such window that
-// runs is the one asked. Main thread.
+// What a printing window that chooses names (statements, transaction forms, a payment
+// run's preview) lends the scripts that run while it is open: FindRecordsInListWindow's
+// "*Select_Names" puts the names it would print for into a list of names, and
+// TestMailRender expands a template against the records its e-mail output would send
+// first. The innermost such window that runs is the one asked. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -75,7 +75,9 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
   CBureaucrat* const savedGopher = gGopher;
   const double screenScale = UIScaleFactor() / gInterfaceZoom;
   scale = screenScale * 1.1;
-  gLastFormWasModified = false;
+  // As GivesLastFormAnswer, before the form is opened-while-modal.
+  const bool answersLevel = !gModalRunning || InnermostModalForm() == this;
+  if (answersLevel) gLastFormWasModified = false;
   formID = id;
   CDirector::Init(gApplication);
   window = nullptr;
@@ -169,7 +171,7 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
         AddLiveForm(this);
         if (host && !refusedByScript && host->beforeCount == scriptBefore) host->Before(*this);
         const bool gone = ReleaseLiveForm(this);
-        gLastFormAccepted = !gone;
+        if (answersLevel) gLastFormAccepted = !gone;
         StopBusyCursor();
         return !gone;
       }
@@ -179,7 +181,7 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
     abortOpening = true;
   }
   // Abandoned: no window remains.
-  gLastFormAccepted = false;
+  if (answersLevel) gLastFormAccepted = false;
   Dispose();
   gGopher = savedGopher;
   StopBusyCursor();
@@ -264,6 +266,8 @@ std::string CForm::ItemValueText(std::int16_t item) {
   return pane ? pane->ValueText() : std::string();
 }
 
+bool CForm::GivesLastFormAnswer() const { return !openedWhileModal || RunsInModalLevel(this); }
+
 void CForm::Dispose() {
   ForgetLiveForm(this);
   ForgetScriptWindowReference(this);
@@ -282,9 +286,13 @@ void CForm::Dispose() {
     radioGroups = nullptr;
   }
   items.clear();
+  // Only the level this form runs in ends: a window opened over a modal form without a
+  // level of its own leaves that form's loop running.
   if (openedWhileModal && window && !window->floating && formID != 3024 && formID != 3025 && formID != 3026) {
-    StopBusyCursor();
-    gModalRunning = false;
+    if (RunsInModalLevel(this)) {
+      StopBusyCursor();
+      EndModalLevel(this);
+    }
     openedWhileModal = false;
   }
   ShowItemHelp(0);

@@ -108,6 +108,10 @@ class CForm : public CDirector {
   std::int16_t GetFormID() const override { return formID; }
   std::string GetName() const override { return formName; }
   bool RunsModally() const override { return openedWhileModal; }
+  // Whether the form's accepting or cancelling is the last form's answer (gLastFormAccepted,
+  // which RunModalForm answers): not for a window opened over a running modal form without
+  // a level of its own (a script's list window), whose answer that modal form gives.
+  bool GivesLastFormAnswer() const;
   bool ConfirmClose(bool quitting) override;
 
   // ---- Building (form.cpp) ----

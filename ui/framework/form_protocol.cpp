@@ -160,7 +160,7 @@ bool CForm::ConfirmClose(bool quitting) {
                                  "Don't Save", 0);
       if (answer == 1) {
         Accept();
-        if (valid) gLastFormAccepted = true;
+        if (valid && GivesLastFormAnswer()) gLastFormAccepted = true;
       }
       else if (answer == 3) Cancel();
       else return false;
@@ -217,13 +217,14 @@ void CForm::HitDefaultButton() {
 }
 
 void CForm::AcceptAndClose() {
-  gLastFormWasModified = modified;
+  const bool answers = GivesLastFormAnswer();
+  if (answers) gLastFormWasModified = modified;
   Accept();
   if (!valid) {
     valid = true;  // refused: the form stays open
     return;
   }
-  gLastFormAccepted = true;
+  if (answers) gLastFormAccepted = true;
   Close(false);
 }
 
@@ -250,8 +251,7 @@ void CForm::Cancel() {
 void CForm::CancelAndClose() {
   Cancel();
   valid = true;
-  gLastFormAccepted = false;
-  gLastFormWasModified = false;
+  if (GivesLastFormAnswer()) gLastFormAccepted = gLastFormWasModified = false;
   gGopher = this;
   Close(false);
 }

@@ -313,6 +313,74 @@ TEST_F(FormTest, AModalFormInsideAClickHandlerReturnsToTheOuterLoop) {
   EXPECT_FALSE(gModalRunning);
 }
 
+// A window opened over a running modal form has no level of its own (a script's list
+// window): closing it leaves the modal form's loop running, and the modal form still answers
+// its own OK and close box, whatever that window answered. The loop once ended with that
+// window, the modal form left open and answering nothing, and the run answered "accepted"
+// because that window had opened or was accepted.
+TEST_F(FormTest, AWindowClosedOverAModalFormLeavesItsLoopRunning) {
+  const struct {
+    const char* name;
+    bool overAccepted, accepted;
+    std::vector<std::string> end;  // the modal form's last calls
+  } cases[] = {{"close box, then its OK", false, true, {"After", "ConfirmClose", "Dispose"}},
+               {"close box, then its close box", false, false, {"AdjustControls", "ConfirmClose", "Dispose"}},
+               {"OK, then its close box", true, false, {"AdjustControls", "ConfirmClose", "Dispose"}}};
+  for (const auto& c : cases) {
+    gTrace.clear();
+    auto* modal = new CTracingForm;
+    CForm* over = nullptr;
+    modal->onHit = [&](std::int16_t item) {
+      if (item != 3) return;
+      over = new CForm;
+      ASSERT_TRUE(over->InitForm(3002, nullptr, nullptr));
+      ws.SetTimer(frame, 3, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+        w.KillTimer(frame, 3);
+        if (c.overAccepted) over->HitDefaultButton();
+        else over->DoCommand(kCloseCommand);
+        EXPECT_EQ(FindWindowForObject(over), nullptr) << c.name;
+        EXPECT_TRUE(gModalRunning) << c.name;
+        EXPECT_EQ(InnermostModalForm(), modal) << c.name;
+        if (c.accepted) host.Click(CentreOf(*modal, 1), 1, 10);
+        else modal->DoCommand(kCloseCommand);
+      });
+    };
+    ASSERT_TRUE(EnterModalState(modal));
+    ASSERT_TRUE(modal->InitForm(kEveryKindForm, nullptr, nullptr));
+    host.Click(CentreOf(*modal, 3), 1, 10);
+    EXPECT_EQ(RunModalForm(modal, 0, nullptr, nullptr), c.accepted) << c.name;
+    ASSERT_GE(gTrace.size(), c.end.size());
+    EXPECT_EQ(std::vector<std::string>(gTrace.end() - std::ptrdiff_t(c.end.size()), gTrace.end()), c.end) << c.name;
+    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_FALSE(gModalRunning);
+  }
+}
+
+// A modal form disposed while a dialog runs above it (a chore closing it) ends its own
+// level, not the dialog's: the dialog still takes its Return, and then the modal form's loop
+// ends. Its going once ended the dialog's loop, and its own loop then ran on without it.
+TEST_F(FormTest, AModalFormDisposedUnderADialogEndsOnlyItsOwnLevel) {
+  auto* modal = new CTracingForm;
+  bool dialogAccepted = false;
+  ws.SetTimer(frame, 3, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+    w.KillTimer(frame, 3);
+    w.SetTimer(frame, 4, 20, [&](CWindowSystem& w4, Hwnd, std::uintptr_t, std::uint32_t) {
+      w4.KillTimer(frame, 4);
+      modal->Dispose();
+      EXPECT_TRUE(gModalRunning) << "the dialog's loop goes on";
+      host.Key(VK_RETURN, '\r', 10);
+    });
+    dialogAccepted = RunModalForm(new CForm, 3002, nullptr, nullptr);
+    EXPECT_FALSE(gModalRunning) << "the level of the form that went has ended";
+  });
+  ASSERT_TRUE(EnterModalState(modal));
+  ASSERT_TRUE(modal->InitForm(kEveryKindForm, nullptr, nullptr));
+  RunModalForm(modal, 0, nullptr, nullptr);
+  EXPECT_TRUE(dialogAccepted);
+  EXPECT_EQ(ModalDepth(), 0);
+  EXPECT_FALSE(gModalRunning);
+}
+
 TEST_F(FormTest, FormsThatCannotOpenLeaveNothingBehind) {
   class CAborting : public CForm {
     void Setup(void*) override { abortOpening = true; }

@@ -1,6 +1,7 @@
 #include "ui/framework/modal_forms.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "foundation/app_flags.h"
@@ -139,11 +140,8 @@ bool RunModalFormInCall(CForm* form, std::int16_t id, void* parameter, CBureaucr
   if (!form) return RunModalForm(form, id, parameter, owner);
   AddLiveForm(form);
   const bool accepted = RunModalForm(form, id, parameter, owner);
-  if (!ReleaseLiveForm(form)) {
-    // Its modal level has ended: going now must not end the loop of a window below it.
-    form->openedWhileModal = false;
-    form->Dispose();
-  }
+  // Its modal level has ended: going now ends no loop of a window below it.
+  if (!ReleaseLiveForm(form)) form->Dispose();
   return accepted;
 }
 
@@ -180,6 +178,27 @@ bool ReleaseLiveForm(CDirector* form) {
 }
 
 void ForgetLiveForm(CDirector* form) { std::erase(sLiveForms, form); }
+
+namespace {
+
+// The innermost level form runs in; end() when none.
+std::vector<ModalLevel>::iterator LevelOf(const CForm* form) {
+  if (!form) return sLevels.end();
+  const auto found =
+      std::find_if(sLevels.rbegin(), sLevels.rend(), [form](const ModalLevel& level) { return level.form == form; });
+  return found == sLevels.rend() ? sLevels.end() : std::prev(found.base());
+}
+
+}  // namespace
+
+bool RunsInModalLevel(const CForm* form) { return LevelOf(form) != sLevels.end(); }
+
+void EndModalLevel(const CForm* form) {
+  const auto level = LevelOf(form);
+  if (level == sLevels.end()) return;
+  if (level + 1 == sLevels.end()) gModalRunning = false;
+  else (level + 1)->inModalBefore = false;
+}
 
 void ForgetModalForm(CForm* form) {
   for (ModalLevel& level : sLevels)

@@ -2,9 +2,10 @@
 // behind it and runs the event loop until the form goes away, then answers whether it was
 // accepted. Modal levels stack at most 10 deep; each remembers the in-modal flag before
 // it, its form, the dialog owner window before it and the window it disabled (the form of
-// the level below, else the main window). A form opened inside a level ends the level's
-// loop when it is disposed (CForm::Dispose clears the in-modal flag); popping the level
-// restores the flag saved for it, so an outer modal loop goes on.
+// the level below, else the main window). A level's form ends the level's loop when it is
+// disposed (CForm::Dispose clears the in-modal flag); popping the level restores the flag
+// saved for it, so an outer modal loop goes on. Other windows opened inside a level (a
+// script's list window) end no loop when they go.
 //
 // Any handler may dispose the form it runs in. Code that calls into a form and may lose
 // it registers it first (AddLiveForm), calls, then asks ReleaseLiveForm: true means the
@@ -61,6 +62,12 @@ void AddLiveForm(CDirector* form);
 bool ReleaseLiveForm(CDirector* form);
 // Disposal: removes every registration of the form.
 void ForgetLiveForm(CDirector* form);
+// Whether a modal level runs form (its own level, which its disposal ends).
+bool RunsInModalLevel(const CForm* form);
+// Disposal: ends the level form runs in and no other. The innermost level's loop stops
+// (the in-modal flag is cleared); a level below a running one stops when the levels above
+// it have ended (the flag the next level restores is cleared).
+void EndModalLevel(const CForm* form);
 // Disposal: the modal levels forget the form.
 void ForgetModalForm(CForm* form);
 // The director among the desktop's windows (normal, then floating) that is object; null
