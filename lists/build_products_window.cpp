@@ -90,6 +90,12 @@ double OthersQuantity(const BuildSerialList& lines, std::size_t row) {
   return sum;
 }
 
+// What the lines of the row's component together give short of what it needs (negative:
+// more than it needs).
+double ComponentShortfall(const BuildSerialList& lines, std::size_t row) {
+  return lines[row].needed - lines[row].quantity - OthersQuantity(lines, row);
+}
+
 }  // namespace
 
 CBuildSerial* CProdBuildSerialList::Line(std::int32_t row) const {
@@ -131,7 +137,7 @@ void CProdBuildSerialList::SetText(std::int32_t row, std::int32_t column, const 
   StringToPStr(text, pascal);
   line->SetText(std::int16_t(column), pascal);
   // What the component's lines give short of its need goes on a new line for another batch.
-  const double shortfall = line->needed - line->quantity - OthersQuantity(*serialLines, std::size_t(row));
+  const double shortfall = ComponentShortfall(*serialLines, std::size_t(row));
   if (shortfall > kSplitTolerance) {
     CBuildSerial rest = *line;
     rest.serial.clear();
@@ -444,7 +450,7 @@ void CBuildForm::AdjustControls() {
     if (line.serial.empty()) ready = false;
     // The batch lines of one component together supply what it needs.
     if (line.batch && (i == 0 || serialLines[i - 1].itemCode != line.itemCode) &&
-        std::fabs(line.needed - line.quantity - OthersQuantity(serialLines, i)) > kBatchTolerance)
+        std::fabs(ComponentShortfall(serialLines, i)) > kBatchTolerance)
       ready = false;
   }
   ready = ready && GetFloat(E_BUILD) > 0 && minBuildQty <= GetFloat(E_BUILD) + kBatchTolerance;
