@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,9 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/upgrade_on_open.h"
+#include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/pstring.h"
 #include "foundation/log.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
@@ -124,19 +127,37 @@ void CheckInstalled(UpdateFile& file) {
                build.c_str(), file.installedVersion.c_str(), kClientBuild);
 }
 
-void ShowAlerts(const std::vector<ReplyElement>& alerts, bool prePhase) {
-  for (const ReplyElement& alert : alerts) {
-    if ((alert.attributes.Lookup("phase") == "pre") != prePhase) continue;
-    const std::string reason = alert.attributes.Lookup("reason").substr(0, 254);
-    const std::string explanation = alert.attributes.Lookup("explanation").substr(0, 254);
-    const bool yesNo = alert.attributes.Lookup("yesno") == "true";
-    const std::string action = alert.attributes.Lookup("actionbutton");
-    const int answer = DoAlert(reason.c_str(), explanation.c_str(), 1, nullptr, yesNo ? action.c_str() : kDefaultButtons,
-                               yesNo ? "Cancel" : nullptr, nullptr, 0);
-    const std::string link = alert.attributes.Lookup("open_url");
-    if (answer == 1 && !link.empty()) OpenWithDesktop(link);
-  }
+// The last alert of the feed shown (its reason and explanation), shown once until an
+// interactive check forgets it.
+std::string sLastAlert;
+
+// One "alert" of the feed; on its first button (OK, or the action button of a yes/no
+// alert) its "open_url" is opened, else its "exec" expression evaluated.
+void ShowAlert(const ReplyElement& alert) {
+  const std::string reason = alert.attributes.Lookup("reason").substr(0, 254);
+  const std::string explanation = alert.attributes.Lookup("explanation").substr(0, 254);
+  const std::string shown = reason + '\0' + explanation;
+  if (shown == sLastAlert) return;
+  sLastAlert = shown;
+  const bool yesNo = alert.attributes.Lookup("yesno") == "true";
+  const std::string action = alert.attributes.Lookup("actionbutton");
+  const int answer = DoAlert(reason.c_str(), explanation.c_str(), 1, nullptr, yesNo ? action.c_str() : kDefaultButtons,
+                             yesNo ? "Cancel" : nullptr, nullptr, 0);
+  if (answer != 1) return;
+  const std::string link = alert.attributes.Lookup("open_url");
+  const std::string exec = alert.attributes.Lookup("exec");
+  if (!link.empty()) OpenWithDesktop(link);
+  else if (!exec.empty()) EvaluateForReply(exec);
 }
+
+// The alerts of one phase ("pre", or any other for the install phase); none when quiet.
+void ShowAlerts(const std::vector<ReplyElement>& alerts, bool prePhase, bool quiet) {
+  if (quiet) return;
+  for (const ReplyElement& alert : alerts)
+    if ((alert.attributes.Lookup("phase") == "pre") == prePhase) ShowAlert(alert);
+}
+
+bool ShiftHeld() { return !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift); }
 
 // Hands the new version to the package manager, or says where it is.
 void Install(const UpdateFile& file) {
@@ -201,6 +222,8 @@ bool InstalledFromPackage() {
 namespace {
 
 std::atomic<bool> sFetchRunning{false};
+// The date parser's style of a date written with slashes, day first ("31/12/2026").
+constexpr std::int32_t kSlashedDateStyle = 3;
 
 // A reply of the silent check, read once the program is free of modal windows.
 class CFetchedUpdateChore : public CChore {
@@ -220,42 +243,119 @@ std::size_t PreferenceOffset(const char (&key)[5]) {
 
 }  // namespace
 
-void ProcessUpdateReply(const std::string& body, bool quiet) {
+void TakeMessageOfTheDay(std::vector<ReplyElement>& others, PreferencesBlock& prefs, Date1904 now) {
+  prefs.SetText(PreferenceOffset("motm"), kMotdTextSize, "");
+  prefs.SetText(PreferenceOffset("motl"), kMotdTextSize, "");
+  for (auto element = others.begin(); element != others.end();) {
+    if (element->name != "motd") {
+      ++element;
+      continue;
+    }
+    Str255 text;
+    StringToPStr(element->attributes.Lookup("date").substr(0, 255), text);
+    const Date1904 date = ParseDateByFormat(kSlashedDateStyle, text);
+    prefs.SetLong(PreferenceOffset("motd"), static_cast<std::int32_t>(date));
+    const bool old = static_cast<std::int64_t>(now) >= static_cast<std::int64_t>(date) + 7 * 86400;
+    prefs.SetText(PreferenceOffset("motm"), kMotdTextSize, old ? "" : element->attributes.Lookup("message").substr(0, 255));
+    prefs.SetText(PreferenceOffset("motl"), kMotdTextSize, old ? "" : element->attributes.Lookup("link").substr(0, 255));
+    element = others.erase(element);
+  }
+}
+
+namespace {
+
+// A reply read as the check of that kind: quiet (the automatic one's), with Shift mode
+// (files already installed offered again) and whether it shows the errors of its reading.
+void ProcessReply(const std::string& body, bool quiet, bool shiftMode, bool reportErrors) {
   UpdateReply reply;
   if (!ReadUpdateReply(body, reply, &ConditionHolds)) {
-    if (!quiet)
+    std::string answer;
+    DownloadURLToTempFile(ParseErrorReportAddress() + "?vers=" + kProgramVersion, answer, !reportErrors);
+    if (reportErrors)
       DoAlert("There is a problem with the Software Updates Service",
-              "The update feed's reply could not be read. Please try again later.", 0, nullptr, kDefaultButtons,
-              nullptr, nullptr, 0);
+              answer.find("error_logged") != std::string::npos
+                  ? "The problem has been logged - please try again later."
+                  : ("The problem could not be logged - please let us know by email (" + SupportEmailAddress() + ").").c_str(),
+              0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  ShowAlerts(reply.alerts, true);
-  std::vector<UpdateFile> offered;
+  if (gGlobal) {
+    PreferencesBlock prefs = PreferencesOf(*gGlobal);
+    TakeMessageOfTheDay(reply.others, prefs, DateTimeNow());
+  }
+  const bool automaticOn = gGlobal && PreferencesOf(*gGlobal).Boolean(PreferenceOffset("swAu"));
+  ShowAlerts(reply.alerts, true, quiet && !automaticOn);
+  // Files already installed stay, offered as optional ones, in Shift mode or with Shift
+  // held now.
+  const bool offerInstalled = shiftMode || ShiftHeld();
+  std::vector<UpdateFile> files;
   for (UpdateFile& file : reply.files) {
     CheckInstalled(file);
-    if (!file.upToDate && !file.optional) offered.push_back(file);
+    if (!file.upToDate) {
+      files.push_back(file);
+    } else if (offerInstalled) {
+      file.optional = true;
+      files.push_back(file);
+    }
   }
-  if (offered.empty()) {
-    if (!quiet && reply.alerts.empty())
-      DoAlert("Brantovale is up to date", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    ShowAlerts(reply.alerts, false);
+  std::size_t optional = 0;
+  for (const UpdateFile& file : files) optional += file.optional ? 1 : 0;
+  const bool nothingElse = reply.alerts.empty() && reply.others.empty();
+  if ((offerInstalled ? files.empty() : files.size() == optional) && nothingElse) {
+    if (!quiet && reportErrors) DoAlert("Brantovale is up to date", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  // A file with release notes is offered alone in the single-update window, else all in
-  // the update list window, where the user ticks what to install.
-  for (const UpdateFile& file : offered)
-    if (!file.Attribute("changelog").empty()) {
-      if (RunSingleUpdateWindow(file)) Install(file);
-      return ShowAlerts(reply.alerts, false);
+  // What is offered: the files to install, and in Shift mode those installed already.
+  std::vector<UpdateFile> offered;
+  for (const UpdateFile& file : files)
+    if (!file.optional || offerInstalled) offered.push_back(file);
+  bool install = false;
+  if (offered.size() > optional || (offerInstalled && optional > 0)) {
+    // A file with release notes is offered alone in the single-update window, else all in
+    // the update list window, where the user ticks what to install.
+    const auto noted = std::find_if(offered.begin(), offered.end(),
+                                    [](const UpdateFile& file) { return !file.Attribute("changelog").empty(); });
+    if (noted != offered.end()) {
+      const UpdateFile file = *noted;
+      offered.assign(1, file);
+      install = RunSingleUpdateWindow(file);
+    } else {
+      install = RunUpdateListWindow(offered);
     }
-  if (RunUpdateListWindow(offered))
+  }
+  ShowAlerts(reply.alerts, false, false);
+  if (install)
     for (const UpdateFile& file : offered)
       if (file.selected) Install(file);
-  ShowAlerts(reply.alerts, false);
+}
+
+bool sCheckRunning = false;
+
+}  // namespace
+
+void ProcessUpdateReply(const std::string& body, bool quiet) {
+  if (sCheckRunning) return;
+  sCheckRunning = true;
+  ProcessReply(body, quiet, false, false);
+  sCheckRunning = false;
 }
 
 void CheckForUpdates() {
-  if (!RunSoftwareUpdateSetup()) return;
+  if (sCheckRunning) return;
+  sCheckRunning = true;
+  struct Done {
+    ~Done() { sCheckRunning = false; }
+  } done;
+  sLastAlert.clear();
+  bool shiftMode = ShiftHeld(), shiftAtCheck = false;
+  if (!RunSoftwareUpdateSetup(shiftAtCheck)) return;
+  shiftMode = shiftMode || shiftAtCheck;
+  if (ServerLogInIsRecent() &&
+      DoAlert("Internet Software Update not recommended for Vaulthaven clients",
+              "You have recently connected to a Vaulthaven server. Updating using Internet Software Update may prevent "
+              "you from connecting to your Vaulthaven server",
+              1, nullptr, "Do it anyway", "Cancel", nullptr, 0) != 1)
+    return;
   std::string body;
   const int code = DownloadURLToTempFile(UpdateRequestURL(UpdateFeedAddress()), body, false);
   if (code != 0 || body.size() < 5 || body.rfind("<?xml", 0) != 0) {
@@ -264,25 +364,34 @@ void CheckForUpdates() {
     DoAlert("Could not contact Software Updates Server", detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  ProcessUpdateReply(body, false);
+  ProcessReply(body, false, shiftMode, true);
 }
 
 void StartAutomaticUpdateCheck() {
   if (!gGlobal || !gApplication) return;
+  static bool ran = false;
+  if (ran) return;
+  ran = true;
   PreferencesBlock prefs = PreferencesOf(*gGlobal);
   if (!prefs.Boolean(PreferenceOffset("swAu"))) return;
   const Date1904 today = DateToday();
   if (today < static_cast<Date1904>(static_cast<std::uint32_t>(prefs.Long(PreferenceOffset("swNe"))))) return;
-  std::uint8_t days = prefs.Byte(PreferenceOffset("swDa"));
-  if (days == 0 || days > 127) days = 1;
-  prefs.SetLong(PreferenceOffset("swNe"), static_cast<std::int32_t>(today + static_cast<Date1904>(days) * 86400));
+  // A recent client of a server updates from it: the news feed alone is read, for its
+  // message of the day, and the schedule stays as it is.
+  const bool newsOnly = ServerLogInIsRecent();
+  if (!newsOnly) {
+    std::uint8_t days = prefs.Byte(PreferenceOffset("swDa"));
+    if (days == 0 || days > 127) days = 1;
+    prefs.SetLong(PreferenceOffset("swNe"), static_cast<std::int32_t>(today + static_cast<Date1904>(days) * 86400));
+  }
   if (sFetchRunning.exchange(true)) return;
-  const std::string url = UpdateRequestURL(UpdateFeedAddress()) + "&silent=true";
+  const std::string url = newsOnly ? NewsFeedAddress() : UpdateRequestURL(UpdateFeedAddress()) + "&silent=true";
+  const char* failure = newsOnly ? "[ERROR] news feed fetch failed" : "[ERROR] silent software update check failed";
   CApplication* application = gApplication;
-  std::thread([url, application] {
+  std::thread([url, failure, application] {
     std::string body;
     const int code = DownloadURLToTempFile(url, body, true);
-    if (code != 0 || body.size() < 5 || body.rfind("<?xml", 0) != 0) LogMessage("[ERROR] silent software update check failed");
+    if (code != 0 || body.size() < 5 || body.rfind("<?xml", 0) != 0) LogMessage("%s", failure);
     else application->PostChore(new CFetchedUpdateChore(body));
     sFetchRunning = false;
   }).detach();

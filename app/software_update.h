@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates.h"
 #include "web/element.h"
+
+class PreferencesBlock;
 
 // -1, 0 or 1 as version a is below, equal to or above b: three numbers, then a stage
 // letter (d, a, b, f, in that order; none counts as final) and a build number.
@@ -52,13 +55,22 @@ std::string UpdateRequestURL(const std::string& feed);
 // Whether the running program was installed from the system's package of that name.
 bool InstalledFromPackage();
 
+// Takes the message of the day ("motd": "date" written with slashes, day first,
+// "message", "link") out of a reply's other elements into the preferences; a message a week
+// old or more is emptied again, its date kept. The preferences' message is emptied first.
+void TakeMessageOfTheDay(std::vector<ReplyElement>& others, PreferencesBlock& prefs, Date1904 now);
+
 // The interactive check of Help > Software Updates: the setup window, then the feed, its
-// alerts and the update windows.
+// alerts and the update windows. With Shift held as it starts, or as Check Now is
+// chosen, files already installed are offered again. After a recent server log-in
+// (ServerLogInIsRecent) the user is asked first. A check while one runs returns.
 void CheckForUpdates();
-// Acts on a reply of the feed: its alerts, then the files it offers in the update window.
-// A quiet one (the automatic check's) says nothing when all is up to date or the reply
-// cannot be read.
+// Acts on a reply of the feed: the message of the day, its alerts, then the files it
+// offers in the update window. A quiet one (the automatic check's) says nothing when all is
+// up to date or the reply cannot be read; its "pre" alerts show unless automatic checks are
+// off. An alert the same as the last one shown shows once until an interactive check.
 void ProcessUpdateReply(const std::string& body, bool quiet);
 // The automatic check at start-up, when it is on and due: the next one is scheduled and the
-// feed fetched on a worker thread; its reply is read once no modal window runs.
+// feed fetched on a worker thread (after a recent server log-in, the news feed alone); its
+// reply is read once no modal window runs.
 void StartAutomaticUpdateCheck();

@@ -4,6 +4,8 @@
 
 #include "app/software_update_windows.h"
 #include "app/update_file_list_pane.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 
 namespace {
 
@@ -64,6 +66,35 @@ TEST(SoftwareUpdate, ADescriptionsLinkIsItsFirstPlainHttpOneBeforeAnyHttpsOne) {
   EXPECT_EQ(ExtractFirstLink("See https://a.example/s and http://b.example/p now"), "http://b.example/p");
   EXPECT_EQ(ExtractFirstLink("Notes at https://a.example/s"), "https://a.example/s");
   EXPECT_EQ(ExtractFirstLink("No link here"), "");
+}
+
+// The message of the day leaves the reply for the preferences; one a week old or more is
+// emptied, its date kept; a reply without one empties the last one.
+TEST(SoftwareUpdate, TheMessageOfTheDayIsKeptUntilItIsAWeekOld) {
+  std::vector<unsigned char> bytes(kPreferencesBlockSize);
+  std::string strings[4];
+  PreferencesBlock prefs(bytes.data(), {&strings[0], &strings[1], &strings[2], &strings[3]});
+  const Date1904 first = MakeDate(20, 12, 2026);
+  const struct {
+    Date1904 now;
+    const char* message;
+  } cases[] = {{first, "Year end"}, {first + 6 * 86400 + 86399, "Year end"}, {first + 7 * 86400, ""}, {first + 8 * 86400, ""}};
+  for (const auto& c : cases) {
+    std::vector<ReplyElement> others = {{"news", {}}, {"motd", {}}};
+    others[1].attributes.Add("date", "20/12/2026");
+    others[1].attributes.Add("message", "Year end");
+    others[1].attributes.Add("link", "https://host/ye");
+    TakeMessageOfTheDay(others, prefs, c.now);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].name, "news");
+    EXPECT_EQ(static_cast<Date1904>(static_cast<std::uint32_t>(prefs.Long(kPrefMotdDateOffset))), first);
+    EXPECT_EQ(prefs.Text(kPrefMotdMessageOffset, kMotdTextSize), c.message) << c.now - first;
+    EXPECT_EQ(prefs.Text(kPrefMotdLinkOffset, kMotdTextSize), *c.message ? "https://host/ye" : "");
+  }
+  std::vector<ReplyElement> none;
+  prefs.SetText(kPrefMotdMessageOffset, kMotdTextSize, "old");
+  TakeMessageOfTheDay(none, prefs, first);
+  EXPECT_EQ(prefs.Text(kPrefMotdMessageOffset, kMotdTextSize), "");
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/upgrade_on_open.h"
+#include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "platform/external_process.h"
+#include "platform/ui_port.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -22,6 +24,8 @@ constexpr char kChangeHistory[] = "https://www.brantovale.invalid/changes.html";
 constexpr std::int32_t kSecondsPerDay = 86400;
 // The interval in days of the popup's choices (1-based; 0 for none).
 constexpr std::int32_t kIntervals[] = {0, 1, 7, 30};
+// Whether Shift was held as Check Now was chosen.
+bool sShiftAtCheck = false;
 
 std::size_t Offset(const char (&key)[5]) {
   const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
@@ -68,8 +72,16 @@ void CSoftwareUpdateSetup::ItemHit(std::int16_t item) {
   }
 }
 
-bool RunSoftwareUpdateSetup() {
-  return RunModalForm(new CSoftwareUpdateSetup, kSoftwareUpdateSetupForm, nullptr, nullptr);
+void CSoftwareUpdateSetup::Accept() {
+  sShiftAtCheck = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift);
+  CForm::Accept();
+}
+
+bool RunSoftwareUpdateSetup(bool& shiftHeld) {
+  sShiftAtCheck = false;
+  const bool check = RunModalForm(new CSoftwareUpdateSetup, kSoftwareUpdateSetupForm, nullptr, nullptr);
+  shiftHeld = check && sShiftAtCheck;
+  return check;
 }
 
 std::string ReleaseNotesAddress(const UpdateFile& file) {

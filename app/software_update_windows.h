@@ -20,6 +20,8 @@ class CSoftwareUpdateSetup : public CForm {
   enum : std::int16_t { B_CLOSE = 1, B_CHECK, T_EXPLAIN, C_AUTO, T_NEXT, T_FIRST, M_DAYS, C_64 = 11, C_TEST };
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
+  // Check Now: Shift held as it is chosen offers the files installed already.
+  void Accept() override;
 };
 
 class CUpdateFileListPane;
@@ -45,8 +47,9 @@ class CSoftwareUpdateForm8 : public CForm {
   bool Before(void* parameter) override;
 };
 
-// The setup window; true when the user chose Check Now.
-bool RunSoftwareUpdateSetup();
+// The setup window; true when the user chose Check Now, shiftHeld whether Shift was held
+// as they did.
+bool RunSoftwareUpdateSetup(bool& shiftHeld);
 // The update list window on the files (their marks as the user leaves them); true for Install.
 bool RunUpdateListWindow(std::vector<UpdateFile>& files);
 // The first link of a description: from "http://", else "https://", up to a blank.

@@ -37,7 +37,6 @@ const ProcessStateReset kResetGlobal([] {
 constexpr std::size_t kPrefStringOffsets[4] = {kPrefSafeScriptingPathsOffset, kPrefString2232Offset,
                                                kPrefLastURLOffset, kPrefString2568Offset};
 constexpr std::size_t kPeriodUnusedByte = 81;  // the period block's one byte of no meaning
-constexpr std::size_t kMotdTextSize = 256;
 constexpr Date1904 kSecondsPerDay = 86400;
 constexpr Date1904 kMotdLifetime = 7 * kSecondsPerDay;
 

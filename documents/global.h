@@ -174,6 +174,7 @@ constexpr std::size_t kPrefString2568Offset = 2568;
 constexpr std::size_t kPrefCompanyNameOffset = 67;  // 80 bytes, copied by SetDefaults
 constexpr std::size_t kPrefMotdDateOffset = 1436;   // 32-bit date
 constexpr std::size_t kPrefMotdMessageOffset = 1440;  // text, 256
+constexpr std::size_t kMotdTextSize = 256;  // the message and the link
 constexpr std::size_t kPrefMotdLinkOffset = 1696;     // text, 256
 
 // The document globals. Owns its buffers; the instance gGlobal lives for the whole run.

@@ -1,6 +1,7 @@
 #include "documents/global_preferences.h"
 
 #include "documents/global.h"
+#include "foundation/dates.h"
 
 #include <algorithm>
 #include <array>
@@ -863,4 +864,25 @@ void GetAppPreference(std::string_view name, ScriptValue* result) {
 
 void SetAppPreference(std::string_view name, const ScriptValue& value) {
   if (gGlobalPrefs) gGlobalPrefs->SetAppPreference(name, value);
+}
+
+namespace {
+
+constexpr std::int64_t kServerLogInHoldSeconds = 25 * 86400;
+
+std::size_t LastServerLogInOffset() {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("vhlg"));
+  return info ? std::size_t(info->offset) : 0;
+}
+
+}  // namespace
+
+void NoteServerLogIn() {
+  if (gGlobal) PreferencesOf(*gGlobal).SetLong(LastServerLogInOffset(), static_cast<std::int32_t>(DateTimeNow()));
+}
+
+bool ServerLogInIsRecent() {
+  if (!gGlobal) return false;
+  const auto last = static_cast<std::uint32_t>(PreferencesOf(*gGlobal).Long(LastServerLogInOffset()));
+  return static_cast<std::int64_t>(last) > static_cast<std::int64_t>(DateToday()) - kServerLogInHoldSeconds;
 }

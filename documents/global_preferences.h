@@ -289,3 +289,9 @@ bool SaveGlobalPreferences();
 // The script built-ins' entries (no-ops while gGlobalPrefs is null; Get then answers 42).
 void GetAppPreference(std::string_view name, ScriptValue* result);
 void SetAppPreference(std::string_view name, const ScriptValue& value);
+
+// The last log-in to a server (lastVHLoginTime, a date-time), recorded by the server
+// connection: for 25 days after it the software update holds back its internet check, as
+// the program updates from its server.
+void NoteServerLogIn();
+bool ServerLogInIsRecent();

@@ -12,11 +12,28 @@ std::string Setting(const char* name, const char* fallback) {
   return value && value->kind == SettingKind::kText && !value->bytes.empty() ? value->bytes : fallback;
 }
 
+// The scheme and authority of an address ("https://host:port"), the whole when it has no path.
+std::string Origin(const std::string& address) {
+  const std::size_t scheme = address.find("://");
+  const std::size_t path = address.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return address.substr(0, path);
+}
+
 }  // namespace
 
 std::string UpdateFeedAddress() {
   return Setting("UpdateFeed", "https://secure.updates.brantovale.invalid/services/get_update_info.php");
 }
+
+std::string NewsFeedAddress() {
+  return Setting("NewsFeed", (Origin(UpdateFeedAddress()) + "/services/news_feed.php").c_str());
+}
+
+std::string ParseErrorReportAddress() {
+  return Setting("ParseErrorReport", (Origin(UpdateFeedAddress()) + "/xml_parse_error.php").c_str());
+}
+
+std::string SupportEmailAddress() { return Setting("SupportEmail", "support@brantovale.invalid"); }
 
 std::string CloudGatewayAddress() { return Setting("CloudGateway", "https://now.brantovale.invalid/services/bvnow/"); }
 

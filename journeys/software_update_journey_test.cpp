@@ -2,10 +2,13 @@
 // TLS (its authority trusted through the settings folder, its address a setting): a feed
 // that announces a newer version shows the update window with its name, description and
 // release notes, files without notes are listed to be ticked; one that offers this version
-// says the program is up to date; a feed that cannot be reached says so. Cancel installs
-// nothing.
+// says the program is up to date, and with Shift held offers it again; a feed that cannot be
+// reached says so, one whose reply is not XML that it has been reported; the feed's message
+// of the day is kept in the program's preferences. Cancel installs nothing.
 //
 // journey: command 1018 "&Software Updates..."
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -15,12 +18,13 @@
 namespace {
 
 // Answers every GET with the file named by its one argument, over TLS with the certificate
-// and key that follow it.
+// and key that follow it; a report of a reply that could not be read with "error_logged".
 constexpr char kFeedServer[] = R"PY(
 import http.server, ssl, sys
-body = open(sys.argv[1], "rb").read()
+feed = open(sys.argv[1], "rb").read()
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        body = b"error_logged" if self.path.startswith("/xml_parse_error.php?vers=") else feed
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
         self.send_header("Content-Length", str(len(body)))
@@ -67,11 +71,16 @@ class SoftwareUpdateJourney : public CJourney {
     TrustAuthority(certificates.Path("ca.pem"));
     SetServiceAddress("UpdateFeed", address);
   }
-  void CheckNow() {
+  // Help > Software Updates... and Check Now, clicked with those keys held.
+  void CheckNow(const std::string& holding = "") {
     Choose({"Help", "Software Updates..."});
     ASSERT_TRUE(WaitForWindow("Software Update")) << Screen();
     EXPECT_TRUE(ShowsText("Automatically check for updates", "Software Update")) << Screen();
-    Click("Check Now", "Software Update");
+    if (holding.empty()) return Click("Check Now", "Software Update");
+    for (const DrawnText& text : DrawnTexts("Software Update"))
+      if (text.text == "Check Now")
+        return ClickAt({(text.rect.left + text.rect.right) / 2, (text.rect.top + text.rect.bottom) / 2}, 1, holding);
+    FAIL() << "no Check Now\n" << Screen();
   }
 
   test_certificates::TestCertificateFolder certificates{"bv-update-journey-"};
@@ -129,6 +138,11 @@ TEST_F(SoftwareUpdateJourney, ThisVersionOnTheFeedIsUpToDateAndAFeedGoneIsSaidSo
   ASSERT_NO_FATAL_FAILURE(CheckNow());
   EXPECT_TRUE(ShowsText("Brantovale is up to date", "", true)) << Screen();
   Answer("OK");
+  // With Shift held the version installed is offered again.
+  ASSERT_NO_FATAL_FAILURE(CheckNow("shift"));
+  EXPECT_TRUE(ShowsText("A new version of Brantovale 9.2.3 is available", "Software Update")) << Screen();
+  Click("Cancel", "Software Update");
+  EXPECT_TRUE(WaitUntilGone("Software Update")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 
   const int port = server->Port();
@@ -139,6 +153,42 @@ TEST_F(SoftwareUpdateJourney, ThisVersionOnTheFeedIsUpToDateAndAFeedGoneIsSaidSo
   EXPECT_TRUE(ShowsText("Could not contact Software Updates Server", "", true)) << Screen();
   Answer("OK");
   ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// A reply that is not well-formed XML is reported to the feed's host, and the user told
+// that it was logged.
+TEST_F(SoftwareUpdateJourney, AReplyThatCannotBeReadIsReportedToTheFeed) {
+  ASSERT_TRUE(certificates.made);
+  ASSERT_NO_FATAL_FAILURE(ServeFeed("<?xml version=\"1.0\"?>\n<software_update><newfile name=\"x\">\n"));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  EXPECT_TRUE(ShowsText("There is a problem with the Software Updates Service", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("The problem has been logged - please try again later.", "", true)) << Screen();
+  Answer("OK");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// The feed's message of the day is kept in the preferences (scripts read it); its alert
+// shows, and it alone is no reason to say the program is up to date.
+TEST_F(SoftwareUpdateJourney, TheFeedsMessageOfTheDayIsKeptAndItsAlertShown) {
+  ASSERT_TRUE(certificates.made);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[16];
+  std::snprintf(today, sizeof today, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+  ASSERT_NO_FATAL_FAILURE(ServeFeed(
+      std::string("<?xml version=\"1.0\"?>\n<software_update>\n<motd date=\"") + today +
+      "\" message=\"Year end is near\" link=\"https://localhost/yearend\"/>\n"
+      "<alert reason=\"Maintenance tonight\" explanation=\"The feed is down from 22:00.\"/>\n</software_update>\n"));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  EXPECT_TRUE(ShowsText("Maintenance tonight", "", true)) << Screen();
+  Answer("OK");
+  EXPECT_FALSE(ShowsText("Brantovale is up to date", "", true)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(Shell({"=GetAppPreference(\"motdMessage\")", "=GetAppPreference(\"motdLink\")"}),
+            (std::vector<std::string>{"Year end is near", "https://localhost/yearend"}));
 }
 
 }  // namespace

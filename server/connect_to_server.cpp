@@ -279,6 +279,7 @@ std::unique_ptr<ServerOperation> OpenOnServer(const Attempt& attempt) {
 // the attempt starts again (a password-protected document reached by link).
 void OpenChosenDocument(Attempt& attempt, const ServerOperation& login) {
   gServerClient.connected = true;
+  NoteServerLogIn();
   gServerClient.current.serverUser = gServerClient.userName;
   gServerClient.current.serverPassword = gServerClient.plainPassword;
   StorePassword(ServerCredentialService(gServerClient.host, gServerClient.port), gServerClient.userName,
@@ -341,6 +342,7 @@ void OpenChosenDocument(Attempt& attempt, const ServerOperation& login) {
 // Any other "connection" value: logged in to the document.
 void FinishDocumentLogin(const Attempt& attempt, const ServerOperation& login) {
   gServerClient.connected = true;
+  NoteServerLogIn();
   if (attempt.connectOnly) Cancel();
   if (!gServerClient.sessionReadOnly) gServerClient.sessionReadOnly = login.GetResponseLong("read_only") != 0;
   SetCurrentPrivileges(login.GetResponseHexString("privileges"));
