@@ -10,14 +10,20 @@
 
 class FrameworkUIPortTest : public FrameworkTest {
  protected:
+  // Long work reports to the busy cursor alone: no progress window a test of the program
+  // before this one installed.
   void SetUp() override {
     FrameworkTest::SetUp();
     SetUIPort(&port);
+    display = InstalledProgressDisplay();
+    SetProgressDisplay(nullptr);
   }
   void TearDown() override {
+    SetProgressDisplay(display);
     SetUIPort(nullptr);
     FrameworkTest::TearDown();
   }
+  ProgressDisplay* display = nullptr;
   void Ticks(int n) { host.AdvanceClock(static_cast<std::uint32_t>(n) * 17); }
   CFrameworkUIPort port;
 };
