@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kPasswordLimit = 15, kStoredLimit = 29;
+constexpr std::size_t kPasswordLimit = 15, kStoredLimit = 29, kCloudPasswordMinimum = 9;
 
 void Wipe(std::string& text) {
   if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
@@ -37,8 +37,14 @@ bool CSetPwd::Before(void* parameter) {
   mRequest = static_cast<SetPasswordRequest*>(parameter);
   // One line each: Return changes the password.
   for (std::int16_t field : {kNew, kVerify}) ChangeFieldStyle(*this, field, 0, ES_MULTILINE | ES_WANTRETURN);
-  HideItem(kKeychain);
-  HideItem(kMinimum);
+  // The cloud account's window: "Add to Vault" ticked, nine characters at least.
+  if (mRequest && mRequest->offerVault) {
+    ForceButtonName(kKeychain, "Add to Vault");
+    SetChecked(kKeychain, true);
+  } else {
+    HideItem(kKeychain);
+    HideItem(kMinimum);
+  }
   return CForm::Before(parameter);
 }
 
@@ -50,7 +56,8 @@ void CSetPwd::ItemHit(std::int16_t item) {
   }
   for (std::int16_t field : {kNew, kVerify}) {
     std::string text = GetTextString(field);
-    if (text.size() > kPasswordLimit) SetTextString(field, CutUTF8(text, kPasswordLimit));
+    const std::size_t limit = mRequest && mRequest->offerVault ? kStoredLimit : kPasswordLimit;
+    if (text.size() > limit) SetTextString(field, CutUTF8(text, limit));
     Wipe(text);
   }
   AdjustControls();
@@ -59,7 +66,8 @@ void CSetPwd::ItemHit(std::int16_t item) {
 void CSetPwd::AdjustControls() {
   CForm::AdjustControls();
   std::string typed = GetTextString(kNew), again = GetTextString(kVerify);
-  if (typed == again) EnableItem(kChange);
+  const bool longEnough = !(mRequest && mRequest->offerVault) || typed.size() >= kCloudPasswordMinimum;
+  if (typed == again && longEnough) EnableItem(kChange);
   else DisableItem(kChange);
   Wipe(typed);
   Wipe(again);
@@ -76,6 +84,7 @@ void CSetPwd::After() {
   if (mRequest) {
     Wipe(mRequest->password);
     mRequest->password = typed;
+    mRequest->addToVault = mRequest->offerVault && IsSet(kKeychain);
   }
   Wipe(typed);
   CForm::After();

@@ -16,6 +16,8 @@ constexpr std::int16_t kSetPasswordForm = 4092;
 struct SetPasswordRequest {
   bool hadPassword = false;
   std::string password;
+  // The "Add to Vault" box is offered (the cloud account's password); whether it was ticked.
+  bool offerVault = false, addToVault = false;
 };
 
 class CSetPwd : public CForm {

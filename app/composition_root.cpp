@@ -559,11 +559,13 @@ BV_STARTUP_CODE void InstallWindowServices() {
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
   // The cloud account's new password is typed in the administration's password window.
-  SetCloudPasswordWindow([](const std::string& user, std::string& password) {
+  SetCloudPasswordWindow([](const std::string& user, std::string& password, bool& addToVault) {
     SetPasswordRequest request;
     request.hadPassword = true;
+    request.offerVault = true;
     const bool changed = RunSetPassword(user, request) && !request.password.empty();
     password = request.password;
+    addToVault = request.addToVault;
     return changed;
   });
   // Scripts reach the web view items of windows.

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "documents/global_preferences.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/credential_store.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "server/connect_to_server.h"
+#include "server/document_url.h"
 #include "web/http_request.h"
 #include "web/percent_encoding.h"
 
@@ -130,6 +133,28 @@ bool CloudRequest(const std::string& endpoint, const std::vector<std::pair<std::
     DoAlert("Could not contact server", "The Brantovale Now gateway server was not reachable", 0, nullptr,
             kDefaultButtons, nullptr, nullptr, 0);
   return false;
+}
+
+void CloudActivateLogin(const std::string& user, const std::string& password, const std::string& activation,
+                        ConfigFile& reply) {
+  URLArgsEncoder fields;
+  fields.Add("user", user);
+  fields.Add("pass", password);
+  fields.Add("activation_block", activation);
+  fields.Add("version", kClientVersion);
+  reply.Parse(Post(sGateways.primary + "activate.php", fields, kContentType));
+  ShowServerMessage(reply);
+  if (reply.Lookup("status") == "ok") {
+    sGateways.user = user;
+    sGateways.password = password;
+  }
+}
+
+void StoreCloudPassword(const std::string& user, const std::string& password) {
+  CCredentialStore store(CredentialsFilePath());
+  const std::string target = CredentialTarget(user, kCloudCredentialService);
+  if (password.empty()) store.DeleteCredential(target);
+  else store.StoreCredential(target, password);
 }
 
 bool CloudCreateAccount(const std::string& user, const std::string& password) {

@@ -25,6 +25,14 @@ void CloudLogin(const std::string& user, const std::string& password, ConfigFile
 // reason, anything else "Could not contact server", both false.
 bool CloudRequest(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& fields,
                   const char* refusal);
+// Logs in through an activation link's text (activate.php): fills reply ("activated": the
+// document the link gives access to); on "ok" the cloud sign-in credentials become user and
+// password. No alerts but the server's message.
+void CloudActivateLogin(const std::string& user, const std::string& password, const std::string& activation,
+                        ConfigFile& reply);
+// Keeps the cloud account's password in the credential store ("Brantovale Now"); an empty
+// one removes it.
+void StoreCloudPassword(const std::string& user, const std::string& password);
 // Creates the account user with password ("Account creation failed" when refused).
 bool CloudCreateAccount(const std::string& user, const std::string& password);
 // Changes the signed-in account's password: any status but "ok" is "Password change

@@ -122,13 +122,40 @@ void SendLogin(ServerOperation& login, int vhConnection) {
   }
 }
 
+// The cloud service's document chosen in its window: its server, the server log-in and
+// the document's path (the document's own log-in is asked for when it opens).
+void TakeCloudEntry(Attempt& attempt, const ConnectWindowAnswers& answers) {
+  ServerConnectionRecord entry;
+  if (!sWindows.cloudConnect || !sWindows.cloudConnect(answers, entry)) Cancel();
+  gServerClient.host = entry.host;
+  gServerClient.port = entry.port == 0 ? kDefaultServerPort : entry.port;
+  gServerClient.serverDisplayName = CutUTF8(entry.description, kServerDisplayNameMax);
+  gServerClient.userName = entry.serverUser;
+  gServerClient.useTLS = true;
+  gServerClient.storePasswords = answers.storeInVault;
+  std::string password = entry.serverPassword;
+  for (char& c : password)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  SetPassword(password);
+  WipeSecret(password);
+  attempt.path = entry.document;
+  attempt.cloud = true;
+}
+
 // The link's parts into the state (step 2 of the log-in).
 void ReadLink(Attempt& attempt) {
   const DocumentURL url = ParseDocumentURL(attempt.link, &StoredServerPassword);
   if (attempt.link.rfind("brantovale://now/", 0) == 0 || attempt.link.rfind("brantovale://act/", 0) == 0) {
-    // The cloud service's sign-in belongs to its window, which the program does not have yet.
-    LogMessage("[ERROR] cloud service links are not supported");
-    Cancel();
+    // A cloud link signs in at the cloud service, which names the document's server.
+    ConnectWindowAnswers answers;
+    answers.cloud = true;
+    answers.userName = url.userName;
+    answers.cloudPassword = url.password;
+    answers.cloudLinkPath = url.path;
+    answers.cloudActivation = url.activation;
+    TakeCloudEntry(attempt, answers);
+    WipeSecret(answers.cloudPassword);
+    return;
   }
   if (url.hasUserPart) gServerClient.userName = url.userName;
   gServerClient.host = url.host;
@@ -156,26 +183,6 @@ void TakeConnectAnswers(const ConnectWindowAnswers& answers) {
   gServerClient.readOnlyRequested = answers.readOnly;
   gServerClient.storePasswords = answers.storeInVault;
   SetPassword(answers.password);
-}
-
-// The cloud service's document chosen in its window: its server, the server log-in and
-// the document's path (the document's own log-in is asked for when it opens).
-void TakeCloudEntry(Attempt& attempt, const ConnectWindowAnswers& answers) {
-  ServerConnectionRecord entry;
-  if (!sWindows.cloudConnect || !sWindows.cloudConnect(answers, entry)) Cancel();
-  gServerClient.host = entry.host;
-  gServerClient.port = entry.port == 0 ? kDefaultServerPort : entry.port;
-  gServerClient.serverDisplayName = CutUTF8(entry.description, kServerDisplayNameMax);
-  gServerClient.userName = entry.serverUser;
-  gServerClient.useTLS = true;
-  gServerClient.storePasswords = answers.storeInVault;
-  std::string password = entry.serverPassword;
-  for (char& c : password)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  SetPassword(password);
-  WipeSecret(password);
-  attempt.path = entry.document;
-  attempt.cloud = true;
 }
 
 // Step 9.10 without a record: the server's document window chooses the document and

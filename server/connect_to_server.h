@@ -55,6 +55,10 @@ struct ConnectWindowAnswers {
   // password as typed.
   bool cloud = false, createCloudAccount = false;
   std::string cloudPassword;
+  // A cloud link's document path (empty: the user chooses in the window) and whether the
+  // link is an activation link ("brantovale://act/"), whose path is the activation text.
+  std::string cloudLinkPath;
+  bool cloudActivation = false;
 };
 
 // What the server's document window leaves: the chosen path, the document's user and

@@ -2,6 +2,10 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -28,10 +32,44 @@ struct CloudWindowState {
   std::string gatewayNote;
   int chosenRow = 0;  // row + 1 of the row chosen on OK
   bool passwordChangeRequired = false;
+  std::string preselection;  // a document to select (an activation link's), cleared once used
 };
 CloudWindowState sState;
 CloudPasswordWindow sPasswordWindow = nullptr;
 const ProcessStateReset kReset([] { sState = CloudWindowState(); });
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The name of entry n's document as a link names it: ".bvd7" read as ".brantovale".
+std::string LinkedName(const ConfigFile& reply, int n) {
+  std::string name = reply.Lookup("docname_" + std::to_string(n));
+  const std::size_t old = name.find(".bvd7");
+  if (old != std::string::npos) name.replace(old, 5, ".brantovale");
+  return name;
+}
+
+// Whether entry n is the document a link's path names: its folder and name (a "root"
+// folder left out), or else its company, ignoring case.
+bool IsLinkedEntry(const ConfigFile& reply, int n, const std::string& path) {
+  const std::string folder = reply.Lookup("folderuser_" + std::to_string(n));
+  const std::string name = LinkedName(reply, n);
+  const std::string full = SameIgnoringCase(folder, "root") ? name : folder + "/" + name;
+  return SameIgnoringCase(full, path) || SameIgnoringCase(reply.Lookup("company_" + std::to_string(n)), path);
+}
+
+// Two of the listed companies read the same, ignoring case.
+bool RowsReadAlike(const ConfigFile& reply) {
+  const int count = std::atoi(reply.Lookup("count").c_str());
+  for (int a = 1; a <= count; ++a)
+    for (int b = a + 1; b <= count; ++b)
+      if (SameIgnoringCase(reply.Lookup("company_" + std::to_string(a)), reply.Lookup("company_" + std::to_string(b))))
+        return true;
+  return false;
+}
 
 }  // namespace
 
@@ -62,6 +100,15 @@ bool CBVNowConnectionForm::Before(void* parameter) {
     HideItem(B_OK);
     ForceButtonName(B_CANCEL, "OK");
   }
+  if (!sState.preselection.empty()) {
+    for (int n = 1; n <= count; ++n)
+      if (SameIgnoringCase(LinkedName(*sState.reply, n), sState.preselection)) {
+        SelectRow(n - 1);
+        ItemHit(L_LIST);
+        break;
+      }
+    sState.preselection.clear();
+  }
   if (!sState.gatewayNote.empty()) {
     ShowCoachTip(sState.gatewayNote, 0);
     sState.gatewayNote.clear();
@@ -88,6 +135,12 @@ void CBVNowConnectionForm::EnableOK() {
 void CBVNowConnectionForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (item == L_LIST) RedrawList();
+  // Rows that read alike, or Ctrl held, show which document, server and user a row is.
+  if (item == L_LIST && sState.reply && SelectedRow() >= 0 && (RowsReadAlike(*sState.reply) || CurrentUIPort().KeyIsDown(kKeyControl))) {
+    ServerConnectionRecord entry;
+    GetCloudDocumentEntry(*sState.reply, SelectedRow() + 1, entry);
+    ShowCoachTip(entry.document + " @ " + entry.host + " as " + entry.documentUser, 0);
+  }
   if (item == B_ACTION) {
     const Hmenu menu = NewPopupMenu(0);
     AppendMenuItems(menu, "Change Password...", false);
@@ -109,7 +162,9 @@ bool ChangeCloudPassword() {
   const std::string user = CloudSignInUser(), current = CloudSignInPassword();
   if (user.empty() || !sPasswordWindow) return false;
   std::string password;
-  const bool changed = sPasswordWindow(user, password) && CloudChangePassword(current, password);
+  bool addToVault = false;
+  const bool changed = sPasswordWindow(user, password, addToVault) && CloudChangePassword(current, password);
+  if (changed) StoreCloudPassword(user, addToVault ? password : std::string());
   OPENSSL_cleanse(password.data(), password.size());
   return changed;
 }
@@ -119,7 +174,13 @@ bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& e
   const std::string& password = answers.cloudPassword;
   if (answers.createCloudAccount && !CloudCreateAccount(user, password)) return false;
   ConfigFile reply;
-  CloudLogin(user, password, reply);
+  std::string path = answers.cloudLinkPath;
+  if (answers.cloudActivation && !path.empty()) {
+    CloudActivateLogin(user, password, path, reply);
+    path = reply.Lookup("activated");
+  } else {
+    CloudLogin(user, password, reply);
+  }
   const std::string status = reply.Lookup("status");
   if (status == "terms") return false;
   if (status == "fail") {
@@ -131,11 +192,27 @@ bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& e
             kDefaultButtons, nullptr, nullptr, 0);
     return false;
   }
+  if (answers.storeInVault) StoreCloudPassword(user, password);
+  // The document a link names: opened without the window (an activation link's is only
+  // selected in it), unless the password must be changed first.
+  int linked = 0;
+  std::string preselection;
+  const int count = std::atoi(reply.Lookup("count").c_str());
+  for (int n = 1; n <= count && !path.empty(); ++n)
+    if (IsLinkedEntry(reply, n, path)) {
+      if (answers.cloudActivation) preselection = LinkedName(reply, n);
+      else linked = n;
+    }
+  const bool changePassword = !reply.Lookup("change_pw").empty();
+  if (linked > 0 && !changePassword) {
+    GetCloudDocumentEntry(reply, linked, entry);
+    return true;
+  }
   if (HeadlessFlag || !gWindowSystem) {
     LogMessage("[ERROR] no password available");
     return false;
   }
-  sState = CloudWindowState{&reply, user, reply.Lookup("GATEWAY_ERR"), 0, !reply.Lookup("change_pw").empty()};
+  sState = CloudWindowState{&reply, user, reply.Lookup("GATEWAY_ERR"), 0, changePassword, preselection};
   const bool chosen = RunModalForm(new CBVNowConnectionForm, kConnectForm, nullptr, nullptr) && sState.chosenRow > 0;
   if (chosen) GetCloudDocumentEntry(reply, sState.chosenRow, entry);
   sState = CloudWindowState();

@@ -14,11 +14,13 @@
 #include "ui/form_windows/connect_window.h"
 #include "web/www_headers.h"
 
-// The window in which the account's new password is typed twice: true with it for Change.
-using CloudPasswordWindow = bool (*)(const std::string& user, std::string& newPassword);
+// The window in which the account's new password is typed twice: true with it for Change,
+// addToVault whether it is to be kept in the credential store.
+using CloudPasswordWindow = bool (*)(const std::string& user, std::string& newPassword, bool& addToVault);
 // Installed by the composition root (the administration windows' password window).
 void SetCloudPasswordWindow(CloudPasswordWindow window);
-// Changes the signed-in account's password at the gateway; true when it was changed.
+// Changes the signed-in account's password at the gateway; true when it was changed. The
+// credential store then keeps the new password, or none unless "Add to Vault" was ticked.
 bool ChangeCloudPassword();
 
 class CBVNowConnectionForm : public CConnectionForm {
