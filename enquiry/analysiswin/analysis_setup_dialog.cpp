@@ -19,7 +19,9 @@
 #include "ui/framework/framework_layer.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "output/printer_chooser.h"
 #include "reports/report_device.h"
+#include "ui/form_windows/margins_window.h"
 #include "reportwin/custom_control_panel.h"
 #include "reportwin/report_settings_dialog.h"
 #include "ui/framework/modal_forms.h"
@@ -70,8 +72,7 @@ bool CAnalSetupForm::ShowOutputAndSource() {
   SetChecked(C_DATE, mCopy.printDate);
   SetChecked(C_PAGENUM, mCopy.printPageNumbers);
   SetPopupItem(M_WHERE, ReportSettingsEntry(mCopy.destination));
-  // The analysis keeps its page in its window (Page Setup…, Margins): not offered here.
-  for (std::int16_t item : {B_PAGESETUP, B_MARGINS}) HideItem(item);
+  for (std::int16_t item : {B_PAGESETUP, B_MARGINS}) mRequest->page ? ShowItem(item) : HideItem(item);
 
   SetTextString(mItems.source, LocalisedAnalysisText("Source file is: " + AnalysisTableName(mCopy.sourceTable)));
   if (IsAskingSearch(mCopy.searchExpression)) ShowItem(mItems.search);
@@ -94,6 +95,14 @@ void CAnalSetupForm::ShowFoundCount() {
 
 void CAnalSetupForm::AskAgain() {
   if (AskAnalysisValue(mCopy, mSimple)) ShowFoundCount();
+}
+
+bool CAnalSetupForm::EditPage(std::int16_t item) {
+  if (item != B_PAGESETUP && item != B_MARGINS) return false;
+  if (!mRequest->page) return true;
+  if (item == B_PAGESETUP ? AskAnalysisPageSetup(*mRequest->page) : EditAnalysisPageMargins(*mRequest->page))
+    mRequest->pageChanged = true;
+  return true;
 }
 
 void CAnalSetupForm::SwitchDialog() {
@@ -188,7 +197,7 @@ void CAnalSetup::ItemHit(std::int16_t item) {
       break;
     case B_SEARCH: AskAgain(); break;
     case B_LESS: SwitchDialog(); break;
-    default: break;
+    default: EditPage(item); break;
   }
 }
 
@@ -209,14 +218,38 @@ void CAnalSetup::After() {
   CForm::After();
 }
 
-bool RunAnalysisSetupDialog(AnalysisSettings& settings, const std::string& name, bool* asked) {
+bool AskAnalysisPageSetup(AnalysisPage& page) {
+  CheckPrintersAvailable(page.record);
+  return AskPageSetup(page.record);
+}
+
+bool EditAnalysisPageMargins(AnalysisPage& page) {
+  CheckPrintersAvailable(page.record);
+  PageMargins margins = PageMarginsOf(page.record, page.margins, page.scale);
+  if (!EditPageMargins(margins)) return false;
+  page.record = margins.record;
+  page.margins = margins.margins;
+  page.scale = margins.scale;
+  return true;
+}
+
+bool RunAnalysisSetupDialog(AnalysisSettings& settings, const std::string& name, bool* asked, AnalysisPage* page,
+                            bool* pageChanged) {
   if (HeadlessFlag || !gWindowSystem) return true;
   // An asking search has its value before the records it finds are counted.
   if (IsAskingSearch(settings.searchExpression) && !(asked && *asked)) {
     if (!AskAnalysisValue(settings, PreferSimpleAnalysisSettings())) return false;
     if (asked) *asked = true;
   }
-  AnalysisSetupRequest request{&settings, name};
+  AnalysisSetupRequest request{&settings, name, page};
+  // Page changes stand whatever the answer: they were made in their own windows.
+  struct PageChanged {
+    AnalysisSetupRequest& request;
+    bool* changed;
+    ~PageChanged() {
+      if (changed && request.pageChanged) *changed = true;
+    }
+  } reportPage{request, pageChanged};
   for (;;) {
     SwitchRequested() = false;
     const bool simple = PreferSimpleAnalysisSettings();

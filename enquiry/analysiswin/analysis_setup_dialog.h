@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "enquiry/analysis/analysis_file.h"
 #include "enquiry/analysis/analysis_settings.h"
 #include "ui/framework/form.h"
 
@@ -19,7 +20,14 @@ constexpr std::int16_t kAnalysisSetupForm = 9411;
 struct AnalysisSetupRequest {
   AnalysisSettings* settings = nullptr;  // the analysis's own, written by OK
   std::string name;                      // the analysis's title
+  AnalysisPage* page = nullptr;          // its page: Page Setup… and Margins… edit it at once
+  bool pageChanged = false;              // set when they did
 };
+
+// The analysis's printer and paper in the page set-up window, and its margins and scale in
+// the margins window; true when the page changed.
+bool AskAnalysisPageSetup(AnalysisPage& page);
+bool EditAnalysisPageMargins(AnalysisPage& page);
 
 // What the full and the simple settings dialog share: the output items 1 to 10 (page
 // switches, destination, Cancel, OK), the title, the line saying which records the run
@@ -43,6 +51,8 @@ class CAnalSetupForm : public CForm {
   bool ShowOutputAndSource();
   // Search… asks the value again and counts what it finds.
   void AskAgain();
+  // Page Setup… and Margins… on the analysis's page; false for other items.
+  bool EditPage(std::int16_t item);
   // Fewer Options or More Options: accept, and have the other dialog run next.
   void SwitchDialog();
   // The output items read back, then the copy stored into the analysis's settings.
@@ -87,7 +97,10 @@ class CAnalSetup : public CAnalSetupForm {
 // Options flip the preference and run the other. An asking search has its value asked
 // first, once per window (asked, kept by the window). True when OK was pressed (the
 // settings then hold the choices). Without windows the settings stand (true).
-bool RunAnalysisSetupDialog(AnalysisSettings& settings, const std::string& name, bool* asked = nullptr);
+// page: the analysis's page, offered by Page Setup… and Margins… (hidden when null); a
+// change sets *pageChanged.
+bool RunAnalysisSetupDialog(AnalysisSettings& settings, const std::string& name, bool* asked = nullptr,
+                            AnalysisPage* page = nullptr, bool* pageChanged = nullptr);
 
 // The document's preference for the simple settings dialog.
 bool PreferSimpleAnalysisSettings();

@@ -16,6 +16,7 @@
 #include "enquiry/analysiswin/analysis_source_ask.h"
 #include "enquiry/analysiswin/analysis_source_setup.h"
 #include "lists/find_advanced.h"
+#include "ui/form_windows/margins_window.h"
 #include "foundation/dates.h"
 #include "lists/sample_window_test_fixture.h"
 #include "records/schema_tables.h"
@@ -354,6 +355,31 @@ TEST_F(AnalysisSetupDialogTest, SetupSearchReadsAndWritesFieldOperatorAndQuestio
   ASSERT_TRUE(RunAnalysisSearchSetup(prompt, search, kNameTable));
   EXPECT_EQ(search, "Name < ?");
   EXPECT_EQ(prompt, "Names before");
+}
+
+// Margins… edits the analysis's page in its own window: the change stands even when the
+// settings are then cancelled, and the caller hears of it (to keep it with the file).
+TEST_F(AnalysisSetupDialogTest, MarginsFromTheSettingsChangeTheAnalysisPage) {
+  SetPreferSimpleAnalysisSettings(false);
+  AnalysisSettings settings = Settings(kNameTable);
+  AnalysisPage page;
+  bool changed = false;
+  WhenFormOpens(kAnalysisSetupForm, 4, [&](CForm& form) {
+    EXPECT_TRUE(Visible(form, D::B_MARGINS));
+    WhenFormOpens(kMarginsForm, 5, [&](CForm& margins) {
+      margins.SetTextString(CMarginForm::E_LEFT, "100 pts");
+      margins.ValidateField(CMarginForm::E_LEFT);
+      margins.HitDefaultButton();
+    });
+    Hit(form, D::B_MARGINS);
+    form.CancelAndClose();
+  });
+  EXPECT_FALSE(RunAnalysisSetupDialog(settings, "Sales", nullptr, &page, &changed));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(page.margins[0], 100);
+
+  // Without a page the pickers are not offered.
+  ASSERT_TRUE(Run(settings, [&](D& dialog) { EXPECT_FALSE(Visible(dialog, D::B_MARGINS)); }));
 }
 
 }  // namespace

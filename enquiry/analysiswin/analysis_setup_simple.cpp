@@ -70,6 +70,7 @@ void CAnalSetupSimple::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (item == B_MORE) SwitchDialog();
   else if (item == B_SEARCH) AskAgain();
+  else EditPage(item);
 }
 
 void CAnalSetupSimple::After() {

@@ -26,7 +26,6 @@
 #include "lists/calculation_dialog.h"
 #include "lists/find_advanced.h"
 #include "lists/list_pane.h"
-#include "output/printer_chooser.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
@@ -42,7 +41,6 @@
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
 #include "storage/schema.h"
-#include "ui/form_windows/margins_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/file_dialogs.h"
@@ -311,21 +309,13 @@ void CAnalysis::SpecifyFilter() {
 }
 
 void CAnalysis::PageSetup() {
-  CheckPrintersAvailable(mPage.record);
-  if (AskPageSetup(mPage.record)) Modified();
+  if (AskAnalysisPageSetup(mPage)) Modified();
   ShowScale();
 }
 
 void CAnalysis::EditMargins() {
-  CheckPrintersAvailable(mPage.record);
-  PageMargins page = PageMarginsOf(mPage.record, mPage.margins, mPage.scale);
-  if (EditPageMargins(page)) {
-    mPage.record = page.record;
-    mPage.margins = page.margins;
-    mPage.scale = page.scale;
-    // Kept with the file: closing without saving asks first.
-    Modified();
-  }
+  // Kept with the file: closing without saving asks first.
+  if (EditAnalysisPageMargins(mPage)) Modified();
   ShowScale();
 }
 
@@ -505,7 +495,13 @@ bool CAnalysis::DoAnalysis(std::string* text) {
     mSettings.toPeriod = sRange.toPeriod ? sRange.toPeriod : GetToPeriod();
     mSettings.fromDate = sRange.fromDate ? sRange.fromDate : DateToday();
     mSettings.toDate = sRange.toDate ? sRange.toDate : DateToday();
-    if (!RunAnalysisSetupDialog(mSettings, title, &mAsked)) return false;
+    bool pageChanged = false;
+    const bool accepted = RunAnalysisSetupDialog(mSettings, title, &mAsked, &mPage, &pageChanged);
+    if (pageChanged) {
+      Modified();
+      ShowScale();
+    }
+    if (!accepted) return false;
     sRange = {mSettings.fromPeriod, mSettings.toPeriod, mSettings.fromDate, mSettings.toDate};
   }
   const std::int16_t destination = mSettings.destination;
