@@ -8,11 +8,14 @@
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "enquiry/analysiswin/single_window.h"
+#include "forms/form_printer.h"
+#include "forms/layout_printing.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/hier_list_pane.h"
 #include "previewwin/preview_pane.h"
+#include "output/output_device.h"
 #include "output/spool_file.h"
 #include "platform/window/window_system.h"
 #include "reports/run/report_run.h"
@@ -175,10 +178,10 @@ void CNavigator6::ShowNavigatorPanel(const std::string& name) {
     case NavigatorPanelKind::kHTML:
       ShowHTML(path, mCurrentName);
       break;
+    case NavigatorPanelKind::kFormLayout:
+      ShowFormLayout(path);
+      break;
     default:
-      HideWebViews();
-      if (mScroller) mScroller->Show();
-      LogMessage("[INFO] navigator panel %s: form layouts are not shown by this version", mCurrentName.c_str());
       break;
   }
   if (mPane) {
@@ -202,11 +205,39 @@ void CNavigator6::ShowReport(const std::string& path) {
   request.from = request.to = ReportRangeValue("");  // today
   request.userRun = false;
   RunCustomReport(path, &request, nullptr);
-  if (request.spoolPath.empty()) return;
+  if (!request.spoolPath.empty()) ShowSpool(request.spoolPath, path);
+}
+
+void CNavigator6::ShowFormLayout(const std::string& path) {
+  HideWebViews();
+  if (mScroller) mScroller->Show();
+  if (!HasDocument()) return;
+  if (!IsLayoutSignedForUser()) {
+    LogMessage("[ERROR] navigator panel is not signed for user");
+    return;
+  }
+  // Without records the plain form printer serves every kind of layout.
+  Owned<CFormPrinter> printer(MakeFormPrinter(MakeFourCharCode("REPT")));
+  if (!printer) return;
+  printer->Init();
+  CXMLSpooler device;
+  std::string error;
+  if (!PrintLayoutFile(*printer, path, nullptr, nullptr, kFormOutputSpool, false, &device, error)) {
+    LogMessage("[ERROR] navigator panel %s could not be printed: %s", mCurrentName.c_str(), error.c_str());
+    return;
+  }
+  Owned<CSpoolFile> spool = device.TakeSpoolFile();
+  if (!spool) return;
+  const std::string spoolPath = spool->GetPath();
+  spool.reset();
+  ShowSpool(spoolPath, path);
+}
+
+void CNavigator6::ShowSpool(const std::string& spoolPath, const std::string& panelPath) {
   Owned<CSpoolFile> spool(new CSpoolFile);
-  if (spool->SetPath(request.spoolPath.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr ||
+  if (spool->SetPath(spoolPath.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr ||
       spool->IndexSpoolPages() != noErr) {
-    LogMessage("[ERROR] the navigator could not read the page of %s", path.c_str());
+    LogMessage("[ERROR] the navigator could not read the page of %s", panelPath.c_str());
     spool->Delete();
     return;
   }
@@ -258,6 +289,8 @@ void CNavigator6::ShowHTML(const std::string& path, const std::string& name) {
 }
 
 std::int32_t CNavigator6::PageCount() const { return mPages ? mPages->PageCount() : 0; }
+
+std::string CNavigator6::PageXML(std::int32_t n) const { return mPages ? mPages->GetPageXML(n) : std::string(); }
 
 // ---- Events ----
 

@@ -2,7 +2,8 @@
 // an open document. On its left the panels of the Navigator plug-in folder (the custom one
 // when it has panels, else the standard one) grouped under headings; on its right the
 // chosen panel: a custom report rendered as a page whose link buttons run the program's
-// link commands, or an HTML page or address in the web view. The panel shown last is
+// link commands, a form layout printed once without records, or an HTML page or address
+// in the web view. The panel shown last is
 // remembered in the document. There is at most one Navigator. Main thread.
 #pragma once
 
@@ -43,6 +44,8 @@ class CNavigator6 : public CForm {
 
   // The pages of the report panel shown (0 without one).
   std::int32_t PageCount() const;
+  // The spool text of page n (from 1) of the page shown; empty without one.
+  std::string PageXML(std::int32_t n) const;
 
   // ---- CForm ----
   void Setup(void* parameter) override;
@@ -57,6 +60,10 @@ class CNavigator6 : public CForm {
  private:
   void FillPanels();
   void ShowReport(const std::string& path);
+  // A form layout printed once without records, as a page.
+  void ShowFormLayout(const std::string& path);
+  // The page pane shows the spool document at spoolPath (deleted when it cannot be read).
+  void ShowSpool(const std::string& spoolPath, const std::string& panelPath);
   void ShowHTML(const std::string& path, const std::string& name);
   void HideWebViews();
 

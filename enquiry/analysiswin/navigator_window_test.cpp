@@ -2,8 +2,8 @@
 // panels: Window > Navigator opens one window whose list holds the folder's headings and
 // panels, shows the panel the document remembers and draws it as a page; a click on a
 // row shows that panel and remembers it; a click on a panel's link button runs its link
-// command (the Accounts list opens); HTML panels put their page or address in the web view
-// and never run their text as a script.
+// command (the Accounts list opens); a form layout panel is printed once as its page; HTML
+// panels put their page or address in the web view and never run their text as a script.
 #include "enquiry/analysiswin/navigator_window.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "controls/web_view.h"
 #include "documents/global.h"
 #include "enquiry/analysiswin/navigator_test_util.h"
+#include "forms/form_print_test_util.h"
 #include "lists/hier_list_pane.h"
 #include "app/sample_app_test_fixture.h"
 #include "lists/tabbed_file_list.h"
@@ -118,6 +119,30 @@ TEST_F(NavigatorWindowTest, ARowShowsItsPanelAndALinkButtonRunsItsCommand) {
   navigator->Dawdle();
   EXPECT_EQ(navigator->CurrentPanelName(), "Start") << "reloaded in place";
   EXPECT_EQ(navigator->PageCount(), 1);
+}
+
+// A form layout panel ('REPT' or 'INVC') is printed once, without records, as the page.
+TEST_F(NavigatorWindowTest, AFormLayoutPanelIsPrintedAsItsPage) {
+  fs::create_directories(folder / "Letters");
+  for (const char* type : {"REPT", "INVC"}) {
+    FormLayout layout = form_test::Layout(type[0] == 'R' ? "REPT" : "INVC", 400, 300);
+    layout.sections[0].push_back(form_test::Text(std::string("Welcome ") + type));
+    ASSERT_NO_FATAL_FAILURE(form_test::WriteLayoutFile(
+        (folder / "Letters" / (std::string("Letter ") + type + (type[0] == 'R' ? ".rept" : ".invc"))).string(), layout));
+  }
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  for (const char* type : {"REPT", "INVC"}) {
+    const std::string row = std::string("Letter ") + type;
+    ASSERT_NO_FATAL_FAILURE(ClickRow(*navigator, row));
+    ws.RunUntilIdle();
+    EXPECT_EQ(navigator->CurrentPanelName(), row);
+    EXPECT_EQ(navigator->PageCount(), 1) << row;
+    EXPECT_NE(navigator->PageXML(1).find(std::string("Welcome ") + type), std::string::npos) << navigator->PageXML(1);
+  }
+  // A report panel after them shows its own page again.
+  ASSERT_NO_FATAL_FAILURE(ClickRow(*navigator, "Start"));
+  EXPECT_EQ(navigator->Pane()->Links().size(), 2u);
 }
 
 TEST_F(NavigatorWindowTest, HTMLPanelsShowTheirPageOrAddressButNeverRunTheirText) {
