@@ -1,7 +1,9 @@
 #include "enquiry/analysiswin/navigator_window.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "controls/scroll_pane.h"
 #include "controls/web_view.h"
@@ -14,6 +16,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/hier_list_pane.h"
+#include "lists/sidebar_status.h"
 #include "previewwin/preview_pane.h"
 #include "output/output_device.h"
 #include "output/spool_file.h"
@@ -23,6 +26,7 @@
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -94,6 +98,7 @@ CNavigator6::~CNavigator6() = default;
 
 void CNavigator6::Setup(void*) {
   sNavigator = this;
+  if (mStatus && mList) mStatus->Layout(LeftColumn());
   FillPanels();
   if (window) CWindow::SetTitle(window, NavigatorTitle(CompanyName()));
 }
@@ -131,6 +136,15 @@ CPane* CNavigator6::InstallListPane(const FormItemSpec& spec, std::int16_t item)
       mList = new CHierNavListPane;
       mList->SetupNavigator(window, this, this, spec.bounds, item);
       return mList;
+    case L_NAVBARSTAT: {
+      const double scale = std::max(UIScaleFactor(), 1.0);
+      mStatus = new CSidebarStatus;
+      const std::int16_t h = CSidebarStatus::HeightFor(scale);
+      mStatus->InitStatus(window, this, std::int16_t(spec.bounds.Width()), h, spec.bounds.left, spec.bounds.bottom - h,
+                          item, scale);
+      mStatus->onDrag = [this](std::int32_t dx) { MoveDivider(dx); };
+      return mStatus;
+    }
     default:
       return CForm::InstallListPane(spec, item);
   }
@@ -286,6 +300,29 @@ void CNavigator6::ShowHTML(const std::string& path, const std::string& name) {
   }
   mWebView->Show();
   mWebView->Refresh();
+}
+
+CPane* CNavigator6::PanelArea() const { return mScroller; }
+
+CPane& CNavigator6::LeftColumn() const {
+  if (auto* scroller = dynamic_cast<CPane*>(mList->scrollFrame)) return *scroller;
+  return *mList;
+}
+
+bool CNavigator6::MoveDivider(std::int32_t dx) {
+  if (!mList || !mScroller || dx == 0) return false;
+  CPane& column = LeftColumn();
+  if (column.width + dx <= 30 || mScroller->width - dx <= 100) return false;
+  std::vector<CPane*> area = {mScroller};
+  for (auto& [name, view] : mWebViews) area.push_back(view);
+  for (CPane* pane : area) {
+    pane->PlaceInEnclosure(pane->hEncl + dx, pane->vEncl, false);
+    pane->ChangeSize({0, 0, -dx, 0}, false);
+  }
+  column.ChangeSize({0, 0, dx, 0}, false);
+  if (mStatus) mStatus->ChangeSize({0, 0, dx, 0}, false);
+  if (window && gWindowSystem) gWindowSystem->InvalidateRect(window->hwnd, nullptr, false);
+  return true;
 }
 
 std::int32_t CNavigator6::PageCount() const { return mPages ? mPages->PageCount() : 0; }

@@ -16,6 +16,7 @@
 #include "ui/framework/form.h"
 
 class CHierNavListPane;
+class CSidebarStatus;
 class CNavigatorPages;
 class CPreviewPane;
 class CScrollPane;
@@ -38,6 +39,8 @@ class CNavigator6 : public CForm {
   const std::string& CurrentPanelName() const { return mCurrentName; }
   const std::string& Folder() const { return mFolder; }
   CHierNavListPane* PanelList() const { return mList; }
+  CSidebarStatus* StatusStrip() const { return mStatus; }
+  CPane* PanelArea() const;
   CPreviewPane* Pane() const { return mPane; }
   // The web view of the HTML panel shown; null for a report panel.
   CWebView* CurrentWebView() const { return mWebView; }
@@ -46,6 +49,12 @@ class CNavigator6 : public CForm {
   std::int32_t PageCount() const;
   // The spool text of page n (from 1) of the page shown; empty without one.
   std::string PageXML(std::int32_t n) const;
+
+  // Moves the boundary between the left column (panel list and status strip) and the
+  // panel area by dx: the area and its web views move and narrow as the column widens. False
+  // (nothing moved) when the area would be 100 units wide or less, or the list 30 or less.
+  // The status strip's grip drags it; the width is not remembered.
+  bool MoveDivider(std::int32_t dx);
 
   // ---- CForm ----
   void Setup(void* parameter) override;
@@ -66,10 +75,13 @@ class CNavigator6 : public CForm {
   void ShowSpool(const std::string& spoolPath, const std::string& panelPath);
   void ShowHTML(const std::string& path, const std::string& name);
   void HideWebViews();
+  // The panel list, or the scroll pane it sits in (mList set).
+  CPane& LeftColumn() const;
 
   NavigatorPanelList mPanels;
   std::string mFolder;
   CHierNavListPane* mList = nullptr;
+  CSidebarStatus* mStatus = nullptr;
   CScrollPane* mScroller = nullptr;
   CPreviewPane* mPane = nullptr;
   std::unique_ptr<CNavigatorPages> mPages;  // what the page view shows

@@ -3,7 +3,8 @@
 // panels, shows the panel the document remembers and draws it as a page; a click on a
 // row shows that panel and remembers it; a click on a panel's link button runs its link
 // command (the Accounts list opens); a form layout panel is printed once as its page; HTML
-// panels put their page or address in the web view and never run their text as a script.
+// panels put their page or address in the web view and never run their text as a script;
+// the status strip's grip moves the divider between the panel list and the panel area.
 #include "enquiry/analysiswin/navigator_window.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "enquiry/analysiswin/navigator_test_util.h"
 #include "forms/form_print_test_util.h"
 #include "lists/hier_list_pane.h"
+#include "lists/sidebar_status.h"
 #include "app/sample_app_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "previewwin/preview_pane.h"
@@ -119,6 +121,33 @@ TEST_F(NavigatorWindowTest, ARowShowsItsPanelAndALinkButtonRunsItsCommand) {
   navigator->Dawdle();
   EXPECT_EQ(navigator->CurrentPanelName(), "Start") << "reloaded in place";
   EXPECT_EQ(navigator->PageCount(), 1);
+}
+
+// The grip at the right end of the status strip drags the divider: the list widens and the
+// panel area moves and narrows with it, as long as the area keeps more than 100 units and
+// the list more than 30.
+TEST_F(NavigatorWindowTest, TheStatusStripsGripMovesTheDivider) {
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_NE(navigator->StatusStrip(), nullptr);
+  CSidebarStatus& strip = *navigator->StatusStrip();
+  CPane& area = *navigator->PanelArea();
+  const std::int32_t list = strip.width, areaWidth = area.width, areaLeft = area.hEncl;
+  const auto at = [&](std::int32_t x) { return strip.LocalToScreen({strip.frame.left + x, strip.frame.top + 5}); };
+  const std::int32_t grip = strip.width - 5;
+  ASSERT_EQ(strip.PartAt({strip.frame.left + grip, strip.frame.top + 5}), CSidebarStatus::Part::kGrip);
+  host.MouseDown(at(grip));
+  host.MouseMove(at(grip + 40));
+  host.MouseUp(at(grip + 40));
+  ws.RunUntilIdle();
+  EXPECT_EQ(strip.width, list + 40);
+  EXPECT_EQ(area.width, areaWidth - 40);
+  EXPECT_EQ(area.hEncl, areaLeft + 40);
+
+  EXPECT_FALSE(navigator->MoveDivider(area.width - 100)) << "the area would keep only 100 units";
+  EXPECT_TRUE(navigator->MoveDivider(area.width - 101));
+  EXPECT_EQ(area.width, 101);
+  EXPECT_FALSE(navigator->MoveDivider(-(strip.width - 30))) << "the list would keep only 30 units";
 }
 
 // A form layout panel ('REPT' or 'INVC') is printed once, without records, as the page.
