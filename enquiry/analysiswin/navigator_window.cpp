@@ -9,6 +9,7 @@
 #include "controls/web_view.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "enquiry/analysiswin/document_drop.h"
 #include "enquiry/analysiswin/single_window.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
@@ -26,6 +27,8 @@
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/drop_target.h"
+#include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
@@ -98,6 +101,7 @@ CNavigator6::~CNavigator6() = default;
 
 void CNavigator6::Setup(void*) {
   sNavigator = this;
+  RegisterDropTarget();
   if (mStatus && mList) mStatus->Layout(LeftColumn());
   FillPanels();
   if (window) CWindow::SetTitle(window, NavigatorTitle(CompanyName()));
@@ -300,6 +304,14 @@ void CNavigator6::ShowHTML(const std::string& path, const std::string& name) {
   }
   mWebView->Show();
   mWebView->Refresh();
+}
+
+bool CNavigator6::AcceptDrag(CDropTarget& target, WParam, Point) {
+  return target.Data() && !DroppedDocument(*target.Data()).empty();
+}
+
+void CNavigator6::DropData(CDropTarget& target) {
+  if (target.Data()) QueueFileToOpen(DroppedDocument(*target.Data()));
 }
 
 CPane* CNavigator6::PanelArea() const { return mScroller; }

@@ -64,6 +64,9 @@ class CNavigator6 : public CForm {
   void Dawdle() override;
   void ItemHit(std::int16_t item) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  // One document dropped onto the window is opened.
+  bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
+  void DropData(CDropTarget& target) override;
   std::string GetHelpTopic() override { return "Navigator window"; }
 
  private:

@@ -4,7 +4,8 @@
 // row shows that panel and remembers it; a click on a panel's link button runs its link
 // command (the Accounts list opens); a form layout panel is printed once as its page; HTML
 // panels put their page or address in the web view and never run their text as a script;
-// the status strip's grip moves the divider between the panel list and the panel area.
+// the status strip's grip moves the divider between the panel list and the panel area; a
+// document dropped onto the window is opened.
 #include "enquiry/analysiswin/navigator_window.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,13 @@
 #include "forms/form_print_test_util.h"
 #include "lists/hier_list_pane.h"
 #include "lists/sidebar_status.h"
+#include "platform/window/drag_drop.h"
 #include "app/sample_app_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "previewwin/preview_pane.h"
 #include "storage/plugin_folders.h"
+#include "ui/framework/drop_target.h"
+#include "ui/framework/file_dialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -148,6 +152,28 @@ TEST_F(NavigatorWindowTest, TheStatusStripsGripMovesTheDivider) {
   EXPECT_TRUE(navigator->MoveDivider(area.width - 101));
   EXPECT_EQ(area.width, 101);
   EXPECT_FALSE(navigator->MoveDivider(-(strip.width - 30))) << "the list would keep only 30 units";
+}
+
+std::vector<std::string> sQueued;
+
+TEST_F(NavigatorWindowTest, ADocumentDroppedOntoTheWindowIsOpened) {
+  CDragDrop drops{ws};
+  InstallDropTargets(&drops);
+  SetOpenFileQueue([](const std::string& path) { sQueued.push_back(path); });
+  sQueued.clear();
+  const std::string backup = (folder / "Books.bvgz").string();
+  std::ofstream(backup) << "a backup";
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  const Point over = ws.ClientToScreen(navigator->window->hwnd, {400, 300});
+  DropData data;
+  data.files = {backup};
+  EXPECT_NE(drops.DragEnter(data, over, 0), DROPEFFECT_NONE);
+  drops.Drop(over, 0);
+  ws.RunUntilIdle();
+  EXPECT_EQ(sQueued, std::vector<std::string>{backup});
+  SetOpenFileQueue(nullptr);
+  InstallDropTargets(nullptr);
 }
 
 // A form layout panel ('REPT' or 'INVC') is printed once, without records, as the page.
