@@ -13,6 +13,15 @@ const char kSettings[] = "Settings for “Untitled Analysis”";
 
 class AnalysisAskingSearchJourney : public CJourney {
  protected:
+  // Search… in the settings, the value asked typed over the last one.
+  void SearchAgainFor(const std::string& value) {
+    Click("Search…", kSettings);
+    ASSERT_TRUE(WaitForWindow("Analysis Criterion")) << Screen();
+    Keys("ctrl+a BackSpace");
+    Type(value);
+    Click("OK", "Analysis Criterion");
+    ASSERT_TRUE(WaitUntilGone("Analysis Criterion")) << Screen();
+  }
   std::vector<std::string> Previews() {
     std::vector<std::string> previews;
     for (const std::string& title : Titles())
@@ -53,19 +62,9 @@ TEST_F(AnalysisAskingSearchJourney, TheValueAskedPicksTheRecordsAndTheSimpleDial
   EXPECT_TRUE(ShowsText("1 records found to analyse", kSettings)) << Joined(kSettings);
 
   // Search… asks again: a value no name has finds none.
-  Click("Search…", kSettings);
-  ASSERT_TRUE(WaitForWindow("Analysis Criterion")) << Screen();
-  Keys("ctrl+a BackSpace");
-  Type("NOBODY");
-  Click("OK", "Analysis Criterion");
-  ASSERT_TRUE(WaitUntilGone("Analysis Criterion")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(SearchAgainFor("NOBODY"));
   EXPECT_TRUE(ShowsText("0 records found to analyse", kSettings)) << Joined(kSettings);
-  Click("Search…", kSettings);
-  ASSERT_TRUE(WaitForWindow("Analysis Criterion")) << Screen();
-  Keys("ctrl+a BackSpace");
-  Type("EDGE");
-  Click("OK", "Analysis Criterion");
-  ASSERT_TRUE(WaitUntilGone("Analysis Criterion")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(SearchAgainFor("EDGE"));
 
   // Fewer Options: the simple dialog on the same analysis, which runs it to the preview.
   Click("Fewer Options", kSettings);
