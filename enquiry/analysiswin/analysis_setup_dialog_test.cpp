@@ -29,6 +29,15 @@ using D = CAnalSetup;
 
 class AnalysisSetupDialogTest : public list_test::SampleWindowTest {
  protected:
+  // The full dialog first, whatever an earlier test left in the settings store.
+  void SetUp() override {
+    list_test::SampleWindowTest::SetUp();
+    if (!HasFatalFailure()) SetPreferSimpleAnalysisSettings(false);
+  }
+  void TearDown() override {
+    SetPreferSimpleAnalysisSettings(false);
+    list_test::SampleWindowTest::TearDown();
+  }
   static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
   static bool Active(CForm& form, std::int16_t item) { return form.GetPane(item)->active; }
   static bool Visible(CForm& form, std::int16_t item) { return form.GetPane(item)->IsVisible(); }
@@ -176,7 +185,6 @@ TEST_F(AnalysisSetupDialogTest, AChartOffersNoListSwitches) {
 // Fewer Options accepts the full dialog and opens the simple one on the same analysis;
 // More Options goes back; each swap is remembered by the document's preference.
 TEST_F(AnalysisSetupDialogTest, FewerAndMoreOptionsSwapTheDialogsAndTheChoiceIsKept) {
-  SetPreferSimpleAnalysisSettings(false);
   AnalysisSettings settings = Settings(kTransactionTable);
   settings.printDate = true;
   bool fullSeen = false, simpleSeen = false;
@@ -214,6 +222,28 @@ TEST_F(AnalysisSetupDialogTest, FewerAndMoreOptionsSwapTheDialogsAndTheChoiceIsK
   ASSERT_TRUE(RunAnalysisSetupDialog(settings, "Sales"));
   EXPECT_TRUE(kept);
   EXPECT_FALSE(PreferSimpleAnalysisSettings());
+}
+
+// The simple dialog on a job sheet analysis asks only which entries count and always covers
+// the last ten years by date, though a new job sheet analysis takes the records in view.
+TEST_F(AnalysisSetupDialogTest, TheSimpleDialogOnJobSheetsCoversTheLastTenYears) {
+  SetPreferSimpleAnalysisSettings(true);
+  AnalysisSettings settings = Settings(kJobSheetTable, true);
+  ASSERT_TRUE(settings.flags & kAnalysisNoInterval);
+  WhenFormOpens(kAnalysisSimpleSetupForm, 4, [&](CForm& simple) {
+    using S = CAnalSetupSimple;
+    EXPECT_TRUE(Visible(simple, S::R_PROCESSED));
+    EXPECT_FALSE(Visible(simple, S::R_TODAY));
+    EXPECT_FALSE(Visible(simple, S::R_SELECTION));
+    simple.SelectRadio(S::R_ALL);
+    simple.HitDefaultButton();
+  });
+  ASSERT_TRUE(RunAnalysisSetupDialog(settings, "Jobs"));
+  EXPECT_FALSE(settings.flags & kAnalysisNoInterval);
+  EXPECT_TRUE(settings.flags & kAnalysisUseDateRange);
+  EXPECT_EQ(settings.toDate, DateToday());
+  EXPECT_EQ(settings.fromDate, DateToday() - 315360000u);
+  EXPECT_TRUE((settings.flags & kAnalysisIncludeUnbilled) && (settings.flags & kAnalysisIncludeProcessed));
 }
 
 TEST_F(AnalysisSetupDialogTest, TheQuickIntervalsCoverTheDaysAndPeriodsTheyName) {
@@ -263,7 +293,6 @@ TEST_F(AnalysisSetupDialogTest, AnAskedValueIsSearchedForAsATextOnly) {
 // An asking search has its value asked before the dialog counts what it finds; Cancel there
 // runs nothing, and once asked the window does not ask again unless Search… is pressed.
 TEST_F(AnalysisSetupDialogTest, AnAskingSearchAsksItsValueFirst) {
-  SetPreferSimpleAnalysisSettings(false);
   const std::string code = "EDGE";
   AnalysisSettings settings = Settings(kNameTable);
   settings.searchExpression = "Code = ?";
@@ -360,7 +389,6 @@ TEST_F(AnalysisSetupDialogTest, SetupSearchReadsAndWritesFieldOperatorAndQuestio
 // Margins… edits the analysis's page in its own window: the change stands even when the
 // settings are then cancelled, and the caller hears of it (to keep it with the file).
 TEST_F(AnalysisSetupDialogTest, MarginsFromTheSettingsChangeTheAnalysisPage) {
-  SetPreferSimpleAnalysisSettings(false);
   AnalysisSettings settings = Settings(kNameTable);
   AnalysisPage page;
   bool changed = false;

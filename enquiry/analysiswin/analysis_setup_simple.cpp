@@ -77,6 +77,8 @@ void CAnalSetupSimple::After() {
   const Date1904 today = DateToday();
   ReadJobRadio({R_UNBILLED, R_PROCESSED, R_ALL});
   if (mCopy.flags & kAnalysisBasisJobSheet) {
+    // Always the last ten years by date, whatever interval the full dialog left.
+    SetFlag(kAnalysisNoInterval, false);
     SetFlag(kAnalysisUseDateRange, true);
     mCopy.fromDate = today - kTenYears;
     mCopy.toDate = today;
