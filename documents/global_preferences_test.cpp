@@ -373,7 +373,7 @@ TEST_F(GlobalPreferencesTest, NamesAndKeys) {
   EXPECT_EQ(PrefValueNameToKey("listFon"), 0u);
   EXPECT_EQ(PrefKeyToValueName(MakeFourCharCode("spth")), "safeScriptingPaths");
   EXPECT_EQ(PrefKeyToValueName(MakeFourCharCode("zzzz")), "zzzz");
-  EXPECT_EQ(PrefKeyTable().size(), 100u);
+  EXPECT_EQ(PrefKeyTable().size(), 101u);
   // Every fixed member lies inside the block and no two overlap, nor reach into the room of
   // the four strings.
   std::vector<int> owner(kPreferencesBlockSize, -1);

@@ -141,6 +141,14 @@ class StandInServer {
     ReadLine();
   }
 
+  // Another user broadcasts a message (the heading and text a server's broadcast carries):
+  // the client's next request brings it back.
+  void BroadcastFromAnotherUser(const std::string& heading, const std::string& text) {
+    const std::string command = "message " + heading + "\t" + text + "\n";
+    if (write(mInput, command.data(), command.size()) < 0) return;
+    ReadLine();
+  }
+
   // The server knows of count clients that went away without logging out.
   void MakeStaleClients(int count) {
     const std::string command = "stale " + std::to_string(count) + "\n";

@@ -16,6 +16,7 @@
 #include "reports/run/report_run.h"
 #include "script/builtins/analysis_spec.h"
 #include "script/builtins/book_builtin_args.h"
+#include "script/text_literal.h"
 #include "selection/search_expression.h"
 #include "selection/selection_operation.h"
 #include "selection/selection_specifier.h"
@@ -128,13 +129,17 @@ std::optional<std::string> AnalyseToText(const AnalysisSettings& settings, CName
 CSelection* FindAnalysisSourceRecords(const AnalysisSettings& settings) {
   std::string search = settings.searchExpression;
   if (search.empty()) return GetContextSelection(settings.sourceTable, nullptr, true, kSpecifierAll, HeadlessFlag);
-  if (!search.empty() && search.back() == '?') {
-    // The asked value goes in as a quoted text; a run without windows asks nobody.
+  if (search.back() == '?') {
+    // The asked value goes in as a quoted text, its quotes and backslashes escaped, so that
+    // what the user types is only ever the value searched for.
     search.pop_back();
-    search += "\"\"";
+    search += QuotedTextLiteral(CutUTF8(settings.askedValue, kAnalysisTextMax), '"');
   }
   if (search[0] == '[') return ApplySelectionOperation(search, nullptr, nullptr);
-  return SearchSource(settings.sourceTable, search, nullptr);
+  CSelection* found = SearchSource(settings.sourceTable, search, nullptr);
+  if (found) return found;
+  DoAlert(kSearchNotUnderstoodMessage, "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return NewSelection(settings.sourceTable);
 }
 
 bool RunAnalysisToReport(const AnalysisSettings& settings, CReport& report, const std::string& title) {

@@ -19,6 +19,9 @@ struct ReportRequest;
 
 // The message of a run that found no source records.
 constexpr char kNoSourceRecordsMessage[] = "No records were selected in the source file for analysis.";
+// The alert of a preset search that cannot be run.
+constexpr char kSearchNotUnderstoodMessage[] =
+    "Sorry, I could not understand the search criterion. Analysis cancelled.";
 
 // The text of the analysis (AnalysisOutput_T for the Table arrangement, else
 // AnalysisOutput); empty text when no records are selected or a "[...]" selection names
@@ -31,9 +34,10 @@ std::optional<std::string> AnalyseToText(const AnalysisSettings& settings, CName
 AnalysisSettings SettingsFromSpec(const AnalysisSpec& spec);
 
 // The source records of a printed run: the records in view for an empty search (the report
-// context selection, else the whole table), else those the search finds (a search ending in
-// "?" asks for a value; a run without windows has none to give). Null when the search
-// cannot be run or no document is open.
+// context selection, else the whole table), else those the search finds. A search ending in
+// "?" compares with settings.askedValue, quoted and escaped as a text. A search that cannot
+// be run alerts kSearchNotUnderstoodMessage and gives an empty selection; null when no
+// document is open.
 CSelection* FindAnalysisSourceRecords(const AnalysisSettings& settings);
 
 // Prints the analysis into report, which it opens for report's destination and closes:

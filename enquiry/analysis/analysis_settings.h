@@ -92,6 +92,7 @@ struct AnalysisSettings {
   std::int16_t columnCount = 0;
   std::array<AnalysisColumn, kAnalysisMaxColumns> columns;
   std::string searchExpression;  // a last "?" asks the user for a value
+  std::string askedValue;        // run time only: the value typed for an asking search
   bool showTransactions = false;
   std::int16_t fromPeriod = 0, toPeriod = 0;
   bool printTitle = false, printDate = false, printPageNumbers = false;

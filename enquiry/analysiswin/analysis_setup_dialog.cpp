@@ -7,6 +7,10 @@
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
 #include "enquiry/analysiswin/analysis_design.h"
+#include "enquiry/analysiswin/analysis_setup_simple.h"
+#include "enquiry/analysiswin/analysis_source_ask.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/spelling.h"
@@ -15,7 +19,9 @@
 #include "ui/framework/framework_layer.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "output/printer_chooser.h"
 #include "reports/report_device.h"
+#include "ui/form_windows/margins_window.h"
 #include "reportwin/custom_control_panel.h"
 #include "reportwin/report_settings_dialog.h"
 #include "ui/framework/modal_forms.h"
@@ -25,16 +31,31 @@ using reportwin_data::kReportSettingsDestinationsTable;
 
 namespace {
 
-std::string Localised(const std::string& text) {
-  Str255 p = {0};
-  StringToPStr(text, p);
-  LocaliseSpelling(p);
-  return PStrToString(p);
+bool& SwitchRequested() {
+  static bool requested = false;
+  return requested;
+}
+
+unsigned char* SimpleSettingsPreference() {
+  const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("anSm"));
+  return key && key->offset >= 0 && gGlobal ? &gGlobal->Preferences()[key->offset] : nullptr;
 }
 
 }  // namespace
 
-void CAnalSetup::Setup(void* parameter) {
+bool PreferSimpleAnalysisSettings() {
+  const unsigned char* preference = SimpleSettingsPreference();
+  return preference && *preference != 0;
+}
+
+void SetPreferSimpleAnalysisSettings(bool simple) {
+  unsigned char* preference = SimpleSettingsPreference();
+  if (!preference || (*preference != 0) == simple) return;
+  *preference = simple ? 1 : 0;
+  SaveGlobalPreferences();
+}
+
+void CAnalSetupForm::Setup(void* parameter) {
   mRequest = static_cast<AnalysisSetupRequest*>(parameter);
   if (!mRequest || !mRequest->settings) return;
   mCopy = *mRequest->settings;
@@ -42,32 +63,84 @@ void CAnalSetup::Setup(void* parameter) {
     const TsvTable& t = kReportSettingsDestinationsTable;
     for (std::size_t row = 0; row < t.rows; ++row) where->AppendLiteralItem(t.Cell(row, t.Column("text")));
   }
-  for (std::int16_t item : {M_FROM, M_TO})
-    if (auto* popup = dynamic_cast<CPopup*>(GetPane(item))) FillReportPeriodPopup(*popup);
   if (window) CWindow::SetTitle(window, "Settings for “" + mRequest->name + "”");
 }
 
-bool CAnalSetup::Before(void* parameter) {
+bool CAnalSetupForm::ShowOutputAndSource() {
   if (!mRequest || !mRequest->settings) return false;
-  const bool chart = mCopy.arrangement == kArrangementChart;
-  const bool jobSheet = (mCopy.flags & kAnalysisBasisJobSheet) != 0;
   SetChecked(C_TITLE, mCopy.printTitle);
   SetChecked(C_DATE, mCopy.printDate);
   SetChecked(C_PAGENUM, mCopy.printPageNumbers);
   SetPopupItem(M_WHERE, ReportSettingsEntry(mCopy.destination));
-  // The pickers of page setup and margins and the simple dialog are not offered here.
-  for (std::int16_t item : {B_PAGESETUP, B_MARGINS, B_LESS, B_SEARCH}) HideItem(item);
+  for (std::int16_t item : {B_PAGESETUP, B_MARGINS}) mRequest->page ? ShowItem(item) : HideItem(item);
 
-  SetTextString(T_SOURCE, Localised("Source file is: " + AnalysisTableName(mCopy.sourceTable)));
+  SetTextString(mItems.source, LocalisedAnalysisText("Source file is: " + AnalysisTableName(mCopy.sourceTable)));
+  if (IsAskingSearch(mCopy.searchExpression)) ShowItem(mItems.search);
+  else HideItem(mItems.search);
   if (!mCopy.searchExpression.empty()) {
-    // The records the preset search finds, as the run will take them.
-    Owned<CSelection> found(FindAnalysisSourceRecords(mCopy));
-    SetTextString(T_MSG, Localised(std::to_string(found ? found->Count() : 0) + " records found to analyse"));
+    ShowFoundCount();
   } else {
     std::string description;
     Owned<CSelection> context(GetContextSelection(mCopy.sourceTable, &description, true, kSpecifierFoundOrAll, false));
-    SetTextString(T_MSG, Localised(description));
+    SetTextString(mItems.message, LocalisedAnalysisText(description));
   }
+  return true;
+}
+
+void CAnalSetupForm::ShowFoundCount() {
+  // The records the preset search finds, as the run will take them.
+  Owned<CSelection> found(FindAnalysisSourceRecords(mCopy));
+  SetTextString(mItems.message, LocalisedAnalysisText(std::to_string(found ? found->Count() : 0) + " records found to analyse"));
+}
+
+void CAnalSetupForm::AskAgain() {
+  if (AskAnalysisValue(mCopy, mSimple)) ShowFoundCount();
+}
+
+bool CAnalSetupForm::EditPage(std::int16_t item) {
+  if (item != B_PAGESETUP && item != B_MARGINS) return false;
+  if (!mRequest->page) return true;
+  if (item == B_PAGESETUP ? AskAnalysisPageSetup(*mRequest->page) : EditAnalysisPageMargins(*mRequest->page))
+    mRequest->pageChanged = true;
+  return true;
+}
+
+void CAnalSetupForm::SwitchDialog() {
+  SwitchRequested() = true;
+  HitDefaultButton();
+}
+
+void CAnalSetupForm::SelectJobRadio(JobItems items) {
+  const bool unbilled = mCopy.flags & kAnalysisIncludeUnbilled, processed = mCopy.flags & kAnalysisIncludeProcessed;
+  SelectRadio(unbilled && processed ? items.all : processed ? items.processed : items.unbilled);
+}
+
+void CAnalSetupForm::ReadJobRadio(JobItems items) {
+  if (!(mCopy.flags & kAnalysisBasisJobSheet)) return;
+  SetFlag(kAnalysisIncludeUnbilled, !IsSet(items.processed));
+  SetFlag(kAnalysisIncludeProcessed, !IsSet(items.unbilled));
+}
+
+void CAnalSetupForm::SetFlag(std::uint32_t bit, bool on) { mCopy.flags = on ? mCopy.flags | bit : mCopy.flags & ~bit; }
+
+void CAnalSetupForm::StoreOutputAndCopy() {
+  mCopy.printTitle = IsSet(C_TITLE);
+  mCopy.printDate = IsSet(C_DATE);
+  mCopy.printPageNumbers = IsSet(C_PAGENUM);
+  mCopy.destination = std::int16_t(ReportSettingsDestination(GetPopupItem(M_WHERE)));
+  *mRequest->settings = mCopy;
+}
+
+void CAnalSetup::Setup(void* parameter) {
+  CAnalSetupForm::Setup(parameter);
+  for (std::int16_t item : {M_FROM, M_TO})
+    if (auto* popup = dynamic_cast<CPopup*>(GetPane(item))) FillReportPeriodPopup(*popup);
+}
+
+bool CAnalSetup::Before(void* parameter) {
+  if (!ShowOutputAndSource()) return false;
+  const bool chart = mCopy.arrangement == kArrangementChart;
+  const bool jobSheet = (mCopy.flags & kAnalysisBasisJobSheet) != 0;
 
   const CPeriods* periods = CPeriods::Installed();
   auto entry = [&](std::int16_t period) {
@@ -93,8 +166,7 @@ bool CAnalSetup::Before(void* parameter) {
     HideItem(C_UNPOSTED);
     HideItem(T_PROMPT);
     for (std::int16_t item : {T_PROMPTJSE, T_WHICH, R_UNBILLED, R_PROCESSED, R_ALL}) ShowItem(item);
-    const bool unbilled = mCopy.flags & kAnalysisIncludeUnbilled, processed = mCopy.flags & kAnalysisIncludeProcessed;
-    SelectRadio(unbilled && processed ? R_ALL : processed ? R_PROCESSED : R_UNBILLED);
+    SelectJobRadio({R_UNBILLED, R_PROCESSED, R_ALL});
     SetTextString(C_SHOWTRANS, "Show JS Items");
   } else {
     for (std::int16_t item : {T_PROMPTJSE, T_WHICH, R_UNBILLED, R_PROCESSED, R_ALL}) HideItem(item);
@@ -123,37 +195,69 @@ void CAnalSetup::ItemHit(std::int16_t item) {
       ShowInterval();
       SelectItem(E_FROM);
       break;
-    default: break;
+    case B_SEARCH: AskAgain(); break;
+    case B_LESS: SwitchDialog(); break;
+    default: EditPage(item); break;
   }
 }
 
 void CAnalSetup::After() {
-  mCopy.printTitle = IsSet(C_TITLE);
-  mCopy.printDate = IsSet(C_DATE);
-  mCopy.printPageNumbers = IsSet(C_PAGENUM);
-  mCopy.destination = std::int16_t(ReportSettingsDestination(GetPopupItem(M_WHERE)));
   mCopy.showTransactions = IsSet(C_SHOWTRANS);
-  auto flag = [&](std::uint32_t bit, bool on) { mCopy.flags = on ? mCopy.flags | bit : mCopy.flags & ~bit; };
-  if (GetPane(C_UNPOSTED)->IsVisible()) flag(kAnalysisIncludeUnposted, IsSet(C_UNPOSTED));
-  flag(kAnalysisShowFullNames, IsSet(C_NAMES));
+  if (GetPane(C_UNPOSTED)->IsVisible()) SetFlag(kAnalysisIncludeUnposted, IsSet(C_UNPOSTED));
+  SetFlag(kAnalysisShowFullNames, IsSet(C_NAMES));
   if (const CPeriods* periods = CPeriods::Installed()) {
     mCopy.fromPeriod = periods->PeriodForHistoryItem(GetPopupItem(M_FROM), true);
     mCopy.toPeriod = periods->PeriodForHistoryItem(GetPopupItem(M_TO), true);
   }
-  flag(kAnalysisNoInterval, IsSet(R_SELECTION));
-  flag(kAnalysisUseDateRange, !IsSet(R_SELECTION) && IsSet(R_DATE));
-  if (mCopy.flags & kAnalysisBasisJobSheet) {
-    flag(kAnalysisIncludeUnbilled, !IsSet(R_PROCESSED));
-    flag(kAnalysisIncludeProcessed, !IsSet(R_UNBILLED));
-  }
+  SetFlag(kAnalysisNoInterval, IsSet(R_SELECTION));
+  SetFlag(kAnalysisUseDateRange, !IsSet(R_SELECTION) && IsSet(R_DATE));
+  ReadJobRadio({R_UNBILLED, R_PROCESSED, R_ALL});
   mCopy.fromDate = GetDate(E_FROM);
   mCopy.toDate = GetDate(E_TO);
-  *mRequest->settings = mCopy;
+  StoreOutputAndCopy();
   CForm::After();
 }
 
-bool RunAnalysisSetupDialog(AnalysisSettings& settings, const std::string& name) {
+bool AskAnalysisPageSetup(AnalysisPage& page) {
+  CheckPrintersAvailable(page.record);
+  return AskPageSetup(page.record);
+}
+
+bool EditAnalysisPageMargins(AnalysisPage& page) {
+  CheckPrintersAvailable(page.record);
+  PageMargins margins = PageMarginsOf(page.record, page.margins, page.scale);
+  if (!EditPageMargins(margins)) return false;
+  page.record = margins.record;
+  page.margins = margins.margins;
+  page.scale = margins.scale;
+  return true;
+}
+
+bool RunAnalysisSetupDialog(AnalysisSettings& settings, const std::string& name, bool* asked, AnalysisPage* page,
+                            bool* pageChanged) {
   if (HeadlessFlag || !gWindowSystem) return true;
-  AnalysisSetupRequest request{&settings, name};
-  return RunModalFormInCall(new CAnalSetup, kAnalysisSetupForm, &request, nullptr);
+  // An asking search has its value before the records it finds are counted.
+  if (IsAskingSearch(settings.searchExpression) && !(asked && *asked)) {
+    if (!AskAnalysisValue(settings, PreferSimpleAnalysisSettings())) return false;
+    if (asked) *asked = true;
+  }
+  AnalysisSetupRequest request{&settings, name, page};
+  // Page changes stand whatever the answer: they were made in their own windows.
+  struct PageChanged {
+    AnalysisSetupRequest& request;
+    bool* changed;
+    ~PageChanged() {
+      if (changed && request.pageChanged) *changed = true;
+    }
+  } reportPage{request, pageChanged};
+  for (;;) {
+    SwitchRequested() = false;
+    const bool simple = PreferSimpleAnalysisSettings();
+    const bool accepted =
+        simple ? RunModalFormInCall(new CAnalSetupSimple, kAnalysisSimpleSetupForm, &request, nullptr)
+               : RunModalFormInCall(new CAnalSetup, kAnalysisSetupForm, &request, nullptr);
+    if (!accepted || !SwitchRequested()) return accepted;
+    SwitchRequested() = false;
+    SetPreferSimpleAnalysisSettings(!simple);
+  }
 }

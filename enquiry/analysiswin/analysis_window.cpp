@@ -13,6 +13,8 @@
 #include "enquiry/analysis/context_selection.h"
 #include "enquiry/analysiswin/analysis_pane.h"
 #include "enquiry/analysiswin/analysis_setup_dialog.h"
+#include "enquiry/analysiswin/analysis_source_ask.h"
+#include "enquiry/analysiswin/analysis_source_setup.h"
 #include "enquiry/analysiswin/new_analysis_dialog.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -24,7 +26,6 @@
 #include "lists/calculation_dialog.h"
 #include "lists/find_advanced.h"
 #include "lists/list_pane.h"
-#include "output/printer_chooser.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
@@ -40,7 +41,6 @@
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
 #include "storage/schema.h"
-#include "ui/form_windows/margins_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/file_dialogs.h"
@@ -78,8 +78,6 @@ const ProcessStateReset kReset([] {
 bool HasDocument() { return gFileSys != nullptr || DocumentHooks().IsServerClient(); }
 
 std::string TitleOfPath(const std::string& path) { return std::filesystem::path(path).stem().string(); }
-
-bool EndsInQuestion(const std::string& text) { return !text.empty() && text.back() == '?'; }
 
 bool Ask(const char* message, const char* detail, const char* yes, const char* no) {
   return DoAlert(message, detail, 0, nullptr, yes, no, nullptr, 0) == 1;
@@ -170,7 +168,7 @@ void CAnalysis::Setup(void* parameter) {
   SetChecked(C_PAGEBRKS, (mSettings.flags & kAnalysisPageBreaks) != 0);
   if (mSettings.sourceTable == kLedgerTable) DisableItem(R_USEHILITE);
   if (!mSettings.searchExpression.empty() || mSettings.sourceTable == kLedgerTable)
-    SelectRadio(EndsInQuestion(mSettings.searchExpression) ? R_USEASK : R_USESEARCH);
+    SelectRadio(IsAskingSearch(mSettings.searchExpression) ? R_USEASK : R_USESEARCH);
   else
     SelectRadio(R_USEHILITE);
   if (mSettings.sourceTable == kTransactionTable) {
@@ -284,10 +282,21 @@ void CAnalysis::SourceChoice(std::int16_t item) {
 
 void CAnalysis::SpecifySearch() {
   if (IsSet(R_USEHILITE)) return;
-  if (EditCondition(mSettings.searchExpression, mSettings.sourceTable)) Modified();
+  if (IsSet(R_USEASK)) {
+    // An asking search is a field, a comparison and the prompt for the value.
+    const std::string prompt = mSettings.promptText, search = mSettings.searchExpression;
+    if (RunAnalysisSearchSetup(mSettings.promptText, mSettings.searchExpression, mSettings.sourceTable) &&
+        (prompt != mSettings.promptText || search != mSettings.searchExpression)) {
+      mSettings.askedValue.clear();
+      mAsked = false;
+      Modified();
+    }
+  } else if (EditCondition(mSettings.searchExpression, mSettings.sourceTable)) {
+    Modified();
+  }
   // An asked search ends in "?": the window follows what the expression now is.
   if (!mSettings.searchExpression.empty())
-    SelectRadio(EndsInQuestion(mSettings.searchExpression) ? R_USEASK : R_USESEARCH);
+    SelectRadio(IsAskingSearch(mSettings.searchExpression) ? R_USEASK : R_USESEARCH);
   ShowContext();
 }
 
@@ -300,21 +309,13 @@ void CAnalysis::SpecifyFilter() {
 }
 
 void CAnalysis::PageSetup() {
-  CheckPrintersAvailable(mPage.record);
-  if (AskPageSetup(mPage.record)) Modified();
+  if (AskAnalysisPageSetup(mPage)) Modified();
   ShowScale();
 }
 
 void CAnalysis::EditMargins() {
-  CheckPrintersAvailable(mPage.record);
-  PageMargins page = PageMarginsOf(mPage.record, mPage.margins, mPage.scale);
-  if (EditPageMargins(page)) {
-    mPage.record = page.record;
-    mPage.margins = page.margins;
-    mPage.scale = page.scale;
-    // Kept with the file: closing without saving asks first.
-    Modified();
-  }
+  // Kept with the file: closing without saving asks first.
+  if (EditAnalysisPageMargins(mPage)) Modified();
   ShowScale();
 }
 
@@ -494,7 +495,13 @@ bool CAnalysis::DoAnalysis(std::string* text) {
     mSettings.toPeriod = sRange.toPeriod ? sRange.toPeriod : GetToPeriod();
     mSettings.fromDate = sRange.fromDate ? sRange.fromDate : DateToday();
     mSettings.toDate = sRange.toDate ? sRange.toDate : DateToday();
-    if (!RunAnalysisSetupDialog(mSettings, title)) return false;
+    bool pageChanged = false;
+    const bool accepted = RunAnalysisSetupDialog(mSettings, title, &mAsked, &mPage, &pageChanged);
+    if (pageChanged) {
+      Modified();
+      ShowScale();
+    }
+    if (!accepted) return false;
     sRange = {mSettings.fromPeriod, mSettings.toPeriod, mSettings.fromDate, mSettings.toDate};
   }
   const std::int16_t destination = mSettings.destination;

@@ -81,6 +81,7 @@ class CAnalysis : public CForm {
   AnalysisSettings mSettings;
   AnalysisPage mPage;
   std::string mPath;
+  bool mAsked = false;  // an asking search has had its value in this window
   CScrollPane* mScroller = nullptr;
   CAnalPane* mPane = nullptr;
 };

@@ -1,18 +1,25 @@
 #include "enquiry/analysiswin/navigator_window.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "controls/scroll_pane.h"
 #include "controls/web_view.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "enquiry/analysiswin/document_drop.h"
 #include "enquiry/analysiswin/single_window.h"
+#include "forms/form_printer.h"
+#include "forms/layout_printing.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/hier_list_pane.h"
+#include "lists/sidebar_status.h"
 #include "previewwin/preview_pane.h"
+#include "output/output_device.h"
 #include "output/spool_file.h"
 #include "platform/window/window_system.h"
 #include "reports/run/report_run.h"
@@ -20,6 +27,9 @@
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/drop_target.h"
+#include "ui/framework/file_dialogs.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -91,6 +101,8 @@ CNavigator6::~CNavigator6() = default;
 
 void CNavigator6::Setup(void*) {
   sNavigator = this;
+  RegisterDropTarget();
+  if (mStatus && mList) mStatus->Layout(LeftColumn());
   FillPanels();
   if (window) CWindow::SetTitle(window, NavigatorTitle(CompanyName()));
 }
@@ -128,6 +140,15 @@ CPane* CNavigator6::InstallListPane(const FormItemSpec& spec, std::int16_t item)
       mList = new CHierNavListPane;
       mList->SetupNavigator(window, this, this, spec.bounds, item);
       return mList;
+    case L_NAVBARSTAT: {
+      const double scale = std::max(UIScaleFactor(), 1.0);
+      mStatus = new CSidebarStatus;
+      const std::int16_t h = CSidebarStatus::HeightFor(scale);
+      mStatus->InitStatus(window, this, std::int16_t(spec.bounds.Width()), h, spec.bounds.left, spec.bounds.bottom - h,
+                          item, scale);
+      mStatus->onDrag = [this](std::int32_t dx) { MoveDivider(dx); };
+      return mStatus;
+    }
     default:
       return CForm::InstallListPane(spec, item);
   }
@@ -175,10 +196,10 @@ void CNavigator6::ShowNavigatorPanel(const std::string& name) {
     case NavigatorPanelKind::kHTML:
       ShowHTML(path, mCurrentName);
       break;
+    case NavigatorPanelKind::kFormLayout:
+      ShowFormLayout(path);
+      break;
     default:
-      HideWebViews();
-      if (mScroller) mScroller->Show();
-      LogMessage("[INFO] navigator panel %s: form layouts are not shown by this version", mCurrentName.c_str());
       break;
   }
   if (mPane) {
@@ -202,11 +223,39 @@ void CNavigator6::ShowReport(const std::string& path) {
   request.from = request.to = ReportRangeValue("");  // today
   request.userRun = false;
   RunCustomReport(path, &request, nullptr);
-  if (request.spoolPath.empty()) return;
+  if (!request.spoolPath.empty()) ShowSpool(request.spoolPath, path);
+}
+
+void CNavigator6::ShowFormLayout(const std::string& path) {
+  HideWebViews();
+  if (mScroller) mScroller->Show();
+  if (!HasDocument()) return;
+  if (!IsLayoutSignedForUser()) {
+    LogMessage("[ERROR] navigator panel is not signed for user");
+    return;
+  }
+  // Without records the plain form printer serves every kind of layout.
+  Owned<CFormPrinter> printer(MakeFormPrinter(MakeFourCharCode("REPT")));
+  if (!printer) return;
+  printer->Init();
+  CXMLSpooler device;
+  std::string error;
+  if (!PrintLayoutFile(*printer, path, nullptr, nullptr, kFormOutputSpool, false, &device, error)) {
+    LogMessage("[ERROR] navigator panel %s could not be printed: %s", mCurrentName.c_str(), error.c_str());
+    return;
+  }
+  Owned<CSpoolFile> spool = device.TakeSpoolFile();
+  if (!spool) return;
+  const std::string spoolPath = spool->GetPath();
+  spool.reset();
+  ShowSpool(spoolPath, path);
+}
+
+void CNavigator6::ShowSpool(const std::string& spoolPath, const std::string& panelPath) {
   Owned<CSpoolFile> spool(new CSpoolFile);
-  if (spool->SetPath(request.spoolPath.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr ||
+  if (spool->SetPath(spoolPath.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr ||
       spool->IndexSpoolPages() != noErr) {
-    LogMessage("[ERROR] the navigator could not read the page of %s", path.c_str());
+    LogMessage("[ERROR] the navigator could not read the page of %s", panelPath.c_str());
     spool->Delete();
     return;
   }
@@ -257,7 +306,40 @@ void CNavigator6::ShowHTML(const std::string& path, const std::string& name) {
   mWebView->Refresh();
 }
 
+bool CNavigator6::AcceptDrag(CDropTarget& target, WParam, Point) {
+  return target.Data() && !DroppedDocument(*target.Data()).empty();
+}
+
+void CNavigator6::DropData(CDropTarget& target) {
+  if (target.Data()) QueueFileToOpen(DroppedDocument(*target.Data()));
+}
+
+CPane* CNavigator6::PanelArea() const { return mScroller; }
+
+CPane& CNavigator6::LeftColumn() const {
+  if (auto* scroller = dynamic_cast<CPane*>(mList->scrollFrame)) return *scroller;
+  return *mList;
+}
+
+bool CNavigator6::MoveDivider(std::int32_t dx) {
+  if (!mList || !mScroller || dx == 0) return false;
+  CPane& column = LeftColumn();
+  if (column.width + dx <= 30 || mScroller->width - dx <= 100) return false;
+  std::vector<CPane*> area = {mScroller};
+  for (auto& [name, view] : mWebViews) area.push_back(view);
+  for (CPane* pane : area) {
+    pane->PlaceInEnclosure(pane->hEncl + dx, pane->vEncl, false);
+    pane->ChangeSize({0, 0, -dx, 0}, false);
+  }
+  column.ChangeSize({0, 0, dx, 0}, false);
+  if (mStatus) mStatus->ChangeSize({0, 0, dx, 0}, false);
+  if (window && gWindowSystem) gWindowSystem->InvalidateRect(window->hwnd, nullptr, false);
+  return true;
+}
+
 std::int32_t CNavigator6::PageCount() const { return mPages ? mPages->PageCount() : 0; }
+
+std::string CNavigator6::PageXML(std::int32_t n) const { return mPages ? mPages->GetPageXML(n) : std::string(); }
 
 // ---- Events ----
 

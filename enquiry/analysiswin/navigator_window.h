@@ -2,7 +2,8 @@
 // an open document. On its left the panels of the Navigator plug-in folder (the custom one
 // when it has panels, else the standard one) grouped under headings; on its right the
 // chosen panel: a custom report rendered as a page whose link buttons run the program's
-// link commands, or an HTML page or address in the web view. The panel shown last is
+// link commands, a form layout printed once without records, or an HTML page or address
+// in the web view. The panel shown last is
 // remembered in the document. There is at most one Navigator. Main thread.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "ui/framework/form.h"
 
 class CHierNavListPane;
+class CSidebarStatus;
 class CNavigatorPages;
 class CPreviewPane;
 class CScrollPane;
@@ -37,12 +39,22 @@ class CNavigator6 : public CForm {
   const std::string& CurrentPanelName() const { return mCurrentName; }
   const std::string& Folder() const { return mFolder; }
   CHierNavListPane* PanelList() const { return mList; }
+  CSidebarStatus* StatusStrip() const { return mStatus; }
+  CPane* PanelArea() const;
   CPreviewPane* Pane() const { return mPane; }
   // The web view of the HTML panel shown; null for a report panel.
   CWebView* CurrentWebView() const { return mWebView; }
 
   // The pages of the report panel shown (0 without one).
   std::int32_t PageCount() const;
+  // The spool text of page n (from 1) of the page shown; empty without one.
+  std::string PageXML(std::int32_t n) const;
+
+  // Moves the boundary between the left column (panel list and status strip) and the
+  // panel area by dx: the area and its web views move and narrow as the column widens. False
+  // (nothing moved) when the area would be 100 units wide or less, or the list 30 or less.
+  // The status strip's grip drags it; the width is not remembered.
+  bool MoveDivider(std::int32_t dx);
 
   // ---- CForm ----
   void Setup(void* parameter) override;
@@ -52,17 +64,27 @@ class CNavigator6 : public CForm {
   void Dawdle() override;
   void ItemHit(std::int16_t item) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  // One document dropped onto the window is opened.
+  bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
+  void DropData(CDropTarget& target) override;
   std::string GetHelpTopic() override { return "Navigator window"; }
 
  private:
   void FillPanels();
   void ShowReport(const std::string& path);
+  // A form layout printed once without records, as a page.
+  void ShowFormLayout(const std::string& path);
+  // The page pane shows the spool document at spoolPath (deleted when it cannot be read).
+  void ShowSpool(const std::string& spoolPath, const std::string& panelPath);
   void ShowHTML(const std::string& path, const std::string& name);
   void HideWebViews();
+  // The panel list, or the scroll pane it sits in (mList set).
+  CPane& LeftColumn() const;
 
   NavigatorPanelList mPanels;
   std::string mFolder;
   CHierNavListPane* mList = nullptr;
+  CSidebarStatus* mStatus = nullptr;
   CScrollPane* mScroller = nullptr;
   CPreviewPane* mPane = nullptr;
   std::unique_ptr<CNavigatorPages> mPages;  // what the page view shows

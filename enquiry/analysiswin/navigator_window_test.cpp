@@ -2,8 +2,10 @@
 // panels: Window > Navigator opens one window whose list holds the folder's headings and
 // panels, shows the panel the document remembers and draws it as a page; a click on a
 // row shows that panel and remembers it; a click on a panel's link button runs its link
-// command (the Accounts list opens); HTML panels put their page or address in the web view
-// and never run their text as a script.
+// command (the Accounts list opens); a form layout panel is printed once as its page; HTML
+// panels put their page or address in the web view and never run their text as a script;
+// the status strip's grip moves the divider between the panel list and the panel area; a
+// document dropped onto the window is opened.
 #include "enquiry/analysiswin/navigator_window.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +18,16 @@
 #include "controls/web_view.h"
 #include "documents/global.h"
 #include "enquiry/analysiswin/navigator_test_util.h"
+#include "forms/form_print_test_util.h"
 #include "lists/hier_list_pane.h"
+#include "lists/sidebar_status.h"
+#include "platform/window/drag_drop.h"
 #include "app/sample_app_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "previewwin/preview_pane.h"
 #include "storage/plugin_folders.h"
+#include "ui/framework/drop_target.h"
+#include "ui/framework/file_dialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +125,79 @@ TEST_F(NavigatorWindowTest, ARowShowsItsPanelAndALinkButtonRunsItsCommand) {
   navigator->Dawdle();
   EXPECT_EQ(navigator->CurrentPanelName(), "Start") << "reloaded in place";
   EXPECT_EQ(navigator->PageCount(), 1);
+}
+
+// The grip at the right end of the status strip drags the divider: the list widens and the
+// panel area moves and narrows with it, as long as the area keeps more than 100 units and
+// the list more than 30.
+TEST_F(NavigatorWindowTest, TheStatusStripsGripMovesTheDivider) {
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_NE(navigator->StatusStrip(), nullptr);
+  CSidebarStatus& strip = *navigator->StatusStrip();
+  CPane& area = *navigator->PanelArea();
+  const std::int32_t list = strip.width, areaWidth = area.width, areaLeft = area.hEncl;
+  const auto at = [&](std::int32_t x) { return strip.LocalToScreen({strip.frame.left + x, strip.frame.top + 5}); };
+  const std::int32_t grip = strip.width - 5;
+  ASSERT_EQ(strip.PartAt({strip.frame.left + grip, strip.frame.top + 5}), CSidebarStatus::Part::kGrip);
+  host.MouseDown(at(grip));
+  host.MouseMove(at(grip + 40));
+  host.MouseUp(at(grip + 40));
+  ws.RunUntilIdle();
+  EXPECT_EQ(strip.width, list + 40);
+  EXPECT_EQ(area.width, areaWidth - 40);
+  EXPECT_EQ(area.hEncl, areaLeft + 40);
+
+  EXPECT_FALSE(navigator->MoveDivider(area.width - 100)) << "the area would keep only 100 units";
+  EXPECT_TRUE(navigator->MoveDivider(area.width - 101));
+  EXPECT_EQ(area.width, 101);
+  EXPECT_FALSE(navigator->MoveDivider(-(strip.width - 30))) << "the list would keep only 30 units";
+}
+
+std::vector<std::string> sQueued;
+
+TEST_F(NavigatorWindowTest, ADocumentDroppedOntoTheWindowIsOpened) {
+  CDragDrop drops{ws};
+  InstallDropTargets(&drops);
+  SetOpenFileQueue([](const std::string& path) { sQueued.push_back(path); });
+  sQueued.clear();
+  const std::string backup = (folder / "Books.bvgz").string();
+  std::ofstream(backup) << "a backup";
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  const Point over = ws.ClientToScreen(navigator->window->hwnd, {400, 300});
+  DropData data;
+  data.files = {backup};
+  EXPECT_NE(drops.DragEnter(data, over, 0), DROPEFFECT_NONE);
+  drops.Drop(over, 0);
+  ws.RunUntilIdle();
+  EXPECT_EQ(sQueued, std::vector<std::string>{backup});
+  SetOpenFileQueue(nullptr);
+  InstallDropTargets(nullptr);
+}
+
+// A form layout panel ('REPT' or 'INVC') is printed once, without records, as the page.
+TEST_F(NavigatorWindowTest, AFormLayoutPanelIsPrintedAsItsPage) {
+  fs::create_directories(folder / "Letters");
+  for (const char* type : {"REPT", "INVC"}) {
+    FormLayout layout = form_test::Layout(type[0] == 'R' ? "REPT" : "INVC", 400, 300);
+    layout.sections[0].push_back(form_test::Text(std::string("Welcome ") + type));
+    ASSERT_NO_FATAL_FAILURE(form_test::WriteLayoutFile(
+        (folder / "Letters" / (std::string("Letter ") + type + (type[0] == 'R' ? ".rept" : ".invc"))).string(), layout));
+  }
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  for (const char* type : {"REPT", "INVC"}) {
+    const std::string row = std::string("Letter ") + type;
+    ASSERT_NO_FATAL_FAILURE(ClickRow(*navigator, row));
+    ws.RunUntilIdle();
+    EXPECT_EQ(navigator->CurrentPanelName(), row);
+    EXPECT_EQ(navigator->PageCount(), 1) << row;
+    EXPECT_NE(navigator->PageXML(1).find(std::string("Welcome ") + type), std::string::npos) << navigator->PageXML(1);
+  }
+  // A report panel after them shows its own page again.
+  ASSERT_NO_FATAL_FAILURE(ClickRow(*navigator, "Start"));
+  EXPECT_EQ(navigator->Pane()->Links().size(), 2u);
 }
 
 TEST_F(NavigatorWindowTest, HTMLPanelsShowTheirPageOrAddressButNeverRunTheirText) {

@@ -7,6 +7,7 @@
 #include "documents/recent_documents.h"
 #include "documents/service_addresses.h"
 #include "controls/web_view.h"
+#include "enquiry/analysiswin/document_drop.h"
 #include "enquiry/analysiswin/single_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
@@ -21,6 +22,8 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/gdi_drawing.h"
+#include "ui/framework/drop_target.h"
+#include "ui/framework/file_dialogs.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -205,6 +208,7 @@ std::int32_t CWelcome::SelectedRow() const {
 
 void CWelcome::Setup(void*) {
   sWelcome = this;
+  RegisterDropTarget();
   SetTextString(T_VERSION, std::string("Version ") + ProgramVersionNumber() + " — Linux");
   const unsigned char* hide = HideRecentsFlag();
   const bool hidden = hide && *hide;
@@ -307,6 +311,14 @@ void CWelcome::MoveRow(std::int32_t from, std::int32_t to) {
 void CWelcome::Dawdle() {
   if (gFileSys) return (void)Close(false);
   CForm::Dawdle();
+}
+
+bool CWelcome::AcceptDrag(CDropTarget& target, WParam, Point) {
+  return target.Data() && !DroppedDocument(*target.Data()).empty();
+}
+
+void CWelcome::DropData(CDropTarget& target) {
+  if (target.Data()) QueueFileToOpen(DroppedDocument(*target.Data()));
 }
 
 void CWelcome::Dispose() {

@@ -66,6 +66,9 @@ class CWelcome : public CForm {
   void Dawdle() override;
   void Dispose() override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  // One document dropped onto the window is opened.
+  bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
+  void DropData(CDropTarget& target) override;
   std::string GetHelpTopic() override { return "Welcome screen"; }
 
  private:

@@ -1,7 +1,8 @@
 // The Welcome window on the headless host without a document: the recent documents it
 // lists (network paths and missing files left out, server entries kept), Open Recent
 // enabled only with a row chosen, the recent list hidden and shown by its check box, the
-// large buttons and their letters sending their commands, and its look.
+// large buttons and their letters sending their commands, its look, and one document
+// dropped onto it opened while other drops are refused.
 #include "enquiry/analysiswin/welcome_window.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 #include "documents/recent_documents.h"
 #include "documents/sample_document.h"
 #include "lists/hier_list_pane.h"
+#include "platform/window/drag_drop.h"
 #include "sample/sample_resource.h"
+#include "ui/framework/drop_target.h"
+#include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace fs = std::filesystem;
@@ -169,6 +173,46 @@ TEST_F(WelcomeWindowTest, TheLargeButtonsAndTheirLettersSendTheirCommands) {
   EXPECT_TRUE(recorder.commands.empty()) << "W does nothing";
   EXPECT_EQ(CWelcome::ButtonLink(CWelcome::X_SAMPLE), "samp");
   EXPECT_EQ(CWelcome::ButtonLink(CWelcome::X_TUTORIAL), "tuto");
+}
+
+std::vector<std::string> sQueued;
+
+// A drag from another program onto the window: one document is taken and queued to open;
+// two files, a file of another type or a missing one are refused and nothing opens.
+TEST_F(WelcomeWindowTest, OneDocumentDroppedOntoTheWindowIsOpened) {
+  CDragDrop drops{ws};
+  InstallDropTargets(&drops);
+  SetOpenFileQueue([](const std::string& path) { sQueued.push_back(path); });
+  sQueued.clear();
+  const std::string text = (folder / "notes.txt").string(), backup = (folder / "Books.bvgz").string();
+  std::ofstream(text) << "not a document";
+  std::ofstream(backup) << "a backup";
+  CWelcome* welcome = Open();
+  ASSERT_NE(welcome, nullptr);
+  const Point over = ws.ClientToScreen(welcome->window->hwnd, {200, 200});
+  struct Case {
+    std::vector<std::string> files;
+    bool taken;
+  } cases[] = {
+      {{document}, true},
+      {{backup}, true},
+      {{document, backup}, false},
+      {{text}, false},
+      {{(folder / "Gone.brantovale").string()}, false},
+  };
+  for (const Case& c : cases) {
+    sQueued.clear();
+    DropData data;
+    data.files = c.files;
+    const std::uint32_t effect = drops.DragEnter(data, over, 0);
+    drops.Drop(over, 0);
+    ws.RunUntilIdle();
+    EXPECT_EQ(effect != DROPEFFECT_NONE, c.taken) << c.files[0] << " of " << c.files.size();
+    EXPECT_EQ(sQueued, c.taken ? c.files : std::vector<std::string>{}) << c.files[0];
+  }
+  welcome->Dispose();
+  SetOpenFileQueue(nullptr);
+  InstallDropTargets(nullptr);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/report_device.h"
+#include "reports/report_ruler.h"
 #include "reports/run/account_movements_report.h"
 #include "recwin/record_fields.h"
 #include "selection/search_expression.h"
@@ -633,9 +634,12 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
         shown->DoCommand(kCopyCommand);
       }
       return;
+    case kPageSetupCommand:
     case kPrintCommand:
-      if (frontTab != kMovementsTab) break;
-      PrintMovements();
+      // What the tab in front shows; Page Setup prints as Print does.
+      if (frontTab == kMovementsTab) PrintMovements();
+      else if (frontTab == kGraphTab) PrintChart();
+      else PrintBalances();
       return;
     default:
       break;
@@ -666,12 +670,44 @@ std::string CEnquiry::PrintMovements(const std::string& outputFile) {
   return std::filesystem::exists(report.outputFile) ? report.outputFile : std::string();
 }
 
+std::string CEnquiry::PrintBalances(const std::string& outputFile) {
+  if (!grid || !grid->Loaded()) return {};
+  ListPrintRequest request;
+  request.title = GetTitle();
+  request.outputFile = outputFile;
+  return PrintList(*grid, request);
+}
+
+std::string CEnquiry::PrintChart(const std::string& outputFile) {
+  const std::string picture = chart ? chart->Picture() : std::string();
+  if (picture.empty()) return {};
+  const std::string title = GetTitle();
+  CReport report;
+  report.Setup(title.c_str(), nullptr, nullptr);
+  report.outputFile = outputFile.empty() ? DefaultListPrintPath(title) : outputFile;
+  // One column across the page: the chart as wide as the page takes it.
+  CRepRuler ruler;
+  CRepTab whole;
+  whole.width = -1;
+  ruler.AddTab(whole);
+  report.LayoutColumns(ruler);
+  if (!report.OpenReport(kReportPDF, 0)) return {};
+  const std::string written = report.outputFile;
+  report.SetRuler(&ruler);
+  report.SetReportFont();
+  const bool drawn = report.DrawPictureCell(picture, 0, nullptr);
+  report.SetRuler(nullptr);
+  report.CloseReport(drawn && report.errorCode == 0);
+  return drawn && std::filesystem::exists(written) ? written : std::string();
+}
+
 void CEnquiry::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
   if (gGopher == GetPane(E_CODE)) EnableMenuCommand(3052);
   if (frontTab == kGraphTab ? chart && !chart->Data().labels.empty() : grid && grid->Loaded()) EnableMenuCommand(kCopyCommand);
+  EnableMenuCommand(kPrintCommand);
+  EnableMenuCommand(kPageSetupCommand);
   if (frontTab == kMovementsTab) {
-    EnableMenuCommand(kPrintCommand);
     EnableMenuCommand(kSortCommand);
     if (movements.frame && movements.frame->list && movements.frame->list->selection.Count() > 0)
       for (std::int32_t command : {kModifyRecordsCommand, kSumSelectionCommand, kFindRelatedCommand})

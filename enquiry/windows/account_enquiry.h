@@ -74,6 +74,10 @@ class CEnquiry : public CEnquiryBase {
   // and page numbers, as a PDF (outputFile, else the one named by the title in the user's
   // documents); the file written, empty when none was.
   std::string PrintMovements(const std::string& outputFile = {});
+  // Print on the other tabs, to a PDF as PrintMovements: on the Balances tab the grid's
+  // rows (the periods and their figures), on the Graph tab the chart as drawn.
+  std::string PrintBalances(const std::string& outputFile = {});
+  std::string PrintChart(const std::string& outputFile = {});
 
  private:
   AccountSet Mode() const;

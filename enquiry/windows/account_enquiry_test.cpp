@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -232,6 +233,40 @@ TEST_F(AccountEnquiryTest, PrintOnTheMovementsTabPrintsTheAccountMovementsReport
   const std::string named = std::filesystem::temp_directory_path() / "account_movements_print.pdf";
   EXPECT_EQ(form.PrintMovements(named), named);
   std::filesystem::remove(named);
+}
+
+// Print on the other tabs prints what they show: on the Balances tab the grid's periods and
+// figures, on the Graph tab the chart as a picture; Page Setup prints as Print does.
+TEST_F(AccountEnquiryTest, PrintOnTheBalancesAndGraphTabsPrintsTheGridAndTheChart) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdfimages")) GTEST_SKIP() << "poppler's tools are not installed";
+  CEnquiry& form = Open();
+  Calculate(form, "4200");
+  ASSERT_FALSE(form.grid->Figures().empty());
+  const std::string path = DefaultListPrintPath(form.GetTitle());
+  std::filesystem::remove(path);
+  form.DoCommand(kPageSetupCommand);
+  ASSERT_TRUE(std::filesystem::exists(path)) << "the Balances tab in front";
+  const std::string text = RunOracle({"pdftotext", "-layout", path, "-"}).value_or("");
+  std::filesystem::remove(path);
+  Str255 period = {0};
+  CPeriods::Installed()->GetPeriodName(form.grid->Figures()[0].period, period);
+  EXPECT_NE(text.find(PStrToString(period)), std::string::npos) << text;
+  char closing[32];
+  std::snprintf(closing, sizeof closing, "%.2f", std::fabs(form.grid->Figures()[0].closing));
+  std::string figure = closing;
+  if (figure.size() > 6) figure.insert(figure.size() - 6, ",");
+  EXPECT_NE(text.find(figure), std::string::npos) << "the closing balance " << figure << " in " << text;
+
+  form.SelectTabByName("Graph");
+  ASSERT_EQ(form.frontTab, kFirstTabCommand + 1);
+  ASSERT_FALSE(form.chart->Data().labels.empty());
+  const std::string chartPath = DefaultListPrintPath(form.GetTitle());
+  std::filesystem::remove(chartPath);
+  form.DoCommand(kPrintCommand);
+  ASSERT_TRUE(std::filesystem::exists(chartPath)) << "the Graph tab in front " << chartPath;
+  const std::string images = RunOracle({"pdfimages", "-list", chartPath}).value_or("");
+  std::filesystem::remove(chartPath);
+  EXPECT_NE(images.find("image"), std::string::npos) << "the chart drawn as a picture: " << images;
 }
 
 // The Ledger table's saved filters follow the Select popup's four sets, then "Edit...";

@@ -14,7 +14,9 @@
 //              mutex, answered "held"; "shared NAME VALUE" has another user change a
 //              shared value (op 68's names), answered "shared"; "lockedby NAME" has
 //              user NAME hold every record and selection lock from then on ("lockedby"
-//              alone: nobody), answered "lockedby"
+//              alone: nobody), answered "lockedby"; "message HEADING<TAB>TEXT" has
+//              another user broadcast a message, which the next reply carries to the
+//              client as its "#sb:heading" and "#sb:message", answered "message"
 //   log        one line per request of the document's connection, in order: its pairs
 //              as "name=value" separated by tabs, each value cut to 256 bytes with tab,
 //              line feed and backslash written \t, \n and \\
@@ -136,7 +138,8 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
 // The lines of the input so far: false at its end or at the line "quit"; "mutex NAME" has
 // another user hold the named mutex, answered "held"; "shared NAME VALUE" has another user
 // change a shared value, answered "shared"; "stale N" makes N clients that went away,
-// answered "stale"; "lockedby NAME" has another user hold every lock, answered "lockedby".
+// answered "stale"; "lockedby NAME" has another user hold every lock, answered "lockedby";
+// "message HEADING<TAB>TEXT" has another user broadcast a message, answered "message".
 bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CStandInDocument& work,
                   wire_test::SelectionPeer& selections) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -163,6 +166,15 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CSt
     if (line == "lockedby" || line.rfind("lockedby ", 0) == 0) {
       selections.lockedBy = line.size() > 9 ? line.substr(9) : std::string();
       std::printf("lockedby\n");
+      std::fflush(stdout);
+    }
+    if (line.rfind("message ", 0) == 0) {
+      const std::string rest = line.substr(8);
+      const std::size_t tab = rest.find('\t');
+      const std::string heading = rest.substr(0, tab), text = tab == std::string::npos ? "" : rest.substr(tab + 1);
+      peer.AddToNextReply(wire_test::Line("#sb:heading", wire_test::Hex(heading)) +
+                          wire_test::Line("#sb:message", wire_test::Hex(text)));
+      std::printf("message\n");
       std::fflush(stdout);
     }
     if (line.rfind("stale ", 0) == 0) {
