@@ -327,13 +327,15 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void EditExchangeRate();
 
   // ---- Stated tax (transaction_window_tax_override.cpp) ----
-  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO) by account,
-  // not paying invoices, in a country whose suppliers may state their tax (USA and Canada).
+  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO), by account
+  // or by item, not paying invoices, in a country whose suppliers may state their tax (USA
+  // and Canada).
   bool TaxOverrideOffered() const;
   // The Tax override window on the lines' tax per code. Applied: the lines lose their tax
   // (code "*") and the stated tax comes on override lines, one per code, on the first
-  // line's account and job. Defaults: the override lines go and the lines take their own
-  // codes and tax again.
+  // line's account and job (by item, naming the "~TAX" item, one unit of the amount at a
+  // discount of 100 %). Defaults: the override lines go and the lines take their own codes
+  // and tax again.
   void OverrideTax();
   CTransaction& Transaction();
   // Backorders (on) takes an order's fully shipped lines out of the grid; off puts them back.
