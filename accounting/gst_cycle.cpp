@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "accounting/detail_lines.h"
@@ -269,19 +270,26 @@ void RefuseFinalising(const char* message, const char* detail) {
   DoAlert(message, detail, 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
+// A finalisation refused by another user's lock: the alert names that user when known.
+void RefuseLockedFinalising(const char* detail) {
+  const std::string text = LockedRecordDetail(detail);
+  LogMessage("Can't finalise now: %s", text.c_str());
+  AlertLockedRecord("Can't finalise now", detail, 2);
+}
+
 }  // namespace
 
 EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
                              const CGSTTab& tab) {
   if (!source.LockSelection()) {
-    RefuseFinalising("Can't finalise now", "Another user has one or more of the transactions locked for writing.");
+    RefuseLockedFinalising("Another user has one or more of the transactions locked for writing.");
     return EGSTOutcome::kLocked;
   }
   OwnedRecord payments = NewRecordOnSelection(kPaymentsTable);
   payments->Selection()->SelectAll();
   if (!payments->Selection()->LockSelection()) {
     source.UnlockSelection();
-    RefuseFinalising("Can't finalise now", "Another user has one or more of the records locked for writing.");
+    RefuseLockedFinalising("Another user has one or more of the records locked for writing.");
     return EGSTOutcome::kLocked;
   }
   MTaxDocumentSettings& document = TaxDocumentSettings();

@@ -180,7 +180,7 @@ void ShowMessages(const PostingMessages& messages) {
     const std::string text = message.text.substr(0, split);
     const std::string detail = split == std::string::npos ? "" : message.text.substr(split + 1);
     if (message.kind == kPostingAlertLockConflict) {
-      DoAlert(text.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      AlertLockedRecord(text.c_str(), detail.c_str(), 0);
     } else if (message.kind == kPostingAlertDamage) {
       DoAlert(text.c_str(), detail.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     } else {

@@ -197,9 +197,8 @@ int RePostTransactions(CSelection& selection) {
     if (!selection.LockSelection()) throw Exception("could not get exclusive access to the transactions");
     RePostLocked(selection);
   } catch (const Exception&) {
-    DoAlert("Sorry, You can not post the transactions at this time",
-            "Another user has exclusive write access to some of the transactions.", 0, nullptr, kDefaultButtons,
-            nullptr, nullptr, 0);
+    AlertLockedRecord("Sorry, You can not post the transactions at this time",
+                      "Another user has exclusive write access to some of the transactions.", 0);
     return 0;
   }
   return 1;

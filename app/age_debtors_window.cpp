@@ -62,10 +62,10 @@ void CAging::After() {
   const bool aged = AgeDebtors(endDate);
   if (mAged) *mAged = aged;
   if (!aged) {
-    DoAlert("Transactions are locked",
-            "This operation requires exclusive access to transactions in the current aging cycle. Another user has "
-            "one or more of them locked for writing. Aging to a date can not proceed at this time.",
-            0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    AlertLockedRecord("Transactions are locked",
+                      "This operation requires exclusive access to transactions in the current aging cycle. Another "
+                      "user has one or more of them locked for writing. Aging to a date can not proceed at this time.",
+                      0);
   }
   CForm::After();
 }

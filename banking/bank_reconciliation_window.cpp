@@ -21,6 +21,7 @@
 #include "lists/choice_list.h"
 #include "lists/record_window_request.h"
 #include "lists/selection_sum_window.h"
+#include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
@@ -488,7 +489,7 @@ bool CBankRec5::CheckHold(std::size_t candidate) {
     return false;
   // Another user holding the transaction leaves it held; the line is ticked all the same.
   if (!mMarking->TakeOffHold(candidate))
-    TellAlert("Can't change hold", "Another user has eclsuive write access to the transaction");
+    AlertLockedRecord("Can't change hold", "Another user has exclusive write access to the transaction", 2);
   return true;
 }
 

@@ -129,8 +129,8 @@ CProcessPay::Opening CProcessPay::Before() {
   Owned<CSelection> locked(NewSelection(kTransactionTable));
   locked->UnionWith(&invoices);
   if (!locked->LockSelection()) {
-    TellAlert("Records are locked",
-              "Some of the invoices to pay are locked by another user. They can't be paid at this time.");
+    AlertLockedRecord("Records are locked",
+                      "Some of the invoices to pay are locked by another user. They can't be paid at this time.", 2);
     mInvoices.reset();
     return Opening::kLocked;
   }

@@ -140,7 +140,7 @@ bool CBankPreRec::After(Date1904 date, double closing, std::int16_t statementNum
   mParams.statement = statementNumber == 0 ? kStatementWhenZero : statementNumber;
   Owned<CSelection> lock = LockPendingReconciliation(mParams.account);
   if (!lock) {
-    TellAlert("Bank account is in use.", "Another user is reconciling that bank account.");
+    AlertLockedRecord("Bank account is in use.", "Another user is reconciling that bank account.", 2);
     return false;
   }
   SaveReconciliationRecord(mParams, false);

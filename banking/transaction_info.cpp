@@ -8,6 +8,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -151,8 +152,8 @@ bool CGetInfo::NoStatementClicked(bool on) {
     return false;
   }
   if (!record->LoadWithLock()) {
-    TellAlert("Transaction was locked",
-              "Could not set `Don't Show On Statement` because another user has the transaction locked.");
+    AlertLockedRecord("Transaction was locked",
+                      "Could not set `Don't Show On Statement` because another user has the transaction locked.", 2);
     return false;
   }
   std::uint32_t flagBits = RawField32(*record, TransactionFields::Flags);

@@ -1,5 +1,6 @@
-// Journeys of a payment in another currency: the sample's US dollar supplier paid from the
-// home bank account, through the dollar clearing account the save asks for.
+// Journeys of a payment in another currency: the sample's US dollar supplier, whose payment
+// is offered from the dollar bank account, paid from the home bank account chosen instead,
+// through the dollar clearing account the save asks for.
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ TEST_F(CurrencyPaymentJourney, ADollarBillIsPaidFromTheHomeBankThroughTheClearin
   Type("WIDGETUS");
   Keys("Tab");
   ASSERT_TRUE(ShowsText("WUS11", kPayment));
+  // A dollar supplier's payment is in dollars, from the dollar account until told otherwise.
+  EXPECT_TRUE(ShowsText("USD Amount:", kPayment)) << Joined(kPayment);
+  ASSERT_TRUE(ShowsText("1020: US Dollar Account: USD 116.00", kPayment)) << Joined(kPayment);
+  Click("1020: US Dollar Account: USD 116.00", kPayment);
+  Click("BANK1: Main Bank Acct: 20,495.51");
   EXPECT_TRUE(ShowsText("BANK1: ", kPayment, true)) << Joined(kPayment);  // the bank popup's line
   Click("0.00", kPayment, 0);  // WUS11's Pay
   Type("2400");

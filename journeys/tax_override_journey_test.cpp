@@ -1,6 +1,7 @@
 // Journeys of the tax a supplier states: in a document localised for the USA, a click on
 // the Tax total of a purchase invoice opens the Tax override window on the lines' tax per
 // code; the stated tax applied stands on a line of its own, and the saved invoice carries it.
+// On an invoice by item that line names the "~TAX" item, which keeps no stock.
 #include <string>
 #include <vector>
 
@@ -31,14 +32,18 @@ class TaxOverrideJourney : public CJourney {
     Click("OK", kPrefs);
     ASSERT_TRUE(WaitUntilGone(kPrefs)) << Screen();
   }
-  // Kiwimet's invoice KM900 of one line: 100.00 on 5000 at the account's code.
-  void EnterInvoice() {
+  // A new purchase invoice of Kiwimet's, numbered reference.
+  void StartInvoice(const std::string& reference) {
     Keys("shift+alt+3");  // Purchase Invoice (new transaction)
     ASSERT_TRUE(WaitForWindow(kInvoice)) << Screen();
     Type("KIWIMET");
     Keys("Tab");
     ClickBeside("Invoice #:", 30, kInvoice);
-    Type("KM900");
+    Type(reference);
+  }
+  // Kiwimet's invoice KM900 of one line: 100.00 on 5000 at the account's code.
+  void EnterInvoice() {
+    ASSERT_NO_FATAL_FAILURE(StartInvoice("KM900"));
     Click("Add Line", kInvoice);
     Type("5000");
     Keys("Tab");
@@ -99,3 +104,44 @@ TEST_F(TaxOverrideJourney, DefaultsGivesTheLinesTheirOwnTaxAgain) {
   ASSERT_TRUE(WaitUntilGone(kInvoice)) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }
+
+// By item: Kiwimet's invoice KM901 for ten 100 mm widgets; the stated tax comes on a line
+// of the "~TAX" item, made an item that is bought and keeps no stock; posted, the widgets
+// come into stock, the tax item does not.
+TEST_F(TaxOverrideJourney, AStatedTaxOnAnInvoiceByItemStandsOnTheTaxItem) {
+  const std::vector<std::string> before =
+      ShellOnSample({"=Find(\"Product.StockOnHand\", \"Code = `W100`\", 1, \",\")"});
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(LocaliseForUsa());
+  ASSERT_NO_FATAL_FAILURE(StartInvoice("KM901"));
+  Click("By Item", kInvoice);
+  Click("Add Line", kInvoice);
+  Type("W100");
+  Keys("Tab");
+  Type("10");
+  Keys("Tab");
+  ASSERT_TRUE(ShowsText("9.45", kInvoice)) << Joined(kInvoice);  // GST of 63.00
+  Click("9.45", kInvoice);
+  ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
+  Click("9.45", kWindow);
+  Keys("ctrl+a");
+  Type("10");
+  Keys("Tab");
+  Click("Apply", kWindow);
+  ASSERT_TRUE(WaitUntilGone(kWindow)) << Screen();
+  EXPECT_TRUE(ShowsText("73.00", kInvoice)) << Joined(kInvoice);
+  EXPECT_TRUE(ShowsText("~TAX", kInvoice)) << Joined(kInvoice);
+  Click("Post", kInvoice);  // posted as it is saved, so that its items move
+  Click("OK", kInvoice);
+  ASSERT_TRUE(WaitUntilGone(kInvoice)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  const std::string mine = "OurRef = `KM901`";
+  EXPECT_EQ(Shell({"=Find(\"Transaction.Gross\", \"" + mine + "\", 5, \",\")",
+                   "=Find(\"Product.Flags\", \"Code = `~TAX`\", 5, \",\")",
+                   "=Find(\"Product.StockOnHand\", \"Code = `~TAX`\", 5, \",\")",
+                   "=Find(\"Product.StockOnHand\", \"Code = `W100`\", 1, \",\")"}),
+            (std::vector<std::string>{"73", "2", "0", std::to_string(std::stoi(before[0]) + 10)}));
+}
+

@@ -146,11 +146,11 @@ TEST_F(TransactionWindowCommandsJourney, AdjustGstRoundingMeetsTheTypedAmount) {
   Keys("Tab");
   ASSERT_TRUE(ShowsText("38.33", kPurchase)) << Joined(kPurchase);
   // Two dollars off is no rounding: nothing moves.
-  TypeBeside("Amount:", "40.33", kPurchase);
+  TypeBeside("NZD Amount:", "40.33", kPurchase);
   Keys("ctrl+shift+a");
   EXPECT_TRUE(ShowsText("5.00", kPurchase)) << Joined(kPurchase);
   EXPECT_FALSE(ShowsText("4.99", kPurchase)) << Joined(kPurchase);
-  TypeBeside("Amount:", "38.32", kPurchase);
+  TypeBeside("NZD Amount:", "38.32", kPurchase);
   Choose({"Edit", "Adjust GST Rounding"});
   EXPECT_TRUE(ShowsText("4.99", kPurchase)) << Joined(kPurchase);
   EXPECT_FALSE(ShowsText("38.33", kPurchase)) << Joined(kPurchase);
@@ -170,7 +170,7 @@ TEST_F(TransactionWindowCommandsJourney, ApplyNamedAllocationSplitsByTheMatching
   Keys("shift+alt+1");
   ASSERT_TRUE(WaitForWindow(kPayment));
   TypeBeside("Description:", "Stamps and envelopes", kPayment);
-  TypeBeside("Amount:", "100", kPayment);
+  TypeBeside("NZD Amount:", "100", kPayment);
   Keys("ctrl+u");
   EXPECT_TRUE(ShowsText("No matching auto-allocation rule was", "", true)) << Screen();
   TypeBeside("Description:", "Telecom January", kPayment);

@@ -159,8 +159,8 @@ void CEditSavedFilters::OpenRecordWindow(CSelection* selection, bool newRecord, 
     } else {
       filter->ReadCurrent();
       viewOnly = true;
-      DoAlert("Record is locked", "Another user has the record locked for modification - you can only view it at this time",
-              2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      AlertLockedRecord("Record is locked",
+                        "Another user has the record locked for modification - you can only view it at this time", 2);
     }
   }
   FieldDialogSpec spec = SpecFor(*filter);

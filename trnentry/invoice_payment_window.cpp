@@ -116,6 +116,9 @@ void CTrnForm::SetPayingInvoices(bool on) {
     ShowItem(kExTax);
   }
   ItemHit(kRefreshAcceptButtons);
+  // Paying invoices, every bank account is offered again; no longer, those of the currency.
+  if (const std::string currency = TextOf(Transaction(), TransactionFields::Currency); !currency.empty())
+    ShowTransactionCurrency(currency, true, payingInvoices);
   RecalcTotals();
   ItemHit(kRefreshLineButtons);
 }

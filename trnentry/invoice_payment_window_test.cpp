@@ -5,6 +5,7 @@
 // shows its allocations read-only. An allocation beyond the amount is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -355,13 +356,20 @@ TEST_F(InvoicePaymentTest, AWriteOffAsksItsAccountBeforeTheReceiptOrPaymentIsSav
   SetPaymentAccountsQuestion(nullptr);
 }
 
-// A payment from the home bank to WIDGETUS, whose invoices are in US dollars, goes through a
-// dollar clearing account: the save asks for it; Cancel writes nothing and keeps the payment
-// open, OK writes the payment and the transfer from the bank into the clearing account.
+// A payment to WIDGETUS, whose invoices are in US dollars, is offered from the dollar bank
+// account; from the home bank chosen instead it goes through a dollar clearing account: the
+// save asks for it; Cancel writes nothing and keeps the payment open, OK writes the payment
+// and the transfer from the bank into the clearing account.
 TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyGoesThroughAClearingAccount) {
   InstallPaymentAccountsWindow();
   CTrnForm* w = NewPaymentOfFirstInvoice("WIDGETUS");
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ChosenBank(), "1020") << "the supplier's currency's bank";
+  const auto home = std::find(w->bankAccounts.begin(), w->bankAccounts.end(), "BANK1");
+  ASSERT_NE(home, w->bankAccounts.end()) << "paying invoices, every bank is offered";
+  w->SetPopupItem(Item::kBank, std::int16_t(home - w->bankAccounts.begin() + 1));
+  Hit(*w, Item::kBank);
+  ASSERT_EQ(w->ChosenBank(), "BANK1");
   CEntryPane& grid = Invoices(*w);
   Type(*w, Item::kGross, grid.columns[CEntryPane::kPay].footer);
   const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS");

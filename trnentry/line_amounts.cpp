@@ -161,6 +161,9 @@ std::vector<FooterCell> FooterCells(const LineTotals& t, std::uint16_t type, std
             {column, 3, AmountText(t.gross)}};
   }
   if (itemLines || footerLines > 2)
-    return {{6, 1, AmountText(purchase ? t.debits : t.credits)}, {6, 2, taxText}, {6, 3, AmountText(t.gross)}, {3, 1, ""}};
+    return {{kItemFooterColumn, 1, AmountText(purchase ? t.debits : t.credits)},
+            {kItemFooterColumn, 2, taxText},
+            {kItemFooterColumn, 3, AmountText(t.gross)},
+            {3, 1, ""}};
   return {{5, 1, taxText}, {6, 1, AmountText(t.gross)}, {3, 1, AmountText(purchase ? t.debits : t.credits)}};
 }

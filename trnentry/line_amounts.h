@@ -61,6 +61,8 @@ struct FooterCell {
   std::string text;
   bool operator==(const FooterCell&) const = default;
 };
+// The column of item lines' Extension, where their footer stacks the net, tax and gross.
+constexpr std::int32_t kItemFooterColumn = 6;
 // The footer texts of the grid for the totals: by journal kind on a journal, the field 12
 // column of an order, the Extension column of item lines (or of a footer of more than two
 // lines), else the Net, GST and Gross columns of account lines. columnOfField gives the

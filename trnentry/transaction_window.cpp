@@ -400,6 +400,7 @@ bool CTrnForm::Before(void* parameter) {
   ApplyTab();
   SetLabelsForType(typeCode);
   ShowFields();
+  if (record->isNew) DetermineCurrency();
   SetLayout(userRowsShown, analysisRowShown);
   // A posted transaction takes no deposit and cannot be posted again, nor can one on hold.
   if (posted) HideItem(kDepositBox);
@@ -504,16 +505,21 @@ void CTrnForm::ShowFields() {
   SetPopupItem(kPriceCode, level);
 }
 
-void CTrnForm::ShowBanks() {
+void CTrnForm::ShowBanks(bool sameCurrency) {
   auto* banks = dynamic_cast<CPopup*>(GetPane(kBank));
   if (!banks) return;
   const std::string contra = Text(Transaction(), TransactionFields::Contra);
   // Posted, only its own bank; a receipt may go into any bank account, a payment comes
   // from an active one (of any currency when the document keeps several).
   BankMenuFilter filter = BankMenuFilter::kAll;
+  const std::string currency = Text(Transaction(), TransactionFields::Currency);
   if (posted) {
     SetSingleBankCode(contra);
     filter = BankMenuFilter::kOneBank;
+  } else if (sameCurrency) {
+    // The home currency's accounts keep no code or the home code.
+    SetBankLocateCurrency(currency);
+    filter = currency.empty() ? BankMenuFilter::kNone : BankMenuFilter::kSameCurrency;
   } else if (typeCode == kTransCP) {
     filter = Currencies().multiCurrency ? BankMenuFilter::kActive : BankMenuFilter::kActiveLocal;
   }
@@ -527,6 +533,13 @@ void CTrnForm::ShowBanks() {
   // no such account, becomes the first account offered in the home currency.
   const std::string wanted = contra.empty() ? DefaultContra(typeCode, {}) : contra;
   auto found = std::find(bankAccounts.begin(), bankAccounts.end(), wanted);
+  // Of one currency, the document's bank account of the kind when offered, else the list's.
+  if (found == bankAccounts.end() && sameCurrency)
+    found = std::find(bankAccounts.begin(), bankAccounts.end(), DefaultContra(typeCode, {}));
+  if (found == bankAccounts.end() && sameCurrency)
+    found = menu.located > 0 && std::size_t(menu.located) <= bankAccounts.size()
+                ? bankAccounts.begin() + (menu.located - 1)
+                : bankAccounts.begin();
   if (found == bankAccounts.end())
     found = std::find_if(bankAccounts.begin(), bankAccounts.end(), [](const std::string& code) {
       OwnedRecord account = FindRecordByText(kAccountTable, AccountFields::Code, code);
@@ -592,7 +605,7 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
   label(kRefLabel, labels.ref == "%cheque" ? "Cheque #:" : labels.ref);
   label(kNameBox, labels.nameBox);
   label(kOrderLabel, labels.order);
-  label(kGrossLabel, labels.gross);
+  label(kGrossLabel, Currencies().multiCurrency ? AmountLabel() : labels.gross);
   const bool isNew = record && record->isNew;
   const bool open = !IsCompleteType(Text(Transaction(), TransactionFields::Type));
   if (type != kTransJN) {

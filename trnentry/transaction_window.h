@@ -304,11 +304,21 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // balance: a tip says what the journal lacks.
   void OfferBalanceTip();
   // ---- The transaction's currency (transaction_window_currency.cpp) ----
-  // The name's currency becomes the transaction's (invoices, orders and quotes), then shown.
-  void DetermineCurrency(CRecord& name);
-  // A transaction in another currency shows Rate... ("USD @ 0.6") and its amount in the
-  // home currency; one at home shows neither.
+  // The transaction takes the currency of the name in the name field (invoices, orders,
+  // quotes, and payments and receipts with a name), or of the chosen bank account (a payment
+  // or receipt without one), then shown. Not for journals or posted transactions.
+  void DetermineCurrency();
+  // With several currencies: the amount label names the currency ("USD Amount:"); one in
+  // another currency shows Rate... ("USD @ 0.6") and its amount in the home currency, one at
+  // home neither. An unposted payment or receipt with a name (not paying invoices) offers
+  // only the bank accounts of its currency (keepAllBanks off); paying invoices or with
+  // refreshBanks, the bank popup is built again over every bank account of its kind. The
+  // chosen account stays chosen while offered. The record takes the currency (home: empty).
+  void ShowTransactionCurrency(std::string currency, bool refreshBanks, bool keepAllBanks);
+  // The record's own currency shown again (its rate after a change of period or rate).
   void ShowTransactionCurrency();
+  // "<code> Amount:" with the transaction's currency (the home one when it has none).
+  std::string AmountLabel();
   // T_BASEAMT: the home symbol and the amount at the transaction's rate (or its period's).
   void UpdateBaseAmount();
   // The rate the transaction's currency converts at: its own, else its period's.
@@ -317,13 +327,15 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void EditExchangeRate();
 
   // ---- Stated tax (transaction_window_tax_override.cpp) ----
-  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO) by account,
-  // not paying invoices, in a country whose suppliers may state their tax (USA and Canada).
+  // Whether the Tax total opens the Tax override window: purchases (CI, CP, PO), by account
+  // or by item, not paying invoices, in a country whose suppliers may state their tax (USA
+  // and Canada).
   bool TaxOverrideOffered() const;
   // The Tax override window on the lines' tax per code. Applied: the lines lose their tax
   // (code "*") and the stated tax comes on override lines, one per code, on the first
-  // line's account and job. Defaults: the override lines go and the lines take their own
-  // codes and tax again.
+  // line's account and job (by item, naming the "~TAX" item, one unit of the amount at a
+  // discount of 100 %). Defaults: the override lines go and the lines take their own codes
+  // and tax again.
   void OverrideTax();
   CTransaction& Transaction();
   // Backorders (on) takes an order's fully shipped lines out of the grid; off puts them back.
@@ -333,8 +345,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The bank popup of a payment or receipt (the bank menu builder's lines): its own bank
   // when posted, else every bank account for a receipt and the active ones for a payment,
   // its Contra chosen (a new one's the document's bank account of its kind; one not
-  // offered becomes the first offered in the home currency).
-  void ShowBanks();
+  // offered becomes the first offered in the home currency). With sameCurrency, only the
+  // bank accounts in the record's currency, the Contra chosen when offered, else the
+  // document's bank account of the kind, else the list's own choice of that currency.
+  void ShowBanks(bool sameCurrency = false);
   // The code of the bank chosen in the bank popup; "" when it is not shown.
   std::string ChosenBank();
   // The window's title: the type's name and the reference ("New" and the name for a new one).

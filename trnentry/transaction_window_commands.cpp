@@ -308,6 +308,8 @@ bool CTrnForm::HitHeaderItem(std::int16_t item) {
     case kBank:
       if (const std::string bank = ChosenBank(); !bank.empty() && !posted)
         SetTextField(Transaction(), TransactionFields::Contra, bank);
+      // Without a name the money is in the bank account's currency.
+      DetermineCurrency();
       modified = true;
       return true;
     case kDisclosure:

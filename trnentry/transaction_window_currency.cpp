@@ -2,6 +2,7 @@
 // name's; one in another currency shows Rate... with the rate it converts at, and its
 // amount in the home currency, which Rate... may fix for the transaction alone.
 #include <cmath>
+#include <string>
 
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
@@ -9,6 +10,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
+#include "records/schema_tables.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "trnentry/line_amounts.h"
@@ -21,7 +23,10 @@ constexpr std::size_t kCurrencyBytes = 3;
 
 }  // namespace
 
-void CTrnForm::DetermineCurrency(CRecord& name) {
+void CTrnForm::DetermineCurrency() {
+  if (posted) return;
+  const std::string code = GetTextString(kName);
+  bool keepAllBanks = false;
   switch (typeCode) {
     case kTransCI:
     case kTransDI:
@@ -29,15 +34,29 @@ void CTrnForm::DetermineCurrency(CRecord& name) {
     case kTransQU:
     case kTransSO:
       break;
+    case kTransCP:
+    case kTransCR:
+      if (payingInvoices) {
+        keepAllBanks = true;
+        break;
+      }
+      if (!GetPane(kBank)) return;
+      if (code.empty()) {
+        // No name: the money is in the chosen bank account's currency.
+        Str255 bank = {0}, currency = {0};
+        StringToPStr(ChosenBank(), bank);
+        if (bank[0] == 0) return;
+        AccountCurrency(bank, currency);
+        ShowTransactionCurrency(PStrToString(currency), true, true);
+        return;
+      }
+      break;
     default:
-      return;  // payments and receipts go through their banks; journals have none
+      return;  // journals have none
   }
-  if (posted) return;
-  // The record keeps no code for the home currency.
-  std::string currency = TextOf(name, NameFields::Currency).substr(0, kCurrencyBytes);
-  if (SameCaseless(currency, Currencies().homeCode)) currency.clear();
-  SetTextField(Transaction(), TransactionFields::Currency, currency);
-  ShowTransactionCurrency();
+  Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code);
+  if (!name) return;  // an unknown name leaves the currency as it was
+  ShowTransactionCurrency(TextOf(*name, NameFields::Currency), true, keepAllBanks);
 }
 
 double CTrnForm::TransactionRate() {
@@ -52,18 +71,40 @@ double CTrnForm::TransactionRate() {
   return GetCurrencyRateForPeriod(code, period);
 }
 
-void CTrnForm::ShowTransactionCurrency() {
+std::string CTrnForm::AmountLabel() {
   const std::string currency = TextOf(Transaction(), TransactionFields::Currency);
-  const bool foreign = Currencies().multiCurrency && !currency.empty() && !SameCaseless(currency, Currencies().homeCode);
-  if (!foreign) {
+  return (currency.empty() ? Currencies().homeCode : currency) + " Amount:";
+}
+
+void CTrnForm::ShowTransactionCurrency() {
+  ShowTransactionCurrency(TextOf(Transaction(), TransactionFields::Currency), false, true);
+}
+
+void CTrnForm::ShowTransactionCurrency(std::string currency, bool refreshBanks, bool keepAllBanks) {
+  if (!Currencies().multiCurrency) {
     HideItem(kCurrencyRate);
     HideItem(kBaseAmount);
     return;
   }
-  SetTextString(kCurrencyRate, currency + " @ " + FormatRate(TransactionRate()));
-  ShowItem(kCurrencyRate);
-  payingInvoices || isOrder || posted ? DisableItem(kCurrencyRate) : EnableItem(kCurrencyRate);
-  ShowItem(kBaseAmount);
+  // The record keeps no code for the home currency.
+  currency = CutUTF8(currency, kCurrencyBytes);
+  const bool foreign = !currency.empty() && !SameCaseless(currency, Currencies().homeCode);
+  if (!foreign) currency.clear();
+  if (!posted) SetTextField(Transaction(), TransactionFields::Currency, currency);
+  SetTextString(kGrossLabel, AmountLabel());
+  const bool banking = (typeCode == kTransCP || typeCode == kTransCR) && GetPane(kBank);
+  // A payment or receipt to or from a name is in the name's currency, and so is its bank.
+  if (banking && !payingInvoices && !GetTextString(kName).empty()) keepAllBanks = false;
+  if (foreign) {
+    SetTextString(kCurrencyRate, currency + " @ " + FormatRate(TransactionRate()));
+    ShowItem(kCurrencyRate);
+    payingInvoices || isOrder || posted ? DisableItem(kCurrencyRate) : EnableItem(kCurrencyRate);
+    ShowItem(kBaseAmount);
+  } else {
+    HideItem(kCurrencyRate);
+    HideItem(kBaseAmount);
+  }
+  if (banking && !posted && (!keepAllBanks || payingInvoices || refreshBanks)) ShowBanks(!keepAllBanks);
   UpdateBaseAmount();
 }
 

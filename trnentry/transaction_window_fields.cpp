@@ -180,6 +180,8 @@ bool CTrnForm::CheckDateOnExit(CXEditText* field, bool typed) {
       popup->SetChoices(PStrToString(name));
       popup->SetValue(1);
     }
+    // Another period may convert at another rate.
+    if (!Text(trans, TransactionFields::Currency).empty()) ShowTransactionCurrency();
   }
   transactionDate = acceptedDate = date;
   if (isOrder) {
@@ -204,7 +206,7 @@ bool CTrnForm::CheckNameOnExit(CXEditText* field, bool typed) {
   if (code.find('@') != std::string::npos || trans.IsPosted()) return true;
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code);
   if (!name) return true;
-  DetermineCurrency(*name);
+  DetermineCurrency();
   orderNumberRequired = RawField16(*name, NameFields::CustomerType) != 0 && (RawField16(*name, NameFields::Flags) & 0x1);
   nameDiscount = name->GetNumber(NameFields::Discount);
   const bool hold = RawField16(*name, NameFields::Hold) != 0;

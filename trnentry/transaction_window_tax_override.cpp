@@ -1,9 +1,11 @@
 // The tax a supplier states: a click on the Tax total of a purchase (in a country whose
 // suppliers state their tax) opens the Tax override window on the lines' tax per code;
-// what it applies stands in override lines (Flags 0x10), which the grid does not edit.
+// what it applies stands in override lines (Flags 0x10), which the grid does not edit. On a
+// purchase by item those lines name the "~TAX" item, which keeps no stock.
 #include <cmath>
 
 #include "accounting/detail_lines.h"
+#include "accounting/stated_tax_item.h"
 #include "accounting/tax_table.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/pstring.h"
@@ -34,8 +36,7 @@ std::string CutUtf8(const std::string& text, std::size_t bytes) {
 }  // namespace
 
 bool CTrnForm::TaxOverrideOffered() const {
-  // Lines by item would need the stated tax on an item of its own: not offered there.
-  if (payingInvoices || itemLines || (typeCode != kTransCI && typeCode != kTransCP && typeCode != kTransPO))
+  if (payingInvoices || (typeCode != kTransCI && typeCode != kTransCP && typeCode != kTransPO))
     return false;
   const int country = TaxDocumentSettings().CountryType();
   return country == 3 || country == 9 || country == 17;
@@ -58,6 +59,8 @@ void CTrnForm::OverrideTax() {
   if (!applied && !request.defaults) return;
   const std::string account = TextOf(*lines.front(), DetailFields::Account);
   const std::string job = CutUtf8(TextOf(*lines.front(), DetailFields::JobCode), kJobCodeBytes);
+  // The item is readied before any line changes, so that a refusal leaves them as they were.
+  if (applied && itemLines) PrepareStatedTaxItem(account);
   for (std::int32_t row = grid->rowCount - 1; row >= 0; --row)
     if (CDetail* line = grid->Line(row); line && IsOverrideLine(*line)) grid->DeleteLine(row);
   if (applied) {
@@ -83,6 +86,12 @@ void CTrnForm::OverrideTax() {
       SetMoneyField(*line, DetailFields::Tax, amount);
       SetMoneyField(*line, DetailFields::Gross, amount);
       SetField16(*line, DetailFields::Flags, RawField16(*line, DetailFields::Flags) | kOverrideLineFlag);
+      if (itemLines) {
+        SetTextField(*line, DetailFields::StockCode, kStatedTaxItemCode);
+        SetDoubleField(*line, DetailFields::StockQty, amount < 0 ? -1 : 1);
+        SetDoubleField(*line, DetailFields::Discount, 100);
+        SetDoubleField(*line, DetailFields::CostPrice, amount);
+      }
     }
   } else {
     // Defaults: the lines' own codes and tax again.

@@ -283,10 +283,11 @@ TEST_F(TransactionWindowTest, NewTransactionsOfEachKindTakeTheirLayout) {
   };
   const Case cases[] = {
       {kTransJN, 199, &kJournalKindTitles, "", false},
-      {kTransSO, 212, &kOrderLineTitles, "Order Total:", false},
-      {kTransPO, 213, &kOrderLineTitles, "Amount:", false},
-      {kTransQU, 211, &kItemsTitle, "Amount:", false},
-      {kTransCR, 200, &kAccountItemTitles, "Amount:", true},
+      // With several currencies the label names the transaction's.
+      {kTransSO, 212, &kOrderLineTitles, "NZD Amount:", false},
+      {kTransPO, 213, &kOrderLineTitles, "NZD Amount:", false},
+      {kTransQU, 211, &kItemsTitle, "NZD Amount:", false},
+      {kTransCR, 200, &kAccountItemTitles, "NZD Amount:", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(TypeLetters(c.type));
@@ -371,7 +372,7 @@ TEST_F(TransactionWindowTest, ATypeCommandTurnsANewTransactionIntoOneOfThatType)
   EXPECT_TRUE(Shown(*w, Item::kBank));
   w->DoCommand(5926);  // Sales Order
   EXPECT_EQ(w->detailList->columnSet, 212);
-  EXPECT_EQ(w->GetTextString(Item::kGrossLabel), "Order Total:");
+  EXPECT_EQ(w->GetTextString(Item::kGrossLabel), "NZD Amount:") << "the currency's amount, whatever the type";
   w->CancelAndClose();
 }
 

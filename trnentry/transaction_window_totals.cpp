@@ -24,6 +24,7 @@
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "trnentry/margins.h"
+#include "trnentry/line_amounts.h"
 #include "trnentry/transaction_window.h"
 
 namespace {
@@ -107,7 +108,13 @@ void CTrnForm::SetFooterHotCells() {
       add(DetailFields::Credit);
     } else if (typeCode == kTransCI || typeCode == kTransCP || typeCode == kTransPO) {
       add(itemLines || isOrder ? DetailFields::Debit : DetailFields::Gross);
-      if (TaxOverrideOffered()) add(DetailFields::Tax);
+      if (TaxOverrideOffered() && (itemLines || isOrder)) {
+        // Lines by item total their tax on the footer's second line, below the extensions.
+        const std::int32_t column = isOrder ? grid->FieldToColumn(DetailFields::Debit) : kItemFooterColumn;
+        if (column >= 0) cells.push_back({column, 2});
+      } else if (TaxOverrideOffered()) {
+        add(DetailFields::Tax);
+      }
     }
   }
   detailList->SetHotCells(std::move(cells));
