@@ -22,6 +22,7 @@
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 #include "lists/list_print.h"
+#include "lists/list_print_window.h"
 
 namespace {
 
@@ -472,7 +473,7 @@ void CListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
       CopyRows();
       return;
     case kPrintCommand:
-      Print(selection.Count() > 0 && selection.Count() < Rows(), false);
+      AskAndPrintList(*this);
       return;
     default:
       if (supervisor) supervisor->DoCommand(command, a, b);
