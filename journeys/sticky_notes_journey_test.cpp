@@ -93,6 +93,41 @@ TEST_F(StickyNotesJourney, ANoteOfAJobClosedWithoutSavingIsNotStored) {
   EXPECT_TRUE(StoredJobNotes().empty());
 }
 
+// A note added to a new invoice before it is saved is stored with the invoice when OK saves it.
+TEST_F(StickyNotesJourney, ANoteOfANewInvoiceIsStoredWithTheInvoice) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string invoice = "New Sales Invoice";
+  ASSERT_NO_FATAL_FAILURE(NewTransaction("Sales Invoices", invoice));
+  Type("ALPINE");
+  Keys("Tab");
+  Click("Add Note", invoice);
+  ASSERT_TRUE(WaitForWindow("Sticky Note")) << Screen();
+  Type("Deliver to the back door");
+  Click("Save Note", "Sticky Note");
+  ASSERT_TRUE(WaitUntilGone("Sticky Note")) << Screen();
+  ASSERT_TRUE(WaitForWindow("Notes: " + invoice)) << Screen();
+  Click("Add Line", invoice);
+  Type("4000");
+  Keys("Tab Tab");
+  Type("100");
+  Keys("Tab");
+  Click("OK", invoice);
+  // The sample's Alpine Hardware is over its credit limit already.
+  ASSERT_TRUE(ShowsText("Put invoice on hold?", "Brantovale")) << Screen();
+  Answer("Don't Hold");
+  ASSERT_TRUE(WaitUntilGone(invoice)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  EXPECT_EQ(Shell({"=Find(\"Stickies.Message\", \"FileNum = 5\", 5, \",\")"}),
+            std::vector<std::string>{"Deliver to the back door"});
+  // Stored on the invoice saved: Alpine's, of 115.00.
+  const std::vector<std::string> owner = Shell({"=Find(\"Stickies.OwnerSeq\", \"FileNum = 5\", 5, \",\")"});
+  ASSERT_EQ(owner.size(), 1u);
+  const std::string invoiceOf = "\"SequenceNumber = " + owner[0] + "\", 5, \",\")";
+  EXPECT_EQ(Shell({"=Find(\"Transaction.NameCode\", " + invoiceOf, "=Find(\"Transaction.Gross\", " + invoiceOf}),
+            (std::vector<std::string>{"ALPINE", "115"}));
+}
+
 TEST_F(StickyNotesJourney, F4PutsTheNotesAwayAndTheJobStays) {
   ASSERT_NO_FATAL_FAILURE(AddNoteToTheJob("Gate code 4411"));
   Keys("F4");

@@ -859,6 +859,7 @@ bool CTrnForm::SaveTransaction() {
   rows.DisposeItems();
   if (saved) {
     recordWritten = true;
+    StoreNewStickyNotes();  // the notes added before the save go with it
     if (typeCode == kTransJN) RememberJournalKind(journalKind);
     SaveAttachmentImage();
     NotifyTablesChanged({kTransactionTable, kDetailTable});
