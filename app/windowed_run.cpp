@@ -18,6 +18,8 @@
 #include "documents/sample_document.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "platform/speech.h"
+#include "platform/window/window_layer.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
@@ -55,6 +57,12 @@ bool HandedToRunningInstance(const LaunchOptions& options, const std::string& so
 
 int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
   LoadProgramPreferences();
+  // A host without the desktop's sound speaks through its own engine while it runs.
+  struct SpeechEngineBack {
+    SpeechEngine* engine;
+    ~SpeechEngineBack() { SetSpeechEngine(engine); }
+  } speechBack{CurrentSpeechEngine()};
+  if (SpeechEngine* own = layer.Host().Speech()) SetSpeechEngine(own);
   // The log file of the run, which Help > Support Info shows (as the shell keeps one).
   OpenLogFile();
   // The expression language's global names (its operator words among them), as the shell

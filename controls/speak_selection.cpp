@@ -3,7 +3,6 @@
 #include "documents/speech.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
-#include "ui/framework/popup_menu.h"
 
 namespace {
 
@@ -40,7 +39,8 @@ bool SpeakSelection(SpeakableList& list, bool chooseAgain, const SpeakColumnChoo
   if (!InitSpeech()) return false;
   if (sRemembered.columnSet != list.ColumnSetIdentity()) sRemembered = {};
   if (sRemembered.columns.empty() || chooseAgain) {
-    std::vector<std::int16_t> columns;
+    // The chooser starts from the columns chosen last for this column set.
+    std::vector<std::int16_t> columns = sRemembered.columns;
     if (list.ColumnCount() < 2)
       columns = {0};
     else if (!chooser || !chooser(list, columns) || columns.empty())
@@ -49,27 +49,6 @@ bool SpeakSelection(SpeakableList& list, bool chooseAgain, const SpeakColumnChoo
   }
   SpeakText(SpokenSelectionText(list, sRemembered.columns));
   return true;
-}
-
-bool ChooseSpokenColumnsByMenu(SpeakableList& list, Point screen, std::vector<std::int16_t>& columns) {
-  const Hmenu menu = NewPopupMenu(0);
-  AppendMenuItems(menu, "All Columns", false);
-  AppendMenuItems(menu, "(-", true);
-  const std::int16_t count = list.ColumnCount();
-  for (std::int16_t column = 0; column < count; ++column) {
-    const std::string title = list.ColumnTitle(column);
-    // A title is one line as it stands: a ";" or a leading "(" in it means nothing.
-    AppendMenuItems(menu, title.empty() ? "Column " + std::to_string(column + 1) : title, false);
-  }
-  const std::int16_t chosen = PopUpMenuSelect(menu, screen, 0);
-  DisposeMenu(menu);
-  columns.clear();
-  if (chosen == 1) {
-    for (std::int16_t column = 0; column < count; ++column) columns.push_back(column);
-  } else if (chosen >= 3 && chosen - 3 < count) {
-    columns.push_back(static_cast<std::int16_t>(chosen - 3));
-  }
-  return !columns.empty();
 }
 
 bool SpeakCommandsEnabled(bool rowsSelected) { return rowsSelected && InitSpeech(); }

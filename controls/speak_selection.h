@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
-
 // What the speech needs of a list.
 class SpeakableList {
  public:
@@ -25,7 +23,8 @@ class SpeakableList {
   virtual std::string CellText(std::int32_t row, std::int16_t column) = 0;
 };
 
-// Asks which columns to speak (the Speak... window); false when the user cancels. The
+// Asks which columns to speak (the Speak... window), starting from the columns it is given
+// (those chosen last for the list's column set, or none); false when the user cancels. The
 // columns come back in ascending order.
 using SpeakColumnChooser = std::function<bool(SpeakableList& list, std::vector<std::int16_t>& columns)>;
 
@@ -36,10 +35,6 @@ std::string SpokenSelectionText(SpeakableList& list, const std::vector<std::int1
 // choice remembered for this column set) those the chooser gives; a list of one column
 // never asks. False when nothing was given to speak (cancelled, or speech unavailable).
 bool SpeakSelection(SpeakableList& list, bool chooseAgain, const SpeakColumnChooser& chooser);
-
-// The chooser of the lists: a menu at a screen point of "All Columns" and each column's
-// title (an untitled column as "Column n"); the choice is every column or the one chosen.
-bool ChooseSpokenColumnsByMenu(SpeakableList& list, Point screen, std::vector<std::int16_t>& columns);
 
 // Whether Speak and Speak Again are enabled: rows selected and speech available.
 bool SpeakCommandsEnabled(bool rowsSelected);

@@ -42,12 +42,14 @@ class SpeakSelectionTest : public testing::Test {
   SpeakColumnChooser Chooser(std::vector<std::int16_t> columns) {
     return [this, columns](SpeakableList&, std::vector<std::int16_t>& out) {
       ++asked;
+      offered = out;
       out = columns;
       return !columns.empty();
     };
   }
   FakeSpeechEngine engine;
   int asked = 0;
+  std::vector<std::int16_t> offered;  // the columns the chooser was asked to start from
 };
 
 TEST_F(SpeakSelectionTest, SelectedRowsAreReadCellByCellWithNegativesReadAsMinus) {
@@ -61,6 +63,11 @@ TEST_F(SpeakSelectionTest, SelectedRowsAreReadCellByCellWithNegativesReadAsMinus
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(engine.spoken.back(), "a, b. c, minus 5. ");
   EXPECT_EQ(engine.purged, 1);  // the second text cut the first off
+  EXPECT_TRUE(offered.empty());
+  // Speak... again starts from the columns chosen last.
+  ASSERT_TRUE(SpeakSelection(list, true, Chooser({1})));
+  EXPECT_EQ(offered, (std::vector<std::int16_t>{0, 2}));
+  EXPECT_EQ(engine.spoken.back(), "x. y. ");
 }
 
 TEST_F(SpeakSelectionTest, AnotherListsColumnsAreChosenAgainAndOneColumnNeverAsks) {

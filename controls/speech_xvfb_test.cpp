@@ -1,7 +1,7 @@
 // Speaking a list's selected row in the built program on an X display, driven as a user
 // would (xdotool): the program starts with the sample and speech turned on in its settings,
 // its speech service a stand-in on a private socket; Ctrl+2 opens the Names window, a click
-// selects the first name, Select > Speak... asks which columns with a menu, and All Columns
+// selects the first name, Select > Speak... asks which columns in its window, and its OK
 // speaks the row as the headless twin's list reads it. Select > Stop Speaking cuts it off.
 #include <gtest/gtest.h>
 
@@ -39,11 +39,12 @@ void TurnSpeechOn(const std::string& home) {
   prefs->Dispose();
 }
 
-// What a row says: its cells, ", " between them, ". " after the last, "minus " for a "-".
-std::string SpokenRow(CRecordList& list, std::int32_t row) {
+// What a row says in its columns from first on: its cells, ", " between them, ". " after
+// the last, "minus " for a "-".
+std::string SpokenRow(CRecordList& list, std::int32_t row, std::size_t first) {
   std::string text;
   const std::size_t count = list.columns.columns.size();
-  for (std::size_t c = 0; c < count; ++c) {
+  for (std::size_t c = first; c < count; ++c) {
     const std::string cell = list.GetText(row, static_cast<std::int16_t>(c));
     text += !cell.empty() && cell[0] == '-' ? "minus " + cell.substr(1) : cell;
     text += c + 1 == count ? ". " : ", ";
@@ -68,8 +69,9 @@ TEST(SpeechOnDisplayTest, SpeakReadsTheSelectedNameAloud) {
   CTabbedFileList* names = OpenedListWindow(12514);
   ASSERT_NE(names, nullptr);
   CRecordList& list = *names->frameOwner->list;
-  const std::string expected = SpokenRow(list, 0);
-  ASSERT_NE(expected.find("Ltd"), std::string::npos) << expected;
+  // The Speak... window offers the last column the first time.
+  const std::string expected = SpokenRow(list, 0, list.columns.columns.size() - 1);
+  ASSERT_NE(expected, ". ") << "the first name's last column is empty";
 
   // Show > Names, asked again until the sample is open; then a click on the first name.
   const Rect outer = ws.GetWindowRect(both.twin->Frame());
@@ -85,8 +87,8 @@ TEST(SpeechOnDisplayTest, SpeakReadsTheSelectedNameAloud) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), x, y}));
     ASSERT_TRUE(XdoTool({"click", "1"}));
-    // Select > Speak..., then All Columns from the menu of columns.
-    for (const char* key : {"alt+s", "k", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+    // Select > Speak..., then the window's OK on the column it offers (the last).
+    for (const char* key : {"alt+s", "k", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
     spoken = Within(std::chrono::seconds(5), [&] { return !service.Spoken().empty(); });
   }
   ASSERT_TRUE(spoken) << "nothing reached the speech service";

@@ -1,8 +1,8 @@
 // The toolbar of a list window in the built program on an X display, driven as a user
-// would (xdotool, ImageMagick's import, pdftotext): with -W the sample opens, Ctrl+2 (Show >
+// would (xdotool, ImageMagick's import): with -W the sample opens, Ctrl+2 (Show >
 // Names) opens the Names window whose toolbar (New, Modify, Duplicate, Delete, Print and
-// the search field) looks as the headless host draws it; a click on the Print tool prints
-// the selected names to a PDF; File > Exit ends the program cleanly.
+// the search field) looks as the headless host draws it; a click on the Print tool asks in
+// the Print List window how to print the names; File > Exit ends the program cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,13 +26,12 @@ using namespace program_on_display;
 
 TEST(ToolbarOnDisplayTest, TheNamesToolbarShowsItsToolsAndPrintsFromItsTool) {
   BV_REQUIRE_X_DISPLAY();
-  for (const char* tool : {"xdotool", "import", "pdftotext"})
+  for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   // The program with the sample, and its twin: the same start on the headless host, with its
   // own copy of the sample.
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  const std::string& home = both.home;
   const Window frame = both.frame;
   CWindowLayer* layer = both.layer.get();
   CMainFrame* twin = both.twin.get();
@@ -69,20 +68,18 @@ TEST(ToolbarOnDisplayTest, TheNamesToolbarShowsItsToolsAndPrintsFromItsTool) {
     return XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(x), std::to_string(y)}) &&
            XdoTool({"click", "1"});
   };
-  // All names selected, then the Print tool: a PDF of the list.
+  // All names selected, then the Print tool: the Print List window asks how (its PDF is the
+  // Print List journey's); Escape leaves it.
   CRecordList& list = *names->frameOwner->list;
   ASSERT_TRUE(clickAt(list.LocalToScreen({40, list.rowHeight / 2})));
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
   CToolIcon* print = toolbar.FindToolByCommand(9);
   ASSERT_NE(print, nullptr);
   ASSERT_TRUE(clickAt(print->LocalToScreen({print->width / 2, print->height / 2})));
-  const std::string pdf = home + "/Names.pdf";
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(pdf); })) << "no " << pdf;
-  std::string text;
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] {
-    text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
-    return text.find("Kiwi Metalworks Ltd") != std::string::npos;
-  })) << text;
+    return !RunOracle({"xdotool", "search", "--name", "^Print List$"}).value_or("").empty();
+  })) << "the Print tool shows no Print List window";
+  ASSERT_TRUE(XdoTool({"key", "Escape"}));
 
   // File > Exit.
   ExitSampleAndTwin(both);

@@ -55,8 +55,9 @@ TEST_F(AlertsJourney, TheAboutBoxCreditsFitTheirField) {
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
-// The questions of a new invoice's window show whole too: Add Note before the invoice is
-// saved, and the credit-limit question that OK asks for a debtor it takes past its limit.
+// The questions of a new invoice's window show whole too: the credit-limit question that OK
+// asks for a debtor it takes past its limit. (Add Note before the invoice is saved asks
+// nothing: its editor opens, the note to be stored with the invoice.)
 TEST_F(AlertsJourney, TheInvoiceWindowsQuestionsShowWhole) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   const std::string invoice = "New Sales Invoice";
@@ -64,10 +65,9 @@ TEST_F(AlertsJourney, TheInvoiceWindowsQuestionsShowWhole) {
   Type("ALPINE");
   Keys("Tab");
   Click("Add Note", invoice);
-  ASSERT_EQ(FrontTitle(), "Brantovale") << Screen();
-  ExpectNothingCut("Brantovale");
-  EXPECT_TRUE(ShowsText("sticky note", "Brantovale", true)) << Joined("Brantovale");
-  Keys("Return");
+  ASSERT_EQ(FrontTitle(), "Sticky Note") << Screen();
+  Click("Cancel", "Sticky Note");
+  ASSERT_TRUE(WaitUntilGone("Sticky Note")) << Screen();
   Click("Add Line", invoice);
   Type("4000");
   Keys("Tab Tab");

@@ -102,7 +102,7 @@ TEST_F(SaveButtonsJourney, EachWindowWritesTheFileTheDialogNames) {
   ExpectSoundBooks();
 }
 
-// A sticky note typed on EDGE's window and saved is kept against EDGE.
+// A sticky note typed on EDGE's window and saved is kept against EDGE once EDGE is saved.
 TEST_F(SaveButtonsJourney, ANamesStickyNoteIsKept) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   ASSERT_NO_FATAL_FAILURE(ShowNames());
@@ -113,7 +113,8 @@ TEST_F(SaveButtonsJourney, ANamesStickyNoteIsKept) {
   Type("Ring before delivering");
   Click("Save Note", "Sticky Note");
   ASSERT_TRUE(WaitUntilGone("Sticky Note")) << Screen();
-  Click("Cancel", "Name");
+  // The note is stored with the name, when the name is saved.
+  Click("OK", "Name");
   ASSERT_TRUE(WaitUntilGone("Name")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
   EXPECT_EQ(Answer1("=Find(\"Stickies.Message\", \"FileNum = 10\")"), "Ring before delivering");

@@ -35,8 +35,8 @@ TEST_F(WindowFrontJourney, TheOpenNavigatorAndNamesListComeToTheFrontInTurn) {
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
-// Ctrl+P with the Names list brought forward again prints the list, as a list prints: its
-// PDF under the list's title.
+// Ctrl+P with the Names list brought forward again prints the list, as a list prints: the
+// Print List window, then its PDF, offered under the list's title.
 TEST_F(WindowFrontJourney, PrintWithTheNamesListInFrontPrintsTheList) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Show", "Names"});
@@ -44,7 +44,15 @@ TEST_F(WindowFrontJourney, PrintWithTheNamesListInFrontPrintsTheList) {
   Choose({"Show", "Names"});
   ASSERT_EQ(FrontTitle(), "Names") << Screen();
   Keys("ctrl+p");
+  ASSERT_TRUE(WaitForWindow("Print List")) << "the Names list does not print: " << Screen();
+  Click("Preview", "Print List");
+  Click("PDF File");
+  Click("Print", "Print List");
+  ASSERT_TRUE(WaitForWindow("Please name the PDF file")) << Screen();
+  EXPECT_TRUE(ShowsText("Names.pdf", "Please name the PDF file")) << Screen();
   const std::string pdf = Home() + "/Names.pdf";
+  AnswerFileDialog("Please name the PDF file", pdf);
+  if (ShowsText("The PDF has been saved.")) Answer("OK");
   EXPECT_TRUE(std::filesystem::exists(pdf)) << "nothing printed: " << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }

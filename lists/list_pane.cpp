@@ -10,6 +10,7 @@
 #include "foundation/colour_table.h"
 #include "foundation/int_set.h"
 #include "lists/list_view_options.h"
+#include "lists/speak_form.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
@@ -22,6 +23,7 @@
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 #include "lists/list_print.h"
+#include "lists/list_print_window.h"
 
 namespace {
 
@@ -454,10 +456,7 @@ void CListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kSpeakCommand:
     case kSpeakAgainCommand: {
       SpokenListPane spoken(*this);
-      const Point where = GetPanePopupPoint(this);
-      SpeakSelection(spoken, command == kSpeakCommand, [where](SpeakableList& list, std::vector<std::int16_t>& chosen) {
-        return ChooseSpokenColumnsByMenu(list, where, chosen);
-      });
+      SpeakSelection(spoken, command == kSpeakCommand, &ChooseSpokenColumns);
       return;
     }
     case kSelectAllCommand:
@@ -472,7 +471,7 @@ void CListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
       CopyRows();
       return;
     case kPrintCommand:
-      Print(selection.Count() > 0 && selection.Count() < Rows(), false);
+      AskAndPrintList(*this);
       return;
     default:
       if (supervisor) supervisor->DoCommand(command, a, b);

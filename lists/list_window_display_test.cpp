@@ -2,8 +2,8 @@
 // user would (xdotool, ImageMagick's import, xclip): with -W the sample opens, Ctrl+2
 // (Show > Names) opens the Names window, which looks as the headless host draws it; a click
 // on the Name heading sorts it, Select All and Copy put the rows on the clipboard in name
-// order, typed letters select a name, Print writes a PDF whose text holds the rows, and
-// File > Exit ends the program cleanly.
+// order, typed letters select a name, Print asks in the Print List window, and File > Exit
+// ends the program cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,7 +49,6 @@ TEST(ListWindowOnDisplayTest, TheNamesWindowSortsTypesAheadCopiesAndPrintsFromTh
   // own copy of the sample.
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  const std::string& home = both.home;
   const Window frame = both.frame;
   CWindowLayer* layer = both.layer.get();
   CMainFrame* twin = both.twin.get();
@@ -100,16 +99,16 @@ TEST(ListWindowOnDisplayTest, TheNamesWindowSortsTypesAheadCopiesAndPrintsFromTh
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return NamesOf(Clipboard()) == std::vector<std::string>{"Kiwi Metalworks Ltd"}; }))
       << Clipboard();
 
-  // Print: a PDF of the list whose text holds the rows.
+  // Print: the Print List window asks how (its PDF is the Print List journey's); Escape
+  // leaves it.
   ASSERT_TRUE(XdoTool({"key", "ctrl+a", "ctrl+p"}));
-  const std::string pdf = home + "/Names.pdf";
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(pdf); })) << "no " << pdf;
-  std::string text;
-  Within(std::chrono::seconds(10), [&] {
-    text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
-    return text.find("Widget Corp USA") != std::string::npos;
-  });
-  for (const std::string& name : copied) EXPECT_NE(text.find(name), std::string::npos) << name;
+  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] {
+    return !RunOracle({"xdotool", "search", "--name", "^Print List$"}).value_or("").empty();
+  })) << "File > Print... shows no Print List window";
+  ASSERT_TRUE(XdoTool({"key", "Escape"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] {
+    return RunOracle({"xdotool", "search", "--name", "^Print List$"}).value_or("").empty();
+  }));
 
   // File > Exit.
   ExitSampleAndTwin(both);

@@ -389,6 +389,7 @@ void CAccountForm::After() {
       return;
     }
     recordWritten = true;
+    StoreNewStickyNotes();
     loaded.isNew = false;
     loaded.code = ShortText(*record, AccountFields::Code);
   }

@@ -229,6 +229,7 @@ void CProdForm::After() {
         WriteBillOfMaterials(RawField32(item, ProductFields::SequenceNumber), parts->lines);
     }
     recordWritten = true;
+    StoreNewStickyNotes();
     codeAsRead = code;
     storedFlags = RawField32(item, ProductFields::Flags);
     NotifyTablesChanged({kProductTable, kBuildTable});

@@ -453,6 +453,7 @@ void CJobForm::After() {
   }
   NotifyTablesChanged({kJobTable});  // the lists show the job
   recordWritten = true;
+  StoreNewStickyNotes();
   allocatedNumber.clear();  // the job took it
   codeAsRead = code;
   modified = false;

@@ -657,6 +657,7 @@ void CNameForm::After() {
         return;
       }
       recordWritten = true;
+      StoreNewStickyNotes();
       const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
       if (!WritePersonsAndMemos(sequence)) BV_FAIL("the contacts of a name could not be written");
       if (mode == kBrowse && !openingCode.empty() && !SameIgnoringCase(code, openingCode)) {

@@ -86,6 +86,8 @@ void CRForm::Dispose() {
   // The list that opened the window for a new record highlights the record stored; the
   // first record of a table lies in slot 0.
   if (openedForNew && recordWritten && onRecord) gNewRecordSlot = slot;
+  // Notes added since the last save go with a record that was saved (a cancelled window's go).
+  StoreNewStickyNotes();
   if (noteWindow) {
     CStickyNote* notes = noteWindow;
     noteWindow = nullptr;
@@ -428,16 +430,18 @@ void CRForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   }
   if (command != kNewStickyNoteCommand) return CForm::DoCommand(command, a, b);
   if (!selection || readOnly) return;
-  if (mode != kBrowse && !recordWritten) {
-    DoAlert("Please save the record before adding a sticky note", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return;
-  }
   StoredStickyNote stored;
   stored.note.table = Table();
-  stored.owner = selection->CurrentSequenceNumber();
+  // A new record has no sequence number until it is saved, when the note is stored with it.
+  stored.owner = mode == kBrowse || recordWritten ? selection->CurrentSequenceNumber() : 0;
   if (!EditStickyNote(stored.note)) return;
-  stored.slot = StoreStickyNote(stored.note, stored.owner);
-  if (stored.slot >= 0) ShowNewStickyNote(*this, stored);
+  modified = true;  // the note waits for the record to be saved
+  ShowNewStickyNote(*this, stored);
+}
+
+void CRForm::StoreNewStickyNotes() {
+  if (noteWindow && selection && recordWritten && !selection->EndSelection())
+    noteWindow->SaveNewNotes(Table(), selection->CurrentSequenceNumber());
 }
 
 std::string CRForm::GetItemValue(std::int16_t item) {
@@ -461,6 +465,7 @@ void CRForm::WriteRecordAndFinish() {
     StSessionTransaction transaction(record->isNew ? kTransAddRecord : kTransModifyRecord);
     record->Write();
     recordWritten = true;
+    StoreNewStickyNotes();
   }
   modified = false;
   CForm::After();

@@ -59,6 +59,9 @@ class CRForm : public CDForm, public MFieldOptions {
   std::int16_t prevItem = 0, nextItem = 0, okItem = 0;
   CStickyNote* noteWindow = nullptr;  // the notes of the record on show, beside the window
 
+  // After the record was written: the notes added by New Sticky Note are stored with it.
+  void StoreNewStickyNotes();
+
   // The mode a selection opens in: empty a new record, two or more browsing, one record
   // browsing when the cursor is on it and a duplicate of it otherwise.
   static std::uint32_t ModeFor(CSelection& selection);

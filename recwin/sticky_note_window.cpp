@@ -8,7 +8,14 @@
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
+#include "lists/record_window_request.h"
+#include "records/field_numbers.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
+#include "recwin/account_window.h"
+#include "recwin/item_window.h"
+#include "recwin/job_window.h"
+#include "recwin/name_window.h"
 #include "recwin/record_window.h"
 #include "controls/press_tracker.h"
 #include "ui/framework/modal_forms.h"
@@ -17,7 +24,7 @@
 namespace {
 
 constexpr std::int32_t kMargin = 12, kIcon = 32, kLineHeight = 16, kButtonHeight = 18;
-constexpr std::int32_t kEditWidth = 40, kDeleteWidth = 50, kButtonGap = 6, kBesideOwner = 4;
+constexpr std::int32_t kEditWidth = 40, kDeleteWidth = 50, kDrillWidth = 40, kButtonGap = 6, kBesideOwner = 4;
 constexpr COLORREF kTextColour = RGBColour(0, 0, 0), kRuleColour = RGBColour(127, 127, 127);
 constexpr COLORREF kButtonColour = RGBColour(255, 255, 255), kButtonPressedColour = RGBColour(200, 200, 200);
 
@@ -113,11 +120,13 @@ std::int32_t CNotePane::NotesHeight() {
 }
 
 Rect CNotePane::ButtonRect(Button button) {
-  if (!notes || hotNote < 0 || std::size_t(hotNote) >= notes->entries.size() || !notes->OwnNote(std::size_t(hotNote)))
-    return {};
+  if (!notes || hotNote < 0 || std::size_t(hotNote) >= notes->entries.size()) return {};
   const Rect band = BandOf(std::size_t(hotNote));
   const std::int32_t right = band.right - S(kMargin), bottom = band.bottom - S(kMargin);
   const std::int32_t top = bottom - S(kButtonHeight);
+  // A note of another record can only be followed to its record.
+  if (!notes->OwnNote(std::size_t(hotNote)))
+    return button == kDrill ? Rect{right - S(kDrillWidth), top, right, bottom} : Rect{};
   if (button == kDelete) return {right - S(kDeleteWidth), top, right, bottom};
   if (button == kEdit) {
     const std::int32_t editRight = right - S(kDeleteWidth) - S(kButtonGap);
@@ -153,7 +162,7 @@ void CNotePane::Draw(const Rect&) {
       y += S(kLineHeight);
     }
   }
-  for (const auto& [button, caption] : {std::pair{kEdit, "Edit"}, std::pair{kDelete, "Delete"}}) {
+  for (const auto& [button, caption] : {std::pair{kEdit, "Edit"}, std::pair{kDelete, "Delete"}, std::pair{kDrill, "Drill"}}) {
     const Rect r = ButtonRect(button);
     if (r.IsEmpty()) continue;
     SetForeColour(mPressed == button ? kButtonPressedColour : kButtonColour, 1.0f);
@@ -185,7 +194,7 @@ bool CNotePane::DoClick(Point, const CMachineEvent&) {
   TrackHover(pointer);
   if (hotNote < 0) return false;
   mPressed = kNoButton;
-  for (Button button : {kEdit, kDelete})
+  for (Button button : {kEdit, kDelete, kDrill})
     if (ButtonRect(button).Contains(pointer)) mPressed = button;
   if (mPressed != kNoButton) Refresh();
   return mPressed != kNoButton;
@@ -200,6 +209,7 @@ void CNotePane::DoMouseUp(const CMachineEvent&) {
   if (!ButtonRect(pressed).Contains(PressTracker::Pointer(*this))) return;
   const std::size_t note = std::size_t(hotNote);
   if (pressed == kEdit) notes->EditNote(note);
+  else if (pressed == kDrill) notes->OpenOwner(note);
   else notes->DeleteNote(note);
 }
 
@@ -294,6 +304,59 @@ void CStickyNote::DeleteNote(std::size_t index) {
   else FitToNotes();
 }
 
+void CStickyNote::OpenOwner(std::size_t index) {
+  if (index >= entries.size() || OwnNote(index)) return;
+  const Entry& entry = entries[index];
+  const std::int16_t table = entry.note.table;
+  if (table != kAccountTable && table != kNameTable && table != kProductTable && table != kJobTable) return;
+  CSelection* found = NewSelection(table);
+  // SequenceNumber is the same common field of every table.
+  found->Search(kSearchNew, AccountFields::SequenceNumber, kRelationEqual, std::intptr_t(entry.owner));
+  if (found->Count() != 1) {
+    found->Dispose();
+    SysBeep();  // the record has gone
+    return;
+  }
+  found->GoToFirst();
+  switch (table) {
+    case kAccountTable: OpenAccountWindow(found); return;
+    case kNameTable: OpenNameWindow(found); return;
+    case kProductTable: OpenItemWindow(found); return;
+    default: {
+      auto* job = new CJobForm;
+      RecordWindowRequest request;
+      request.selection = found;
+      job->InitForm(kJobForm, &request, nullptr);
+      // A window that did not take the selection leaves it here.
+      if (request.selection) request.selection->Dispose();
+    }
+  }
+}
+
+bool CStickyNote::HoldsUnsavedNotes() const {
+  for (const Entry& entry : entries)
+    if (entry.unsaved) return true;
+  return false;
+}
+
+void CStickyNote::SaveNewNotes(std::int16_t table, std::uint32_t owner) {
+  for (Entry& entry : entries) {
+    if (!entry.unsaved) continue;
+    entry.note.table = table;
+    entry.owner = owner;
+    entry.slot = StoreStickyNote(entry.note, owner);
+    entry.unsaved = false;
+  }
+}
+
+bool CStickyNote::Close(bool quitting) {
+  if (!quitting && ownerWindow && HoldsUnsavedNotes()) {
+    if (window) window->Hide();
+    return false;
+  }
+  return CForm::Close(quitting);
+}
+
 void CStickyNote::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kCloseStickyNotesCommand) {
     Close(false);
@@ -333,7 +396,7 @@ void ShowStickyNotes(CRForm& window, std::int16_t table, std::uint32_t sequence,
 
 void ShowNewStickyNote(CRForm& window, const StoredStickyNote& stored) {
   CStickyNote* notes = NoteWindowOf(window);
-  if (!notes) return;
-  notes->AddNote(stored);
+  if (!notes || !notes->AddNote(stored)) return;
+  notes->entries.back().unsaved = true;
   if (notes->window) notes->window->Show();
 }

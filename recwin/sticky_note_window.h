@@ -2,9 +2,12 @@
 // the sticky notes of the record on show, one coloured band a note, oldest first, at most
 // ten. The pointer over a note of the window's own record shows its Edit and Delete
 // buttons: Edit opens the note in the Sticky Note editor and stores the change, Delete asks
-// and deletes it (the window closes with its last note). CNotePane draws the bands. Each
-// record window has at most one note window; it shows the notes of each record the window
-// shows. Main thread.
+// and deletes it (the window closes with its last note); a note of another record (a name's
+// in a transaction's window) shows a Drill button instead, which opens that record's window.
+// A note added by New Sticky Note waits in the window, unsaved, until its record window
+// saves the record, and is stored then; while one waits, closing the window only hides it.
+// CNotePane draws the bands. Each record window has at most one note window; it shows the
+// notes of each record the window shows. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +33,7 @@ std::vector<std::string> WrapText(const std::string& text, std::int32_t width,
 
 class CNotePane : public CPane {
  public:
-  enum Button : std::int16_t { kNoButton = 0, kDelete = 1, kEdit = 2 };
+  enum Button : std::int16_t { kNoButton = 0, kDelete = 1, kEdit = 2, kDrill = 3 };
 
   CStickyNote* notes = nullptr;
   std::int32_t hotNote = -1;
@@ -64,6 +67,7 @@ class CStickyNote : public CForm {
     StickyNote note;
     std::uint32_t owner = 0;
     std::int32_t slot = -1;
+    bool unsaved = false;  // added here; stored when the record window saves its record
   };
 
   CRForm* ownerWindow = nullptr;
@@ -80,6 +84,15 @@ class CStickyNote : public CForm {
   void DeleteNote(std::size_t index);
   // Whether the note is of the window's own record (it may be changed here).
   bool OwnNote(std::size_t index) const;
+  // Opens the window of the record a foreign note belongs to (an account, a name, an item or
+  // a job; nothing for another table).
+  void OpenOwner(std::size_t index);
+  // Stores the unsaved notes on the record of table with that sequence number (the one its
+  // window has just saved).
+  void SaveNewNotes(std::int16_t table, std::uint32_t owner);
+  bool HoldsUnsavedNotes() const;
+  // While notes wait for their record, a close that is not the program's quitting hides.
+  bool Close(bool quitting) override;
 
   void Setup(void* parameter) override;
   bool PlaceWindow() override;
@@ -93,5 +106,6 @@ class CStickyNote : public CForm {
 // is a note to show; with bySides only the notes for the sides asked for.
 void ShowStickyNotes(CRForm& window, std::int16_t table, std::uint32_t sequence, StickySides sides = {},
                      bool bySides = false);
-// Adds a note just stored to the window's note window, made when it has none.
+// Adds a note not yet stored to the window's note window, made when it has none: it is
+// stored when the window saves its record.
 void ShowNewStickyNote(CRForm& window, const StoredStickyNote& stored);

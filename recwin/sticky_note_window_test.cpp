@@ -1,8 +1,16 @@
 // The note window's parts that need no display: the wrapping of a note's text and the
-// ten notes a window holds, each stored note once.
+// ten notes a window holds, each stored note once. On the headless host over the sample: a
+// name's note shown in a job's window offers only Drill, which opens the name's window; a
+// note added to a job waits unsaved and is stored when the job is saved.
 #include "recwin/sticky_note_window.h"
 
 #include <gtest/gtest.h>
+
+#include "lists/file_list.h"
+#include "recwin/job_window.h"
+#include "recwin/name_window.h"
+#include "recwin/record_window.h"
+#include "recwin/recwin_test_books.h"
 
 namespace {
 
@@ -41,6 +49,73 @@ TEST(StickyNoteWindowTest, HoldsTenNotesAndEachStoredNoteOnce) {
   EXPECT_EQ(notes.entries.size(), CStickyNote::kMostNotes);
   notes.ClearNotes();
   EXPECT_TRUE(notes.entries.empty());
+}
+
+class StickyNoteOwnerTest : public recwin_test::RecordWindowTest {
+ protected:
+  CJobForm* OpenFirstJob() {
+    auto* job = new CJobForm;
+    if (!recwin_test::OpenOn(*job, kJobForm, FirstOf(kJobTable, JobFields::Code, 1))) return nullptr;
+    ws.RunUntilIdle();
+    return job;
+  }
+};
+
+TEST_F(StickyNoteOwnerTest, ANameNoteInAJobWindowOffersOnlyDrillWhichOpensTheName) {
+  CSelection* names = FirstOf(kNameTable, NameFields::Code, 1);
+  const std::uint32_t name = names->CurrentSequenceNumber();
+  names->Dispose();
+  StickyNote note;
+  note.table = kNameTable;
+  note.text = "Call before delivery";
+  ASSERT_GE(StoreStickyNote(note, name), 0);
+  CJobForm* job = OpenFirstJob();
+  ASSERT_NE(job, nullptr);
+  ASSERT_EQ(FindOpenFormWindow(kNameForm), nullptr);
+  ShowStickyNotes(*job, kNameTable, name);
+  CStickyNote* notes = job->noteWindow;
+  ASSERT_NE(notes, nullptr);
+  ASSERT_EQ(notes->entries.size(), 1u);
+  EXPECT_FALSE(notes->OwnNote(0));
+  notes->pane->hotNote = 0;
+  EXPECT_FALSE(notes->pane->ButtonRect(CNotePane::kDrill).IsEmpty());
+  EXPECT_TRUE(notes->pane->ButtonRect(CNotePane::kEdit).IsEmpty()) << "another record's note is not edited here";
+  EXPECT_TRUE(notes->pane->ButtonRect(CNotePane::kDelete).IsEmpty());
+  notes->OpenOwner(0);
+  ws.RunUntilIdle();
+  CForm* opened = FindOpenFormWindow(kNameForm);
+  ASSERT_NE(opened, nullptr) << "Drill opened no name window";
+  auto* nameWindow = dynamic_cast<CRForm*>(opened);
+  ASSERT_NE(nameWindow, nullptr);
+  EXPECT_EQ(nameWindow->selection->CurrentSequenceNumber(), name);
+  opened->Close(false);
+  job->Close(false);
+  ws.RunUntilIdle();
+}
+
+TEST_F(StickyNoteOwnerTest, ANewNoteIsStoredWhenItsRecordIsSavedAndNotBefore) {
+  CJobForm* job = OpenFirstJob();
+  ASSERT_NE(job, nullptr);
+  const std::uint32_t owner = job->selection->CurrentSequenceNumber();
+  StoredStickyNote added;
+  added.note.table = kJobTable;
+  added.note.text = "Gate code 4411";
+  added.owner = owner;
+  ShowNewStickyNote(*job, added);
+  ASSERT_NE(job->noteWindow, nullptr);
+  EXPECT_TRUE(job->noteWindow->HoldsUnsavedNotes());
+  EXPECT_TRUE(StickyNotesOf(kJobTable, owner).empty()) << "stored before the job was saved";
+  EXPECT_FALSE(job->noteWindow->Close(false)) << "closed with a note waiting";
+  ASSERT_NE(job->noteWindow, nullptr);
+  job->recordWritten = true;  // as the window's save leaves it
+  job->StoreNewStickyNotes();
+  const std::vector<StoredStickyNote> stored = StickyNotesOf(kJobTable, owner);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].note.text, "Gate code 4411");
+  EXPECT_FALSE(job->noteWindow->HoldsUnsavedNotes());
+  EXPECT_EQ(job->noteWindow->entries[0].slot, stored[0].slot);
+  job->Close(false);
+  ws.RunUntilIdle();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ packages=(
   ledger hledger
   jpegoptim ghostscript
   nlohmann-json3-dev jq openssl
-  libspeechd-dev libasound2-dev
+  libspeechd-dev libasound2-dev espeak-ng
   libsystemd-dev dbus-daemon libglib2.0-bin
   unrtf
   librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db adwaita-icon-theme dpkg-dev

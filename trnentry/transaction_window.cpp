@@ -872,6 +872,7 @@ bool CTrnForm::SaveTransaction() {
   rows.DisposeItems();
   if (saved) {
     recordWritten = true;
+    StoreNewStickyNotes();  // the notes added before the save go with it
     if (typeCode == kTransJN) RememberJournalKind(journalKind);
     SaveAttachmentImage();
     NotifyTablesChanged({kTransactionTable, kDetailTable});

@@ -472,6 +472,7 @@ bool CTrnForm::SavePostedEdit() {
       throw Exception(failed, "the transaction could not be written");
   }
   recordWritten = true;
+  StoreNewStickyNotes();  // the notes added before the save go with it
   SaveAttachmentImage();
   NotifyTablesChanged({kTransactionTable});
   return true;

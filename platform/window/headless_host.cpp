@@ -2,13 +2,18 @@
 
 #include <cairo.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 #include <fstream>
 #include <sstream>
 
 #include "platform/drawing/graphics.h"
+#include "platform/espeak_speech.h"
 #include "platform/window/icon_theme_files.h"
 #include "platform/window/recording_browser.h"
 #include "platform/window/theme_icons.h"
@@ -32,7 +37,11 @@ CHeadlessHost::CHeadlessHost() : CHeadlessHost(DefaultMonitors()) {}
 CHeadlessHost::CHeadlessHost(std::vector<MonitorInfo> monitors)
     : mMonitors(monitors.empty() ? DefaultMonitors() : std::move(monitors)) {}
 
-CHeadlessHost::~CHeadlessHost() = default;
+CHeadlessHost::~CHeadlessHost() {
+  if (!mSpeech) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(mSpeech->WaveFolder(), ignored);
+}
 
 void CHeadlessHost::SetIconTheme(const std::string& theme, std::vector<std::string> baseFolders) {
   mThemeIcons.clear();
@@ -43,6 +52,17 @@ void CHeadlessHost::SetIconTheme(const std::string& theme, std::vector<std::stri
 }
 
 std::unique_ptr<MEmbeddedBrowser> CHeadlessHost::MakeBrowser(Hwnd) { return std::make_unique<CRecordingBrowser>(); }
+
+SpeechEngine* CHeadlessHost::Speech() {
+  if (!mSpeech) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/bv-speech-XXXXXX";
+    // mkdtemp makes the folder 0700: what is said stays the user's.
+    if (!mkdtemp(pattern.data())) return nullptr;
+    mSpeech = std::make_unique<CEspeakSpeech>("espeak-ng", pattern);
+  }
+  return mSpeech.get();
+}
 
 std::unique_ptr<ImageSurface> CHeadlessHost::ThemeIcon(std::string_view name, int size) {
   if (!mIconTheme || size < 1 || size > kMaxThemeIconSize) return nullptr;

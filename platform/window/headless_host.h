@@ -16,6 +16,7 @@
 
 #include "platform/window/window_host.h"
 
+class CEspeakSpeech;
 class CIconThemeFiles;
 class ImageSurface;
 
@@ -54,6 +55,11 @@ class CHeadlessHost : public MWindowHost {
   std::unique_ptr<ImageSurface> ThemeIcon(std::string_view name, int size) override;
   // The recording stand-in (recording_browser.h).
   std::unique_ptr<MEmbeddedBrowser> MakeBrowser(Hwnd top) override;
+  // What the program says, by the espeak-ng program into WAV files of a private folder made
+  // when first asked (removed with the host), the texts recorded: there is no sound here.
+  SpeechEngine* Speech() override;
+  // The engine that records it (null before anything was asked to speak).
+  const CEspeakSpeech* SpeechRecording() const { return mSpeech.get(); }
 
   // The script: each event happens delayMs after the one scheduled before it (or after
   // now, when the script is empty). A loop that waits reaches it; one that has nothing
@@ -105,6 +111,7 @@ class CHeadlessHost : public MWindowHost {
   std::function<void()> mWaitHook;
   bool mDesktopFrames = false;
   std::unique_ptr<CIconThemeFiles> mIconTheme;
+  std::unique_ptr<CEspeakSpeech> mSpeech;
   // Icons read from the theme, by name and size: their pixels, none for an icon it lacks.
   std::map<std::pair<std::string, int>, std::vector<std::uint32_t>> mThemeIcons;
 };

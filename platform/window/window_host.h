@@ -24,6 +24,7 @@
 #include "platform/window/window_types.h"
 
 class ImageSurface;
+class SpeechEngine;
 
 // One input event in screen coordinates, as the host saw it.
 struct HostEvent {
@@ -126,4 +127,7 @@ class MWindowHost {
   // A web engine to show over part of the top-level window (embedded_browser.h); null when
   // the display has none.
   virtual std::unique_ptr<MEmbeddedBrowser> MakeBrowser(Hwnd /*top*/) { return nullptr; }
+  // The host's own text to speech, for a host with no sound of the desktop's; null: the
+  // desktop's speech service speaks.
+  virtual SpeechEngine* Speech() { return nullptr; }
 };

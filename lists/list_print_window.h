@@ -1,0 +1,48 @@
+// The Print List window (FORM 16808 "F_REP_HIONLY") that File > Print of a list opens: where
+// the list goes (the preview, the printer or a PDF file named in the save dialog), whether
+// only its highlighted rows print, and whether the rows are subtotalled by the column the
+// list is sorted by; then the print (list_print.h). Modal, main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/framework/form.h"
+
+class CListPane;
+
+constexpr std::int16_t kListPrintForm = 16808;
+
+// What the window offers and what the user chose.
+struct ListPrintChoice {
+  std::int32_t highlighted = 0;  // rows highlighted in the list
+  std::int32_t listed = 0;       // rows in the list
+  std::string sortTitle;         // the title of the sort column; empty: not sorted by a column
+  std::int16_t destination = 1;  // M_WHERE: 1 Preview, 2 Printer, 3 PDF File
+  bool highlightedOnly = false;
+  bool subtotal = false;
+};
+
+class CListPrintForm : public CForm {
+ public:
+  enum Item : std::int16_t {
+    B_OK = 1,
+    B_CANCEL = 2,
+    M_WHERE = 3,
+    C_HIGHLIGHT = 5,
+    T_HIGHLIGHTED = 6,
+    C_SUBTOTAL = 7
+  };
+
+  // parameter: the ListPrintChoice, filled back when the user prints.
+  void Setup(void* parameter) override;
+  void After() override;
+
+ private:
+  ListPrintChoice* mChoice = nullptr;
+};
+
+// Asks how to print the list and prints it; false when the user cancelled (or named no PDF
+// file) or nothing could be printed. A run without windows prints the whole list (its
+// highlighted rows when some but not all are highlighted) to a PDF in the documents folder.
+bool AskAndPrintList(CListPane& list);
