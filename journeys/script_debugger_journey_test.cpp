@@ -6,7 +6,8 @@
 // viewer; Deactivate ends the script there and opens its file's script window on the line;
 // a script busy for long shows the progress window "A script is running...", whose Stop
 // stops a script that never ends in the debugger, or, for a package's script, which may
-// not be debugged, ends it with error 51.
+// not be debugged, ends it with error 51; a debugger left on screen by Continue closes
+// when the script, gone on, shows its progress window.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,38 @@ TEST_F(ScriptDebuggerJourney, StopEndsAnEndlessScriptOfAPackageWithError51) {
     EXPECT_NE(title, "Brantovale") << "the script ended with its progress window: " << Screen();
     EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << Screen();
   }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+constexpr char kCountOnAfterAlert[] =
+    "on Load\n"
+    "  let n = 0\n"
+    "  Alert(\"Counting\")\n"
+    "  let n = 1\n"
+    "  while 1\n"
+    "    let n += 1\n"
+    "  endwhile\n"
+    "end\n";
+
+// Continue leaves the debugger on screen, finished, while the script runs on; once the
+// script has kept the program busy long enough for its progress window, that window opens
+// and the idle debugger closes. Stop there opens a debugger in the loop again, whose Stop
+// ends the script.
+TEST_F(ScriptDebuggerJourney, AnIdleDebuggerClosesWhenTheScriptShowsItsProgressWindow) {
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Counter", kCountOnAfterAlert, 4, stopped));
+  Click("Continue", stopped);
+  ASSERT_TRUE(WaitForText("A script is running...")) << Screen();
+  KeepScreenshot("running");
+  for (const std::string& title : Titles())
+    EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << "the idle debugger closed: " << Screen();
+  Click("Stop", "Brantovale");
+  const std::string again = WaitForTitle("RORorudu Debugger \xE2\x80\x94 Step in Load at Counter:");
+  ASSERT_FALSE(again.empty()) << Screen();
+  Click("Stop", again);
+  EXPECT_TRUE(WaitUntilGone(again)) << Screen();
+  for (const std::string& title : Titles()) EXPECT_NE(title, "Brantovale") << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }

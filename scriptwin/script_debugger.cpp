@@ -234,6 +234,9 @@ class CWindowDebugger : public MScriptDebugger {
   void PostShowScriptError() override {
     if (gApplication) gApplication->PostChore(new CShowScriptErrorChore);
   }
+  void CloseIdle() override {
+    if (sOpen && !sOpen->Waiting()) sOpen->Close(false);
+  }
 };
 
 }  // namespace

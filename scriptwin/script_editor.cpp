@@ -697,7 +697,9 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     return GoToHandlerItem(std::size_t(command - kGoToHandlerBase));
   switch (command) {
     case kShowRowCommand:
-      if (mNav && mNav->SelectedNode()) ShowScript(mNav->SelectedNode()->text);
+      // The row shown already reloads nothing: its caret, scroll and undo history stay.
+      if (mNav && mNav->SelectedNode() && !SameName(mNav->SelectedNode()->text, mCurrentName))
+        ShowScript(mNav->SelectedNode()->text);
       return;
     case kMarginClickCommand:
       // A breakpoint set or cleared; it counts once the script is compiled.

@@ -1,6 +1,6 @@
 // The Scripts window's code view and layout pane over the sample on the headless host:
 // breakpoints in the margin follow the compiled script, each script keeps its caret and
-// first line, Find marks and Find Selected steps through the matches, Replace is one
+// first line, the row shown clicked again reloads nothing, Find marks and Find Selected steps through the matches, Replace is one
 // undoable change, a typed word offers its completions and a template its parameters,
 // Escape goes to a handler and back, the styled copies reach the clipboard, markup texts
 // take their lexers' colours, Help on this names the manual's page, and a window
@@ -14,6 +14,7 @@
 #include "controls/code_gutter.h"
 #include "controls/completion_popup.h"
 #include "controls/toolbar.h"
+#include "lists/hier_list_pane.h"
 #include "foundation/memory.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
@@ -93,6 +94,27 @@ TEST_F(CodeViewTest, EachScriptKeepsItsSelectionAndFirstLine) {
   ASSERT_TRUE(editor.ShowScript("Long"));
   EXPECT_EQ(Selected(editor), "line 70");
   EXPECT_EQ(gWindowSystem->SendMessage(editor.Editor()->NativeWindow(), EM_GETFIRSTVISIBLELINE, 0, 0), first);
+}
+
+// A click on the row of the script shown reloads nothing: the typing stays undoable and the
+// caret where it was.
+TEST_F(CodeViewTest, TheRowShownClickedAgainKeepsTheEditsUndoHistory) {
+  CScriptEditor& editor = Showing("Counts", kTwoHandlers);
+  const std::int32_t end = std::int32_t(std::strlen(kTwoHandlers));
+  editor.Editor()->SetSelection(end, end);
+  Type(editor, "x");
+  const std::string typed = editor.EditorText();
+  ASSERT_NE(typed, kTwoHandlers);
+  auto* nav = static_cast<CHierNavListPane*>(editor.GetPane(CScriptEditor::L_NAVBAR));
+  ASSERT_NE(nav->SelectedNode(), nullptr);
+  ASSERT_EQ(nav->SelectedNode()->text, "Counts");
+  editor.DoCommand(nav->SelectedNode()->command);
+  EXPECT_EQ(editor.EditorText(), typed);
+  std::int32_t start = 0, stop = 0;
+  editor.Editor()->GetSelection(start, stop);
+  EXPECT_EQ(start, end + 1);
+  editor.Editor()->DoCommand(16);  // Undo
+  EXPECT_EQ(editor.EditorText(), kTwoHandlers) << "the typing undoes";
 }
 
 TEST_F(CodeViewTest, FindMarksEveryMatchAndReplaceIsOneChange) {

@@ -91,6 +91,9 @@ class MScriptDebugger {
   // Opens the Scripts window on the last reported script error once the current event is
   // done (the alert's "Edit", the debugger's Deactivate).
   virtual void PostShowScriptError() = 0;
+  // Closes a window left on screen by a stop whose run went on (one that waits for no
+  // command): the script's progress window is about to open.
+  virtual void CloseIdle() = 0;
 };
 // The installed debugger (null: none, nothing stops).
 void SetScriptDebugger(MScriptDebugger* debugger);

@@ -51,6 +51,7 @@ class AnsweringDebugger : public MScriptDebugger {
     context.command = stops.size() <= answers.size() ? answers[stops.size() - 1] : kDebugContinue;
   }
   void PostShowScriptError() override { ++posted; }
+  void CloseIdle() override {}
 };
 
 class DebuggingTest : public ScriptTest {
