@@ -297,4 +297,52 @@ TEST_F(ScriptDebuggerJourney, AnIdleDebuggerClosesWhenTheScriptShowsItsProgressW
   ExpectSoundBooks();
 }
 
+// Where the text is drawn in the window (its first drawing), or an empty rectangle.
+Rect DrawnAt(const std::vector<DrawnText>& texts, const std::string& text) {
+  for (const DrawnText& drawn : texts)
+    if (drawn.text == text) return drawn.rect;
+  return {};
+}
+
+// A click on a call of the stack shows it; the divider between the variables and the call
+// stack is dragged left, the one under the code view up: the call stack's row follows both; the next debugger window opens with
+// the dividers where this one left them.
+TEST_F(ScriptDebuggerJourney, TheDividersAreDraggedAndTheNextDebuggerKeepsThem) {
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Halted", kDeactivated, 4, stopped));
+  // The call stack's row, from the window's corner: the divider beside the stack list
+  // stands just left of the list's text.
+  const auto row = [&] {
+    const Rect window = WindowRect(stopped), text = DrawnAt(DrawnTexts(stopped), "Load:4");
+    return Point{text.left - window.left, text.top - window.top};
+  };
+  const Point before = row();
+  const Rect text = DrawnAt(DrawnTexts(stopped), "Load:4");
+  ASSERT_NE(text.right, 0) << Screen();
+  Click("Load:4", stopped);  // a call of the stack: its line and variables
+  EXPECT_TRUE(ShowsText("step", stopped)) << Screen();
+  DragAt({text.left - 8, text.top + 4}, {-60, 0});
+  DragBy("\u22EF", {0, -40}, stopped);
+  const Point after = row();
+  EXPECT_EQ(after.x, before.x - 60) << "the stack list widened to the left";
+  EXPECT_EQ(after.y, before.y - 40) << "the lists grew upwards";
+  KeepScreenshot("dragged");
+  Click("Continue", stopped);
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  Answer("OK");  // the second alert
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+
+  Choose({"Command", "Halted.rororudu"});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  AnswerHoldingCtrlShift("OK");
+  ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  const Point again = row();
+  EXPECT_EQ(again.x, after.x) << "the dividers stood where they were left";
+  EXPECT_EQ(again.y, after.y);
+  Click("Stop", stopped);
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
 }  // namespace

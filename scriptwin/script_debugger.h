@@ -121,6 +121,7 @@ class CDebugger : public CForm, public MSyntaxColouriser {
   bool mWaiting = false;
   std::int32_t mCommand = 0;
   std::int32_t mRowToOpen = -1;  // a variable row double-clicked, opened by the loop
+  bool mRefreshingLists = false;  // RefreshLists runs: the lists' notices are no clicks
   Point mDividerStart[2] = {};  // where dividers 5 and 6 stood at opening (in the window)
   bool mDividersNoted = false;
 };

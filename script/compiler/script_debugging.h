@@ -16,7 +16,9 @@
 //   step out    ... one shallower; when the caller is another script's, when it resumes
 //   stop        ends the run with error 51 "user stopped script"
 //   deactivate  the script runs no more code, the run ends with error 51 and the Scripts
-//               window opens on the stopped line (the script is unloaded there)
+//               window opens on the stopped line (the script is unloaded there); inside
+//               the handler of a web transfer's callback only the alert "Cannot
+//               deactivate" shows and the run goes on
 //
 // Cost. The hooks run only for a compiler whose hooks are on (CCompiler::mDebugHooks):
 // while its breakpoints count and one is set, while a step command waits, and, for every
