@@ -157,6 +157,7 @@
 #include "script/script_value.h"
 #include "scriptide/packages/code_signature.h"
 #include "scriptide/packages/script_loader.h"
+#include "scriptwin/script_busy_cursor.h"
 #include "scriptwin/script_debugger.h"
 #include "scriptwin/signing_window.h"
 #include "selection/selection_engine.h"
@@ -608,6 +609,9 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // Scripts stop at breakpoints and steps, and at a run-time error the user chooses to
   // debug, in the debugger window; "Edit" opens the Scripts window on the error.
   SetScriptDebugger(&TheWindowDebugger());
+  // A busy script's progress window opens by the program's busy cursor: once it spins and
+  // the busy period has lasted the script's threshold, and not while in the background.
+  SetScriptBusyCursor(&TheWindowBusyCursor());
   // "Font..." of List View Options opens the preferences on their Fonts tab.
   SetListFontPreferencesOpener([] { RunApplicationPreferences(2); });
   // A document with named users asks who logs in with the "Log In" window.

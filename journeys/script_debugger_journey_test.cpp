@@ -6,7 +6,8 @@
 // viewer; Deactivate ends the script there and opens its file's script window on the line;
 // a script busy for long shows the progress window "A script is running...", whose Stop
 // stops a script that never ends in the debugger, or, for a package's script, which may
-// not be debugged, ends it with error 51.
+// not be debugged, ends it with error 51; a debugger left on screen by Continue closes
+// when the script, gone on, shows its progress window.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,86 @@ TEST_F(ScriptDebuggerJourney, StopEndsAnEndlessScriptOfAPackageWithError51) {
     EXPECT_NE(title, "Brantovale") << "the script ended with its progress window: " << Screen();
     EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << Screen();
   }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+constexpr char kCountOnAfterAlert[] =
+    "on Load\n"
+    "  let n = 0\n"
+    "  Alert(\"Counting\")\n"
+    "  let n = 1\n"
+    "  while 1\n"
+    "    let n += 1\n"
+    "  endwhile\n"
+    "end\n";
+
+// Continue leaves the debugger on screen, finished, while the script runs on; once the
+// script has kept the program busy long enough for its progress window, that window opens
+// and the idle debugger closes. Stop there opens a debugger in the loop again, whose Stop
+// ends the script.
+TEST_F(ScriptDebuggerJourney, AnIdleDebuggerClosesWhenTheScriptShowsItsProgressWindow) {
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Counter", kCountOnAfterAlert, 4, stopped));
+  Click("Continue", stopped);
+  ASSERT_TRUE(WaitForText("A script is running...")) << Screen();
+  KeepScreenshot("running");
+  for (const std::string& title : Titles())
+    EXPECT_EQ(title.find("RORorudu Debugger"), std::string::npos) << "the idle debugger closed: " << Screen();
+  Click("Stop", "Brantovale");
+  const std::string again = WaitForTitle("RORorudu Debugger \xE2\x80\x94 Step in Load at Counter:");
+  ASSERT_FALSE(again.empty()) << Screen();
+  Click("Stop", again);
+  EXPECT_TRUE(WaitUntilGone(again)) << Screen();
+  for (const std::string& title : Titles()) EXPECT_NE(title, "Brantovale") << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// Where the text is drawn in the window (its first drawing), or an empty rectangle.
+Rect DrawnAt(const std::vector<DrawnText>& texts, const std::string& text) {
+  for (const DrawnText& drawn : texts)
+    if (drawn.text == text) return drawn.rect;
+  return {};
+}
+
+// A click on a call of the stack shows it; the divider between the variables and the call
+// stack is dragged left, the one under the code view up: the call stack's row follows both; the next debugger window opens with
+// the dividers where this one left them.
+TEST_F(ScriptDebuggerJourney, TheDividersAreDraggedAndTheNextDebuggerKeepsThem) {
+  std::string stopped;
+  ASSERT_NO_FATAL_FAILURE(StopAfterFirstAlert("Halted", kDeactivated, 4, stopped));
+  // The call stack's row, from the window's corner: the divider beside the stack list
+  // stands just left of the list's text.
+  const auto row = [&] {
+    const Rect window = WindowRect(stopped), text = DrawnAt(DrawnTexts(stopped), "Load:4");
+    return Point{text.left - window.left, text.top - window.top};
+  };
+  const Point before = row();
+  const Rect text = DrawnAt(DrawnTexts(stopped), "Load:4");
+  ASSERT_NE(text.right, 0) << Screen();
+  Click("Load:4", stopped);  // a call of the stack: its line and variables
+  EXPECT_TRUE(ShowsText("step", stopped)) << Screen();
+  DragAt({text.left - 8, text.top + 4}, {-60, 0});
+  DragBy("\u22EF", {0, -40}, stopped);
+  const Point after = row();
+  EXPECT_EQ(after.x, before.x - 60) << "the stack list widened to the left";
+  EXPECT_EQ(after.y, before.y - 40) << "the lists grew upwards";
+  KeepScreenshot("dragged");
+  Click("Continue", stopped);
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  Answer("OK");  // the second alert
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
+
+  Choose({"Command", "Halted.rororudu"});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  AnswerHoldingCtrlShift("OK");
+  ASSERT_TRUE(WaitForWindow(stopped)) << Screen();
+  const Point again = row();
+  EXPECT_EQ(again.x, after.x) << "the dividers stood where they were left";
+  EXPECT_EQ(again.y, after.y);
+  Click("Stop", stopped);
+  EXPECT_TRUE(WaitUntilGone(stopped)) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }

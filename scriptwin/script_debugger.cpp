@@ -35,7 +35,9 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/machine_event.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/view.h"
 #include "ui/framework/window.h"
 
 // A list of the debugger: rows the window supplies, a double click handed to it, and none
@@ -55,6 +57,45 @@ class CDebuggerListPane : public CListPane {
 };
 
 namespace {
+
+// A divider between the debugger's panes, drawn with a grip: pressed and dragged, it moves
+// by how far the pointer went since it last moved (the window's MoveDivider, which refuses
+// a move that would leave a pane too small; the pointer then goes on counting from where
+// the divider last moved).
+class CDebuggerDivider : public CPane {
+ public:
+  bool vertical = false;                      // moves up and down (item 5)
+  std::function<bool(std::int32_t)> move;     // by the distance; whether it moved
+
+  void Draw(const Rect&) override {
+    static const std::string kAcross = "\u22EF", kUpright = "\u22EE";
+    const std::string& grip = vertical ? kAcross : kUpright;
+    DrawText(grip.data(), std::int16_t(grip.size()), frame, 'C');
+  }
+  bool DoClick(Point, const CMachineEvent&) override {
+    mTracking = true;
+    mLast = gLatestMouse;
+    return true;
+  }
+  void MouseMoved(Point point, const CRegion* region) override {
+    if (!mTracking || !gMouseButtonDown) return CPane::MouseMoved(point, region);
+    Follow(point);
+  }
+  // The pointer leaves the narrow divider as soon as it is dragged: the release says where
+  // it went.
+  void DoMouseUp(const CMachineEvent& event) override {
+    if (mTracking) Follow(event.where);
+    mTracking = false;
+  }
+
+ private:
+  void Follow(Point pointer) {
+    const std::int32_t distance = vertical ? pointer.y - mLast.y : pointer.x - mLast.x;
+    if (distance != 0 && move && move(distance)) mLast = pointer;
+  }
+  bool mTracking = false;
+  Point mLast{};
+};
 
 constexpr std::int32_t kHelpOnThisCommand = 1013, kFindCommand = 3007, kFindSelectedCommand = 3028,
                        kFindSelectedBackCommand = 3029, kActiveTextCommand = 35782656, kShowLogFileCommand = 1050;
@@ -234,6 +275,9 @@ class CWindowDebugger : public MScriptDebugger {
   void PostShowScriptError() override {
     if (gApplication) gApplication->PostChore(new CShowScriptErrorChore);
   }
+  void CloseIdle() override {
+    if (sOpen && !sOpen->Waiting()) sOpen->Close(false);
+  }
 };
 
 }  // namespace
@@ -241,6 +285,15 @@ class CWindowDebugger : public MScriptDebugger {
 // ---- Building ----
 
 CPane* CDebugger::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item == B_DIVIDERV || item == B_DIVIDERH) {
+    auto* divider = new CDebuggerDivider;
+    divider->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()),
+                      spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
+    divider->wantsClicks = true;
+    divider->vertical = item == B_DIVIDERV;
+    divider->move = [this, item](std::int32_t distance) { return MoveDivider(item, distance); };
+    return divider;
+  }
   if (item != L_VARS && item != L_STACK) return CForm::InstallListPane(spec, item);
   auto* list = new CDebuggerListPane;
   ColumnTable table;
@@ -429,6 +482,8 @@ void CDebugger::BuildVariableRows(CNameTable* first, CNameTable* last) {
 }
 
 void CDebugger::RefreshLists() {
+  // The lists tell the window of their new rows as of a click: that is no click on a call.
+  const bool wasRefreshing = std::exchange(mRefreshingLists, true);
   if (mVariables) {
     mVariables->RowCountChanged(static_cast<std::int32_t>(mRows.size()));
     mVariables->Refresh();
@@ -437,6 +492,7 @@ void CDebugger::RefreshLists() {
     mStack->RowCountChanged(static_cast<std::int32_t>(StackRows().size()));
     mStack->Refresh();
   }
+  mRefreshingLists = wasRefreshing;
 }
 
 std::vector<std::string> CDebugger::StackRows() const {
@@ -620,6 +676,7 @@ void CDebugger::ItemHit(std::int16_t item) {
   if (mToolbar && (item == kToolbarSearchItem || item == kToolbarClearItem || item == kToolbarFindNextItem))
     return SearchFieldHit(mToolbar->searchField, item);
   if (item == L_STACK && mStack) {
+    if (mRefreshingLists) return;
     const std::int32_t row = mStack->selection.First();
     if (row >= 0) ShowFrame(static_cast<std::size_t>(row));
     return;

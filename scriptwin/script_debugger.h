@@ -13,7 +13,7 @@
 // One debugger exists at a time. At a stop the window is made (or refreshed) and runs its
 // own event loop on the main thread, as a modal window, until a command is chosen; it then
 // stays on screen, finished, until the run has ended, when the next pass of the main loop's
-// chores closes it. While it exists every loaded script runs with the debugger's hooks.
+// chores closes it, or until the run, gone on, shows its progress window. While it exists every loaded script runs with the debugger's hooks.
 // Main thread only.
 #pragma once
 
@@ -121,6 +121,7 @@ class CDebugger : public CForm, public MSyntaxColouriser {
   bool mWaiting = false;
   std::int32_t mCommand = 0;
   std::int32_t mRowToOpen = -1;  // a variable row double-clicked, opened by the loop
+  bool mRefreshingLists = false;  // RefreshLists runs: the lists' notices are no clicks
   Point mDividerStart[2] = {};  // where dividers 5 and 6 stood at opening (in the window)
   bool mDividersNoted = false;
 };

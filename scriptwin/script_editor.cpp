@@ -215,7 +215,8 @@ CPane* CScriptEditor::InstallListPane(const FormItemSpec& spec, std::int16_t ite
                         item, scale);
     mStatus->plusShown = true;
     mStatus->actionShown = true;
-    mStatus->gripShown = false;
+    mStatus->gripShown = true;
+    mStatus->onDrag = [this](std::int32_t dx) { DragDivider(dx); };
     return mStatus;
   }
   if (item == L_FORMSPANE) {
@@ -225,6 +226,33 @@ CPane* CScriptEditor::InstallListPane(const FormItemSpec& spec, std::int16_t ite
     return mFormsPane;
   }
   return CForm::InstallListPane(spec, item);
+}
+
+bool CScriptEditor::DragDivider(std::int32_t dx) {
+  CXEditText* editor = Editor();
+  if (dx == 0 || !editor || !mNav) return false;
+  CPane* sidebar = mNav->scrollFrame ? dynamic_cast<CPane*>(mNav->scrollFrame) : nullptr;
+  if (!sidebar) sidebar = mNav;
+  if (editor->width <= dx + 100 || sidebar->width <= 30 - dx) return false;
+  // Everything right of the column moves with its edge; what spans the editing area
+  // narrows as it moves.
+  auto moveRight = [dx](CPane* pane, bool narrow) {
+    if (!pane) return;
+    pane->PlaceInEnclosure(pane->hEncl + dx, pane->vEncl, false);
+    if (narrow) pane->ChangeSize({0, 0, -dx, 0}, false);
+  };
+  for (std::int16_t item = 1; item <= ItemCount(); ++item) {
+    if (item == L_NAVBAR || item == L_NAVBARSTAT || item == L_LOGO) continue;
+    const bool spans = item == E_EDITOR || item == B_CONTAINER || item == T_MESSAGE || item == L_FORMSPANE;
+    moveRight(GetPane(item, -1), spans);
+  }
+  moveRight(Gutter(), false);
+  moveRight(mToolbar, true);
+  sidebar->ChangeSize({0, 0, dx, 0}, false);
+  if (mStatus) mStatus->ChangeSize({0, 0, dx, 0}, false);
+  if (CPane* logo = GetPane(L_LOGO, -1)) logo->ChangeSize({0, 0, dx, 0}, false);
+  if (window && gWindowSystem) gWindowSystem->InvalidateRect(window->hwnd, nullptr, false);
+  return true;
 }
 
 void CScriptEditor::Setup(void* parameter) {
@@ -697,7 +725,9 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     return GoToHandlerItem(std::size_t(command - kGoToHandlerBase));
   switch (command) {
     case kShowRowCommand:
-      if (mNav && mNav->SelectedNode()) ShowScript(mNav->SelectedNode()->text);
+      // The row shown already reloads nothing: its caret, scroll and undo history stay.
+      if (mNav && mNav->SelectedNode() && !SameName(mNav->SelectedNode()->text, mCurrentName))
+        ShowScript(mNav->SelectedNode()->text);
       return;
     case kMarginClickCommand:
       // A breakpoint set or cleared; it counts once the script is compiled.

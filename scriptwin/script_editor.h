@@ -2,9 +2,9 @@
 // script host are listed, edited, compiled, activated and stored. Left, the navigation
 // list of the host's own scripts (a mark tells active from inactive) over the status strip
 // whose "+" adds a script through the naming dialog (script_name_dialog.h) and whose menu
-// button renames, deletes or saves the selected script to a file or the scripts as XML;
-// right, the
-// toolbar (Run Once, Activate, Deactivate, Log File, and the Handlers menu that moves the
+// button renames, deletes or saves the selected script to a file or the scripts as XML,
+// and whose grip, dragged, moves the boundary between the list and the editing area;
+// right, the toolbar (Run Once, Activate, Deactivate, Log File, and the Handlers menu that moves the
 // caret to a handler, and the search field) over the code view, whose text the script
 // compiler colours (syntax_colouriser.h: HTML, XML and JSON texts by their lexers), with
 // the margin where breakpoints are set, and the message line under it.
@@ -162,6 +162,11 @@ class CScriptEditor : public CForm, public MSyntaxColouriser {
   const FormHeader& EditedWindowHeader() const { return mEditedHeader; }
   // The designer's changes (kDesignerChanged with its undoable task, kDesignerSelection).
   void NotifyTask(CTask* task, std::int32_t a, std::int32_t b) override;
+
+  // The boundary between the list column and the editing area moves right by dx (the
+  // grip of the strip under the list is dragged), unless the code view would become 100
+  // pixels wide or narrower or the list 30 or narrower; whether it moved.
+  bool DragDivider(std::int32_t dx);
 
   // What the window shows besides the text.
   std::string Message();

@@ -1,6 +1,7 @@
 // The Scripts window's code view and layout pane over the sample on the headless host:
 // breakpoints in the margin follow the compiled script, each script keeps its caret and
-// first line, Find marks and Find Selected steps through the matches, Replace is one
+// first line, the row shown clicked again reloads nothing, the strip's grip moves the list
+// column's edge, Find marks and Find Selected steps through the matches, Replace is one
 // undoable change, a typed word offers its completions and a template its parameters,
 // Escape goes to a handler and back, the styled copies reach the clipboard, markup texts
 // take their lexers' colours, Help on this names the manual's page, and a window
@@ -14,6 +15,8 @@
 #include "controls/code_gutter.h"
 #include "controls/completion_popup.h"
 #include "controls/toolbar.h"
+#include "lists/hier_list_pane.h"
+#include "lists/sidebar_status.h"
 #include "foundation/memory.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
@@ -93,6 +96,58 @@ TEST_F(CodeViewTest, EachScriptKeepsItsSelectionAndFirstLine) {
   ASSERT_TRUE(editor.ShowScript("Long"));
   EXPECT_EQ(Selected(editor), "line 70");
   EXPECT_EQ(gWindowSystem->SendMessage(editor.Editor()->NativeWindow(), EM_GETFIRSTVISIBLELINE, 0, 0), first);
+}
+
+// A click on the row of the script shown reloads nothing: the typing stays undoable and the
+// caret where it was.
+TEST_F(CodeViewTest, TheRowShownClickedAgainKeepsTheEditsUndoHistory) {
+  CScriptEditor& editor = Showing("Counts", kTwoHandlers);
+  const std::int32_t end = std::int32_t(std::strlen(kTwoHandlers));
+  editor.Editor()->SetSelection(end, end);
+  Type(editor, "x");
+  const std::string typed = editor.EditorText();
+  ASSERT_NE(typed, kTwoHandlers);
+  auto* nav = static_cast<CHierNavListPane*>(editor.GetPane(CScriptEditor::L_NAVBAR));
+  ASSERT_NE(nav->SelectedNode(), nullptr);
+  ASSERT_EQ(nav->SelectedNode()->text, "Counts");
+  editor.DoCommand(nav->SelectedNode()->command);
+  EXPECT_EQ(editor.EditorText(), typed);
+  std::int32_t start = 0, stop = 0;
+  editor.Editor()->GetSelection(start, stop);
+  EXPECT_EQ(start, end + 1);
+  editor.Editor()->DoCommand(16);  // Undo
+  EXPECT_EQ(editor.EditorText(), kTwoHandlers) << "the typing undoes";
+}
+
+// The grip of the strip under the list, pressed and released further right, moves the
+// boundary between the list and the editing area; a move that would leave the code view
+// 100 pixels wide or narrower is refused.
+TEST_F(CodeViewTest, TheStripsGripMovesTheBoundaryOfTheListColumn) {
+  CScriptEditor& editor = Showing("Counts", kTwoHandlers);
+  auto* strip = static_cast<CSidebarStatus*>(editor.GetPane(CScriptEditor::L_NAVBARSTAT));
+  CXEditText* view = editor.Editor();
+  CPane* message = editor.GetPane(CScriptEditor::T_MESSAGE);
+  const std::int32_t viewLeft = view->hEncl, viewWidth = view->width, listWidth = strip->width;
+  const std::int32_t messageLeft = message->hEncl, toolbarLeft = editor.Toolbar()->hEncl;
+  auto drag = [&](std::int32_t dx) {
+    CMachineEvent press, release;
+    press.where = {strip->frame.right - 3, (strip->frame.top + strip->frame.bottom) / 2};
+    release.where = {press.where.x + dx, press.where.y};
+    ASSERT_EQ(strip->PartAt(press.where), CSidebarStatus::Part::kGrip);
+    strip->DoClick(press.where, press);
+    strip->DoMouseUp(release);
+  };
+  drag(60);
+  EXPECT_EQ(view->hEncl, viewLeft + 60);
+  EXPECT_EQ(view->width, viewWidth - 60);
+  EXPECT_EQ(strip->width, listWidth + 60);
+  EXPECT_EQ(message->hEncl, messageLeft + 60) << "the message line under the view goes with it";
+  EXPECT_EQ(editor.Toolbar()->hEncl, toolbarLeft + 60);
+  drag(viewWidth);
+  EXPECT_EQ(view->width, viewWidth - 60) << "the code view keeps more than 100 pixels";
+  drag(-60);
+  EXPECT_EQ(view->hEncl, viewLeft);
+  EXPECT_EQ(strip->width, listWidth);
 }
 
 TEST_F(CodeViewTest, FindMarksEveryMatchAndReplaceIsOneChange) {

@@ -10,8 +10,10 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
+#include "platform/ui_port.h"
 #include "records/privileges.h"
 #include "records/record_services.h"
+#include "script/builtins/curl_builtins.h"
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/native_helper_script.h"
@@ -195,6 +197,13 @@ void EnterDebugger(CCompiler* compiler, CNameTable* locals, bool runEnded) {
   compiler->mError = kScriptNoError;
   switch (context.command) {
     case kDebugDeactivate:
+      // A transfer's callback handler runs inside the library's call, which must return
+      // to it: the script is not deactivated there and the run goes on.
+      if (CurlCallbackDepth() > 0) {
+        DoAlert("Cannot deactivate", "Can't deactivate from a library callback handler", 0, nullptr, nullptr, nullptr,
+                nullptr, 0);
+        break;
+      }
       compiler->mDeactivated = true;
       compiler->SetStepCounter(0);  // a deactivated script's counter stays 0
       if (CNativeScript* script = ScriptOf(compiler)) script->mDeactivated = true;

@@ -16,7 +16,9 @@
 //   step out    ... one shallower; when the caller is another script's, when it resumes
 //   stop        ends the run with error 51 "user stopped script"
 //   deactivate  the script runs no more code, the run ends with error 51 and the Scripts
-//               window opens on the stopped line (the script is unloaded there)
+//               window opens on the stopped line (the script is unloaded there); inside
+//               the handler of a web transfer's callback only the alert "Cannot
+//               deactivate" shows and the run goes on
 //
 // Cost. The hooks run only for a compiler whose hooks are on (CCompiler::mDebugHooks):
 // while its breakpoints count and one is set, while a step command waits, and, for every
@@ -91,6 +93,9 @@ class MScriptDebugger {
   // Opens the Scripts window on the last reported script error once the current event is
   // done (the alert's "Edit", the debugger's Deactivate).
   virtual void PostShowScriptError() = 0;
+  // Closes a window left on screen by a stop whose run went on (one that waits for no
+  // command): the script's progress window is about to open.
+  virtual void CloseIdle() = 0;
 };
 // The installed debugger (null: none, nothing stops).
 void SetScriptDebugger(MScriptDebugger* debugger);

@@ -1,7 +1,8 @@
 // The run time's debugger hooks with a debugger that answers each stop from a list of
 // commands: where runs stop (breakpoints that count, steps into, over and out of calls,
 // the alert of a run-time error answered "Debugger"), what each stop shows (line, reason,
-// the locals of the statement and the call stack), what stop and deactivate leave, that a
+// the locals of the statement and the call stack), what stop and deactivate leave (and
+// that deactivate is refused inside a web transfer's callback handler), that a
 // stop never waits inside a database transaction, and that the hooks are off (compiled
 // code runs) unless something asks for them.
 #include "script/compiler/script_debugging.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/app_flags.h"
+#include "platform/testing/http_test_server.h"
 #include "platform/ui_port.h"
 #include "records/privileges.h"
 #include "script/compiler/compiler_test_util.h"
@@ -21,6 +23,7 @@
 
 namespace {
 
+using script_test::Arguments;
 using script_test::LoggedErrors;
 using script_test::ScriptTest;
 
@@ -51,6 +54,7 @@ class AnsweringDebugger : public MScriptDebugger {
     context.command = stops.size() <= answers.size() ? answers[stops.size() - 1] : kDebugContinue;
   }
   void PostShowScriptError() override { ++posted; }
+  void CloseIdle() override {}
 };
 
 class DebuggingTest : public ScriptTest {
@@ -177,6 +181,41 @@ TEST_F(DebuggingTest, DeactivateEndsTheRunAndTheScriptRunsNoMore) {
   EXPECT_EQ(LastScriptError().line, 8);
   EXPECT_TRUE(mCompiler->mDeactivated);
   EXPECT_EQ(Call("main"), "1") << "no code of the script runs";
+}
+
+// Inside the handler a web transfer calls back, Deactivate only says it cannot: the handler
+// and the transfer run on and the script stays active.
+TEST_F(DebuggingTest, DeactivateInsideATransfersCallbackHandlerOnlyAlerts) {
+  http_test::HttpTestServer server = http_test::HttpTestServer::Echo();
+  ASSERT_TRUE(server.Running());
+  CompileWithBreakpoints(
+      "property got = \"\"\n"                    // 1
+      "on take(text, target)\n"                   // 2
+      "  let got += text\n"                       // 3
+      "  return 1\n"                              // 4
+      "end\n"                                     // 5
+      "on main(url)\n"                            // 6
+      "  let ch = Curl_Init(url)\n"               // 7
+      "  Curl_SetOpt(ch, CURLOPT_WRITEFUNCTION, \"take\")\n"
+      "  let code = Curl_Exec(ch)\n"
+      "  Curl_Close(ch)\n"
+      "  return code + \"|\" + got\n"
+      "end\n",
+      {3});
+  debugger.answers = {kDebugDeactivate};
+  ScriptValue url;
+  url.SetText(server.URL("127.0.0.1", "/hello"));
+  Arguments arguments;
+  arguments.push_back(url.Bits());
+  const std::string result = Call("main", std::move(arguments));
+  EXPECT_EQ(result.rfind("0|GET /hello\n", 0), 0u) << "the run went on: " << result;
+  ASSERT_GE(debugger.stops.size(), 1u);
+  EXPECT_EQ(debugger.stops[0].line, 3);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Cannot deactivate");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail, "Can't deactivate from a library callback handler");
+  EXPECT_FALSE(mCompiler->mDeactivated);
+  EXPECT_EQ(debugger.posted, 0);
 }
 
 constexpr char kFailing[] =

@@ -2,21 +2,36 @@
 
 #include "foundation/process_state.h"
 #include "platform/progress.h"
+#include "platform/startup_code.h"
 #include "script/compiler/script_clock.h"
+#include "script/compiler/script_debugging.h"
 
 namespace {
 
 CProgress* sProgress = nullptr;  // the window the stop test opened
+MScriptBusyCursor* sCursor = nullptr;
 bool sBusy = false;
-std::uint32_t sBusySince = 0;
+std::uint32_t sBusySince = 0;   // on the script clock, without a busy cursor
+bool sOwnsBusyPeriod = false;   // the busy cursor's period began at the script's stop test
 
 const ProcessStateReset kReset([] {
   sProgress = nullptr;
+  sCursor = nullptr;
   sBusy = false;
   sBusySince = 0;
+  sOwnsBusyPeriod = false;
 });
 
+// The busy stretch has lasted thresholdTicks: by the busy cursor (which must spin), else
+// from the first stop test by the script clock.
+bool BusyLongEnough(std::uint32_t thresholdTicks) {
+  if (sCursor) return (sCursor->Spinning() || ScriptProgress()) && sCursor->BusyTicks() >= thresholdTicks;
+  return ScriptTicksElapsed(sBusySince, thresholdTicks);
+}
+
 }  // namespace
+
+BV_STARTUP_CODE void SetScriptBusyCursor(MScriptBusyCursor* cursor) { sCursor = cursor; }
 
 CProgress* ScriptProgress() { return sProgress && gProgress == sProgress ? sProgress : nullptr; }
 
@@ -29,11 +44,15 @@ bool PollScriptProgress(std::uint32_t thresholdTicks, bool stoppable, const std:
   if (!sBusy) {
     sBusy = true;
     sBusySince = ScriptTicks();
+    sOwnsBusyPeriod = sCursor && !sCursor->Busy();
   }
+  if (sCursor) sCursor->Spin();
   if (!sProgress) {
-    if (!ScriptTicksElapsed(sBusySince, thresholdTicks)) return false;
-    // Inside another operation's window the script shows nothing of its own.
-    if (gProgress) return false;
+    if (!BusyLongEnough(thresholdTicks)) return false;
+    // Inside another operation's window the script shows nothing of its own, nor while the
+    // program is in the background.
+    if (gProgress || (sCursor && sCursor->Suspended())) return false;
+    if (MScriptDebugger* debugger = ScriptDebugger()) debugger->CloseIdle();
     StartProgress(kScriptRunningMessage, 0, 0);
     sProgress = gProgress;
     sProgress->mForced = true;
@@ -45,11 +64,14 @@ bool PollScriptProgress(std::uint32_t thresholdTicks, bool stoppable, const std:
   CProgress* progress = ScriptProgress();  // the bar let Stop and closing clicks through
   if (progress && !progress->mStop) return false;
   EndScriptProgress();
+  if (sCursor) sCursor->Stop();
   return true;
 }
 
 void EndScriptProgress() {
   if (ScriptProgress()) EndProgress();
   sProgress = nullptr;
+  if (sBusy && sOwnsBusyPeriod && sCursor) sCursor->Stop();
   sBusy = false;
+  sOwnsBusyPeriod = false;
 }

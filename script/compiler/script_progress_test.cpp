@@ -3,7 +3,7 @@
 // threshold with message 76 or the script's own progress message, its Stop is enabled
 // only for a user who may stop scripts and stops the script, a script polling the window
 // itself keeps its run going, the window closes when the outermost call ends, and busy
-// time runs on the installed clock.
+// time runs on the installed clock, or the busy cursor's once one is installed.
 #include "script/compiler/script_progress.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +86,7 @@ class ScriptProgressTest : public ScriptTest {
     SetCheckPrivilegeHook(nullptr);
     SetScriptDebugger(nullptr);
     SetScriptClockSource(nullptr);
+    SetScriptBusyCursor(nullptr);
     while (gProgress) EndProgress();
     SetProgressDisplay(nullptr);
     SetProgressMessageSource(nullptr);
@@ -199,7 +200,9 @@ class StopAnswering : public MScriptDebugger {
     context.command = kDebugStop;
   }
   void PostShowScriptError() override {}
+  void CloseIdle() override { ++closedIdle; }
   bool windowOpenAtStop = true;
+  int closedIdle = 0;
 };
 
 TEST_F(ScriptProgressTest, StopOpensTheDebuggerForAUserWhoMayDebug) {
@@ -211,6 +214,82 @@ TEST_F(ScriptProgressTest, StopOpensTheDebuggerForAUserWhoMayDebug) {
   EXPECT_EQ(Call("main", Flag(false)), "error 51");
   EXPECT_FALSE(debugger.windowOpenAtStop);
   EXPECT_EQ(display.closed, 1);
+}
+
+// Busy time is the busy cursor's once one is installed: the window opens only while the
+// cursor spins, counts from the start of the cursor's busy period (which an operation
+// running the script may have begun), never while the program is in the background, and
+// closes a debugger window left idle on screen. The script's stop test ends the period at
+// the run's end only when it began it. One tick passes at each advance of the cursor.
+class CountingBusyCursor : public MScriptBusyCursor {
+ public:
+  void Spin() override {
+    if (!busy) {
+      busy = true;
+      ticks = 0;
+    } else {
+      ++ticks;
+    }
+  }
+  bool Busy() override { return busy; }
+  bool Spinning() override { return busy && ticks >= spinAfter; }
+  std::uint32_t BusyTicks() override { return busy ? ticks : 0; }
+  void Stop() override {
+    busy = false;
+    ++stops;
+  }
+  bool Suspended() override { return suspended; }
+  bool busy = false, suspended = false;
+  std::uint32_t ticks = 0, spinAfter = 39;
+  int stops = 0;
+};
+
+TEST_F(ScriptProgressTest, BusyTimeIsTheBusyCursorsWhenOneIsInstalled) {
+  struct Case {
+    const char* name;
+    int threshold;
+    std::uint32_t spinAfter, busyBefore;  // busyBefore: ticks of a period already running (0: none)
+    bool suspended;
+    int opened, stops;
+  };
+  const Case kCases[] = {
+      {"the cursor spins past the threshold", 40, 39, 0, false, 1, 1},
+      {"the cursor does not spin yet", 0, 1000000, 0, false, 0, 1},
+      {"the script alone stays below the threshold", 5000, 39, 0, false, 0, 1},
+      {"a busy period begun before the script", 5000, 39, 6000, false, 1, 0},
+      {"in the background", 40, 39, 0, true, 0, 1},
+  };
+  SteppingClock clock;
+  clock.step = 1;
+  SetScriptClockSource(&clock);
+  StopAnswering debugger;
+  SetScriptDebugger(&debugger);
+  for (const Case& c : kCases) {
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", compiled" : ", general"));
+      StScriptFastPaths paths(fast);
+      CountingBusyCursor cursor;
+      cursor.spinAfter = c.spinAfter;
+      cursor.suspended = c.suspended;
+      if (c.busyBefore) {
+        cursor.busy = true;
+        cursor.ticks = c.busyBefore;
+      }
+      SetScriptBusyCursor(&cursor);
+      display = RecordingDisplay();
+      debugger.closedIdle = 0;
+      ASSERT_EQ(Compile("property script_progress_threshold_ticks = " + std::to_string(c.threshold) +
+                        "\non main\n let n = 0\n while n < 200000\n  let n += 1\n endwhile\n return n\nend\n"),
+                "");
+      EXPECT_EQ(Call("main"), "200000");
+      SetScriptBusyCursor(nullptr);
+      EXPECT_GT(cursor.ticks, 20u) << "each stop test advances the cursor";
+      EXPECT_EQ(display.opened, c.opened);
+      EXPECT_EQ(debugger.closedIdle, c.opened) << "an idle debugger closes as the window opens";
+      EXPECT_EQ(cursor.stops, c.stops);
+      EXPECT_EQ(gProgress, nullptr);
+    }
+  }
 }
 
 }  // namespace
