@@ -28,6 +28,7 @@
 #include "reportwin/part_settings_window.h"
 #include "reportwin/report_body_pane.h"
 #include "reportwin/report_column_ruler.h"
+#include "reportwin/report_page_editing.h"
 #include "reportwin/report_pane_divider.h"
 #include "reportwin/report_part_bar.h"
 #include "reportwin/report_preferences_window.h"
@@ -483,8 +484,7 @@ void CRGForm::Accept() { Save(); }
 
 bool CRGForm::PageSetup() {
   ReportPageSetup setup = ReportPageSetupOf(report);
-  CheckPrintersAvailable(setup.record);
-  if (!AskPageSetup(setup.record)) return false;
+  if (!EditReportPageSetup(setup)) return false;
   SetReportPageSetup(report, setup);
   MarkModified();
   ReportChanged();
@@ -493,12 +493,7 @@ bool CRGForm::PageSetup() {
 
 bool CRGForm::EditMargins() {
   ReportPageSetup setup = ReportPageSetupOf(report);
-  CheckPrintersAvailable(setup.record);
-  PageMargins page = PageMarginsOf(setup.record, setup.margins, setup.scale);
-  if (!EditPageMargins(page)) return false;
-  setup.record = page.record;
-  setup.margins = page.margins;
-  setup.scale = page.scale;
+  if (!EditReportPageMargins(setup)) return false;
   SetReportPageSetup(report, setup);
   MarkModified();
   ReportChanged();
