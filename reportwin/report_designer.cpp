@@ -9,6 +9,7 @@
 #include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
 #include "documents/recent_documents.h"
+#include "documents/signing_readiness.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/dialog_utils.h"
@@ -359,6 +360,21 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       break;
     case kDesignerPageSetup: PageSetup(); break;
     case kDesignerMargins: EditMargins(); break;
+    case kDesignerSigning: {
+      // A report saved, unchanged, among the custom reports goes to the application's
+      // Signing window.
+      static const SigningTexts kReports{
+          PlugInFolder::CustomReports,
+          "There is no Custom Reports folder",
+          "You should save this report into Brantovale Custom Plug-Ins/Reports in order to sign it",
+          "Report document must be saved into Brantovale Custom Plug-Ins/Reports in order to sign it",
+          "Save Report now?",
+          "Save into the Custom Reports folder?",
+          "Dont' Save As"};
+      if (ReadyForSigning(kReports, path, modified, [this] { return Save() && !modified; }, [this] { SaveAs(); }))
+        CDocumentForm::DoCommand(command, a, b);
+      break;
+    }
     case kDesignerSelectAll:
       if (!report.parts.empty()) {
         DesignerSelection all;
@@ -404,6 +420,7 @@ void CRGForm::UpdateMenus() {
   EnableMenuCommand(kDesignerSave);
   EnableMenuCommand(kDesignerSaveAs);
   EnableMenuCommand(kDesignerPrint);
+  EnableMenuCommand(kDesignerSigning);
   EnableMenuCommand(kDesignerPageSetup);
   EnableMenuCommand(kDesignerMargins);
   EnableMenuCommand(kDesignerAppendPart);
