@@ -271,7 +271,8 @@ class CProgramScriptApplication : public MScriptApplication {
     if (pdf.empty()) return {};
     std::int32_t first = 1;
     spool->ignoreEjects = true;
-    if (spool->Replay(spool->PaperRect(), spool->PageRect(), 1.0f, pdf, first, spool->PageCount(), nullptr) != noErr)
+    if (spool->Replay(spool->PaperRect(), spool->PageRect(), spool->Scale(), pdf, first, spool->PageCount(),
+                      nullptr) != noErr)
       return {};
     return pdf;
   }

@@ -1,16 +1,22 @@
 #include "app/report_index_window.h"
 
+#include <filesystem>
+
 #include "app/document_commands.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/int_set.h"
+#include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
+#include "reports/report_folders.h"
 #include "reports/run/report_run.h"
+#include "server/server_client_state.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
@@ -21,6 +27,8 @@ enum : std::int16_t {
   L_LIST = 1, B_OK = 2, B_CANCEL = 3, T_WHAT = 4, B_OPEN = 5, T_KIND = 7, B_ICON = 8, T_NAME = 9, B_UPDATE = 10,
   B_CONVERT = 11, M_WHERE = 12, B_0 = 13, B_CUSTOM = 14, B_CLEARPRINTER = 15, B_SERVERREFRESH = 16
 };
+// GIO's command-line tool (libglib2.0-bin), whose "trash" moves a file to the desktop's trash.
+constexpr char kGioProgram[] = "/usr/bin/gio";
 // The privilege of editing reports, which Open asks.
 // The tree's rows run the command of their node: this base plus the node's position.
 constexpr std::int32_t kRowCommandBase = 0x7E000000;
@@ -125,6 +133,12 @@ void CRepIndexForm::ItemHit(std::int16_t item) {
       const std::int16_t chosen = GetPopupItem(M_WHERE);
       mWhere = chosen == kIndexStandardReports || chosen == kIndexCustomReports ? chosen : kIndexAllReports;
       if (mWhere == kIndexAllReports) DisableItem(B_0); else EnableItem(B_0);
+      // On a server document the custom plug-ins are the server's copy, which can be
+      // fetched again.
+      if (item == M_WHERE) {
+        if (mWhere != kIndexStandardReports && IsServerClient()) ShowItem(B_SERVERREFRESH);
+        else HideItem(B_SERVERREFRESH);
+      }
       Rebuild();
       const bool customTitle = mWhere != kIndexStandardReports && FolderExists(PlugInFolder::CustomReports);
       CWindow::SetTitle(window, customTitle ? kCustomPlugInsName : kStandardPlugInsName);
@@ -144,6 +158,13 @@ void CRepIndexForm::ItemHit(std::int16_t item) {
         Describe();
       }
       return;
+    case B_SERVERREFRESH:
+      if (DoAlert("Really delete your custom plugins?",
+                  "The folder will be moved to the trash and a new copy will be downloaded form the server the next "
+                  "time you log in.",
+                  2, nullptr, "Yes", "No", nullptr, 0) == 1)
+        RemoveCustomPlugins();
+      return;
     case B_CLEARPRINTER:
       if (DoAlert("Clear Page Setups from all reports and forms?", "", 2, nullptr, "Clear", "Cancel", nullptr, 0) == 1)
         ClearPageSetups();
@@ -151,6 +172,23 @@ void CRepIndexForm::ItemHit(std::int16_t item) {
     default:
       return;
   }
+}
+
+void CRepIndexForm::RemoveCustomPlugins() {
+  // Into the desktop's trash, through GIO's own tool, from where the user may restore it.
+  const std::string folder = PlugInFolderSpec(PlugInFolder::CustomRoot).GetPathString();
+  std::error_code error;
+  const ProcessOutput trashed =
+      folder.empty() ? ProcessOutput{} : RunProcessCaptureOutput({kGioProgram, "trash", "--", folder});
+  if (!trashed.started || std::filesystem::exists(folder, error)) {
+    LogMessage("[ERROR] the custom plug-ins folder %s could not be moved to the trash: %s", folder.c_str(),
+               trashed.output.c_str());
+    if (!HeadlessFlag) SysBeep();
+    return;
+  }
+  EnsureCustomPluginsFolder();
+  ItemHit(B_UPDATE);
+  BuildReportsMenu();
 }
 
 void CRepIndexForm::HitDefaultButton() {

@@ -41,6 +41,9 @@ class CRepIndexForm : public CForm {
  private:
   void Rebuild();
   void Describe();
+  // Remove Custom Plugins (server documents): the custom plug-ins folder to the trash, a new
+  // empty one made, the index and the Reports menu rebuilt.
+  void RemoveCustomPlugins();
   CHierNavListPane* mTree = nullptr;
   std::vector<ReportIndexNode> mNodes;
   ReportIndexDescription mShown;

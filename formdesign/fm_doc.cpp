@@ -13,6 +13,7 @@
 #include "controls/toolbar.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "documents/signing_readiness.h"
 #include "documents/recent_documents.h"
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_names.h"
@@ -603,33 +604,14 @@ bool CFMDoc::PageSetup() {
 
 bool CFMDoc::ReadyForSigning() {
   if (pane) pane->EndInPlaceEdit();
-  constexpr char kSaveIntoForms[] = "You should save this form into Brantovale Custom Plug-Ins/Forms in order to sign it";
-  if (!gGlobal || !gGlobal->Boolean(kBooleanMultiUserPasswords)) {
-    DoAlert("User access control required",
-            "You need to set up users using Users & Security before you can sign forms and reports for specific users", 0,
-            nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return false;
-  }
-  if (!CheckPrivilege(kSigningPrivilege, false)) return false;
-  const CFileSpec forms = PlugInFolderSpec(PlugInFolder::CustomForms);
-  std::error_code ignored;
-  if (!fs::is_directory(forms.GetPathString(), ignored)) {
-    DoAlert("There is no Custom Forms folder", kSaveIntoForms, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return false;
-  }
-  if (!path.empty() && modified) {
-    if (DoAlert("Do you want to save the changes now?",
-                "Form document must be saved into Brantovale Custom Plug-Ins/Forms in order to sign it", 0, nullptr,
-                "Save", "Cancel", nullptr, 0) != 1 ||
-        !Save())
-      return false;
-  }
-  CFileSpec file;
-  if (!path.empty() && file.SetPath(path.c_str()) && file.IsInsideFolder(forms)) return true;
-  // Untitled, or saved elsewhere: it is signed once saved into the custom Forms folder.
-  const char* question = path.empty() ? "Save Form now?" : "Save into the Custom Forms folder?";
-  if (DoAlert(question, kSaveIntoForms, 0, nullptr, "Save As", "Don't Save As", nullptr, 0) == 1) AskSaveAs();
-  return false;
+  static const SigningTexts kForms{PlugInFolder::CustomForms,
+                                   "There is no Custom Forms folder",
+                                   "You should save this form into Brantovale Custom Plug-Ins/Forms in order to sign it",
+                                   "Form document must be saved into Brantovale Custom Plug-Ins/Forms in order to sign it",
+                                   "Save Form now?",
+                                   "Save into the Custom Forms folder?",
+                                   "Don't Save As"};
+  return ::ReadyForSigning(kForms, path, modified, [this] { return Save(); }, [this] { AskSaveAs(); });
 }
 
 void CFMDoc::EditComment() {

@@ -9,7 +9,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "lists/calculation_dialog.h"
-#include "output/gdiplus_image.h"
+#include "output/picture_import.h"
 #include "platform/ui_port.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/item_help.h"
@@ -84,8 +84,7 @@ void CImageOptions::ItemHit(std::int16_t item) {
     if (const std::string examples = ImageSourceExamples(kind); !examples.empty()) ShowCoachTip(examples, 0);
     EnableForKind(kind);
   } else if (item == B_IMPORT) {
-    const FourCharCode types[] = {MakeFourCharCode("PNG "), MakeFourCharCode("JPEG")};
-    mRecord->importedFile = AskOpenFilePath("Choose an image file", types, 2);
+    mRecord->importedFile = AskOpenFilePath("Choose an image file", kImportablePictureTypes, kImportablePictureTypeCount);
     if (!mRecord->importedFile.empty()) AcceptAndClose();
   } else if (item == B_EDIT) {
     FieldDialogSpec spec;
@@ -121,8 +120,8 @@ bool ApplyImageOptions(const ImageOptionsRecord& record, CPictItem& item) {
   }
   if (record.importedFile.empty()) return false;
   std::ifstream in(record.importedFile, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  if (bytes.empty() || !Owned<CGDIPlusImage>(new CGDIPlusImage(bytes))->IsValid()) return false;
+  std::string bytes = ImportedPictureBytes(std::string{std::istreambuf_iterator<char>(in), {}});
+  if (bytes.empty()) return false;
   item.option = kPictureImported;
   item.imageType = MakeFourCharCode("GRAF");
   item.imageBytes = std::move(bytes);

@@ -1,7 +1,8 @@
 // CImageOptions: the "Image Options" window (FORM 19735 "F_IMAGE") of a picture item of a
-// printed-form layout, which chooses where the item's picture comes from: a PNG or JPEG
-// picture imported into the layout ("Import..." asks for the file and accepts at once), the
-// company logo, an item image or a barcode named by the text below them (a text beginning
+// printed-form layout, which chooses where the item's picture comes from: a PNG, JPEG, GIF,
+// TIFF or BMP picture imported into the layout (output/picture_import.h; "Import..." asks
+// for the file and accepts at once), the company logo, an item image or a barcode named by
+// the text below them (a text beginning
 // "=" is an expression, kept as typed and evaluated as each record prints; "Formula
 // Editor..." edits it in the Calculation window), or a built-in picture of the program
 // (offered for an item that has one, or when Ctrl is held as the window opens). A coach tip
@@ -54,7 +55,7 @@ class CImageOptions : public CForm {
 // The examples the coach tip shows for a kind ("" for the imported picture and the logo).
 std::string ImageSourceExamples(std::uint8_t kind);
 // The record after OK put into the item: an imported picture replaces the stored one (a
-// file that cannot be read or is no PNG or JPEG picture changes nothing: false); another
+// file that cannot be read or is no picture of those types changes nothing: false); another
 // kind drops the stored picture and takes the text (at most 255 bytes). Imported without a
 // file chosen changes nothing.
 bool ApplyImageOptions(const ImageOptionsRecord& record, CPictItem& item);

@@ -6,7 +6,8 @@
 // printer where no print server runs), each item's label shows its code. A layout whose Page
 // Setup chose landscape, or a smaller paper, prints its test pages on that sheet. A layout
 // copied into the Forms folder without a preview picture gets one printed the first time the
-// Print Forms/Labels window shows it.
+// Print Forms/Labels window shows it. A GIF, a TIFF or a BMP imported from a picture's Image
+// Options is kept in the layout as PNG and printed.
 //
 // journey: button "Test Form..." "Print"
 #include <cstdlib>
@@ -18,6 +19,9 @@
 #include "forms/text_item.h"
 #include "journeys/designer_journey.h"
 #include "output/pdf_test_util.h"
+#include "platform/drawing/graphics.h"
+#include "platform/drawing/picture_codec.h"
+#include "platform/testing/run_tool.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -163,6 +167,44 @@ TEST_F(FormsDesignerCommandsJourney, ANameInsertedIntoATextAndABarcodePictureAre
   // Each label's barcode is a picture of the page.
   const std::string images = RunOracle({"pdfimages", "-list", pdf}).value_or("");
   EXPECT_NE(images.find("image"), std::string::npos) << images;
+  ExpectSoundBooks();
+}
+
+// Image Options > Imported Image > Import... of a GIF, then a TIFF, then a BMP that
+// ImageMagick wrote from one 40 x 20 picture: each time the saved layout holds a PNG of that
+// size, and the test print draws it.
+TEST_F(FormsDesignerCommandsJourney, AGifTiffOrBmpPictureIsImportedAndPrinted) {
+  FormLayout layout = ItemLabel();
+  std::string path;
+  const std::string designer = StartDesigning("Pictured.prod", layout, path);
+  ASSERT_FALSE(designer.empty()) << Screen();
+  for (const char* extension : {"gif", "tif", "bmp"}) {
+    SCOPED_TRACE(extension);
+    const std::string picture = Home() + "/Documents/stripes." + extension;
+    ASSERT_TRUE(RunOracle({"convert", "-size", "40x20", "gradient:red-blue", picture})) << "ImageMagick";
+    ClickAt(AtRulerUnits(designer, 2, 4), 2);
+    ASSERT_TRUE(WaitForWindow("Image Options")) << Screen();
+    Click("Imported Image", "Image Options");
+    Click("Import...", "Image Options");
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Choose an image file", picture));
+    ASSERT_TRUE(WaitUntilGone("Image Options")) << Screen();
+    Keys("ctrl+s");
+    Wait(300);
+    FormLayout saved;
+    ASSERT_NO_FATAL_FAILURE(ReadSaved(path, saved));
+    const auto& imported = static_cast<CPictItem&>(*saved.sections[0][1]);
+    EXPECT_EQ(imported.option, kPictureImported);
+    EXPECT_EQ(PictureTypeOf(imported.imageBytes), kPicturePNG);
+    const std::unique_ptr<ImageSurface> decoded = DecodeImage(imported.imageBytes);
+    ASSERT_TRUE(decoded) << "the stored picture does not decode";
+    EXPECT_EQ(decoded->Width(), 40);
+    EXPECT_EQ(decoded->Height(), 20);
+  }
+  const std::string pdf = Home() + "/Documents/Pictured.pdf";
+  ASSERT_NO_FATAL_FAILURE(TestPrintToPdf(pdf));
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  const std::string images = RunOracle({"pdfimages", "-list", pdf}).value_or("");
+  EXPECT_NE(images.find("image"), std::string::npos) << "the picture was not printed: " << images;
   ExpectSoundBooks();
 }
 

@@ -1,4 +1,5 @@
-// Journeys of the report designer: a new report made with the mouse and saved.
+// Journeys of the report designer: a new report made with the mouse and saved; a report
+// signed from the designer, saved into the custom Reports folder first.
 //
 // journey: command 12601 "&Report"
 #include "journeys/journey.h"
@@ -76,5 +77,38 @@ TEST_F(ReportDesignerJourney, ATrialRunLeavesEachPartsTimeInTheWidenedBar) {
   // The divider stands left of the ruler, level with it.
   DragAt({column->rect.left - 4, (column->rect.top + column->rect.bottom) / 2}, {340, 0});
   EXPECT_TRUE(badge()) << Joined(changed);
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// File > Signing... over an untitled report on the protected sample offers to save it among
+// the custom reports; saved there and then changed, Signing... asks to save the changes and
+// then opens the Signing window on the report.
+TEST_F(ReportDesignerJourney, SigningAReportSavesItIntoTheCustomReportsFirst) {
+  const std::string file = DataFolder() + "/Brantovale Custom Plug-Ins/Reports/Signed Figures.crep";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(ProtectSample());
+  Choose({"File", "New", "Report"});
+  ASSERT_TRUE(WaitForWindow("Untitled Report")) << Screen();
+
+  Choose({"File", "Signing..."});
+  ASSERT_TRUE(ShowsText("Save Report now?")) << Screen();
+  EXPECT_TRUE(
+      ShowsText("You should save this report into Brantovale Custom Plug-Ins/Reports in order to sign it", "", true))
+      << Screen();
+  Answer("Save As");
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report As:", file));
+  ASSERT_TRUE(WaitForWindow("Signed Figures.crep")) << Screen();
+  EXPECT_FALSE(Shows("Signing")) << "signing waits until the report is saved";
+
+  Choose({"Edit", "Report Editor", "Append Part"});
+  ASSERT_TRUE(WaitForWindow("Signed Figures.crep \xE2\x80\xA2")) << "the report is not changed: " << Screen();
+  Choose({"File", "Signing..."});
+  ASSERT_TRUE(ShowsText("Do you want to save the changes now?")) << Screen();
+  Answer("Save");
+  ASSERT_TRUE(WaitForWindow("Signing")) << Screen();
+  EXPECT_TRUE(ShowsText("    Signed Figures.crep", "Signing")) << Joined("Signing");
+  Click("Close", "Signing");
+  ASSERT_TRUE(WaitUntilGone("Signing")) << Screen();
+  EXPECT_TRUE(Shows("Signed Figures.crep")) << "the saved report stays unchanged: " << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }

@@ -3,10 +3,12 @@
 // when it prints to PDF (its text moves, read back with pdftotext -bbox) and kept when the
 // report is opened again; a report printed at 80 per cent keeps its A4 sheet; an
 // analysis's margins and scale changed from its window's Margins button and kept in its
-// file. Modify of several parts at once, and a report recovered from
-// the autosave a crashed session left.
+// file; a report's margins changed from its settings dialog's margins button as it runs; a
+// report chain laid out on its own page (Edit > Report Editor > Margins...). Modify of
+// several parts at once, and a report recovered from the autosave a crashed session left.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 
@@ -14,6 +16,7 @@
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_file.h"
+#include "reports/run/report_chain.h"
 
 namespace {
 
@@ -58,11 +61,14 @@ class ReportPageJourney : public CJourney {
     return {};
   }
 
-  // Reports > name, Print One, the preview's PDF into file; then the preview is closed.
-  void PrintToPdf(const std::string& name, const std::string& file) {
+  // Reports > name, in its settings inSettings (when given) then Print One, the preview's PDF
+  // into file; then the preview is closed.
+  void PrintToPdf(const std::string& name, const std::string& file,
+                  const std::function<void(const std::string& settings)>& inSettings = {}) {
     Choose({"Reports", name});
     const std::string settings = "Settings for \"" + name + "\"";
     ASSERT_TRUE(WaitForWindow(settings)) << Screen();
+    if (inSettings) ASSERT_NO_FATAL_FAILURE(inSettings(settings));
     Click("Print One", settings);
     ASSERT_TRUE(WaitUntilGone(settings));
     const std::string preview = Starting(name + " @ ");
@@ -253,6 +259,102 @@ TEST_F(PageMarginsJourney, AnAnalysisKeepsItsMarginsAndScaleInItsFile) {
   ASSERT_TRUE(left) << RunOracle({"pdftotext", "-bbox", pdf, "-"}).value_or("");
   EXPECT_NEAR(*left * 595, 150, 6) << "the analysis did not print on its own margins";
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ExpectSoundBooks();
+}
+
+// Reports > a report: the settings dialog's margins button (its caption the print scale)
+// opens Page Margins on the report's page; a left margin of 18 points moves the heading of
+// this run's PDF left, and the report keeps the margin for its next run and its designer.
+TEST_F(PageMarginsJourney, TheSettingsDialogsMarginsButtonLaysOutTheRun) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(NewReportSaved("Settled Figures", "Settled"));
+  CloseWindow("Settled.crep");
+  ASSERT_TRUE(WaitUntilGone("Settled.crep")) << Screen();
+  const std::string before = DataFolder() + "/Before.pdf", after = DataFolder() + "/After.pdf";
+  ASSERT_NO_FATAL_FAILURE(PrintToPdf("Settled", before));
+  const std::optional<double> wide = WordLeft(before, "Settled");
+  ASSERT_TRUE(wide) << RunOracle({"pdftotext", "-bbox", before, "-"}).value_or("");
+
+  ASSERT_NO_FATAL_FAILURE(PrintToPdf("Settled", after, [&](const std::string& settings) {
+    Click("100", settings);
+    ASSERT_TRUE(WaitForWindow("Page Margins")) << "the margins button opened nothing: " << Screen();
+    ChooseUnit("cm", "points");
+    EXPECT_TRUE(ShowsText("72 pts", "Page Margins")) << "not the report's page: " << Joined("Page Margins");
+    TypeMargin(1, "18");
+    Click("OK", "Page Margins");
+    ASSERT_TRUE(WaitUntilGone("Page Margins"));
+  }));
+  const std::optional<double> narrow = WordLeft(after, "Settled");
+  ASSERT_TRUE(narrow) << RunOracle({"pdftotext", "-bbox", after, "-"}).value_or("");
+  EXPECT_LT(*narrow, *wide - 10) << "the margin chosen in the settings did not move the heading";
+
+  CReportDocument stored;
+  ASSERT_EQ(LoadReportFile(CustomReports() + "/Settled.crep", stored), noErr);
+  EXPECT_EQ(ReportPageSetupOf(stored).margins[0], 18) << "the report did not keep the margin";
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ExpectSoundBooks();
+}
+
+// File > New > Report Chain with the Trial Balance copied in, saved among the custom
+// reports and printed from the Reports menu: Edit > Report Editor > Margins... shows the
+// chain's own page (54 points on every side); at 80 per cent with Auto Scale off, and saved,
+// the chain's settings show the scale on their margins button and the chain prints its one
+// report on the A4 sheet at 80 per cent of the size it printed before; its file keeps the
+// page.
+TEST_F(PageMarginsJourney, AChainPrintsOnItsOwnPage) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string untitled = "Untitled Report Chain", saved = "Month Pack.rchn";
+  const std::string file = CustomReports() + "/" + saved, settings = "Settings for \"Month Pack\"";
+  Choose({"File", "New", "Report Chain"});
+  ASSERT_TRUE(WaitForWindow(untitled)) << Screen();
+  Click("Trial Balance", untitled);
+  Click("> Copy >", untitled);
+  Keys("ctrl+s");
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Report Chain As:", file));
+  ASSERT_TRUE(WaitForWindow(saved)) << Screen();
+  // Reports > Month Pack: the chain printed from its settings (whose margins button reads
+  // scale) into pdf.
+  const auto print = [&](const std::string& scale, const std::string& pdf) {
+    Choose({"Reports", "Month Pack"});
+    ASSERT_TRUE(WaitForWindow(settings)) << Screen();
+    EXPECT_TRUE(ShowsText(scale, settings)) << "the margins button: " << Joined(settings);
+    Click("Print One", settings);
+    ASSERT_TRUE(WaitUntilGone(settings));
+    const std::string preview = Starting("Month Pack @ ");
+    ASSERT_FALSE(preview.empty()) << "the chain did not run: " << Screen();
+    Click("PDF", preview);
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name the PDF file", pdf));
+    CloseWindow(preview);
+  };
+  const std::string full = DataFolder() + "/Chain.pdf", scaled = DataFolder() + "/Chain80.pdf";
+  ASSERT_NO_FATAL_FAILURE(print("100", full));
+
+  Click("This Report Chain", saved);
+  Choose({"Edit", "Report Editor", "Margins..."});
+  ASSERT_TRUE(WaitForWindow("Page Margins")) << "Margins... opened nothing over the chain: " << Screen();
+  ChooseUnit("cm", "points");
+  EXPECT_FALSE(ShowsText("72 pts", "Page Margins")) << "not the chain's page: " << Joined("Page Margins");
+  EXPECT_TRUE(ShowsText("54 pts", "Page Margins")) << Joined("Page Margins");
+  Click("Auto Scale", "Page Margins");
+  TypeMargin(4, "80");
+  Click("OK", "Page Margins");
+  ASSERT_TRUE(WaitUntilGone("Page Margins"));
+  Click("This Report Chain", saved + " •");
+  Keys("ctrl+s");
+  ASSERT_TRUE(WaitForWindow(saved)) << "the chain was not saved: " << Screen();
+  ASSERT_NO_FATAL_FAILURE(print("80", scaled));
+
+  EXPECT_EQ(PdfPageSize(scaled), "595 x 842") << "the chain at 80 per cent left its sheet";
+  const std::vector<PdfWord> words = PdfWords(full);
+  ASSERT_FALSE(words.empty()) << RunOracle({"pdftotext", "-bbox", full, "-"}).value_or("");
+  const std::optional<PdfWord> big = words[0], small = FindWord(scaled, words[0].text);
+  ASSERT_TRUE(small) << words[0].text << ": " << RunOracle({"pdftotext", "-bbox", scaled, "-"}).value_or("");
+  EXPECT_NEAR(small->yMax - small->yMin, 0.8 * (big->yMax - big->yMin), 0.5)
+      << "the chain was not printed at 80 per cent";
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  CReportChain stored;
+  ASSERT_EQ(stored.Read(file), noErr);
+  EXPECT_EQ(stored.pageSetup.scale, 80) << "the chain's file did not keep its page";
   ExpectSoundBooks();
 }
 

@@ -705,8 +705,10 @@ void MCanvas::DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, b
 
 // Spool documents --------------------------------------------------------------------------
 
-void MCanvas::BeginSpoolDocument(const Rect& paper, const Rect& page, std::unique_ptr<XMLWriter> writer) {
+void MCanvas::BeginSpoolDocument(const Rect& paper, const Rect& page, std::unique_ptr<XMLWriter> writer,
+                                 std::int16_t scalePercent) {
   mSpool = std::move(writer);
+  if (scalePercent > 0 && scalePercent != 100) mSpool->AddIntAttribute("scale", scalePercent);
   mSpool->StartElement("document");
   for (const auto& [name, r] : {std::pair{"paperrect", paper}, std::pair{"pagerect", page}}) {
     mSpool->AddIntAttribute("left", r.left);

@@ -123,7 +123,10 @@ class MCanvas {
   void EndShadowLayer();
 
   // Spool output: the canvas takes the writer and writes the document head; pages follow.
-  void BeginSpoolDocument(const Rect& paper, const Rect& page, std::unique_ptr<XMLWriter> writer);
+  // scalePercent is the print scale the pages are laid out at; one other than 100 is
+  // recorded on the document, so that a replay of the file from disk keeps it.
+  void BeginSpoolDocument(const Rect& paper, const Rect& page, std::unique_ptr<XMLWriter> writer,
+                          std::int16_t scalePercent = 100);
   void BeginCanvasPage();
   // Ends the page the device began (the device's part, here for callers without one).
   void EndCanvasPage();

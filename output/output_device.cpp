@@ -250,7 +250,7 @@ bool CXPreviewer::SpoolJob(const std::string* path) {
     message = "No spool file could be made";
     return false;
   }
-  BeginSpoolDocument(paper, printable, std::make_unique<XMLWriter>(mSpoolFile.get()));
+  BeginSpoolDocument(paper, printable, std::make_unique<XMLWriter>(mSpoolFile.get()), printScale);
   PrintPages(1, 9999);
   EndCanvasOutput();
   if (mSpoolFile->Flush() != noErr || mSpoolFile->Commit() != noErr) {

@@ -100,7 +100,7 @@ SpoolMailResult EmailSpoolDocument(const std::string& path, const std::string& t
       spool->IndexSpoolPages() != noErr) {
     LogMessage("[ERROR] the spool file %s could not be read for e-mail", path.c_str());
   } else {
-    result = EmailPreview(*spool, title, 1.0f, mail);
+    result = EmailPreview(*spool, title, spool->Scale(), mail);
   }
   spool->Close();
   std::remove(path.c_str());

@@ -73,6 +73,9 @@ struct SpoolIndexer {
     CSpoolFile& file = *indexer->file;
     if (std::strcmp(name, "page") == 0) {
       if (file.mPageCount == 0) file.SetOffset(0, XML_GetCurrentByteIndex(indexer->parser));
+    } else if (std::strcmp(name, "document") == 0) {
+      const std::int32_t percent = ReadCoordinate(attributes, "scale");
+      file.mScalePercent = percent >= 25 && percent <= 400 ? percent : 100;
     } else if (std::strcmp(name, "paperrect") == 0) {
       file.mPaper = ReadRect(attributes);
     } else if (std::strcmp(name, "pagerect") == 0) {
@@ -139,6 +142,7 @@ void CSpoolFile::RecordPageEnd() {
 OSErr CSpoolFile::IndexSpoolPages() {
   InitPageOffsets();
   mHasMetaTags = false;
+  mScalePercent = 100;
   if (Flush() != noErr || SetMark(0, 0) != noErr) return ioErr;
   XML_Parser parser = XML_ParserCreate("UTF-8");
   SpoolIndexer indexer{this, parser};

@@ -54,7 +54,7 @@ class CSpoolFile : public CTextFile {
   void InitPageOffsets();
   void GrowPageOffsets(std::int32_t index);
 
-  // Rebuilds the page count, the offsets, the two rectangles and the meta-tag flag from the
+  // Rebuilds the page count, the offsets, the two rectangles, the scale and the meta-tag flag from the
   // file's bytes. 0, or kSpoolDamagedErr (logged "[ERROR] parse error") when the text is
   // not a well-formed document; the pages found before the damage stay indexed.
   OSErr IndexSpoolPages();
@@ -82,6 +82,9 @@ class CSpoolFile : public CTextFile {
   const Rect& PaperRect() const { return mPaper; }
   const Rect& PageRect() const { return mPage; }
   bool HasMetaTags() const { return mHasMetaTags; }
+  // The print scale the pages were laid out at (a fraction, 0.8 for 80 %), as the document
+  // records it: 1 when it records none or a value outside the print scale's 25..400 %.
+  float Scale() const { return float(mScalePercent) / 100.0f; }
 
   // Replay treats the whole page range as one job.
   bool ignoreEjects = false;
@@ -99,6 +102,7 @@ class CSpoolFile : public CTextFile {
   Rect mPaper{0, 0, 0, 0};
   Rect mPage{0, 0, 0, 0};
   bool mHasMetaTags = false;
+  std::int32_t mScalePercent = 100;
   std::unique_ptr<CDestinationFile> mDestination;  // the caller's path, until Commit
   friend Owned<CSpoolFile> MakeSpoolFileSpec(const std::string* path);
 };

@@ -41,9 +41,9 @@ void WriteSpool(CSpoolFile& file, int pages, const std::string& meta = "", int m
 }
 
 // Two pages laid out on the given paper, each with one word at the same place.
-void WriteLaidOut(CSpoolFile& file, const Rect& paper, const Rect& page) {
+void WriteLaidOut(CSpoolFile& file, const Rect& paper, const Rect& page, std::int16_t scalePercent = 100) {
   MCanvas canvas;
-  canvas.BeginSpoolDocument(paper, page, std::make_unique<XMLWriter>(&file));
+  canvas.BeginSpoolDocument(paper, page, std::make_unique<XMLWriter>(&file), scalePercent);
   for (int k = 1; k <= 2; ++k) {
     if (k == 1) file.RecordFirstPageStart();
     canvas.BeginCanvasPage();
@@ -227,6 +227,43 @@ TEST(SpoolFileTest, ReplayAtAPrintScaleKeepsTheSheetAndShrinksTheDrawing) {
   EXPECT_NEAR(scaled[0].xMax - 18, 0.8 * (full[0].xMax - 18), 0.6);
   EXPECT_NEAR(scaled[0].yMax - 18, 0.8 * (full[0].yMax - 18), 0.6);
   for (const Run& run : runs) std::remove(run.pdf.c_str());
+}
+
+// A file laid out at a print scale records it, so that one read back from disk (by a
+// script's SpoolToPdf, an e-mail of a spool document, a preview) replays at that scale and
+// gives the sheet, not a page enlarged by 1 / scale. A scale outside 25..400 % or none is 1.
+TEST(SpoolFileTest, TheLaidOutScaleIsReadBackFromTheFile) {
+  const struct {
+    std::int16_t written;
+    const char* damaged;  // replaces the recorded attribute when set (as long: the file is open)
+    float read;
+  } cases[] = {{100, nullptr, 1.0f}, {80, nullptr, 0.8f}, {400, nullptr, 4.0f},
+               {80, "scale=\"10\"", 1.0f}, {80, "scale=\"-8\"", 1.0f}};
+  for (const auto& c : cases) {
+    Owned<CSpoolFile> written = MakeSpoolFileSpec(nullptr);
+    ASSERT_TRUE(written);
+    WriteLaidOut(*written, Rect{-23, -23, 721, 1030}, Rect{0, 0, 699, 1008}, c.written);
+    const std::string path = written->GetPath();
+    Owned<CSpoolFile> file = Reopen(*written);
+    if (c.damaged) {
+      std::string bytes = FileBytes(path);
+      const std::size_t at = bytes.find("scale=\"");
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, bytes.find('"', at + 7) + 1 - at, c.damaged);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    ASSERT_EQ(file->IndexSpoolPages(), noErr);
+    EXPECT_FLOAT_EQ(file->Scale(), c.read) << c.written << (c.damaged ? c.damaged : "");
+    if (c.read == 0.8f) {
+      const std::string pdf = path + ".pdf";
+      std::int32_t first = 1;
+      ASSERT_EQ(file->Replay(file->PaperRect(), file->PageRect(), file->Scale(), pdf, first, 2, nullptr), noErr);
+      EXPECT_EQ(PdfPageSize(pdf), "595 x 842");
+      std::remove(pdf.c_str());
+    }
+    EXPECT_EQ(file->Close(), noErr);
+    std::remove(path.c_str());
+  }
 }
 
 TEST(SpoolFileTest, NamesAreNewFilesInThePrivateFolder) {

@@ -246,6 +246,8 @@ bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, f
     LogMessage("[ERROR] the spool file %s is damaged; it is not shown", path.c_str());
     return false;
   }
+  // A document laid out at a print scale says so; one read back from disk keeps it.
+  if (spool->Scale() != 1.0f) scale = spool->Scale();
   // Output made while a modal window is up opens a modal preview.
   if (gModalRunning) sModalPreview = true;
   const bool modal = sModalPreview;

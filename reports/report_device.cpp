@@ -290,7 +290,7 @@ bool CReport::OpenSpool(const std::string* path) {
     LogMessage("[ERROR] could not create spool file");
     return false;
   }
-  BeginSpoolDocument(paperRect, pageRect, std::make_unique<XMLWriter>(mSpoolFile.get()));
+  BeginSpoolDocument(paperRect, pageRect, std::make_unique<XMLWriter>(mSpoolFile.get()), CurrentScale());
   XMLWriter* writer = SpoolWriter();
   writer->StartElement("meta");
   if (!title.empty()) writer->WriteText("title", title.data(), std::int32_t(title.size()));

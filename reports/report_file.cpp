@@ -497,9 +497,7 @@ OSErr ReadReportObjects(CBlobList& list, CReportDocument& report) {
   ComputeNestLevels(report.parts);
 
   report.fontList = GetStringListResource(list, kFontListId);
-  for (FourCharCode type : kPageSetupTypes) {
-    if (CResource* r = list.FindResource(type, kPageSetupId)) report.pageSetup.push_back({type, ResourceBytes(*r)});
-  }
+  report.pageSetup = ReadPageSetupResources(list);
   report.params = ReadParams(list, kParamsId);
   if (CResource* r = list.FindResource(kTextType, kDescriptionId)) report.description = ResourceBytes(*r);
   if (CResource* r = list.FindResource(kSubSummaryType, 0)) report.reportSubSummary = ReadSubSummary(*r);
@@ -512,9 +510,30 @@ OSErr ReadReportObjects(CBlobList& list, CReportDocument& report) {
   return noErr;
 }
 
-ReportPageSetup ReportPageSetupOf(const CReportDocument& report) {
+ReportPageSetup ReportPageSetupOf(const CReportDocument& report) { return PageSetupOfResources(report.pageSetup); }
+
+void SetReportPageSetup(CReportDocument& report, const ReportPageSetup& setup) {
+  report.pageSetup = ResourcesOfPageSetup(setup);
+}
+
+PageSetupResources ReadPageSetupResources(CBlobList& list) {
+  PageSetupResources resources;
+  for (FourCharCode type : kPageSetupTypes) {
+    if (CResource* r = list.FindResource(type, kPageSetupId)) resources.push_back({type, ResourceBytes(*r)});
+  }
+  return resources;
+}
+
+void WritePageSetupResources(CBlobList& list, const PageSetupResources& resources) {
+  for (FourCharCode type : kPageSetupTypes) list.DisposeResource(type, kPageSetupId);
+  for (const auto& [type, bytes] : resources) {
+    AddResourceBytes(&list, bytes.data(), std::int32_t(bytes.size()), type, kPageSetupId);
+  }
+}
+
+ReportPageSetup PageSetupOfResources(const PageSetupResources& resources) {
   ReportPageSetup setup;
-  for (const auto& entry : report.pageSetup) {
+  for (const auto& entry : resources) {
     // Named, not bound: the clang of the fuzz build cannot capture a structured binding.
     const auto& type = entry.first;
     const std::string& bytes = entry.second;
@@ -536,7 +555,7 @@ ReportPageSetup ReportPageSetupOf(const CReportDocument& report) {
   return setup;
 }
 
-void SetReportPageSetup(CReportDocument& report, const ReportPageSetup& setup) {
+PageSetupResources ResourcesOfPageSetup(const ReportPageSetup& setup) {
   const auto big16 = [](std::int32_t value) {
     const auto v = std::uint16_t(std::int16_t(value));
     return std::string{char(v >> 8), char(v & 0xFF)};
@@ -544,7 +563,7 @@ void SetReportPageSetup(CReportDocument& report, const ReportPageSetup& setup) {
   const std::string name = setup.record.printerName.substr(0, 255);
   std::string margins;
   for (std::int32_t m : setup.margins) margins += big16(m);
-  report.pageSetup = {{MakeFourCharCode("DOCI"), setup.record.settings},
+  return {{MakeFourCharCode("DOCI"), setup.record.settings},
                       {MakeFourCharCode("PNAM"), char(std::uint8_t(name.size())) + name},
                       {MakeFourCharCode("MARG"), margins},
                       {MakeFourCharCode("Land"), std::string(1, char(setup.record.landscape ? 1 : 0))},
@@ -584,9 +603,7 @@ void WriteReportObjects(CBlobList& list, const CReportDocument& report) {
   }
   NewResource(&list, kVersionType, 0)->PutShort(kReportFormatVersion);
   PutStringListResource(list, kFontListId, report.fontList);
-  for (const auto& [type, bytes] : report.pageSetup) {
-    AddResourceBytes(&list, bytes.data(), std::int32_t(bytes.size()), type, kPageSetupId);
-  }
+  WritePageSetupResources(list, report.pageSetup);
   WriteParams(list, report.params, kParamsId);
   if (report.description) {
     AddResourceBytes(&list, report.description->data(), std::int32_t(report.description->size()), kTextType,

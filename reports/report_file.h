@@ -108,6 +108,13 @@ struct ReportPageSetup {
 };
 ReportPageSetup ReportPageSetupOf(const CReportDocument& report);
 void SetReportPageSetup(CReportDocument& report, const ReportPageSetup& setup);
+// The same five resources as bytes by type, as a report or a report chain stores them.
+using PageSetupResources = std::vector<std::pair<FourCharCode, std::string>>;
+ReportPageSetup PageSetupOfResources(const PageSetupResources& resources);
+PageSetupResources ResourcesOfPageSetup(const ReportPageSetup& setup);
+// The resources of id 129 that a list holds, and those written into it (replacing them).
+PageSetupResources ReadPageSetupResources(CBlobList& list);
+void WritePageSetupResources(CBlobList& list, const PageSetupResources& resources);
 
 // The bytes of a report file of that type.
 std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType);

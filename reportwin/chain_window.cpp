@@ -17,6 +17,7 @@
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
 #include "reportwin/chain_link_settings.h"
+#include "reportwin/report_page_editing.h"
 #include "reportwin/report_document_windows.h"
 #include "reportwin/report_preferences_window.h"
 #include "scriptide/plugins/plugin_menus.h"
@@ -33,7 +34,7 @@
 namespace {
 
 constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kPrintCommandId = 9, kClearCommand = 21,
-                       kSettingsCommand = 30704, kHelpTextCommand = 30705;
+                       kSettingsCommand = 30704, kHelpTextCommand = 30705, kMarginsCommand = 30706;
 // The folders of the popup: its items 1 (both), 3 (standard) and 4 (custom).
 constexpr std::int16_t kStandardOnly = 3, kCustomOnly = 4;
 constexpr char kChainExtension[] = ".rchn";
@@ -285,6 +286,13 @@ void CChainForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kHelpTextCommand:
       if (EditReportHelpText(mChain.description, mChain.versionLabel)) MarkModified();
       break;
+    // The page the chain's one report is laid out on (separate reports keep their own).
+    case kPageSetupCommand:
+      if (!mChain.Separate() && EditReportPageSetup(mChain.pageSetup)) MarkModified();
+      break;
+    case kMarginsCommand:
+      if (!mChain.Separate() && EditReportPageMargins(mChain.pageSetup)) MarkModified();
+      break;
     default:
       CDocumentForm::DoCommand(command, a, b);
       return;
@@ -301,6 +309,10 @@ void CChainForm::UpdateMenus() {
   if (CurrentDocumentFile) EnableMenuCommand(kPrintCommandId);
   EnableMenuCommand(kHelpTextCommand);
   EnableMenuCommand(kSettingsCommand);
+  if (!mChain.Separate()) {
+    EnableMenuCommand(kPageSetupCommand);
+    EnableMenuCommand(kMarginsCommand);
+  }
 }
 
 void CChainForm::Accept() {

@@ -9,6 +9,7 @@
 #include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
 #include "documents/recent_documents.h"
+#include "documents/signing_readiness.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/dialog_utils.h"
@@ -28,6 +29,7 @@
 #include "reportwin/part_settings_window.h"
 #include "reportwin/report_body_pane.h"
 #include "reportwin/report_column_ruler.h"
+#include "reportwin/report_page_editing.h"
 #include "reportwin/report_pane_divider.h"
 #include "reportwin/report_part_bar.h"
 #include "reportwin/report_preferences_window.h"
@@ -358,6 +360,21 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       break;
     case kDesignerPageSetup: PageSetup(); break;
     case kDesignerMargins: EditMargins(); break;
+    case kDesignerSigning: {
+      // A report saved, unchanged, among the custom reports goes to the application's
+      // Signing window.
+      static const SigningTexts kReports{
+          PlugInFolder::CustomReports,
+          "There is no Custom Reports folder",
+          "You should save this report into Brantovale Custom Plug-Ins/Reports in order to sign it",
+          "Report document must be saved into Brantovale Custom Plug-Ins/Reports in order to sign it",
+          "Save Report now?",
+          "Save into the Custom Reports folder?",
+          "Dont' Save As"};
+      if (ReadyForSigning(kReports, path, modified, [this] { return Save() && !modified; }, [this] { SaveAs(); }))
+        CDocumentForm::DoCommand(command, a, b);
+      break;
+    }
     case kDesignerSelectAll:
       if (!report.parts.empty()) {
         DesignerSelection all;
@@ -403,6 +420,7 @@ void CRGForm::UpdateMenus() {
   EnableMenuCommand(kDesignerSave);
   EnableMenuCommand(kDesignerSaveAs);
   EnableMenuCommand(kDesignerPrint);
+  EnableMenuCommand(kDesignerSigning);
   EnableMenuCommand(kDesignerPageSetup);
   EnableMenuCommand(kDesignerMargins);
   EnableMenuCommand(kDesignerAppendPart);
@@ -483,8 +501,7 @@ void CRGForm::Accept() { Save(); }
 
 bool CRGForm::PageSetup() {
   ReportPageSetup setup = ReportPageSetupOf(report);
-  CheckPrintersAvailable(setup.record);
-  if (!AskPageSetup(setup.record)) return false;
+  if (!EditReportPageSetup(setup)) return false;
   SetReportPageSetup(report, setup);
   MarkModified();
   ReportChanged();
@@ -493,12 +510,7 @@ bool CRGForm::PageSetup() {
 
 bool CRGForm::EditMargins() {
   ReportPageSetup setup = ReportPageSetupOf(report);
-  CheckPrintersAvailable(setup.record);
-  PageMargins page = PageMarginsOf(setup.record, setup.margins, setup.scale);
-  if (!EditPageMargins(page)) return false;
-  setup.record = page.record;
-  setup.margins = page.margins;
-  setup.scale = page.scale;
+  if (!EditReportPageMargins(setup)) return false;
   SetReportPageSetup(report, setup);
   MarkModified();
   ReportChanged();

@@ -38,6 +38,7 @@ enum : std::int32_t {
   kDesignerSaveAs = 6,
   kDesignerPageSetup = 8,
   kDesignerPrint = 9,
+  kDesignerSigning = 111,
   kDesignerSelectAll = 3006,
   kDesignerNew = 3008,
   kDesignerModify = 3009,

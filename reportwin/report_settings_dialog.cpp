@@ -17,6 +17,7 @@
 #include "reports/report_device.h"
 #include "reports/report_document.h"
 #include "reportwin/data/report_settings_destinations_table.h"
+#include "reportwin/report_page_editing.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -131,11 +132,16 @@ bool CRGRepSetup::Before(void* parameter) {
   SetChecked(C_DATE, mFlags & kPrintDate);
   SetChecked(C_PAGENUM, mFlags & kPrintPageNumbers);
   SetPopupItem(M_WHERE, ReportSettingsEntry(params.destination));
-  // Page set-up and margins stay with the report's print settings; the breakdown panel is
-  // not offered.
-  for (std::int16_t item : {B_PAGESETUP, B_MARGINS, T_MORE, B_FLAG, B_SUBSUMMSPEC, X_XTRA, L_LIST, M_BRKDOWN, C_ALL,
-                            T_COUNT})
+  // The margins button (its text the print scale) edits the page the run is laid out on;
+  // the Page Margins window has its own Page Setup. The breakdown panel is not offered.
+  for (std::int16_t item : {B_PAGESETUP, T_MORE, B_FLAG, B_SUBSUMMSPEC, X_XTRA, L_LIST, M_BRKDOWN, C_ALL, T_COUNT})
     HideItem(item);
+  if (mRequest->pageSetup) {
+    ShowMarginsScale();
+    ShowItem(B_MARGINS);
+  } else {
+    HideItem(B_MARGINS);
+  }
   if (rf & kOnePeriod) {
     for (std::int16_t item : {M_FROM, M_TO, M_YEAR}) HideItem(item);
   } else if (rf & kYearOnly) {
@@ -163,6 +169,10 @@ bool CRGRepSetup::Before(void* parameter) {
   HitCashBasis();
   if ((rf & kCustomSettings) && mRequest->controls && !mRequest->controls->empty()) LayOutCustomControls();
   return CForm::Before(parameter);
+}
+
+void CRGRepSetup::ShowMarginsScale() {
+  ForceButtonName(B_MARGINS, std::to_string(mRequest->pageSetup->scale));
 }
 
 void CRGRepSetup::ShowPeriods() {
@@ -277,6 +287,9 @@ void CRGRepSetup::ItemHit(std::int16_t item) {
       UpdatePageBreak();
       break;
     case C_CASHBASIS: HitCashBasis(); break;
+    case B_MARGINS:
+      if (mRequest->pageSetup && EditReportPageMargins(*mRequest->pageSetup)) ShowMarginsScale();
+      break;
     default: mPanel.Hit(item); break;
   }
   CForm::ItemHit(item);

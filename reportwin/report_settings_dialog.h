@@ -41,6 +41,8 @@ class CRGRepSetup : public CForm {
  private:
   void FillPopups();
   void ShowPeriods();
+  // The margins button's text: the page's print scale.
+  void ShowMarginsScale();
   void ShowSort();
   void SetFlag(std::uint32_t bit, bool on) { mFlags = on ? mFlags | bit : mFlags & ~bit; }
   void UpdatePageBreak();

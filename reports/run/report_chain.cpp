@@ -83,6 +83,8 @@ OSErr CReportChain::Read(const std::string& path) {
     description.reset();
   }
   versionLabel = file->GetStringResource(kVersion, 1);
+  const PageSetupResources setup = ReadPageSetupResources(map);
+  pageSetup = setup.empty() ? NewChainPageSetup() : PageSetupOfResources(setup);
   modified = false;
   return noErr;
 }
@@ -96,7 +98,7 @@ OSErr CReportChain::Write(const std::string& path) {
     file->ResetResourceMap();
   }
   CBlobList& map = *file->resourceMap;
-  // Everything this writes is written anew; the print set-up resources stay.
+  // Everything this writes is written anew.
   for (std::int32_t i = map.Count(); i >= 1; --i) {
     CResource* resource = map.ResourceAt(i);
     if (!resource) continue;
@@ -118,6 +120,7 @@ OSErr CReportChain::Write(const std::string& path) {
   WriteReportParams(map, params, kChainParamsId);
   if (description) file->PutStringResource(kText, kDescriptionId, *description);
   file->PutStringResource(kVersion, 1, versionLabel);
+  WritePageSetupResources(map, ResourcesOfPageSetup(pageSetup));
   const OSErr written = file->WriteResourceMap(kReportChainType);
   if (written == noErr) modified = false;
   return written;

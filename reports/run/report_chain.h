@@ -7,7 +7,9 @@
 // codes, 'SETG' 0 the low byte of the chain's report flags and 'SETG' 1 its high byte (run on
 // the server; absent in older chains), 'CHBR' 0 the separate-reports
 // byte, 'PARM'/'STR#' 129 the chain's parameters (bit 0x4000: separate reports), 'TEXT'
-// 5000 the description, 'VERS' 1 the version label. Saving removes every signature.
+// 5000 the description, 'VERS' 1 the version label, and the chain's print record, margins
+// and print scale under id 129 as a report keeps them (reports/report_file.h). Saving
+// removes every signature.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "foundation/types.h"
 #include "reports/report_document.h"
+#include "reports/report_file.h"
 
 constexpr std::uint32_t kChainSeparateReports = 0x4000;
 
@@ -32,7 +35,16 @@ class CReportChain {
   std::uint16_t reportFlags = 0;  // time-interval mode 0x1 / 0x2 / 0x4; 0x2000 run on the server
   std::optional<std::string> description;
   std::string versionLabel;
+  // The one report a chain prints into is laid out on this page; separate reports keep
+  // their own. A new chain has margins of 54 points on every side.
+  ReportPageSetup pageSetup = NewChainPageSetup();
   bool modified = false;
+
+  static ReportPageSetup NewChainPageSetup() {
+    ReportPageSetup setup;
+    setup.margins = {54, 54, 54, 54};
+    return setup;
+  }
 
   bool Separate() const { return (params.flags & kChainSeparateReports) != 0; }
   void SetSeparate(bool on);

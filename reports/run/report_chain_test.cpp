@@ -1,7 +1,9 @@
 // Report chains run from a request over a book document (current period 202): the order
-// of links and periods, separate reports, and links the user may not use.
+// of links and periods, separate reports, and links the user may not use; a chain's file
+// keeps its links, settings and page.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +111,10 @@ TEST_F(ReportChainTest, AChainKeepsItsLinksInOrderAndLosesItsSignaturesWhenSaved
   chain.SetSeparate(true);
   chain.reportFlags = 0x2002;  // one period, run on the server if possible
   chain.description = "Month end";
+  EXPECT_EQ(chain.pageSetup.margins, (std::array<std::int32_t, 4>{54, 54, 54, 54})) << "a new chain's page";
+  chain.pageSetup.margins = {18, 36, 54, 72};
+  chain.pageSetup.scale = 80;
+  chain.pageSetup.record.landscape = true;
   const std::string path = reports + "/Pack.rchn";
   ASSERT_EQ(chain.Write(path), noErr);
   ASSERT_TRUE(AddSignature(path, "@"));
@@ -123,6 +129,7 @@ TEST_F(ReportChainTest, AChainKeepsItsLinksInOrderAndLosesItsSignaturesWhenSaved
   EXPECT_TRUE(reread.Separate());
   EXPECT_EQ(reread.reportFlags, 0x2002) << "the run-on-server choice outlives the file";
   EXPECT_EQ(reread.description.value_or(""), "Month end");
+  EXPECT_EQ(reread.pageSetup, chain.pageSetup) << "the chain's page outlives the file";
   EXPECT_FALSE(reread.modified);
   reread.RemoveLink(0);
   EXPECT_EQ(reread.links.size(), 2u);

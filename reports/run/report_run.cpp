@@ -259,6 +259,17 @@ void UseStoredPrintOptions(CReport& device, const ReportRequest* request, std::i
   if (!request) destination = options.destination;
 }
 
+// A page set-up on a device that prints on a real page (fixed pages, of headless runs and
+// callers that size the page, keep theirs); a stored printer that has gone is replaced by
+// the default.
+void UsePageSetup(ReportPageSetup setup, CReport& device) {
+  if (device.fixedPage) return;
+  CheckPrintersAvailable(setup.record);
+  device.printRecord = setup.record;
+  device.margins = setup.margins;
+  device.printScale = setup.scale;
+}
+
 // The settings dialog of an interactive run: the chosen destination, range and page
 // switches go to the device; the choices are remembered in the document (its run
 // parameters, sub-summary and custom control values) and in its file when it has one.
@@ -275,6 +286,9 @@ bool AskSettings(const std::string& name, const std::string& path, CReportDocume
   ask.params = &params;
   ask.subSummary = &document.reportSubSummary;
   ask.controls = &controls;
+  const ReportPageSetup stored = ReportPageSetupOf(document);
+  ReportPageSetup setup = stored;
+  if (!device.fixedPage) ask.pageSetup = &setup;
   if (!gSettingsAsker(ask)) return false;
   destination = params.destination;
   from = params.fromPeriod;
@@ -282,6 +296,11 @@ bool AskSettings(const std::string& name, const std::string& path, CReportDocume
   device.printTitle = params.flags & kParamPrintTitle;
   device.printDate = params.flags & kParamPrintDate;
   device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+  // New margins or scale lay this run out and stay with the report.
+  if (setup != stored) {
+    SetReportPageSetup(document, setup);
+    UsePageSetup(setup, device);
+  }
   document.params = params;
   document.customControls = controls;
   if (!path.empty() && SaveReportFile(document, path) != noErr)
@@ -349,16 +368,9 @@ bool RunInMemoryOnServer(const CReportDocument& document, CReport& device, std::
   return ran;
 }
 
-// The report's own printer, paper and margins for a device that prints on a real page
-// (fixed pages, of headless runs and callers that size the page, keep theirs); a stored
-// printer that has gone is replaced by the default.
+// The report's own printer, paper and margins.
 void UseReportPageSetup(const CReportDocument& document, CReport& device) {
-  if (device.fixedPage) return;
-  ReportPageSetup setup = ReportPageSetupOf(document);
-  CheckPrintersAvailable(setup.record);
-  device.printRecord = setup.record;
-  device.margins = setup.margins;
-  device.printScale = setup.scale;
+  UsePageSetup(ReportPageSetupOf(document), device);
 }
 
 // The run of a custom report (CREP, SREP) once the device is made; from and to are the
@@ -741,7 +753,11 @@ bool AskChainSettings(CReportChain& chain, const std::string& name, CReport& dev
   ask.params = &params;
   ask.subSummary = &noSubSummary;
   ask.controls = &noControls;
+  // The one report of the chain is laid out on the chain's page; separate reports on their own.
+  ReportPageSetup setup = chain.pageSetup;
+  if (!chain.Separate() && !device.fixedPage) ask.pageSetup = &setup;
   if (!gSettingsAsker(ask)) return false;
+  if (ask.pageSetup) UsePageSetup(setup, device);
   params.flags = (params.flags & ~kChainSeparateReports) | (chain.params.flags & kChainSeparateReports);
   chain.params = params;
   destination = params.destination;
@@ -774,6 +790,7 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
   const std::vector<CRepLink>& links = chain.links;
   const ReportParams& chainParams = chain.params;
   std::int32_t destination = chainParams.destination;
+  if (!chain.Separate()) UsePageSetup(chain.pageSetup, device);
   if (request) {
     destination = UseRequest(device, chainParams, request, from, to);
   } else if (gSettingsAsker &&

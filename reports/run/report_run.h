@@ -65,6 +65,7 @@ using AnalysisDocumentRunner = void (*)(const std::string& path, CReport& device
 void SetAnalysisDocumentRunner(AnalysisDocumentRunner runner);
 
 struct ReportParams;
+struct ReportPageSetup;
 struct SubSummarySpec;
 
 // What the settings dialog of an interactive run edits: the run parameters (destination,
@@ -76,6 +77,9 @@ struct ReportSettingsRequest {
   ReportParams* params = nullptr;
   SubSummarySpec* subSummary = nullptr;
   std::vector<CCustomControl>* controls = nullptr;
+  // The page the output is laid out on, which the dialog's margins button edits; none
+  // (the page is fixed by the caller) hides the button.
+  ReportPageSetup* pageSetup = nullptr;
 };
 // The settings dialog, which the windowed program installs at start-up; false when the
 // user cancelled (nothing runs). Without one an interactive run takes the stored settings;
