@@ -1,6 +1,7 @@
 #include "app/list_pane_types.h"
 
 #include "banking/bank_reconciliation_window.h"
+#include "enquiry/windows/movements_list.h"
 #include "enquiry/windows/payments_history_list.h"
 #include "enquiry/windows/sales_movements_list.h"
 #include "lists/item_list_pane.h"
@@ -22,6 +23,7 @@ CBureaucrat* Make() {
 }  // namespace
 
 void InstallListPaneTypes() {
+  RegisterWindowType(12, Make<CMovementsList>);
   RegisterWindowType(13, Make<CHistoryList>);
   RegisterWindowType(14, Make<CRecordList>);
   RegisterWindowType(16, Make<CProdListPane>);

@@ -183,18 +183,18 @@ TEST_F(StocktakeWindowTest, AnItemThatStopsBeingStockedLeavesInventoryOnlyWhenCo
     const std::int16_t stock = window->N("C_STOCK");
     std::string message;
     bool dateShown = true;
-    RunAnswering<CStocktake>(
-        [&](CStocktake& form) {
-          message = form.GetTextString(T_MESSAGE, 255);
-          dateShown = form.GetPane(T_DATE)->shown;
-          Type(form, E_ADJAC, "5200");
-          if (confirm) form.DoCommand(std::int32_t(B_OK | kItemHitBit));
-        },
-        VK_ESCAPE, [&] {
-          window->SetChecked(stock, false);
-          Hit(*window, stock);
-          return true;
-        });
+    // Commit or Escape answers the window; no key is left over for the item window, which
+    // has the keys again once the window has gone.
+    WhenFormOpens(kStocktakeForm, 3, [&](CForm& opened) {
+      auto& form = static_cast<CStocktake&>(opened);
+      message = form.GetTextString(T_MESSAGE, 255);
+      dateShown = form.GetPane(T_DATE)->shown;
+      Type(form, E_ADJAC, "5200");
+      if (confirm) form.DoCommand(std::int32_t(B_OK | kItemHitBit));
+      else host.Key(VK_ESCAPE, VK_ESCAPE, 0);
+    });
+    window->SetChecked(stock, false);
+    Hit(*window, stock);
     ws.RunUntilIdle();
     EXPECT_EQ(message.rfind("A journal entry will be made to remove this item from inventory\rNumber of items to remove: ", 0),
               0u)

@@ -27,6 +27,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/date_picker.h"
 #include "ui/framework/form.h"
+#include "ui/framework/form_focus.h"
 #include "ui/framework/framework_layer.h"
 
 bool gSelectAllOnEntry = true;
@@ -349,7 +350,8 @@ bool CXEditText::ActivateField() {
     return false;
   }
   EnterEditing();
-  if (gSelectAllOnEntry && !keepSelection && !codeEditor) SelectAll();
+  // A field its window gives the keys back to keeps what was selected in it.
+  if (gSelectAllOnEntry && !keepSelection && !codeEditor && !StFieldReturning::Active()) SelectAll();
   Notify(kEnterFieldBits);
   Notify(kItemHelpBit);
   if (DatePickerMode() == kPickerOnEntry) OpenDatePicker();

@@ -1,6 +1,7 @@
 // Journeys of the keys of modal windows on the sample: Return presses the default button of
-// the Cancel Transaction window from its fields, and Escape closes a modal window that has
-// no Cancel button (the About box, Password Control) as its close box does.
+// the Cancel Transaction window from its fields, Escape closes a modal window that has no
+// Cancel button (the About box, Password Control) as its close box does, and once a modal
+// window has gone the keys go on into the field of the window that had them.
 #include <string>
 
 #include "journeys/journey.h"
@@ -42,5 +43,24 @@ TEST_F(ModalKeysJourney, EscapeClosesModalWindowsWithoutACancelButton) {
     if (Shows(modal.title)) CloseWindow(modal.title);
   }
   ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+// A journal's description half typed, the About box opened over it and closed with Escape:
+// the rest typed goes on into the description, after what was typed before.
+TEST_F(ModalKeysJourney, AfterAModalWindowTheKeysGoOnIntoTheFieldThatHadThem) {
+  constexpr char kJournal[] = "New Journal";
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Keys("shift+alt+5");
+  ASSERT_TRUE(WaitForWindow(kJournal)) << Screen();
+  ClickBeside("Description:", 40, kJournal);
+  Type("Stationery");
+  Choose({"Help", "About Brantovale..."});
+  ASSERT_TRUE(WaitForWindow("Brantovale")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitUntilGone("Brantovale")) << Screen();
+  Type(" for March");
+  EXPECT_TRUE(ShowsText("Stationery for March", kJournal)) << Joined(kJournal);
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
   ExpectSoundBooks();
 }

@@ -2,7 +2,7 @@
 // when the job is saved (closing the job asks), not before: a job closed without saving
 // leaves no note. Saved, the note shows again when the job is opened once more, and is
 // changed there through its Edit button; the books keep the note as changed. F4 puts the
-// notes away, the job staying.
+// notes away, the job staying. A note's buttons show only while the pointer is on it.
 //
 // journey: command 6951 "F4"
 #include <string>
@@ -138,6 +138,22 @@ TEST_F(StickyNotesJourney, F4PutsTheNotesAwayAndTheJobStays) {
   ASSERT_NO_FATAL_FAILURE(Exit("Save"));
   ExpectSoundBooks();
   EXPECT_EQ(StoredJobNotes(), std::vector<std::string>{"Gate code 4411"});
+}
+
+// A note's Edit and Delete buttons show while the pointer is on it and go once it has left
+// the notes for the job's window, which no move over the notes tells them.
+TEST_F(StickyNotesJourney, ANotesButtonsGoOnceThePointerHasLeftIt) {
+  ASSERT_NO_FATAL_FAILURE(AddNoteToTheJob("Deliver after ten"));
+  Click("Deliver after ten", notes);
+  ASSERT_TRUE(ShowsText("Edit", notes)) << Joined(notes);
+  Wheel("Add Note", 0, job);  // the pointer carried onto the job's window
+  Wait(200);
+  EXPECT_FALSE(ShowsText("Edit", notes)) << Joined(notes);
+  EXPECT_FALSE(ShowsText("Delete", notes)) << Joined(notes);
+  EXPECT_TRUE(ShowsText("Deliver after ten", notes)) << Joined(notes);
+  ASSERT_NO_FATAL_FAILURE(CloseJob("Save"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
 }
 
 // Delete on a note asks first; the last note deleted takes its window with it.

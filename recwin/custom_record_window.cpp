@@ -93,4 +93,8 @@ void CCustomRecordForm::After() {
 
 void RegisterCustomRecordWindow() {
   RegisterWindowType(kCustomRecordWindowKind, []() -> CBureaucrat* { return new CCustomRecordForm; });
+  // The plain record windows of the Assets and Asset Categories lists, whose record FORM is
+  // the custom layout the list names.
+  for (std::int16_t kind : {kAssetRecordWindowKind, kAssetCategoryRecordWindowKind})
+    RegisterWindowType(kind, []() -> CBureaucrat* { return new CCustomRecordForm; });
 }

@@ -35,5 +35,8 @@ class CCustomRecordForm : public CRForm {
 };
 
 constexpr std::int16_t kCustomRecordWindowKind = 42;
+// The record windows of the Assets and Asset Categories lists: the same window over the
+// layout the list names.
+constexpr std::int16_t kAssetRecordWindowKind = 45, kAssetCategoryRecordWindowKind = 46;
 
 void RegisterCustomRecordWindow();

@@ -416,6 +416,11 @@ std::int16_t CRForm::FindItemIndex(const std::string& name) const {
   return CForm::FindItemIndex(name);
 }
 
+void CRForm::Dawdle() {
+  CForm::Dawdle();
+  if (noteWindow && noteWindow->pane) noteWindow->pane->FollowPointer();
+}
+
 void CRForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   // Typing into a field with a validation list offers the list's items.
   if (command > 0 && (static_cast<std::uint32_t>(command) & 0x70000000u) == kItemHitBit) {

@@ -76,6 +76,9 @@ class CRForm : public CDForm, public MFieldOptions {
   // New Sticky Note (6950): a note typed in the editor is stored on the window's record
   // (a record not yet written is saved first) and shows in the window's note window.
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // Idle: the note window's bands follow the resting pointer, so that a note's Edit and
+  // Delete buttons go once the pointer has left it.
+  void Dawdle() override;
   std::int16_t GetWindowCategory() const override { return 2; }
   // The record object of the window's table (the window binds it to the selection).
   virtual CRecord* MakeRecord() = 0;

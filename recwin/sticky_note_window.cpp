@@ -183,6 +183,19 @@ void CNotePane::TrackHover(Point pointer) {
   Refresh();
 }
 
+void CNotePane::FollowPointer() {
+  if (!notes || notes->busy || !notes->window || !gWindowSystem) return;
+  const Hwnd own = notes->window->hwnd;
+  const Hwnd under = gWindowSystem->WindowFromPoint(gWindowSystem->GetCursorPos());
+  const bool over = under && (under == own || gWindowSystem->IsChild(own, under));
+  TrackHover(over ? PressTracker::Pointer(*this) : Point{-1, -1});
+}
+
+void CStickyNote::Dawdle() {
+  CForm::Dawdle();
+  if (pane) pane->FollowPointer();
+}
+
 void CNotePane::MouseMoved(Point point, const CRegion* region) {
   TrackHover(PressTracker::Pointer(*this));
   CPane::MouseMoved(point, region);

@@ -50,6 +50,9 @@ class CNotePane : public CPane {
   void MouseMoved(Point point, const CRegion* region) override;
   // Height of all the bands.
   std::int32_t NotesHeight();
+  // The hot note follows the pointer where it rests now: none once it is off the note
+  // window (or another window covers the note there), as no move reaches the pane then.
+  void FollowPointer();
 
  private:
   std::int32_t S(double pixels) const;
@@ -99,6 +102,8 @@ class CStickyNote : public CForm {
   // F4 in front of the notes puts them away, as it does in front of their record window.
   void DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  // Idle while the notes are in front: their bands follow the resting pointer.
+  void Dawdle() override;
   void Dispose() override;
 };
 

@@ -16,7 +16,7 @@
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/period_popups.h"
-#include "enquiry/windows/sales_movements_list.h"
+#include "enquiry/windows/movements_list.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/process_state.h"
@@ -132,7 +132,7 @@ bool ProfitAndLoss(std::uint16_t type) {
 
 // The movements list: the detail lines with their transactions' fields; its Print prints
 // the account movements report of the window.
-class CMovementsListPane : public CSalesMovementsList {
+class CMovementsListPane : public CMovementsList {
  public:
   explicit CMovementsListPane(CEnquiry& enquiry) : mEnquiry(enquiry) {}
   void Print(bool, bool) override { mEnquiry.PrintMovements(); }

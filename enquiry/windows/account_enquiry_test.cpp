@@ -17,6 +17,8 @@
 #include "enquiry/windows/account_range_dialog.h"
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_chart.h"
+#include "enquiry/windows/movements_list.h"
+#include "enquiry/windows/sales_movements_list.h"
 #include "controls/edit_text.h"
 #include "controls/picture.h"
 #include "controls/popup.h"
@@ -129,6 +131,57 @@ TEST_F(AccountEnquiryTest, AClickOnAGridRowShowsThatPeriodsMovements) {
     net += line.GetNumber(DetailFields::Debit) - line.GetNumber(DetailFields::Credit);
   }
   EXPECT_NEAR(net, grid.Figures()[1].movement, 0.005);
+}
+
+// The Movements tab's list is the movements list: a column -n shows the line's
+// transaction's field n, the account loses the "-" of a line without department, and an
+// amount negative on one side with nothing on the other shows on the other side, positive.
+TEST_F(AccountEnquiryTest, TheMovementsShowTheirTransactionsFieldsAndNegativeAmountsOnTheOtherSide) {
+  CEnquiry& form = Open();
+  Calculate(form, "4200");
+  ws.RunUntilIdle();
+  CHistoryMatrix& grid = *form.grid;
+  const Rect at = grid.RowRect(1).Offset(-grid.originH, -grid.originV);
+  host.Click(ws.ClientToScreen(form.window->hwnd, {at.left + 20, (at.top + at.bottom) / 2}));
+  ws.RunUntilIdle();
+  auto* list = dynamic_cast<CMovementsList*>(form.movements.frame->list);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(dynamic_cast<CSalesMovementsList*>(list), nullptr) << "the account enquiry's own kind";
+  ASSERT_GT(list->Rows(), 0);
+  auto columnOf = [&](std::int16_t field) {
+    for (std::size_t c = 0; c < list->columns.columns.size(); ++c)
+      if (list->columns.columns[c].field == field) return std::int16_t(c);
+    return std::int16_t(-1);
+  };
+  const std::int16_t reference = columnOf(-TransactionFields::OurRef), account = columnOf(DetailFields::Account);
+  const std::int16_t debit = columnOf(DetailFields::Debit), credit = columnOf(DetailFields::Credit);
+  ASSERT_TRUE(reference >= 0 && account >= 0 && debit >= 0 && credit >= 0);
+  ASSERT_TRUE(list->LoadRow(0));
+  const std::uint32_t parent = RawField32(*list->Record(), DetailFields::ParentSeq);
+  Owned<CSelection> parents(NewSelection(kTransactionTable));
+  ASSERT_EQ(parents->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(parent)), noErr);
+  Owned<CRecord> transaction(NewRecordForTable(kTransactionTable));
+  transaction->AttachSelection(parents.get());
+  ASSERT_TRUE(transaction->LoadAt(0));
+  EXPECT_EQ(list->GetText(0, reference), transaction->GetFieldString(TransactionFields::OurRef));
+  const std::string code = list->GetText(0, account);
+  EXPECT_FALSE(code.empty());
+  EXPECT_NE(code.back(), '-') << code;
+
+  // The line's amount made a negative debit for a moment: it shows as a credit.
+  CRecord& line = *list->Record();
+  const double wasDebit = line.GetNumber(DetailFields::Debit), wasCredit = line.GetNumber(DetailFields::Credit);
+  auto store = [&](double d, double c) {
+    line.ReadLocked();
+    SetMoneyField(line, DetailFields::Debit, d);
+    SetMoneyField(line, DetailFields::Credit, c);
+    line.WriteUnlockAndEnd();
+    list->ForgetLoadedRow();
+  };
+  store(-12.5, 0);
+  EXPECT_DOUBLE_EQ(std::atof(list->GetText(0, debit).c_str()), 0) << list->GetText(0, debit);
+  EXPECT_DOUBLE_EQ(std::atof(list->GetText(0, credit).c_str()), 12.5) << list->GetText(0, credit);
+  store(wasDebit, wasCredit);
 }
 
 TEST_F(AccountEnquiryTest, TabsAreChosenByNameAndTheGraphChartsThePeriods) {

@@ -20,6 +20,7 @@
 namespace {
 
 bool sSelectingFirst = false;  // SelectFirstItem runs (program-wide)
+int sFieldReturns = 0;          // the StFieldReturning alive
 
 MFormItem* AsItem(CPane* pane) { return dynamic_cast<MFormItem*>(pane); }
 
@@ -346,3 +347,7 @@ void CForm::SelectLastItem() {
       return;
     }
 }
+
+StFieldReturning::StFieldReturning() { ++sFieldReturns; }
+StFieldReturning::~StFieldReturning() { --sFieldReturns; }
+bool StFieldReturning::Active() { return sFieldReturns > 0; }

@@ -9,6 +9,18 @@
 
 class CForm;
 
+// While one lives, a field given the keys again keeps its text's selection: its window came
+// back to the front (a dialog over it went, the user clicked it) and the user did not enter
+// the field anew, so nothing typed into it before is selected to be typed over.
+class StFieldReturning {
+ public:
+  StFieldReturning();
+  ~StFieldReturning();
+  StFieldReturning(const StFieldReturning&) = delete;
+  StFieldReturning& operator=(const StFieldReturning&) = delete;
+  static bool Active();
+};
+
 // Clicks item n of a form (without the pressed look) when the main loop runs chores; a
 // form closed meanwhile is left alone. Not ready while a modal run flushes chores.
 class CHitButtonChore : public CChore {

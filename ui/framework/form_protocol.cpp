@@ -17,6 +17,7 @@
 #include "ui/framework/control.h"
 #include "ui/framework/date_picker.h"
 #include "ui/framework/form.h"
+#include "ui/framework/form_focus.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
@@ -116,6 +117,7 @@ void CForm::Activate() {
     if (target && target != this) {
       // The field the window left takes the keys again; the user did not enter it anew.
       const StDatePickerHeld held;
+      const StFieldReturning returning;
       target->BecomeTarget();
     }
     if (!gGopher || gGopher == gApplication) SelectFirstItem();

@@ -381,6 +381,31 @@ TEST_F(FormTest, AModalFormDisposedUnderADialogEndsOnlyItsOwnLevel) {
   EXPECT_FALSE(gModalRunning);
 }
 
+// After a dialog the keys go back to the main window's child that had them (the document
+// window the dialog came over), not to its first child, which took them before.
+TEST_F(FormTest, AfterADialogTheKeysGoBackToTheWindowThatHadThem) {
+  WindowClass childClass;
+  childClass.name = "TestDocument";
+  ws.RegisterClass(childClass);
+  CreateParams params;
+  params.className = "TestDocument";
+  params.style = WS_CHILD | WS_VISIBLE;
+  params.parent = frame;
+  params.x = params.y = 10;
+  params.cx = params.cy = 100;
+  const Hwnd document = ws.CreateWindowEx(params);
+  ASSERT_NE(document, 0u);
+  ASSERT_NE(ws.GetChildren(frame).front(), document) << "the document window is not the first child";
+  ws.SetFocus(document);
+  ws.SetTimer(frame, 3, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+    w.KillTimer(frame, 3);
+    host.Key(VK_ESCAPE, 27, 10);
+  });
+  RunModalForm(new CForm, 3002, nullptr, nullptr);
+  EXPECT_EQ(ws.GetFocus(), document);
+  ws.DestroyWindow(document);
+}
+
 TEST_F(FormTest, FormsThatCannotOpenLeaveNothingBehind) {
   class CAborting : public CForm {
     void Setup(void*) override { abortOpening = true; }

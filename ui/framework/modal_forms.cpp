@@ -25,6 +25,7 @@ struct ModalLevel {
   CForm* form = nullptr;
   Hwnd ownerBefore = 0;
   Hwnd disabled = 0;
+  Hwnd focusBefore = 0;  // the window that had the keys when the level began
 };
 
 std::vector<ModalLevel> sLevels;
@@ -52,6 +53,7 @@ bool PushModalState(CForm* form) {
   level.inModalBefore = gModalRunning;
   level.form = form;
   level.ownerBefore = sDialogOwner;
+  level.focusBefore = gWindowSystem ? gWindowSystem->GetFocus() : 0;
   Hwnd disable = gApplicationFrame;
   if (gModalRunning && !sLevels.empty() && sLevels.back().form && sLevels.back().form->window)
     disable = sLevels.back().form->window->hwnd;
@@ -73,9 +75,17 @@ Hwnd PopModalState() {
     // The window of the level below takes the keys again: the main window, or the form
     // whose dialog just went (its window could not take the activation while disabled).
     gWindowSystem->SetActiveWindow(owner);
+    // In the main window the keys go back where they were (the document window the dialog
+    // came over), else to its first child.
     if (owner == gApplicationFrame && gWindowSystem->GetFocus() == owner) {
-      const std::vector<Hwnd> children = gWindowSystem->GetChildren(owner);
-      if (!children.empty()) gWindowSystem->SetFocus(children.front());
+      const Hwnd before = level.focusBefore;
+      if (before && gWindowSystem->IsWindow(before) && gWindowSystem->IsChild(owner, before) &&
+          gWindowSystem->IsWindowVisible(before)) {
+        gWindowSystem->SetFocus(before);
+      } else {
+        const std::vector<Hwnd> children = gWindowSystem->GetChildren(owner);
+        if (!children.empty()) gWindowSystem->SetFocus(children.front());
+      }
     }
   }
   sDialogOwner = level.ownerBefore;
