@@ -13,6 +13,7 @@
 #include "foundation/pstring.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
+#include "ui/framework/machine_event.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -73,7 +74,7 @@ void CSoftwareUpdateSetup::ItemHit(std::int16_t item) {
 }
 
 void CSoftwareUpdateSetup::Accept() {
-  sShiftAtCheck = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift);
+  sShiftAtCheck = !HeadlessFlag && (CurrentUIPort().KeyIsDown(kKeyShift) || HeldAsOfInput(VK_SHIFT));
   CForm::Accept();
 }
 

@@ -471,7 +471,7 @@ void CListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
       CopyRows();
       return;
     case kPrintCommand:
-      AskAndPrintList(*this);
+      PrintCommand();
       return;
     default:
       if (supervisor) supervisor->DoCommand(command, a, b);
@@ -496,6 +496,11 @@ void CListPane::CopyRows() {
   MClipboard* clipboard = ListClipboard();
   if (!clipboard) return;
   clipboard->SetText(RowsText(selection.Count() > 0));
+}
+
+void CListPane::PrintCommand() {
+  if (PrintsOwnReport()) Print(selection.Count() > 0 && selection.Count() < Rows(), false);
+  else AskAndPrintList(*this);
 }
 
 void CListPane::Print(bool highlightedOnly, bool subtotal) {

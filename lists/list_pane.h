@@ -144,6 +144,11 @@ class CListPane : public CPane {
   virtual void CopyRows();
   // Prints the list as a report; the options' title and destination.
   virtual void Print(bool highlightedOnly, bool subtotal);
+  // File > Print: asks how in the Print List window and prints; a list that prints a report
+  // of its own prints that (its highlighted rows when some but not all are highlighted).
+  virtual void PrintCommand();
+  // Whether Print prints a report of the list's own rather than the list.
+  virtual bool PrintsOwnReport() const { return false; }
 
   // Shows where something dragged over the list would go (null: nothing): a rectangle
   // tinted and framed in the drop colour, or, at most 2 pixels high, an insertion mark

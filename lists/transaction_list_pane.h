@@ -59,4 +59,5 @@ class CTransListPane : public CRecordList {
   std::int16_t FindRelatedFlags() override;
   // Prints the transaction report (transaction_list_report.h) instead of the plain list.
   void Print(bool highlightedOnly, bool subtotal) override;
+  bool PrintsOwnReport() const override { return true; }
 };

@@ -53,6 +53,7 @@ class CAccSetupPreviewList : public CListPane {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void Print(bool highlightedOnly, bool subtotal) override;
+  bool PrintsOwnReport() const override { return true; }
   // Prints the rows as a report of two tab stops (the second 90 points in), headings and
   // comments in their styles; false when the output could not be opened or was stopped.
   bool PrintList(const ChartPrintRequest& request);

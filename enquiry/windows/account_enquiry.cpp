@@ -136,6 +136,7 @@ class CMovementsListPane : public CMovementsList {
  public:
   explicit CMovementsListPane(CEnquiry& enquiry) : mEnquiry(enquiry) {}
   void Print(bool, bool) override { mEnquiry.PrintMovements(); }
+  bool PrintsOwnReport() const override { return true; }
 
  private:
   CEnquiry& mEnquiry;

@@ -34,18 +34,12 @@ void CFrameworkUIPort::ProgressEnd() { StopBusyCursor(); }
 
 bool CFrameworkUIPort::StopRequested() { return UserWantsAbort(); }
 
-// A modifier counts as held when it is down now or was as of the input being handled: a
-// click made with Shift held is a Shift click even when Shift was let go before the
-// program got to it.
 bool CFrameworkUIPort::KeyIsDown(int key) {
   if (!gWindowSystem) return HeadlessUIPort::KeyIsDown(key);
-  const auto held = [](int virtualKey) {
-    return gWindowSystem->GetAsyncKeyState(virtualKey) < 0 || gWindowSystem->GetKeyState(virtualKey) < 0;
-  };
   switch (key) {
-    case kKeyShift: return held(VK_SHIFT);
-    case kKeyControl: return held(VK_CONTROL);
-    case kKeyOption: return held(VK_MENU);
+    case kKeyShift: return gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0;
+    case kKeyControl: return gWindowSystem->GetAsyncKeyState(VK_CONTROL) < 0;
+    case kKeyOption: return gWindowSystem->GetAsyncKeyState(VK_MENU) < 0;
     case kKeyMouseButton: return gWindowSystem->GetAsyncKeyState(VK_LBUTTON) < 0;
     default: return false;
   }

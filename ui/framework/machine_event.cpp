@@ -56,6 +56,8 @@ NavigationCode MapKeyEvent(const CMachineEvent& event) {
   return kNoNavigation;
 }
 
+bool HeldAsOfInput(int virtualKey) { return HeldThen(virtualKey); }
+
 bool IsModifierDown(const CMachineEvent& event, std::uint16_t modifier) {
   if (event.kind == CMachineEvent::kKey) {
     if (modifier & 1) return HeldThen(VK_SHIFT);

@@ -36,6 +36,10 @@ enum NavigationCode : std::int16_t {
 // other event by the keys held down now (Help, Home, End, Page Up, Page Down, Return,
 // Escape, Clear, in that order).
 NavigationCode MapKeyEvent(const CMachineEvent& event);
+// Whether the key was down as of the input being handled: a click made with Shift held is
+// a Shift click even when Shift was let go before the program got to it. (The keyboard as
+// it is now is the UI port's KeyIsDown.)
+bool HeldAsOfInput(int virtualKey);
 // Modifier bits: 1 Shift, 2 and 4 Ctrl, 16 Alt, 8 (mouse events) the right button. Key
 // events test the keyboard now, mouse events the flags of their message.
 bool IsModifierDown(const CMachineEvent& event, std::uint16_t modifier);
