@@ -32,8 +32,11 @@ TEST(WindowFactoryTest, NumbersMakeTheirTypes) {
   EXPECT_EQ(WindowTypePrintOptionsID(14), 199);
   EXPECT_EQ(WindowTypePrintOptionsID(21), 207);
   EXPECT_EQ(WindowTypePrintOptionsID(0), 0);
-  // A type of the table whose class is not held gives null.
+  // A type of the table whose class is not held gives null (pinned: a program that built its
+  // composition root before this test holds every class; the root registers them again).
+  RegisterWindowType(27, nullptr);
   EXPECT_EQ(new_by_enum(27), nullptr);
+  RegisterWindowType(3, nullptr);  // the maker above counts into this test's own counter
 }
 
 TEST(WindowFactoryTest, NumbersOutsideTheTableFail) {
