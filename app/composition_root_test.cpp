@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cxxabi.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <typeinfo>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "adminwin/users_window.h"
@@ -66,13 +68,30 @@ class ProgramOnItsDocumentTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
-    // The first-use document (-N) lives in the program's data folder, private to this test.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    ASSERT_NE(data, nullptr);
-    document = std::string(data) + "/Brantovale/Brantovale.brantovale";
-    // The data folder outlives a test: each starts from a document -N makes afresh.
+    // The program runs with a home and data, settings and cache folders of this test's own:
+    // the settings and documents it writes would otherwise change what later tests of this
+    // program open and draw.
+    home = (fs::temp_directory_path() / "program-home-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    for (const auto& [name, folder] : std::vector<std::pair<const char*, std::string>>{
+             {"HOME", home}, {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_CONFIG_HOME", home + "/.config"},
+             {"XDG_CACHE_HOME", home + "/.cache"}}) {
+      const char* before = std::getenv(name);
+      saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+      fs::create_directories(folder);
+      setenv(name, folder.c_str(), 1);
+    }
+    // The first-use document (-N) lives in the program's data folder.
+    document = home + "/.local/share/Brantovale/Brantovale.brantovale";
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved)
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
     std::error_code ignored;
-    fs::remove(document, ignored);
+    if (!home.empty()) fs::remove_all(home, ignored);
   }
 
   // Runs the program with the arguments, each expression an -e command after them; the
@@ -89,6 +108,8 @@ class ProgramOnItsDocumentTest : public testing::Test {
   }
 
   std::string document;
+  std::string home;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 
 TEST_F(ProgramOnItsDocumentTest, DocumentGlobalsPeriodsDatesAndTax) {
