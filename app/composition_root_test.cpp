@@ -64,15 +64,18 @@ struct Case {
   std::string answer;
 };
 
-class ProgramOnItsDocumentTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
-    // The program runs with a home and data, settings and cache folders of this test's own:
-    // the settings and documents it writes would otherwise change what later tests of this
-    // program open and draw.
+// A home with data, settings and cache folders of the test's own, in the environment the
+// program's runs inherit while the test lasts: the settings, documents and logs they write
+// would otherwise change what later tests of this program open and draw.
+class PrivateHome {
+ public:
+  PrivateHome() {
     home = (fs::temp_directory_path() / "program-home-XXXXXX").string();
-    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    if (!mkdtemp(home.data())) {
+      ADD_FAILURE() << "mkdtemp " << home;
+      home.clear();
+      return;
+    }
     for (const auto& [name, folder] : std::vector<std::pair<const char*, std::string>>{
              {"HOME", home}, {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_CONFIG_HOME", home + "/.config"},
              {"XDG_CACHE_HOME", home + "/.cache"}}) {
@@ -81,10 +84,8 @@ class ProgramOnItsDocumentTest : public testing::Test {
       fs::create_directories(folder);
       setenv(name, folder.c_str(), 1);
     }
-    // The first-use document (-N) lives in the program's data folder.
-    document = home + "/.local/share/Brantovale/Brantovale.brantovale";
   }
-  void TearDown() override {
+  ~PrivateHome() {
     for (const auto& [name, value] : saved)
       if (value)
         setenv(name, value->c_str(), 1);
@@ -92,6 +93,23 @@ class ProgramOnItsDocumentTest : public testing::Test {
         unsetenv(name);
     std::error_code ignored;
     if (!home.empty()) fs::remove_all(home, ignored);
+  }
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+
+  std::string home;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
+class ProgramOnItsDocumentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
+    ASSERT_FALSE(folders.home.empty());
+    // The first-use document (-N) lives in the program's data folder.
+    document = folders.home + "/.local/share/Brantovale/Brantovale.brantovale";
   }
 
   // Runs the program with the arguments, each expression an -e command after them; the
@@ -107,9 +125,8 @@ class ProgramOnItsDocumentTest : public testing::Test {
     return lines;
   }
 
+  PrivateHome folders;
   std::string document;
-  std::string home;
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 
 TEST_F(ProgramOnItsDocumentTest, DocumentGlobalsPeriodsDatesAndTax) {
@@ -148,11 +165,8 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
   void SetUp() override {
     if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
     DocumentTest::SetUp();
+    ASSERT_FALSE(folders.home.empty());
     logs = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Logs/";
-    // The logs and the document of an earlier test go: each reads only its own run's lines.
-    std::error_code ignored;
-    fs::remove_all(logs, ignored);
-    fs::remove(std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale", ignored);
   }
   // The program's answers, run with the arguments and -L log as the log's name.
   static std::string RunProgram(std::vector<std::string> arguments, const std::string& log) {
@@ -167,6 +181,7 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
       lines += text.substr(at, text.find_first_of("\r\n", at) - at) + "\n";
     return lines;
   }
+  PrivateHome folders;
   std::string logs;
 };
 
