@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cxxabi.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <typeinfo>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "adminwin/users_window.h"
@@ -62,17 +64,52 @@ struct Case {
   std::string answer;
 };
 
+// A home with data, settings and cache folders of the test's own, in the environment the
+// program's runs inherit while the test lasts: the settings, documents and logs they write
+// would otherwise change what later tests of this program open and draw.
+class PrivateHome {
+ public:
+  PrivateHome() {
+    home = (fs::temp_directory_path() / "program-home-XXXXXX").string();
+    if (!mkdtemp(home.data())) {
+      ADD_FAILURE() << "mkdtemp " << home;
+      home.clear();
+      return;
+    }
+    for (const auto& [name, folder] : std::vector<std::pair<const char*, std::string>>{
+             {"HOME", home}, {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_CONFIG_HOME", home + "/.config"},
+             {"XDG_CACHE_HOME", home + "/.cache"}}) {
+      const char* before = std::getenv(name);
+      saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+      fs::create_directories(folder);
+      setenv(name, folder.c_str(), 1);
+    }
+  }
+  ~PrivateHome() {
+    for (const auto& [name, value] : saved)
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    std::error_code ignored;
+    if (!home.empty()) fs::remove_all(home, ignored);
+  }
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+
+  std::string home;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
 class ProgramOnItsDocumentTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
-    // The first-use document (-N) lives in the program's data folder, private to this test.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    ASSERT_NE(data, nullptr);
-    document = std::string(data) + "/Brantovale/Brantovale.brantovale";
-    // The data folder outlives a test: each starts from a document -N makes afresh.
-    std::error_code ignored;
-    fs::remove(document, ignored);
+    ASSERT_FALSE(folders.home.empty());
+    // The first-use document (-N) lives in the program's data folder.
+    document = folders.home + "/.local/share/Brantovale/Brantovale.brantovale";
   }
 
   // Runs the program with the arguments, each expression an -e command after them; the
@@ -88,6 +125,7 @@ class ProgramOnItsDocumentTest : public testing::Test {
     return lines;
   }
 
+  PrivateHome folders;
   std::string document;
 };
 
@@ -127,11 +165,8 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
   void SetUp() override {
     if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
     DocumentTest::SetUp();
+    ASSERT_FALSE(folders.home.empty());
     logs = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Logs/";
-    // The logs and the document of an earlier test go: each reads only its own run's lines.
-    std::error_code ignored;
-    fs::remove_all(logs, ignored);
-    fs::remove(std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale", ignored);
   }
   // The program's answers, run with the arguments and -L log as the log's name.
   static std::string RunProgram(std::vector<std::string> arguments, const std::string& log) {
@@ -146,6 +181,7 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
       lines += text.substr(at, text.find_first_of("\r\n", at) - at) + "\n";
     return lines;
   }
+  PrivateHome folders;
   std::string logs;
 };
 

@@ -14,6 +14,7 @@
 #include "reports/report_file.h"
 #include "reportwin/report_settings_dialog.h"
 #include "storage/plugin_folders.h"
+#include "storage/special_folders.h"
 
 namespace {
 
@@ -24,9 +25,16 @@ class ReportIndexWindowTest : public SampleAppTest {
   void SetUp() override {
     SampleAppTest::SetUp();
     if (HasFatalFailure()) return;
+    // The index lists this test's report alone: the standard plug-ins an earlier test of the
+    // program extracted into the data folder, and reports it left in the custom ones, go first.
+    std::error_code ignored;
+    std::filesystem::remove_all(ProgramDataFolderSpec().GetPathString() + "/" + kStandardPlugInsName, ignored);
     SetUpPlugInFolders();
     ASSERT_TRUE(EnsureCustomPluginsFolder());
     const std::string reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
+    ASSERT_FALSE(reports.empty());
+    std::filesystem::remove_all(reports, ignored);
+    std::filesystem::create_directories(reports);
     CReportDocument report;
     CRGPart heading;
     heading.SetSpecText("Index heading");

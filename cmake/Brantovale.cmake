@@ -2,11 +2,17 @@ include(${CMAKE_CURRENT_LIST_DIR}/LazyLibrary.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/StaticRuntime.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/StartLayout.cmake)
 
+# The folders whose test program passes whole, shuffled and twice, in one process: their one
+# run <folder>_tests_shuffled stands in for the runs of each test file's suites (it costs about
+# what they cost together, and also finds a test that breaks the tests of another file).
+set(BV_WHOLE_SHUFFLED_FOLDERS app framework server trnentry window)
+
 # bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...] [TEST_LABELS ...]): the static library bv_NAME of every .cpp
 # in the calling folder except tests, and one test program NAME_tests of every *_test.cpp beside
 # them: a test program links most of the tree, so one per test file filled a build machine's
 # disk with a thousand copies of it. A test file keeps its helpers in an anonymous namespace and
-# its suites to itself; its shuffled run takes its own suites (bv_test_file_filter). The
+# its suites to itself; its shuffled run takes its own suites (bv_test_file_filter), or the
+# folder's program is shuffled whole (BV_WHOLE_SHUFFLED_FOLDERS). The
 # tests and fuzz targets also link TEST_DEPS (libraries of later folders that install services the folder
 # only declares, such as the selection engine behind NewSelection of records/selection.h); the
 # tests carry TEST_LABELS besides folder:NAME (journeys/: "journey").
@@ -42,11 +48,15 @@ function(bv_folder_library name)
     target_compile_definitions(${program} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS "folder:${name};${BV_TEST_LABELS}")
-    foreach(test ${tests})
-      get_filename_component(test_name ${test} NAME_WE)
-      bv_test_file_filter(filter ${test})
-      bv_shuffled_test(${name}_${test_name} ${name} ${BV_TEST_LABELS} COMMAND ${program} ${filter})
-    endforeach()
+    if(name IN_LIST BV_WHOLE_SHUFFLED_FOLDERS)
+      bv_shuffled_test(${program} ${name} ${BV_TEST_LABELS})
+    else()
+      foreach(test ${tests})
+        get_filename_component(test_name ${test} NAME_WE)
+        bv_test_file_filter(filter ${test})
+        bv_shuffled_test(${name}_${test_name} ${name} ${BV_TEST_LABELS} COMMAND ${program} ${filter})
+      endforeach()
+    endif()
     add_dependencies(bv_${name}_tests ${program})
   endif()
   foreach(fuzzer ${fuzzers})

@@ -2,7 +2,9 @@
 // for tests of TLS clients: a CA (ca.pem), server certificates it signs for localhost and
 // 127.0.0.1 (local.pem, local.key) and for another name (other.pem, other.key), and a
 // self-signed one (self.pem, self.key). Private keys live only in the folder, which is
-// removed afterwards.
+// removed afterwards. Each object has a folder of its own: one that ends removes only its
+// own, never the certificates another object of the same process still serves, and only in
+// the process that made it (a forked test child leaving by exit() keeps the parent's).
 #pragma once
 
 #include <unistd.h>
@@ -17,10 +19,13 @@ namespace test_certificates {
 struct TestCertificateFolder {
   std::filesystem::path folder;
   bool made = false;
+  pid_t maker = ::getpid();
 
   explicit TestCertificateFolder(const std::string& prefix) {
-    folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return;  // made stays false
+    folder = pattern;
     const std::string f = folder.string();
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     const std::string quiet = " >/dev/null 2>&1";
@@ -41,7 +46,10 @@ struct TestCertificateFolder {
     made = true;
     for (const std::string& command : commands) made = made && std::system((command + quiet).c_str()) == 0;
   }
-  ~TestCertificateFolder() { std::filesystem::remove_all(folder); }
+  ~TestCertificateFolder() {
+    std::error_code ignored;
+    if (!folder.empty() && ::getpid() == maker) std::filesystem::remove_all(folder, ignored);
+  }
   TestCertificateFolder(const TestCertificateFolder&) = delete;
   TestCertificateFolder& operator=(const TestCertificateFolder&) = delete;
 

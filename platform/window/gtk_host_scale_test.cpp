@@ -1,12 +1,13 @@
-// The desktop host on a monitor of scale 2: GDK_SCALE, read when GTK opens the display, is set
-// by the test before it opens one (each test runs in a process of its own, and this file's
-// shuffled run holds this test alone); set at start-up it would scale every other display
-// test of the folder's program.
+// The desktop host on a monitor of scale 2: GDK_SCALE, read when GTK opens the display once for
+// the process, is set in a child process of the test's own (a death test run "threadsafe"
+// starts the program afresh): set in the test program's own process it would scale every
+// display test of the folder's program that runs after it.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -20,11 +21,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace {
+
 // A window's image has twice its pixels each way (the layer still draws in its own units) and
 // shows on the screen pixel for pixel: sharp, where an image at the layer's size scaled up by
 // the toolkit would blur. Its text has detail no image of half the density holds.
-TEST(GtkHostScaleTest, AWindowOnAMonitorOfScaleTwoShowsItsOwnPixelsAtTwiceTheDensity) {
-  BV_REQUIRE_X_DISPLAY();
+void ShowAWindowAtScaleTwo() {
   ASSERT_EQ(setenv("GDK_SCALE", "2", 1), 0);
   std::unique_ptr<CGtkHost> host = CGtkHost::Open();
   ASSERT_TRUE(host);
@@ -87,3 +89,18 @@ TEST(GtkHostScaleTest, AWindowOnAMonitorOfScaleTwoShowsItsOwnPixelsAtTwiceTheDen
   EXPECT_EQ(differing, 0) << "the screen does not show the image's own pixels";
   EXPECT_GT(detailed, 50) << "the text has no detail finer than the layer's units";
 }
+
+TEST(GtkHostScaleTest, AWindowOnAMonitorOfScaleTwoShowsItsOwnPixelsAtTwiceTheDensity) {
+  BV_REQUIRE_X_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child's failures are printed in its output; it ends with 1 when there were any, by
+  // exit(), whose static destructors stop the X server the child started for itself.
+  EXPECT_EXIT(
+      {
+        ShowAWindowAtScaleTwo();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

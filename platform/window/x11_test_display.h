@@ -4,7 +4,8 @@
 // the root window), so that windows are decorated, placed and focused as on a user's desktop.
 // Without Xvfb it uses $DISPLAY; tests skip with a message when neither gives a display, and
 // display tests that need the manager say so when openbox is missing. The servers it started
-// are stopped when the program ends. $DISPLAY is set to the display, for peers like xclip.
+// are stopped when the program ends (not when a process forked from it ends: a test's child
+// that leaves by exit() runs the same destructor). $DISPLAY is set to the display, for peers like xclip.
 // BV_TEST_WINDOW_MANAGER names another manager to start in openbox's place (icewm, say), so
 // that the same tests show the program under it.
 #pragma once
@@ -49,6 +50,7 @@ class CTestDisplay {
     }
   }
   ~CTestDisplay() {
+    if (getpid() != mStarter) return;
     Stop(mManager);
     Stop(mServer);
   }
@@ -160,6 +162,7 @@ class CTestDisplay {
   std::string mName;
   pid_t mServer = 0;
   pid_t mManager = 0;
+  pid_t mStarter = getpid();
   bool mManaged = false;
 };
 

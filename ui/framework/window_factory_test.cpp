@@ -36,6 +36,7 @@ TEST(WindowFactoryTest, NumbersMakeTheirTypes) {
   // process registered: the debugger's variables list is never made by number).
   RegisterWindowType(48, nullptr);
   EXPECT_EQ(new_by_enum(48), nullptr);
+  RegisterWindowType(3, nullptr);  // the maker above counts into this test's own counter
 }
 
 TEST(WindowFactoryTest, NumbersOutsideTheTableFail) {
