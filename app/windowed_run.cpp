@@ -79,6 +79,9 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
   InstallEndOfSessionSignals();
   CMainFrame frame(layer);
   CQuomsApp& app = frame.Application();
+  // A close box pressed as the frame first showed has quit already: the frame is gone and
+  // nothing more opens on it.
+  if (!app.running) return 0;
   auto channel = std::make_unique<CInstanceChannel>();
   if (channel->Listen(socketPath)) app.TakeInstanceChannel(std::move(channel));
   app.autosaveFolder = dataFolder;
@@ -90,6 +93,7 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
       return OpenDocument(path.c_str(), open).opened && FinishDocumentOpen();
     });
     app.UpdateMainWindowTitle();
+    if (!app.running) return 0;  // the close box pressed while the sample opened
   }
   // The home window: the sample's open has shown its Navigator; without a document the
   // Welcome window shows until a document of the command line opens.

@@ -33,6 +33,15 @@ TEST_F(HomeWindowJourney, WelcomeAtStartNavigatorWithTheNewDocumentWelcomeAfterC
 
 // With "Overdue Warnings At Startup" on, the sample's overdue invoices are posted as
 // reminders when it opens, and Today's Messages shows them over the Navigator.
+// The frame's close box pressed as soon as the frame shows ends the program there, before
+// the Welcome window would open on a frame that has gone; the next start is as ever.
+TEST_F(HomeWindowJourney, TheCloseBoxAsTheFrameFirstShowsEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCloseAtOnce());
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_TRUE(WelcomeShows()) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
 TEST_F(HomeWindowJourney, TodaysMessagesOpenWithTheDocumentWhenRemindersAreDue) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   EXPECT_EQ(FrontTitle(), "Duvi Widgets Ltd Navigator") << Screen();

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/composition_root.h"
+#include "app/main_frame.h"
 #include "app/windowed_run.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
@@ -173,6 +174,7 @@ struct CJourney::Run {
   CWindowLayer* layer = nullptr;
   std::uint32_t settleUntil = 0;
   int turns = 0;  // the turns the journey has taken
+  bool closeAtOnce = false;  // the frame's close box is to be pressed as soon as it shows
 
   // The clock of a busy script in the program. A script that keeps the program from
   // waiting would stop the virtual clock, so that its progress window never opened; here
@@ -192,6 +194,16 @@ struct CJourney::Run {
     std::uint32_t mVirtualMark = 0;  // the virtual clock as this left it (moved since: a wait)
     bool mMarked = false;
   };
+
+  // On the program's thread: its loop looks for input. The frame's close box, when it is to
+  // be pressed at once, the first time the frame shows.
+  void Looking() {
+    if (!closeAtOnce) return;
+    const Hwnd frame = layer->Windows().FindWindow("", kFrameTitle);
+    if (!frame || !layer->Windows().IsWindowVisible(frame)) return;
+    closeAtOnce = false;
+    layer->Headless()->CloseBox(frame);
+  }
 
   // On the program's thread: its loop is about to wait with nothing scripted.
   void Waiting() {
@@ -234,6 +246,7 @@ struct CJourney::Run {
         handle->Windows().KeepDrawnTexts(true);
         layer = handle.get();
         layer->Headless()->SetWaitHook([this] { Waiting(); });
+        if (closeAtOnce) layer->Headless()->SetLookHook([this] { Looking(); });
         BusyScriptClock busyClock(*this);
         SetScriptClockSource(&busyClock);
         try {
@@ -244,6 +257,7 @@ struct CJourney::Run {
         }
         SetScriptClockSource(nullptr);
         layer->Headless()->SetWaitHook(nullptr);
+        layer->Headless()->SetLookHook(nullptr);
         layer = nullptr;
       }
     } catch (const std::exception& e) {
@@ -350,21 +364,34 @@ void CJourney::TearDown() {
 
 // ---- Starting and leaving
 
-void CJourney::Start(const std::vector<std::string>& arguments) {
-  ASSERT_FALSE(Running()) << "the program runs already";
+void CJourney::Launch(const std::vector<std::string>& arguments, bool closeAtOnce) {
   // A journey may start the program again once it has left (the same HOME and documents).
   if (mRun) CProgramThread::Get().WaitIdle();
   mLastClickMs = 0;
   mScriptEnd = 0;
   mRun = std::make_unique<Run>();
   mRun->settleUntil = kSettleMs;
+  mRun->closeAtOnce = closeAtOnce;
   CProgramThread::Get().Run([run = mRun.get(), arguments] { run->Main(arguments); });
-  {
-    std::unique_lock<std::mutex> lock(mRun->mutex);
-    mRun->turnChanged.wait(lock, [&] { return !mRun->programTurn; });
-  }
+  std::unique_lock<std::mutex> lock(mRun->mutex);
+  mRun->turnChanged.wait(lock, [&] { return !mRun->programTurn; });
+}
+
+void CJourney::Start(const std::vector<std::string>& arguments) {
+  ASSERT_FALSE(Running()) << "the program runs already";
+  Launch(arguments, false);
   ASSERT_FALSE(mRun->ended) << "the program ended at its start: " << mRun->failure;
   ASSERT_FALSE(Titles().empty()) << "the frame did not show";
+}
+
+void CJourney::StartAndCloseAtOnce(const std::vector<std::string>& arguments) {
+  ASSERT_FALSE(Running()) << "the program runs already";
+  Launch(arguments, true);
+  ASSERT_FALSE(mRun->closeAtOnce) << "the frame did not show";
+  ASSERT_FALSE(Running()) << "the program did not end at its close box; on screen:\n" << Screen();
+  CProgramThread::Get().WaitIdle();
+  EXPECT_EQ(mRun->failure, "");
+  EXPECT_EQ(mRun->status, 0) << "the exit status";
 }
 
 void CJourney::StartOnSample() {

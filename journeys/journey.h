@@ -60,6 +60,10 @@ class CJourney : public testing::Test {
   // line) and runs it until it is idle; a fatal failure when its frame does not show. After
   // Exit it may start again, in the same HOME.
   void Start(const std::vector<std::string>& arguments = {});
+  // Starts the program and presses its frame's close box as soon as the frame shows, in
+  // its first round, before the rest of the start has run: a fatal failure unless the
+  // program then ends by itself with exit status 0.
+  void StartAndCloseAtOnce(const std::vector<std::string>& arguments = {});
   // Starts on the program's copy of the sample (-W): the frame's title names it.
   void StartOnSample();
   // The sample protected by Password Control (File > Users and Security..., its
@@ -225,6 +229,9 @@ class CJourney : public testing::Test {
   std::vector<std::string> RunShell(const std::vector<std::string>& options, const std::vector<std::string>& commands) const;
   void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
   void Step();  // the program runs its input until it is idle
+  // Starts the program and waits for its first turn (or its end); with closeAtOnce the
+  // frame's close box is pressed at the first wait after the frame shows.
+  void Launch(const std::vector<std::string>& arguments, bool closeAtOnce);
   void LeaveProgram();
 
   std::unique_ptr<Run> mRun;

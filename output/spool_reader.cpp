@@ -28,6 +28,15 @@ constexpr std::size_t kMaxLinkText = 255;
 
 double Float(const char* text) { return std::strtod(text, nullptr); }
 
+// A font size in points: no page holds a letter past a thousand points (the renderer draws
+// none larger), so a larger size, or one that is not a number, from a damaged spool is
+// taken as the nearest size a page can hold.
+double FontSize(const char* text) {
+  constexpr double kLargest = 1000.0;
+  const double size = Float(text);
+  return size == size ? std::clamp(size, 0.0, kLargest) : 0.0;
+}
+
 std::int32_t Integer(const char* text) {
   const long value = std::strtol(text, nullptr, 10);
   return std::int32_t(std::clamp<long>(value, std::numeric_limits<std::int32_t>::min(),
@@ -176,7 +185,7 @@ std::uint32_t SpoolPlayer::ReadAttributes(const char** attributes) {
     else if (name == "bg") { s.back = ParseHexColour(value); flags |= kHasBack; }
     else if (name == "penWidth") { s.penWidth = Float(value); flags |= kHasPenWidth; }
     else if (name == "font") { s.font = value; flags |= kHasFont; }
-    else if (name == "size") { s.size = Float(value); flags |= kHasSize; }
+    else if (name == "size") { s.size = FontSize(value); flags |= kHasSize; }
     else if (name == "style") { s.style = std::int16_t(Integer(value)); flags |= kHasStyle; }
     else if (name == "format") { s.format = value; s.hasFormat = true; }
     else if (name == "pdfpage") s.pdfPage = Integer(value);

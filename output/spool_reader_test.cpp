@@ -173,6 +173,23 @@ TEST(SpoolReaderTest, StateElementsSetColourPenAndFont) {
   EXPECT_EQ(canvas->mLeading, 3);
 }
 
+// A font size past any page, or not a number, is held to what a page can show: the text
+// after it measures, and a centred line is placed, in finite numbers.
+TEST(SpoolReaderTest, AFontSizePastAnyPageIsHeldToTheLargestLetter) {
+  for (const char* size : {"10555555555555555555555555555555555555555555555555555555555555", "inf", "nan", "-7"}) {
+    auto canvas = WhiteCanvas();
+    std::string error;
+    ASSERT_TRUE(PlaySpoolDocument(std::string("<document><page pageNum=\"1\"><state font=\"DejaVu Sans\" size=\"") +
+                                      size + "\" style=\"0\" /><text l=\"0\" t=\"0\" r=\"60\" b=\"60\" "
+                                      "align=\"C\">Pay</text></page></document>",
+                                  SpoolPlayback{canvas.get()}, &error))
+        << error;
+    EXPECT_GE(canvas->CurrentFontSize(), 0.0f) << size;
+    EXPECT_LE(canvas->CurrentFontSize(), 1000.0f) << size;
+    EXPECT_LT(canvas->TextWidth("Pay", 3), 1e6f) << size;
+  }
+}
+
 TEST(SpoolReaderTest, ParsesColoursDigitByDigit) {
   EXPECT_EQ(ParseHexColour("#ff102030"), 0xFF102030u);
   EXPECT_EQ(ParseHexColour("#102030"), 0x00102030u);  // six digits: opacity 0

@@ -91,6 +91,7 @@ bool CHeadlessHost::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::v
       mScript.pop_front();
     }
   };
+  if (mLookHook && mScript.empty()) mLookHook();
   if (!mScript.empty() && NotAfter(mScript.front().timeMs, mNow)) {
     takeDue();
     return true;

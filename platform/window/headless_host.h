@@ -80,6 +80,9 @@ class CHeadlessHost : public MWindowHost {
   // Called whenever a loop is about to wait with the script spent, before the clock moves
   // on: a driver of the program looks at the screen there and scripts what comes next.
   void SetWaitHook(std::function<void()> hook) { mWaitHook = std::move(hook); }
+  // Called whenever a loop looks for input, waiting or not, with the script spent: what a
+  // driver scripts there at once comes to that very look (input in the middle of a round).
+  void SetLookHook(std::function<void()> hook) { mLookHook = std::move(hook); }
 
   // The virtual clock, moved by hand.
   void AdvanceClock(std::uint32_t ms) { mNow += ms; }
@@ -109,6 +112,7 @@ class CHeadlessHost : public MWindowHost {
   int mPresents = 0;
   Hcursor mCursorShown = IDC_ARROW;
   std::function<void()> mWaitHook;
+  std::function<void()> mLookHook;
   bool mDesktopFrames = false;
   std::unique_ptr<CIconThemeFiles> mIconTheme;
   std::unique_ptr<CEspeakSpeech> mSpeech;

@@ -166,7 +166,8 @@ void CDesktop::SelectWindow(CWindow* window) {
     window->Prepare();
     Rect frame;
     window->GetFrame(frame);
-    window->GetDC()->FillRect(frame, gWindowSystem->GetSysColor(COLOR_BTNFACE));
+    // A window whose native window has gone (its frame destroyed) has nothing to paint.
+    if (CWindowDC* dc = window->GetDC()) dc->FillRect(frame, gWindowSystem->GetSysColor(COLOR_BTNFACE));
   }
   if (previous && previous != window &&
       (normalWindows.IndexOf(previous) > 0 || floatingWindows.IndexOf(previous) > 0))
