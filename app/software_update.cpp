@@ -236,11 +236,6 @@ class CFetchedUpdateChore : public CChore {
   std::string mReply;
 };
 
-std::size_t PreferenceOffset(const char (&key)[5]) {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
-  return info ? std::size_t(info->offset) : 0;
-}
-
 }  // namespace
 
 void TakeMessageOfTheDay(std::vector<ReplyElement>& others, PreferencesBlock& prefs, Date1904 now) {

@@ -28,10 +28,6 @@ constexpr std::int32_t kIntervals[] = {0, 1, 7, 30};
 // Whether Shift was held as Check Now was chosen.
 bool sShiftAtCheck = false;
 
-std::size_t Offset(const char (&key)[5]) {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
-  return info ? std::size_t(info->offset) : 0;
-}
 PreferencesBlock Prefs() { return PreferencesOf(*gGlobal); }
 
 std::string DateText(Date1904 date) {
@@ -45,10 +41,10 @@ std::string DateText(Date1904 date) {
 bool CSoftwareUpdateSetup::Before(void* parameter) {
   const bool ok = CForm::Before(parameter);
   PreferencesBlock prefs = Prefs();
-  std::uint8_t days = prefs.Byte(Offset("swDa"));
-  if (days == 0 || days > 127) prefs.SetByte(Offset("swDa"), days = 1);
+  std::uint8_t days = prefs.Byte(PreferenceOffset("swDa"));
+  if (days == 0 || days > 127) prefs.SetByte(PreferenceOffset("swDa"), days = 1);
   SetPopupItem(M_DAYS, days == 7 ? 2 : 1);
-  SetChecked(C_AUTO, prefs.Boolean(Offset("swAu")));
+  SetChecked(C_AUTO, prefs.Boolean(PreferenceOffset("swAu")));
   ItemHit(C_AUTO);
   return ok;
 }
@@ -57,18 +53,18 @@ void CSoftwareUpdateSetup::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   PreferencesBlock prefs = Prefs();
   if (item == C_AUTO) {
-    prefs.SetBoolean(Offset("swAu"), GetControlValue(C_AUTO) != 0);
+    prefs.SetBoolean(PreferenceOffset("swAu"), GetControlValue(C_AUTO) != 0);
     if (GetControlValue(C_AUTO) != 0) EnableItem(M_DAYS);
     else DisableItem(M_DAYS);
     item = M_DAYS;
   }
   if (item == M_DAYS) {
-    if (!prefs.Boolean(Offset("swAu"))) return SetTextString(T_NEXT, "");
+    if (!prefs.Boolean(PreferenceOffset("swAu"))) return SetTextString(T_NEXT, "");
     const std::int16_t choice = GetPopupItem(M_DAYS);
     const std::int32_t days = choice >= 0 && choice < 4 ? kIntervals[choice] : 0;
-    prefs.SetByte(Offset("swDa"), static_cast<std::uint8_t>(days));
+    prefs.SetByte(PreferenceOffset("swDa"), static_cast<std::uint8_t>(days));
     const Date1904 next = DateToday() + static_cast<Date1904>(days) * kSecondsPerDay;
-    prefs.SetLong(Offset("swNe"), static_cast<std::int32_t>(next));
+    prefs.SetLong(PreferenceOffset("swNe"), static_cast<std::int32_t>(next));
     SetTextString(T_NEXT, "Next scheduled check: " + DateText(next));
   }
 }

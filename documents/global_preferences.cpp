@@ -870,19 +870,19 @@ namespace {
 
 constexpr std::int64_t kServerLogInHoldSeconds = 25 * 86400;
 
-std::size_t LastServerLogInOffset() {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("vhlg"));
+}  // namespace
+
+std::size_t PreferenceOffset(const char (&key)[5]) {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
   return info ? std::size_t(info->offset) : 0;
 }
 
-}  // namespace
-
 void NoteServerLogIn() {
-  if (gGlobal) PreferencesOf(*gGlobal).SetLong(LastServerLogInOffset(), static_cast<std::int32_t>(DateTimeNow()));
+  if (gGlobal) PreferencesOf(*gGlobal).SetLong(PreferenceOffset("vhlg"), static_cast<std::int32_t>(DateTimeNow()));
 }
 
 bool ServerLogInIsRecent() {
   if (!gGlobal) return false;
-  const auto last = static_cast<std::uint32_t>(PreferencesOf(*gGlobal).Long(LastServerLogInOffset()));
+  const auto last = static_cast<std::uint32_t>(PreferencesOf(*gGlobal).Long(PreferenceOffset("vhlg")));
   return static_cast<std::int64_t>(last) > static_cast<std::int64_t>(DateToday()) - kServerLogInHoldSeconds;
 }

@@ -290,6 +290,10 @@ bool SaveGlobalPreferences();
 void GetAppPreference(std::string_view name, ScriptValue* result);
 void SetAppPreference(std::string_view name, const ScriptValue& value);
 
+// The byte offset in the preferences block of the preference of that four-letter key (0
+// for a key the table does not hold).
+std::size_t PreferenceOffset(const char (&key)[5]);
+
 // The last log-in to a server (lastVHLoginTime, a date-time), recorded by the server
 // connection: for 25 days after it the software update holds back its internet check, as
 // the program updates from its server.
