@@ -107,6 +107,7 @@
 #include "output/mail_values.h"
 #include "output/spool_file.h"
 #include "output/preview_shower.h"
+#include "output/spool_wait.h"
 #include "platform/ui_port.h"
 #include "previewwin/page_setup_window.h"
 #include "previewwin/preview_links.h"
@@ -175,6 +176,7 @@
 #include "ui/form_windows/server_document_window.h"
 #include "ui/form_windows/start_label_window.h"
 #include "ui/form_windows/rollback_window.h"
+#include "ui/form_windows/spool_wait_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
 #include "web/trusted_authorities.h"
@@ -637,6 +639,8 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // Reports and forms for the Preview destination open in the preview window (when windows
   // are shown), whose links run through the application.
   InstallSpoolPreviewShower(&ShowSpoolFileInPreview);
+  // Reports show the Spooling window while they make their pages; its Cancel stops them.
+  InstallSpoolWaitWindow(&TheSpoolWaitWindow());
   SetSpoolFilePreviewRoutine(&ShowScriptSpoolPreview);
   InstallReportLinkActions(&sPreviewLinkActions);
   // The Transactions list, enquiries and scripts open transactions in the transaction window.

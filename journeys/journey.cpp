@@ -36,6 +36,7 @@
 #include "sample/sample_resource.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
+#include "ui/form_windows/spool_wait_window.h"
 
 namespace {
 
@@ -209,6 +210,21 @@ struct CJourney::Run {
   void Waiting() {
     if (abandon) return Leave();
     if (Before(layer->Headless()->Milliseconds(), settleUntil)) return;
+    TakeTurn();
+  }
+  // On the program's thread, a report's Spooling window having shown a page, for a journey
+  // that watches it: a page takes its moment of the program's clock (so that the window
+  // repaints and input scripted meanwhile comes due), and with nothing scripted the
+  // journey takes its turn, looking at the window or pressing its Cancel.
+  static constexpr std::uint32_t kSpoolPageMs = 250;
+  bool watchSpooling = false;
+  void SpoolPagePumped() {
+    if (!watchSpooling || !layer) return;
+    if (abandon) return Leave();
+    layer->Headless()->AdvanceClock(kSpoolPageMs);
+    if (layer->Headless()->ScriptDone()) TakeTurn();
+  }
+  void TakeTurn() {
     std::unique_lock<std::mutex> lock(mutex);
     ++turns;
     programTurn = false;
@@ -249,12 +265,14 @@ struct CJourney::Run {
         if (closeAtOnce) layer->Headless()->SetLookHook([this] { Looking(); });
         BusyScriptClock busyClock(*this);
         SetScriptClockSource(&busyClock);
+        SetSpoolWaitPumpHook([this] { SpoolPagePumped(); });
         try {
           status = RunWindowedProgram(*layer, options);
         } catch (const Abandoned&) {
           failure = "abandoned";
           if (LocalDocumentIsOpen()) CloseDocument(false);
         }
+        SetSpoolWaitPumpHook(nullptr);
         SetScriptClockSource(nullptr);
         layer->Headless()->SetWaitHook(nullptr);
         layer->Headless()->SetLookHook(nullptr);
@@ -462,6 +480,10 @@ void CJourney::Step() {
   const std::uint32_t now = Host().Milliseconds();
   mRun->settleUntil = (Host().ScriptDone() || Before(mScriptEnd, now) ? now : mScriptEnd) + kSettleMs;
   mRun->Turn();
+}
+
+void CJourney::WatchSpooling(bool on) {
+  if (mRun) mRun->watchSpooling = on;
 }
 
 void CJourney::Wait(std::uint32_t ms) {

@@ -149,6 +149,10 @@ class CJourney : public testing::Test {
   void CloseWindow(const std::string& title);
   // Lets the program's clock run on by ms (timers fire) and the program settle.
   void Wait(std::uint32_t ms);
+  // From now on in this run, while a report's Spooling window shows, the journey takes its
+  // turn at every page the report finishes (the steps then end there), as a user watching
+  // the window and its page count, who may press its Cancel.
+  void WatchSpooling(bool on = true);
 
   // ---- What the user sees
 

@@ -18,6 +18,7 @@
 #include "output/printer_chooser.h"
 #include "output/printers.h"
 #include "output/spool_file.h"
+#include "output/spool_wait.h"
 #include "platform/external_process.h"
 #include "reports/report_preferences.h"
 #include "storage/temp_folder.h"
@@ -60,6 +61,8 @@ CReport::CReport() = default;
 CReport::~CReport() {
   if (mOut) std::fclose(mOut);
   if (mSpoolFile) mSpoolFile->Delete();
+  // A report left open (its caller failed on the way) takes its wait window with it.
+  if (ownsWaitWindow && SpoolWaitWindow()) SpoolWaitWindow()->Close();
   SetGraphics(nullptr);
 }
 
@@ -299,6 +302,36 @@ bool CReport::OpenSpool(const std::string* path) {
   return true;
 }
 
+void CReport::OpenWaitWindow(std::int32_t kind) {
+  ownsWaitWindow = false;
+  MSpoolWaitWindow* wait = SpoolWaitWindow();
+  if (!wait || HeadlessFlag) return;
+  // What the window says for each destination; none for those that show nothing.
+  const char* message = nullptr;
+  bool foregroundOnly = false;
+  switch (kind) {
+    case kReportPrinter: message = "Printing Report"; break;
+    case kReportPreview: message = "Spooling Report for Preview"; break;
+    case kReportTextFile:
+    case kReportHTMLFile:
+    case kReportPlainHTML:
+      message = "Exporting Report";
+      foregroundOnly = !outputFile.empty();
+      break;
+    case kReportTextInMemory:
+      message = "Generating Report";
+      foregroundOnly = true;
+      break;
+    case kReportEmail: message = "Saving as Email Attachment"; break;
+    case kReportWordHTML:
+    case kReportSpreadsheetHTML:
+    case kReportTemporaryText: message = ""; break;
+    default: break;  // the XML spool, the PDF kinds and the caller's file show none
+  }
+  if (message && !wait->IsOpen()) ownsWaitWindow = wait->Open(message, title, foregroundOnly);
+  if (includesUnposted && wait->IsOpen()) wait->ShowUnpostedNotice();
+}
+
 bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
   if (errorCode != 0) {
     LogMessage("[ALERT] Could not get printer settings for pagination.");
@@ -328,6 +361,7 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
   errorCode = 0;
   lineCount = 0;
   mPageBegun = false;
+  OpenWaitWindow(kind);
   bool opened = false;
   switch (kind) {
     case kReportPrinter:
@@ -372,6 +406,8 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
       // Without a file name there would be a save dialog: none in headless runs.
       if (outputFile.empty()) break;
       outputKind = html ? kReportHTMLFile : kReportTextFile;
+      if (MSpoolWaitWindow* wait = SpoolWaitWindow(); wait && wait->IsOpen())
+        wait->SetProgressText(html ? "Exporting Report as HTML" : "Exporting Report as Text");
       // HTML rows holding pictures are as high as their fonts' lines, which only those rows
       // measure.
       if (html) {
@@ -407,8 +443,11 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
   if (!opened) {
     pageNumber = -1;
     if (errorCode == 0) errorCode = kReportCancelled;
+    if (ownsWaitWindow) SpoolWaitWindow()->Close();
+    ownsWaitWindow = false;
     return false;
   }
+  if (MSpoolWaitWindow* wait = SpoolWaitWindow(); wait && wait->IsOpen()) wait->Show(true);
   return true;
 }
 
@@ -486,6 +525,8 @@ void CReport::CloseReport(bool ok) {
     if (reservedLines != 0) FillPage(0);
     EndPage();
   }
+  if (ownsWaitWindow && SpoolWaitWindow()) SpoolWaitWindow()->Close();
+  ownsWaitWindow = false;
   bool success = ok && errorCode == 0;
   switch (outputKind) {
     case kReportPrinter: {

@@ -250,6 +250,9 @@ class CReport : public MCanvas {
   std::int16_t stretchColumn = -1;
   std::int16_t subLine = 0;
   std::string spoolPath;  // kind 1: the spool document left for the caller
+  // This report opened the spool wait window (output/spool_wait.h), which shows its pages
+  // and closes with it; its Cancel (or Escape) stops the output as a failure (errorCode 128).
+  bool ownsWaitWindow = false;
   std::array<Rect, kReportLinkColumns> cellRects{};
 
   // Text helpers shared with other output.
@@ -264,6 +267,7 @@ class CReport : public MCanvas {
   bool OpenTextFile(bool html);
   bool OpenPDF(const std::string& path);
   bool OpenSpool(const std::string* path);
+  void OpenWaitWindow(std::int32_t kind);
   void WriteOut(std::string_view bytes);
   void WriteLineOut(std::string_view bytes) {
     WriteOut(bytes);

@@ -5,9 +5,11 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "reports/report_device.h"
 
 namespace {
@@ -120,6 +122,8 @@ std::int16_t CReport::PutLine(std::string_view text, const std::vector<CCellObje
     errorCode = kReportCancelled;
     return lineTop;
   }
+  // The user's Escape, or the Cancel of the spool wait window, stops the output.
+  if (errorCode == 0 && !HeadlessFlag && CurrentUIPort().StopRequested()) errorCode = kReportCancelled;
   if (errorCode != 0) return lineTop;
   if (!mRuler) NewRuler();
   if (!mPageBegun) {

@@ -11,6 +11,7 @@
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "output/spool_file.h"
+#include "output/spool_wait.h"
 #include "reports/report_device.h"
 #include "reports/report_preferences.h"
 #include "storage/xml_writer.h"
@@ -97,6 +98,7 @@ void CReport::EndPage() {
     EndCanvasPage();
     if (mSpoolFile) mSpoolFile->RecordPageEnd();
   }
+  if (MSpoolWaitWindow* wait = SpoolWaitWindow()) wait->ShowProgress(pageNumber);
 }
 
 void CReport::PrintFooter() {

@@ -1,6 +1,7 @@
 #include "scriptwin/script_busy_cursor.h"
 
 #include "platform/window/window_system.h"
+#include "ui/form_windows/spool_wait_window.h"
 #include "ui/framework/application.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/wait_cursor.h"
@@ -18,6 +19,8 @@ class CWindowBusyCursor final : public MScriptBusyCursor {
   }
   void Stop() override { StopBusyCursor(); }
   bool Suspended() override { return gInBackground; }
+  bool SpoolWaitShowing() override { return SpoolWaitForm() != nullptr; }
+  void PumpSpoolWait() override { PumpPaint(); }
 };
 
 }  // namespace

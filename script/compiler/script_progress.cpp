@@ -13,6 +13,9 @@ MScriptBusyCursor* sCursor = nullptr;
 bool sBusy = false;
 std::uint32_t sBusySince = 0;   // on the script clock, without a busy cursor
 bool sOwnsBusyPeriod = false;   // the busy cursor's period began at the script's stop test
+bool sPumped = false;           // the screen under the spool wait window was repainted
+std::uint32_t sLastPump = 0;    // then, on the script clock
+constexpr std::uint32_t kSpoolWaitPumpTicks = 10;
 
 const ProcessStateReset kReset([] {
   sProgress = nullptr;
@@ -20,7 +23,11 @@ const ProcessStateReset kReset([] {
   sBusy = false;
   sBusySince = 0;
   sOwnsBusyPeriod = false;
+  sPumped = false;
+  sLastPump = 0;
 });
+
+bool SpoolWaitShowing() { return sCursor && sCursor->SpoolWaitShowing(); }
 
 // The busy stretch has lasted thresholdTicks: by the busy cursor (which must spin), else
 // from the first stop test by the script clock.
@@ -32,6 +39,14 @@ bool BusyLongEnough(std::uint32_t thresholdTicks) {
 }  // namespace
 
 BV_STARTUP_CODE void SetScriptBusyCursor(MScriptBusyCursor* cursor) { sCursor = cursor; }
+
+void RepaintUnderSpoolWait() {
+  if (!SpoolWaitShowing()) return;
+  if (sPumped && !ScriptTicksElapsed(sLastPump, kSpoolWaitPumpTicks)) return;
+  sPumped = true;
+  sLastPump = ScriptTicks();
+  sCursor->PumpSpoolWait();
+}
 
 CProgress* ScriptProgress() { return sProgress && gProgress == sProgress ? sProgress : nullptr; }
 
@@ -48,6 +63,10 @@ bool PollScriptProgress(std::uint32_t thresholdTicks, bool stoppable, const std:
   }
   if (sCursor) sCursor->Spin();
   if (!sProgress) {
+    if (SpoolWaitShowing()) {
+      RepaintUnderSpoolWait();
+      return false;
+    }
     if (!BusyLongEnough(thresholdTicks)) return false;
     // Inside another operation's window the script shows nothing of its own, nor while the
     // program is in the background.

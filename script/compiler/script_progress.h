@@ -40,12 +40,21 @@ class MScriptBusyCursor {
   virtual void Stop() = 0;
   // The program is in the background (another program is active).
   virtual bool Suspended() = 0;
+  // Whether the spool wait window of a report shows, and a repaint of the screen under it
+  // that lets its Cancel through (its PumpPaint).
+  virtual bool SpoolWaitShowing() = 0;
+  virtual void PumpSpoolWait() = 0;
 };
 // Installs the busy cursor (null: none).
 void SetScriptBusyCursor(MScriptBusyCursor* cursor);
 
 // The progress message the window opens with.
 constexpr std::int16_t kScriptRunningMessage = 76;
+
+// While a report's spool wait window shows, a busy script opens no window of its own: its
+// stop test repaints the screen under that window, at most every 10 ticks, and answers
+// false (the window's Cancel reaches the script as Escape does).
+void RepaintUnderSpoolWait();
 
 // The stop test's part: advances the busy cursor; once the busy period has lasted
 // thresholdTicks, opens the window (stoppable: Stop enabled; message: shown in place of

@@ -239,9 +239,11 @@ class CountingBusyCursor : public MScriptBusyCursor {
     ++stops;
   }
   bool Suspended() override { return suspended; }
-  bool busy = false, suspended = false;
+  bool SpoolWaitShowing() override { return spoolWait; }
+  void PumpSpoolWait() override { ++pumps; }
+  bool busy = false, suspended = false, spoolWait = false;
   std::uint32_t ticks = 0, spinAfter = 39;
-  int stops = 0;
+  int stops = 0, pumps = 0;
 };
 
 TEST_F(ScriptProgressTest, BusyTimeIsTheBusyCursorsWhenOneIsInstalled) {
@@ -290,6 +292,29 @@ TEST_F(ScriptProgressTest, BusyTimeIsTheBusyCursorsWhenOneIsInstalled) {
       EXPECT_EQ(gProgress, nullptr);
     }
   }
+}
+
+// A report's spool wait window on screen: a script busy past its threshold shows no window
+// of its own; its stop test repaints the screen under the report's window instead, at most
+// every 10 ticks.
+TEST_F(ScriptProgressTest, UnderTheSpoolWaitWindowABusyScriptOnlyRepaintsEveryTenTicks) {
+  StopAnswering debugger;
+  SetScriptDebugger(&debugger);
+  SteppingClock clock;
+  clock.step = 1;
+  SetScriptClockSource(&clock);
+  CountingBusyCursor cursor;
+  cursor.spinAfter = 0;
+  cursor.spoolWait = true;
+  SetScriptBusyCursor(&cursor);
+  ASSERT_EQ(Compile("property script_progress_threshold_ticks = 0\n"
+                    "on main\n let n = 0\n while n < 200000\n  let n += 1\n endwhile\n return n\nend\n"),
+            "");
+  EXPECT_EQ(Call("main"), "200000");
+  SetScriptBusyCursor(nullptr);
+  EXPECT_EQ(display.opened, 0);
+  EXPECT_GT(cursor.pumps, 1);
+  EXPECT_LE(std::uint32_t(cursor.pumps - 1) * 10, clock.now);
 }
 
 }  // namespace

@@ -304,6 +304,7 @@ bool CCompiler::PollUserStop() {
   CIdentifier* disable = CachedSetting(mInterruptDisable, mScriptTable, "script_interrupt_disable", 0);
   CIdentifier* threshold = CachedSetting(mProgressThreshold, mScriptTable, "script_progress_threshold_ticks", 40);
   stop = stop || mError == kErrUserBreak;
+  if (stop && !HeadlessFlag) RepaintUnderSpoolWait();
   // The script progress window, whose Stop (or its going away) stops the script too.
   if (!stop && !HeadlessFlag) {
     const ConstStr255Param message = GetProgressMessage();
