@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "forms/form_layout.h"
+#include "forms/layout_preview.h"
 #include "forms/layout_resources.h"
 #include "foundation/blob_list.h"
 #include "foundation/log.h"
@@ -130,6 +131,7 @@ OSErr WriteFormGroup(CXDataFile& file, FourCharCode fileType, const FormGroup& g
   if (created != noErr && created != dupFNErr) return created;
   file.ResetResourceMap();
   WriteFormGroupMap(*file.resourceMap, group);
+  StoreGroupPreview(*file.resourceMap, group.members);
   if (file.resourceMap->lastError != noErr) return file.resourceMap->lastError;
   return file.WriteResourceMap(type);
 }

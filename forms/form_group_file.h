@@ -7,6 +7,7 @@
 //   'META'  1     int16 1: the file is a Form Group
 //   'TEXT'  5000  comment, when there is one
 //   'VERS'  1     version text, length-prefixed
+//   '.BMP'  -1    the members' pictures cascaded (forms/layout_preview.h), written on save
 // The group text is "00//" and the member names joined by ';', at most 254 bytes. A file
 // is a group when its header's text begins "00//", whatever 'META' says. Damage (an
 // unreadable map, a version word above 4, no header) is refused with an error and nothing

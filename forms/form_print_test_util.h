@@ -17,6 +17,7 @@
 #include "forms/text_item.h"
 #include "foundation/memory.h"
 #include "output/output_device.h"
+#include "platform/drawing/graphics.h"
 #include "storage/x_data_file.h"
 
 namespace form_test {
@@ -92,15 +93,27 @@ class TitleRecorder : public CXMLSpooler {
   std::string jobTitle;
 };
 
-// Gives the layout file a preview picture ('GRAF' -1) of a PNG of the repository's.
-inline void AddPreviewPicture(const std::string& path) {
-  std::ifstream in(std::string(BV_SOURCE_DIR) + "/adminwin/golden/diagnostics.png", std::ios::binary);
-  const std::string png{std::istreambuf_iterator<char>(in), {}};
+// Gives the layout file a preview picture ('GRAF' -1): the PNG given, else one of the
+// repository's.
+inline void AddPreviewPicture(const std::string& path, std::string png = "") {
+  if (png.empty()) {
+    std::ifstream in(std::string(BV_SOURCE_DIR) + "/adminwin/golden/diagnostics.png", std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(in), {});
+  }
   ASSERT_FALSE(png.empty());
   Handle data = NewHandle(png.size());
   std::memcpy(*data, png.data(), png.size());
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   ASSERT_EQ(file->AddResource(MakeFourCharCode("GRAF"), -1, data), noErr);
+}
+
+// A layout of that type at path whose preview picture is one colour, 80 pixels square.
+inline void WriteColouredLayout(const std::string& path, const char (&type)[5], std::uint32_t argb) {
+  FormLayout layout = Layout(type);
+  WriteLayoutFile(path, layout);
+  ImageSurface picture(80, 80);
+  picture.SetPixels(std::vector<std::uint32_t>(80 * 80, argb));
+  AddPreviewPicture(path, picture.EncodePNG());
 }
 
 }  // namespace form_test

@@ -1,20 +1,25 @@
 // The layout's preview picture for the print windows: the stored one, or one made through
 // the program's maker when the layout has none, once a run for each file, and never for a
-// Form Group or a signed layout.
+// signed layout; a Form Group's picture of its members' pictures cascaded.
 #include "forms/layout_preview.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/form_group_file.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_print_test_util.h"
 #include "foundation/memory.h"
 #include "foundation/process_state.h"
+#include "platform/drawing/graphics.h"
+#include "script/builtins/book_document_test_util.h"
 #include "storage/file_test_util.h"
+#include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -66,16 +71,64 @@ TEST_F(LayoutPreviewTest, ALayoutWithoutAPictureHasItMadeOnceAndKeepsIt) {
   EXPECT_EQ(LayoutPreviewPicture(""), "");
 }
 
-TEST_F(LayoutPreviewTest, AFormGroupOrASignedLayoutIsLeftWithoutOne) {
-  const std::string group = folder + "/Pack.prod";
+// A saved group [Red, #, Missing, Blue] keeps the picture of its members: three that are no
+// pause shrink each picture to 64 per cent (1.25 x 0.8^3); Red's stands 10 pixels in from the
+// top left, Blue's, in the fourth place of four, 36 pixels further down and right over it,
+// the button face around them; the missing member draws nothing. A group saved before it
+// kept one gets the same picture made when it is shown; it is never printed.
+class GroupPictureTest : public book_test::BookDocumentTest {
+ protected:
+  void SetUp() override {
+    book_test::BookDocumentTest::SetUp();
+    if (HasFatalFailure()) return;
+    sAsked.clear();
+    previous = SetLayoutPreviewMakerRoutine(&MakePreview);
+    SetUpPlugInFolders();
+    ASSERT_TRUE(EnsureCustomPluginsFolder());
+  }
+  void TearDown() override {
+    SetLayoutPreviewMakerRoutine(previous);
+    ResetPlugInFolders();
+    book_test::BookDocumentTest::TearDown();
+  }
+  LayoutPreviewMaker previous = nullptr;
+};
+
+TEST_F(GroupPictureTest, AFormGroupsPictureCascadesItsMembersPictures) {
+  const std::string forms = PlugInFolderSpec(PlugInFolder::CustomForms).GetPathString();
+  ASSERT_NO_FATAL_FAILURE(form_test::WriteColouredLayout(forms + "/Red.prod", "PROD", 0xFFFF0000));
+  ASSERT_NO_FATAL_FAILURE(form_test::WriteColouredLayout(forms + "/Blue.prod", "PROD", 0xFF0000FF));
+  const std::string group = forms + "/Pack.prod";
+  FormGroup members;
+  members.members = {"Red.prod", "#", "Missing.prod", "Blue.prod"};
   {
-    FormGroup members;
-    members.members = {"Tag.prod"};
     Owned<CXDataFile> file(new CXDataFile(group.c_str()));
     ASSERT_EQ(WriteFormGroup(*file, MakeFourCharCode("PROD"), members), noErr);
   }
-  EXPECT_EQ(LayoutPreviewPicture(group), "");
+  Owned<CXDataFile> file(new CXDataFile(group.c_str()));
+  Handle bmp = file->GetResourceData(kGroupPreviewType, -1);
+  ASSERT_NE(bmp, nullptr) << "no picture saved with the group";
+  EXPECT_EQ(std::string(*bmp, 2), "BM");
+  file.reset();
+  const std::unique_ptr<ImageSurface> shown = DecodeImage(LayoutPreviewPicture(group));
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->Width(), 100);
+  ASSERT_EQ(shown->Height(), 100);
+  const std::uint32_t face = shown->Pixel(2, 97);
+  EXPECT_NE(face, 0xFFFF0000u);
+  EXPECT_NE(face, 0xFF0000FFu);
+  const struct {
+    int x, y;
+    std::uint32_t argb;
+  } places[] = {{12, 12, 0xFFFF0000}, {55, 20, 0xFFFF0000}, {55, 55, 0xFF0000FF}, {99, 99, face}, {90, 90, 0xFF0000FF},
+                {80, 20, face}};
+  for (const auto& place : places)
+    EXPECT_EQ(shown->Pixel(place.x, place.y), place.argb) << place.x << "," << place.y;
+  EXPECT_EQ(MakeGroupPreview(members.members), LayoutPreviewPicture(group)) << "made as saved";
+  EXPECT_TRUE(sAsked.empty()) << "the group was not printed";
+}
 
+TEST_F(LayoutPreviewTest, ASignedLayoutIsLeftWithoutOne) {
   const std::string signedLayout = Layout("Signed.prod");
   {
     Owned<CXDataFile> file(new CXDataFile(signedLayout.c_str()));
