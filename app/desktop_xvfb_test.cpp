@@ -145,7 +145,11 @@ TEST_F(DesktopProgramTest, AModalDialogOfTheMaximisedFrameLiesOnTheScreenAndTake
   EXPECT_LE(placed.bottom, screenHeight);
   const Rect owner = ScreenRectOf(display, frame);
   EXPECT_LE(std::abs((placed.left + placed.right) - (owner.left + owner.right)), 4) << "not centred over the frame";
-  Keys({"Return"});  // Print One: to the preview
+  // Print One: the report runs under its Spooling window, which has the keys until the
+  // preview opens over the Navigator's list of panels; File > Exit waits for the preview.
+  EXPECT_TRUE(ChangesAfter(
+      frame, [] { return XdoTool({"key", "--clearmodifiers", "Return"}); }, {10, 120, 200, 600}, 20000))
+      << "the preview did not open";
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, title) == 0; }))
       << "the dialog did not take Return";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));

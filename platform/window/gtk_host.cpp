@@ -766,13 +766,37 @@ void CGtkHost::KeepOnWorkArea(Shown& s) {
   gtk_window_move(window, cx, cy);
 }
 
+void CGtkHost::TakeWaitingKeys() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || mTakingKeys) return;
+  mTakingKeys = true;
+  gdk_display_sync(display);
+  std::vector<GdkEvent*> later;
+  while (GdkEvent* event = gdk_display_get_event(display)) {
+    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    } else {
+      later.push_back(event);
+    }
+  }
+  for (GdkEvent* event : later) {
+    gdk_display_put_event(display, event);  // a copy goes back
+    gdk_event_free(event);
+  }
+  mTakingKeys = false;
+}
+
 void CGtkHost::ShowOnScreen(Shown& s, bool show) {
   if (show == s.mapped) return;
-  s.mapped = show;
   if (!show) {
+    if (!s.popup) TakeWaitingKeys();
+    s.mapped = false;
     gtk_widget_hide(s.window);
+    gdk_display_flush(gdk_display_get_default());
     return;
   }
+  s.mapped = true;
   ApplyTraits(s);
   ApplyGeometry(s);
   if (s.popup)
@@ -821,7 +845,11 @@ void CGtkHost::TopLevelDestroyed(Hwnd top) {
   for (auto& [other, shown] : mShown)
     if (shown->window && shown.get() != &s && shown->traits.owner == top)
       gtk_window_set_transient_for(GTK_WINDOW(shown->window), nullptr);
-  if (s.window) gtk_widget_destroy(s.window);
+  if (s.window && s.mapped && !s.popup) TakeWaitingKeys();
+  if (s.window) {
+    gtk_widget_destroy(s.window);
+    gdk_display_flush(gdk_display_get_default());
+  }
   if (s.input) g_object_unref(s.input);
   if (s.image) cairo_surface_destroy(s.image);
   if (mDrag && mDrag->over == top) mDrag->over = 0;
@@ -868,6 +896,7 @@ void CGtkHost::TopLevelActivated(Hwnd top) {
   mPresenting = top;
   mPresentingSince = Milliseconds();
   gtk_window_present_with_time(GTK_WINDOW(s->window), mLastServerTime ? mLastServerTime : GDK_CURRENT_TIME);
+  gdk_display_flush(gdk_display_get_default());
 }
 
 void CGtkHost::ShowCursor(Hcursor shape) {

@@ -17,7 +17,10 @@
 // came to, with that window named; keys through a GtkIMContext, so dead keys and compose
 // sequences arrive as what they compose; moves, resizes, minimise, maximise, focus and the
 // close box come as host events (window_host.h). A click's time is the server's, moved by
-// the least lag seen, so a busy program still sees a double click.
+// the least lag seen, so a busy program still sees a double click. Keys the display sent to
+// a window before it is hidden or destroyed are taken first and go where the layer routes
+// keys then; every hide, destroy and activation is flushed to the display at once, so that
+// the window manager moves the focus while the program may still be busy.
 //
 // The clipboard is GtkClipboard's CLIPBOARD: text as UTF8_STRING, STRING, TEXT and
 // text/plain, registered formats as their MIME types (clipboard.h). Drops from a file
@@ -106,6 +109,11 @@ class CGtkHost : public MWindowHost, public MClipboard {
   void ApplyTraits(Shown& shown);
   void ApplyGeometry(Shown& shown);
   void ShowOnScreen(Shown& shown, bool show);
+  // Takes the keys the display has sent so far (a round trip makes sure of all of them)
+  // before a window stops showing: GTK drops input for a window no longer shown, and keys
+  // typed ahead while the program was busy belong to whichever window the layer gives the
+  // keys to next. Other events stay queued for the loop, in their order.
+  void TakeWaitingKeys();
   void KeepOnWorkArea(Shown& shown);
   // The pop-up's position as GTK places it: its offset from its owner's client area added
   // to where GTK has that client area.
@@ -140,4 +148,5 @@ class CGtkHost : public MWindowHost, public MClipboard {
   std::vector<std::string> mAnnounced;  // the targets announced, by their info numbers
   bool mOwnClipboard = false;
   bool mAnnouncing = false;
+  bool mTakingKeys = false;
 };

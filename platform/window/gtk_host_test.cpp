@@ -293,6 +293,37 @@ TEST_F(GtkHostTest, InputArrivesAsMessages) {
                                             "WM_LBUTTONDOWN 30,12"}));
 }
 
+// Keys the display gave a dialog while the program was busy, and that dialog gone before the
+// program looked at the display again (its Return handled, File > Exit typed at once), are
+// not lost with it: they reach the window that has the keys after it, in their order.
+TEST_F(GtkHostTest, KeysTypedToAWindowThatGoesReachTheWindowAfterIt) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const Hwnd main = MakeTestForm(*ws);
+  ASSERT_NE(Shown(main), 0u);
+  CreateParams p;
+  p.className = "TestForm";
+  p.title = "Dialog";
+  p.style = WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  p.x = 600;
+  p.y = 100;
+  p.cx = 300;
+  p.cy = 200;
+  p.parent = main;
+  const Hwnd dialog = ws->CreateWindowEx(p);
+  const Window onScreen = Shown(dialog);
+  ASSERT_NE(onScreen, 0u);
+  std::vector<std::string> seen;
+  WndProc previous = ws->SetWindowProc(main, nullptr);
+  ws->SetWindowProc(main, [&](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) seen.push_back(WindowMessageName(m) + " " + std::to_string(wp));
+    return w.CallWindowProc(previous, h, m, wp, lp);
+  });
+  ASSERT_TRUE(RunOracle({"xdotool", "windowfocus", "--sync", std::to_string(onScreen), "key", "a", "alt+f"}));
+  ws->DestroyWindow(dialog);  // before the program reads the display again
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 3; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"WM_KEYDOWN 65", "WM_SYSKEYDOWN 18", "WM_SYSKEYDOWN 70"}));
+}
+
 // A program busy between the two clicks of a double click still sees them close together:
 // a message's time is when its click was made, not when it was handled.
 TEST_F(GtkHostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
