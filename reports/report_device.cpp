@@ -305,7 +305,7 @@ bool CReport::OpenSpool(const std::string* path) {
 void CReport::OpenWaitWindow(std::int32_t kind) {
   ownsWaitWindow = false;
   MSpoolWaitWindow* wait = SpoolWaitWindow();
-  if (!wait || HeadlessFlag) return;
+  if (!wait || HeadlessFlag || !showsWaitWindow) return;
   // What the window says for each destination; none for those that show nothing.
   const char* message = nullptr;
   bool foregroundOnly = false;

@@ -253,6 +253,9 @@ class CReport : public MCanvas {
   // This report opened the spool wait window (output/spool_wait.h), which shows its pages
   // and closes with it; its Cancel (or Escape) stops the output as a failure (errorCode 128).
   bool ownsWaitWindow = false;
+  // Whether a run shows the spool wait window at all (not a page drawn in a window's own
+  // pane, such as a Navigator panel's).
+  bool showsWaitWindow = true;
   std::array<Rect, kReportLinkColumns> cellRects{};
 
   // Text helpers shared with other output.

@@ -222,6 +222,7 @@ void CNavigator6::ShowReport(const std::string& path) {
   request.title = mCurrentName;
   request.from = request.to = ReportRangeValue("");  // today
   request.userRun = false;
+  request.showsWaitWindow = false;  // the page is drawn in the Navigator itself
   RunCustomReport(path, &request, nullptr);
   if (!request.spoolPath.empty()) ShowSpool(request.spoolPath, path);
 }

@@ -944,6 +944,7 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   CReport device;
   const std::string title = request && !request->title.empty() ? request->title : TitleName(name);
   device.Setup(CutTitle(title).c_str(), nullptr, nullptr);
+  device.showsWaitWindow = !request || request->showsWaitWindow;
   ScaleFontsForRequest(device, request);
   if (type == kAliasType) {
     DoAlert("Obsolete report file", "Please use the new version of this report", 2, nullptr, kDefaultButtons, nullptr,

@@ -51,6 +51,7 @@ struct ReportRequest {
   float fontScale = 1.0f;               // a factor on the device's canvas font scale
   std::string spoolPath;                // destination 1: the spool document left for the caller
   bool userRun = true;                  // "Do Last Report Again..." runs it next (not a panel's page)
+  bool showsWaitWindow = true;          // the Spooling window while it runs (not a panel's page)
 };
 
 class CReport;
