@@ -1,6 +1,7 @@
 // Journeys of the Spooling window: a report run from the Reports menu to the preview shows
 // it, under the report's title, with the pages made so far; its Cancel stops the run, and
-// no preview shows.
+// no preview shows. A Navigator panel's page, a report drawn in the Navigator itself, shows
+// none.
 #include "journeys/journey.h"
 
 #include <string>
@@ -64,6 +65,22 @@ TEST_F(ReportSpoolWaitJourney, TheSpoolingWindowCountsThePagesAndItsCancelLeaves
   EXPECT_TRUE(PreviewTitle().empty()) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
+}
+
+// Each panel chosen in the Navigator runs its report into the Navigator's own pane: no
+// Spooling window comes over it while the page is made, and the Navigator stays in front.
+TEST_F(ReportSpoolWaitJourney, ANavigatorPanelDrawsItsPageWithoutTheSpoolingWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  const std::string navigator = "Duvi Widgets Ltd Navigator";
+  ASSERT_EQ(FrontTitle(), navigator) << Screen();
+  WatchSpooling();  // a Spooling window would stop the click here, while it shows
+  for (const char* panel : {"Start", "Setup Company"}) {
+    SCOPED_TRACE(panel);
+    Click(panel, navigator);
+    EXPECT_FALSE(ShowsText("Spooling Report for Preview", "", true)) << Screen();
+    EXPECT_EQ(FrontTitle(), navigator) << Screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 }  // namespace
