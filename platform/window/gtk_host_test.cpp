@@ -300,16 +300,8 @@ TEST_F(GtkHostTest, KeysTypedToAWindowThatGoesReachTheWindowAfterIt) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const Hwnd main = MakeTestForm(*ws);
   ASSERT_NE(Shown(main), 0u);
-  CreateParams p;
-  p.className = "TestForm";
-  p.title = "Dialog";
-  p.style = WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-  p.x = 600;
-  p.y = 100;
-  p.cx = 300;
-  p.cy = 200;
-  p.parent = main;
-  const Hwnd dialog = ws->CreateWindowEx(p);
+  const Hwnd dialog = MakeTestForm(*ws);  // in front of it, beside it
+  ws->MoveWindow(dialog, 600, 100, 405, 119, true);
   const Window onScreen = Shown(dialog);
   ASSERT_NE(onScreen, 0u);
   std::vector<std::string> seen;
