@@ -31,6 +31,7 @@
 #include "platform/window/window_layer_handle.h"
 #include "app/new_document_assistant.h"
 #include "recwin/opening_balances_window.h"
+#include "reports/report_preferences.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
@@ -118,6 +119,7 @@ void LoadProgramPreferences() {
   gGlobal->SetDefaults();
   InstallRecentDocumentsList();
   LoadGlobalPreferences(preferences);
+  ReadStoredReportPreferences();
 }
 
 std::vector<std::string> StartupArguments(std::vector<std::string> arguments) {
@@ -310,6 +312,8 @@ CMainFrame::~CMainFrame() {
   sBell = nullptr;
   SetFormItemBuilder(nullptr);
   InstallFrameworkLayer(nullptr, nullptr, nullptr);
+  // The run's report preferences end with it; the next start reads the stored ones.
+  gReportPreferences = ReportPreferences();
 }
 
 Hwnd CMainFrame::Frame() const { return mParts->frame; }

@@ -24,6 +24,7 @@
 #include "platform/window/window_layer.h"
 #include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
+#include "reports/report_preferences.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
@@ -321,6 +322,39 @@ TEST_F(MainFrameOnDisplayTest, TheDialogsRadioGroupAndCheckBoxAnswerTheKeysAndCl
   for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;
+}
+
+// The leading and Auto Scale of the Page Margins window, kept in the program's preferences,
+// are this run's at the next start; preferences that never held them keep no leading and
+// Auto Scale on.
+TEST(MainFrameStartTest, TheStoredLeadingAndAutoScaleComeBackAtTheNextStart) {
+  const std::string folder = testing::TempDir() + "/report_preference_settings";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto nextRun = [&] {
+    gReportPreferences = ReportPreferences();
+    if (gGlobalPrefs) gGlobalPrefs->Dispose();
+    gGlobalPrefs = new CGlobalPrefs(folder + "/settings", folder + "/credentials");
+    LoadProgramPreferences();
+  };
+  nextRun();
+  EXPECT_EQ(gReportPreferences.leading, 0) << "nothing stored";
+  EXPECT_TRUE(gReportPreferences.autoScale);
+  ASSERT_TRUE(SaveGlobalPreferences());
+  nextRun();
+  EXPECT_EQ(gReportPreferences.leading, 0) << "what a first run saved";
+  EXPECT_TRUE(gReportPreferences.autoScale);
+  PreferencesBlock block = PreferencesOf(*gGlobal);
+  block.SetShort(std::size_t(FindPrefKey(MakeFourCharCode("lead"))->offset), 4);
+  block.SetBoolean(std::size_t(FindPrefKey(MakeFourCharCode("sasc"))->offset), true);
+  ASSERT_TRUE(SaveGlobalPreferences());
+  nextRun();
+  EXPECT_EQ(gReportPreferences.leading, 4);
+  EXPECT_FALSE(gReportPreferences.autoScale);
+  gGlobalPrefs->Dispose();
+  gGlobalPrefs = nullptr;
+  gReportPreferences = ReportPreferences();
+  std::filesystem::remove_all(folder);
 }
 
 // The link a software update left opens at the next start when the command line names

@@ -240,7 +240,7 @@ TEST_F(GlobalPreferencesTest, FirstRunGivesTheDefaults) {
     EXPECT_EQ(block.Byte(661), 7);          // bkDa
     EXPECT_TRUE(block.Boolean(662));        // bkAu
     EXPECT_TRUE(block.Boolean(930));        // comp
-    EXPECT_EQ(block.Short(978), 3);         // lead
+    EXPECT_EQ(block.Short(978), 0);         // lead: reports print without extra leading until one is chosen
     EXPECT_EQ(block.Short(2120), 10);       // hrt
     EXPECT_EQ(block.Short(2560), 1);        // dPik
     EXPECT_EQ(block.Text(2049, 64), "Tahoma");

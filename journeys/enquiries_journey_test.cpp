@@ -1,12 +1,18 @@
 // Journeys of the Enquiries menu: the account enquiry of the account the Accounts list
-// highlights, its Movements tab, and the stock enquiry; and the preferences a report's
-// settings open.
+// highlights, its Movements tab and its chart (a point's tip, Copy and Print), and the
+// stock enquiry; and the preferences a report's settings open.
 //
 // journey: command 12500 "&Account Enquiry"
 // journey: command 12532 "&Stock Enquiry"
 #include "journeys/journey.h"
 
-class EnquiriesJourney : public CJourney {
+#include <filesystem>
+
+namespace {
+
+constexpr char kEnquiry[] = "Account Enquiry";
+
+class EnquiriesJourney : public CPrintingJourney {
  protected:
   // The sample open, Ctrl+E over the Accounts list with Power highlighted.
   void EnquireIntoPower() {
@@ -132,3 +138,48 @@ TEST_F(EnquiriesJourney, TheMovementsCommandsActOnTheHighlightedLines) {
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }
+
+// Pointing at January's column opens a tip of its series, period and value, pointing off
+// every point closes it; Copy puts the chart on the clipboard as a picture and Print writes
+// it under the chart's title.
+TEST_F(EnquiriesJourney, PointingCopyingAndPrintingTheChart) {
+  ASSERT_NO_FATAL_FAILURE(EnquireIntoPower());
+  Click("Graph", kEnquiry);
+  std::optional<DrawnText> january, zero;
+  for (const DrawnText& drawn : DrawnTexts(kEnquiry)) {
+    if (drawn.text == "Jan") january = drawn;  // the last, this year's
+    if (drawn.text == "0") zero = drawn;
+  }
+  ASSERT_TRUE(january && zero) << Joined(kEnquiry);
+  const Point column{(january->rect.left + january->rect.right) / 2, (zero->rect.top + zero->rect.bottom) / 2 - 20};
+  PointAt(column);
+  const std::string tip = "[] Actual Jan = 216.00 |";
+  EXPECT_NE(Screen().find(tip), std::string::npos) << "no tip of the column: " << Screen();
+  // Off the chart's points (over its title) the tip closes.
+  std::optional<DrawnText> title;
+  for (const DrawnText& drawn : DrawnTexts(kEnquiry))
+    if (drawn.text == "Account movements - Power") title = drawn;
+  ASSERT_TRUE(title) << Joined(kEnquiry);
+  PointAt({title->rect.left + 4, (title->rect.top + title->rect.bottom) / 2});
+  EXPECT_EQ(Screen().find("[] Actual"), std::string::npos) << "the tip stays: " << Screen();
+
+  // Clicked, the chart takes the window's Copy.
+  Click("Account movements - Power", kEnquiry);
+  EXPECT_TRUE(MenuItemEnabled({"Edit", "Copy"}));
+  Choose({"Edit", "Copy"});
+  Choose({"Window", "Show Clipboard"});
+  ASSERT_TRUE(WaitForWindow("Clipboard")) << Screen();
+  EXPECT_TRUE(ShowsText("picture", "Clipboard", true)) << Joined("Clipboard");
+  CloseWindow("Clipboard");
+
+  ASSERT_TRUE(WaitForWindow(kEnquiry));
+  Choose({"File", "Print..."});
+  const std::string pdf = Documents() + "/Account movements - Power.pdf";
+  for (int waited = 0; waited < 10 && !std::filesystem::exists(pdf); ++waited) Wait(200);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << "the chart did not print: " << Screen();
+  EXPECT_NE(PdfText(pdf).find("Account movements - Power"), std::string::npos) << PdfText(pdf);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+}  // namespace

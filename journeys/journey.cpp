@@ -640,6 +640,14 @@ void CJourney::Wheel(const std::string& text, int delta, const std::string& wind
   Step();
 }
 
+void CJourney::PointAt(Point screen) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  CHeadlessHost& host = Host();
+  host.MouseMove(screen, kInputGapMs);
+  mScriptEnd = host.Milliseconds() + 2 * kInputGapMs;
+  Step();
+}
+
 void CJourney::Answer(const std::string& button) {
   ASSERT_TRUE(Running()) << "the program is not running";
   const std::string front = FrontTitle();

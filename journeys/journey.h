@@ -141,6 +141,8 @@ class CJourney : public testing::Test {
   void DragAt(Point screen, Point by);
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
+  // The pointer moved to a point of the screen, no button held, and left resting there.
+  void PointAt(Point screen);
   // Answers the front window (an alert or a question) with the button of that caption.
   void Answer(const std::string& button);
   // Answers the open or save dialog of that title with the path, typed over its name.

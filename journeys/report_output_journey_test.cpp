@@ -381,7 +381,7 @@ TEST_F(ReportOutputJourney, AReportMadeFromNothingIsListedPrintedAndMailed) {
 // File > New > Report Chain: a report copied into the chain, File > Print... opens the
 // chain's settings window (where the output goes, the page switches, the periods, and none
 // of the account options its links set for themselves); Print One runs the chain into the
-// preview under the chain's title.
+// preview under the chain's title, and again once that preview is closed.
 TEST_F(ReportOutputJourney, AReportChainRunsFromItsSettingsWindow) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"File", "New", "Report Chain"});
@@ -399,7 +399,18 @@ TEST_F(ReportOutputJourney, AReportChainRunsFromItsSettingsWindow) {
     EXPECT_FALSE(ShowsText(hidden, settings)) << hidden << ": " << Joined(settings);
   Click("Print One", settings);
   ASSERT_TRUE(WaitUntilGone(settings));
-  EXPECT_FALSE(TitleStarting("Untitled Report Chain @ ").empty()) << "the chain did not run: " << Screen();
+  const std::string preview = TitleStarting("Untitled Report Chain @ ");
+  ASSERT_FALSE(preview.empty()) << "the chain did not run: " << Screen();
+
+  // Once its preview is closed the chain prints again from its window's File menu.
+  CloseWindow(preview);
+  ASSERT_TRUE(WaitUntilGone(preview));
+  ASSERT_TRUE(WaitForWindow(chain)) << Screen();
+  Choose({"File", "Print..."});
+  ASSERT_TRUE(WaitForWindow(settings)) << "the second Print... opened nothing: " << Screen();
+  Click("Print One", settings);
+  ASSERT_TRUE(WaitUntilGone(settings));
+  EXPECT_FALSE(TitleStarting("Untitled Report Chain @ ").empty()) << "the chain did not run again: " << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }
 

@@ -169,6 +169,31 @@ TEST_F(PageMarginsJourney, AReportsMarginsAreSavedWithItAndMoveItsPrint) {
   ExpectSoundBooks();
 }
 
+// The leading chosen in Margins... stays the program's: at the next start the window opens
+// on it (a first start shows none).
+TEST_F(PageMarginsJourney, TheLeadingChosenIsKeptForTheNextStart) {
+  const auto openMargins = [&] {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    Choose({"File", "New", "Report"});
+    ASSERT_TRUE(WaitForWindow("Untitled Report"));
+    Choose({"Edit", "Report Editor", "Margins..."});
+    ASSERT_TRUE(WaitForWindow("Page Margins")) << Screen();
+  };
+  ASSERT_NO_FATAL_FAILURE(openMargins());
+  ASSERT_TRUE(ShowsText("0 pts", "Page Margins")) << Joined("Page Margins");
+  Click("0 pts", "Page Margins");
+  Click("4 pts");
+  Click("OK", "Page Margins");
+  ASSERT_TRUE(WaitUntilGone("Page Margins"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+
+  ASSERT_NO_FATAL_FAILURE(openMargins());
+  EXPECT_TRUE(ShowsText("4 pts", "Page Margins")) << "the leading was not kept: " << Joined("Page Margins");
+  Click("Cancel", "Page Margins");
+  ASSERT_TRUE(WaitUntilGone("Page Margins"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
 // A report printed at 100 per cent, then with Auto Scale off and a scale of 80 per cent set in
 // Margins... and saved: printed again, its PDF page is still the A4 sheet, and the heading,
 // centred on it, is 80 per cent as wide and high.

@@ -15,6 +15,11 @@ struct ReportPreferences {
 
 extern ReportPreferences gReportPreferences;
 
+// The leading and Auto Scale the program's preferences hold (the Page Margins window keeps
+// them there) become this run's: read at start, after the preferences are loaded. Without
+// the document globals nothing changes.
+void ReadStoredReportPreferences();
+
 struct ReportOutputPreferences;
 // The output preferences (font, size, leading) of this and later runs, as the shell's
 // "doreport" and the script built-in DoReport give them; empty or out-of-range parts leave

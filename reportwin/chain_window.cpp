@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kPrintCommandId = 9, kClearCommand = 21,
+constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kClearCommand = 21,
                        kSettingsCommand = 30704, kHelpTextCommand = 30705, kMarginsCommand = 30706;
 // The folders of the popup: its items 1 (both), 3 (standard) and 4 (custom).
 constexpr std::int16_t kStandardOnly = 3, kCustomOnly = 4;
@@ -41,11 +41,19 @@ constexpr char kChainExtension[] = ".rchn";
 
 }  // namespace
 
+void CChainReportsPane::PrintCommand() {
+  if (supervisor) supervisor->DoCommand(kPrintCommand);
+}
+
+void CChainListPane::PrintCommand() {
+  if (supervisor) supervisor->DoCommand(kPrintCommand);
+}
+
 // ---- The window ----
 
 CPane* CChainForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item == L_REPS) {
-    mReports = InstallTextRows(*this, spec, item, new CTextRowsPane, false);
+    mReports = static_cast<CChainReportsPane*>(InstallTextRows(*this, spec, item, new CChainReportsPane, false));
     mReports->onDoubleClick = [this] { ItemHit(B_COPY); };
     return mReports;
   }
@@ -125,7 +133,7 @@ void CChainForm::ShowLinks(std::int32_t highlighted) {
 }
 
 void CChainForm::HighlightRow(std::int16_t list, std::int32_t row) {
-  if (CTextRowsPane* pane = list == L_REPS ? mReports : mLinks) HighlightOnly(*pane, row, false);
+  if (CTextRowsPane* pane = list == L_REPS ? static_cast<CTextRowsPane*>(mReports) : mLinks) HighlightOnly(*pane, row, false);
   ItemHit(list);
 }
 
@@ -268,8 +276,8 @@ void CChainForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kSaveAsCommand:
       SaveAs();
       break;
-    case kPrintCommandId:
-      Print();
+    case kPrintCommand:
+      if (CurrentDocumentFile) Print();
       break;
     case kClearCommand:
       break;
@@ -306,7 +314,7 @@ void CChainForm::UpdateMenus() {
   EnableMenuCommand(kSaveAsCommand);
   SetMenuCommandText(kSaveCommand, "Save Report Chain");
   SetMenuCommandText(kSaveAsCommand, "Save Report Chain As...");
-  if (CurrentDocumentFile) EnableMenuCommand(kPrintCommandId);
+  if (CurrentDocumentFile) EnableMenuCommand(kPrintCommand);
   EnableMenuCommand(kHelpTextCommand);
   EnableMenuCommand(kSettingsCommand);
   if (!mChain.Separate()) {

@@ -22,8 +22,18 @@
 constexpr std::int16_t kChainForm = 19252;
 constexpr char kUntitledChainTitle[] = "Untitled Report Chain";
 
+// The window's lists hand File > Print to the window, which runs the chain, where a list
+// alone would print its own rows.
+class CChainReportsPane : public CTextRowsPane {
+ public:
+  void PrintCommand() override;
+};
+
 // The chain list: rows of link names that a drag moves (onReorder with 1-based rows).
-class CChainListPane : public CDragStringListPane {};
+class CChainListPane : public CDragStringListPane {
+ public:
+  void PrintCommand() override;
+};
 
 class CChainForm : public CDocumentForm {
  public:
@@ -43,7 +53,7 @@ class CChainForm : public CDocumentForm {
 
   CReportChain& Chain() { return mChain; }
   const std::string& Path() const { return mPath; }
-  CTextRowsPane* Reports() const { return mReports; }
+  CChainReportsPane* Reports() const { return mReports; }
   CChainListPane* Links() const { return mLinks; }
   // Highlights row n (0-based, -1 none) of a list as a click does.
   void HighlightRow(std::int16_t list, std::int32_t row);
@@ -71,7 +81,7 @@ class CChainForm : public CDocumentForm {
   std::string mPath;
   CReportChain mChain;
   std::int16_t mWhere = 1;
-  CTextRowsPane* mReports = nullptr;
+  CChainReportsPane* mReports = nullptr;
   CChainListPane* mLinks = nullptr;
 };
 

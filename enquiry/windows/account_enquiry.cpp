@@ -626,11 +626,7 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kCopyCommand:
       // The chart as a picture; the grid and the list copy their rows.
       if (frontTab == kGraphTab) {
-        const std::string picture = chart ? chart->Picture() : std::string();
-        MClipboard* clipboard = ListClipboard();
-        if (picture.empty() || !clipboard) return;
-        clipboard->Clear();
-        if (!clipboard->SetData(kPictureClipFormat, picture)) LogMessage("[ERROR] the chart could not be put on the clipboard");
+        if (chart) chart->CopyToClipboard();
       } else if (CPane* shown = frontTab == kBalancesTab ? static_cast<CPane*>(grid) : displayPane) {
         shown->DoCommand(kCopyCommand);
       }
@@ -680,26 +676,7 @@ std::string CEnquiry::PrintBalances(const std::string& outputFile) {
 }
 
 std::string CEnquiry::PrintChart(const std::string& outputFile) {
-  const std::string picture = chart ? chart->Picture() : std::string();
-  if (picture.empty()) return {};
-  const std::string title = GetTitle();
-  CReport report;
-  report.Setup(title.c_str(), nullptr, nullptr);
-  report.outputFile = outputFile.empty() ? DefaultListPrintPath(title) : outputFile;
-  // One column across the page: the chart as wide as the page takes it.
-  CRepRuler ruler;
-  CRepTab whole;
-  whole.width = -1;
-  ruler.AddTab(whole);
-  report.LayoutColumns(ruler);
-  if (!report.OpenReport(kReportPDF, 0)) return {};
-  const std::string written = report.outputFile;
-  report.SetRuler(&ruler);
-  report.SetReportFont();
-  const bool drawn = report.DrawPictureCell(picture, 0, nullptr);
-  report.SetRuler(nullptr);
-  report.CloseReport(drawn && report.errorCode == 0);
-  return drawn && std::filesystem::exists(written) ? written : std::string();
+  return chart ? chart->Print(GetTitle(), outputFile) : std::string();
 }
 
 void CEnquiry::UpdateMenus() {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "app/command_dispatch.h"
 #include "enquiry/windows/account_range_dialog.h"
@@ -423,6 +424,55 @@ TEST(AccountRangeTypes, TypeEntriesMapBothWays) {
   std::string type, system;
   EXPECT_FALSE(RangeTypeOfItem(2, type, system)) << "a separator";
   EXPECT_FALSE(RangeTypeOfItem(21, type, system));
+}
+
+// Every tip the chart can show, found by pointing at each place of the pane: a column or a
+// line's point tells its series, period and value; budget points tell nothing; the columns
+// of a breakdown add their period's total.
+TEST_F(AccountEnquiryTest, PointingAtTheChartTellsThePointsValue) {
+  CEnquiry& form = Open();
+  Calculate(form, "6100");
+  form.DoCommand(std::int32_t(kFirstTabCommand + 1));
+  const auto tips = [&](GraphData data) {
+    data.title = "Chart";
+    data.labels = {"Jan", "Feb"};
+    form.chart->SetData(std::move(data));
+    std::set<std::string> found;
+    Rect frame;
+    form.chart->GetFrame(frame);
+    for (std::int32_t y = frame.top; y < frame.bottom; y += 2)
+      for (std::int32_t x = frame.left; x < frame.right; x += 2) {
+        std::int32_t index = -1;
+        const std::string tip = form.chart->TipAt({x, y}, index);
+        EXPECT_EQ(tip.empty(), index < 0) << tip;
+        if (!tip.empty()) found.insert(tip);
+      }
+    return found;
+  };
+  struct Case {
+    const char* what;
+    GraphData data;
+    std::set<std::string> expected;
+  };
+  GraphData lines;
+  lines.bars = false;
+  lines.showBudgets = true;
+  lines.series = {{"Actual", {40, 80}}};
+  lines.budgets = {100, 20};
+  GraphData breakdown;
+  breakdown.series = {{"North", {30, 50}}, {"South", {60, 10}}};
+  const Case cases[] = {
+      {"lines with budgets", lines, {"Actual Jan = 40.00", "Actual Feb = 80.00"}},
+      {"breakdown columns",
+       breakdown,
+       {"North Jan = 30.00, Total = 90.00", "North Feb = 50.00, Total = 60.00", "South Jan = 60.00, Total = 90.00",
+        "South Feb = 10.00, Total = 60.00"}},
+  };
+  for (const Case& each : cases) EXPECT_EQ(tips(each.data), each.expected) << each.what;
+  form.chart->SetData({});
+  std::int32_t index = 0;
+  EXPECT_EQ(form.chart->TipAt({10, 10}, index), "") << "no data";
+  EXPECT_EQ(index, -1);
 }
 
 }  // namespace

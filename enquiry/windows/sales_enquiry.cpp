@@ -16,6 +16,7 @@
 #include "foundation/dialog_utils.h"
 #include "lists/file_list.h"
 #include "lists/find_window.h"
+#include "lists/list_pane.h"
 #include "lists/record_window_request.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
@@ -436,9 +437,17 @@ void CSalesEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
       ShowSelectionSum(sum);
       return;
     }
+    case kCopyCommand:
+      // The chart as a picture; the other tabs copy as their panes do.
+      if (frontTab == kGraphTab) {
+        if (chart) chart->CopyToClipboard();
+        return;
+      }
+      break;
     case 8:
     case 9:
-      if (frontTab == kMonthlyTab && grid) grid->DoCommand(command, a, b);
+      if (frontTab == kGraphTab && chart) chart->Print(GetTitle());
+      else if (frontTab == kMonthlyTab && grid) grid->DoCommand(command, a, b);
       else if (listed && list.frame) list.frame->DoCommand(command, a, b);
       return;
     case kModifyRecordsCommand:
@@ -464,10 +473,11 @@ void CSalesEnquiry::UpdateMenus() {
     EnableMenuCommand(kFindRelatedCommand);
   }
   if (listed) EnableMenuCommand(kSortCommand);
-  if (frontTab != kGraphTab) {
+  if (frontTab != kGraphTab || (chart && !chart->Data().labels.empty())) {
     EnableMenuCommand(8);
     EnableMenuCommand(9);
   }
+  if (frontTab == kGraphTab && chart && !chart->Data().labels.empty()) EnableMenuCommand(kCopyCommand);
   if (gGopher == GetPane(mItems.code)) EnableMenuCommand(3052);
 }
 
