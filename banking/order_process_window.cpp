@@ -62,6 +62,7 @@ constexpr std::size_t kBankMax = 7, kBranchMax = 21, kAccountNameMax = 31;
 constexpr std::int16_t kProductBought = 0x2, kProductSold = 0x4, kProductStocked = 0x8;
 constexpr std::int32_t kBandMargin = 5;
 constexpr std::uint16_t kOrdinaryAccountSystem = 0x4140;
+constexpr char kUnbilledAccountType[] = "CL";
 constexpr char kSalesDepositSlot[] = "SODepositProduct", kPurchaseDepositSlot[] = "PODepositProduct",
                kUnbilledSlot[] = "unbilledInventory";
 
@@ -427,8 +428,14 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
       return CheckedProduct(item);
     }
     if (item == po::E_UNBILLEDACCT) {
+      // The account that holds goods received before their invoice is a current liability.
       auto* field = dynamic_cast<CXEditText*>(GetPane(item));
-      if (!GetTextString(item, kUnbilledMax).empty() && field && !CheckAccountCode(*field, false, true, 0)) return false;
+      AccountTypeCheck liability;
+      liability.type = kUnbilledAccountType;
+      std::string description;
+      if (!GetTextString(item, kUnbilledMax).empty() && field &&
+          !CheckAccountCodeForCurrency(*field, liability, &description, 0))
+        return false;
       SetTextString(po::T_UNBILLEDDESC, UnbilledDescription());
       return true;
     }
@@ -499,7 +506,7 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     return false;
   }
 
-  // The unbilled account exists and is an ordinary account (no System code).
+  // The unbilled account exists and is an ordinary current-liability account (no System code).
   bool UnbilledAccountFits() {
     const std::string typed = GetTextString(po::E_UNBILLEDACCT, kUnbilledMax);
     Owned<CRecord> account =
@@ -511,6 +518,13 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     // Every two-letter System type is above 0x4140; an ordinary account has 0.
     if (RawField16(*account, AccountFields::System) > kOrdinaryAccountSystem) {
       DoAlert("Unbilled account can't be a system account", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      return false;
+    }
+    const std::uint16_t type = RawField16(*account, AccountFields::Type);
+    if (std::string{char(type >> 8), char(type & 0xFF)} != kUnbilledAccountType) {
+      DoAlert("Unbilled account must be a current liability account",
+              "Goods received before their invoice are owed to the supplier until the invoice comes.", 0, nullptr,
+              kDefaultButtons, nullptr, nullptr, 0);
       return false;
     }
     return true;

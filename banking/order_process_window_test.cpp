@@ -4,7 +4,8 @@
 // complete, while Cancel leaves it saved and unprocessed; with several orders the window
 // shows the invoice numbers the run will use without taking them; a purchase order received
 // before its invoice asks for the unbilled inventory account, refuses a system account and
-// makes the stock journal against an ordinary one. The books stay sound.
+// one that is no current liability, and makes the stock journal against a current
+// liability. The books stay sound.
 #include "banking/order_process_window.h"
 
 #include <gtest/gtest.h>
@@ -160,8 +161,16 @@ TEST_F(OrderProcessWindowTest, SeveralOrdersShowTheInvoiceNumbersTheRunWillUseWi
 }
 
 // Goods received before their invoice: no invoice number or amount, posting forced, and an
-// unbilled inventory account that must be an ordinary account.
-TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedAnOrdinaryUnbilledAccount) {
+// unbilled inventory account that must be an ordinary current-liability account.
+TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedACurrentLiabilityForTheUnbilledAccount) {
+  {
+    Owned<CRecord> account = posting_books::NewRecord(kAccountTable);
+    SetTextField(*account, AccountFields::Code, "2300");
+    SetTextField(*account, AccountFields::Description, "Goods Received Not Billed");
+    posting_books::SetCodeField(*account, AccountFields::Type, "CL");
+    ASSERT_EQ(account->Write(), noErr);
+    posting_books::AddLedger("2300", "CL");
+  }
   CTrnForm* w = NewOrder(kTransPO, "KIWIMET", "Received before billing", {{"W100", "3"}});
   ASSERT_NE(w, nullptr);
   // The Receive column opens once the processing receives goods.
@@ -186,7 +195,11 @@ TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedAnOrdinaryUnbill
     Press(form, PO_B_OK);
     EXPECT_TRUE(AlertShown("Unbilled account can't be a system account"));
     EXPECT_FALSE(form.afterDone) << "the window stays open";
-    form.SetTextString(PO_E_UNBILLEDACCT, "2200");
+    form.SetTextString(PO_E_UNBILLEDACCT, "2200");  // the shareholder's loan, a term liability
+    Press(form, PO_B_OK);
+    EXPECT_TRUE(AlertShown("Unbilled account must be a current liability account"));
+    EXPECT_FALSE(form.afterDone);
+    form.SetTextString(PO_E_UNBILLEDACCT, "2300");
     Press(form, PO_B_OK);
   });
   ASSERT_TRUE(shown);
