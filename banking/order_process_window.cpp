@@ -10,6 +10,7 @@
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
 #include "accounting/reference_numbers.h"
+#include "accounting/tax_table.h"
 #include "banking/banking_support.h"
 #include "banking/entry_period_popup.h"
 #include "banking/payment_methods.h"
@@ -17,8 +18,11 @@
 #include "controls/edit_text.h"
 #include "controls/enumeration_popup.h"
 #include "controls/popup.h"
+#include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
+#include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
@@ -103,9 +107,20 @@ class COrderProcessForm : public CForm {
     mOrder.reset(NewRecordForTable(kTransactionTable));
     mOrder->AttachSelection(&orders);
     mHasDeposits = false;
-    for (std::int32_t i = 0; i < mOrderCount && !mHasDeposits; ++i)
-      mHasDeposits = mOrder->LoadAt(i) && mOrder->GetNumber(TransactionFields::OrderDeposit) != 0;
+    // An order dated before a tax rate changed (before today) was taxed at the old rate.
+    const Date1904 latestChange = gTaxTab ? gTaxTab->LatestRateChangeBefore(DateToday()) : 0;
+    bool taxedBeforeAChange = false;
+    for (std::int32_t i = 0; i < mOrderCount; ++i) {
+      if (!mOrder->LoadAt(i)) continue;
+      mHasDeposits = mHasDeposits || mOrder->GetNumber(TransactionFields::OrderDeposit) != 0;
+      taxedBeforeAChange = taxedBeforeAChange || RawField32(*mOrder, TransactionFields::TransDate) < latestChange;
+    }
     if (mOrderCount >= 1) mOrder->LoadAt(0);
+    // Said once the window shows; the processing goes on.
+    if (taxedBeforeAChange)
+      DocumentHooks().PostAlertChore("Check tax on orders",
+                                     "At least one tax rate has changed between the order date(s) and today's date. "
+                                     "Please revisit the order(s) and update the order date to get correct tax rates.");
   }
 
   void Dispose() override {
@@ -285,6 +300,13 @@ class CSalesOrderProcessForm : public COrderProcessForm {
                        (mPartialCount == 0 || CheckPrivilege(kProcessPartialOrdersPrivilege, true));
     ready ? EnableItem(B_OK) : DisableItem(B_OK);
     valid = ready;
+  }
+
+  // Shift held over the window turns Process into Update (re-planning the shipments), as
+  // accepting it then does; a run without a user has no Shift.
+  void Dawdle() override {
+    ForceButtonName(B_OK, !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift) ? "Update" : "Process");
+    COrderProcessForm::Dawdle();
   }
 
   void After() override {

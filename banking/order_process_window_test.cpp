@@ -1,7 +1,8 @@
 // The order processing windows on the headless host over the sample, opened as the
 // transaction window opens them when an order is saved to be processed: a sales order to a
 // debtor processed through the Process Order window becomes a posted invoice and the order
-// complete, while Cancel leaves it saved and unprocessed; with several orders the window
+// complete, while Cancel leaves it saved and unprocessed; an order dated before a tax rate
+// changed is flagged, and Shift turns Process into Update; with several orders the window
 // shows the invoice numbers the run will use without taking them; a purchase order received
 // before its invoice asks for the unbilled inventory account, refuses a system account and
 // one that is no current liability, and makes the stock journal against a current
@@ -16,6 +17,12 @@
 #include "accounting/order_settings.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
+#include "accounting/tax_table.h"
+#include "controls/edit_text.h"
+#include "documents/periods_and_tax.h"
+#include "foundation/dates.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "banking/sample_books_test_util.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
@@ -124,6 +131,39 @@ TEST_F(OrderProcessWindowTest, CancelLeavesTheOrderSavedAndUnprocessed) {
   EXPECT_EQ(made.size(), 1u);
   EXPECT_EQ(made.count("SOI"), 1u);
   ExpectHealthy();
+}
+
+// An order dated before the latest change of a tax rate is flagged once the window shows;
+// Shift held over the window turns Process into Update.
+TEST_F(OrderProcessWindowTest, AnOrderTaxedBeforeARateChangeIsFlaggedAndShiftOffersUpdate) {
+  Str255 code = {0};
+  CToPStr("G", code);
+  CTaxRate* rate = gTaxTab->FindRate(code);
+  ASSERT_NE(rate, nullptr);
+  const Date1904 change = MakeDate(20, 1, 2025);
+  rate->SetField(TaxRateFields::Date, &change);
+  CTrnForm* w = NewOrder(kTransSO, "DELTA", "Ordered before the change", {{"FITTING", "2"}});
+  ASSERT_NE(w, nullptr);
+  auto* date = dynamic_cast<CXEditText*>(w->GetPane(Item::kDate));
+  ASSERT_NE(date, nullptr);
+  date->SetDate(MakeDate(10, 1, 2025));
+  date->changedSinceEntry = true;
+  ASSERT_TRUE(w->ValidateField(Item::kDate));
+  ASSERT_TRUE(Enter(*w, 0, kShipColumn, "2"));
+  SaveToProcess(*w, Item::kProcessSO, kShipWithInvoice, kSalesOrderProcessForm, [&](CForm& form) {
+    form.Dawdle();
+    EXPECT_EQ(form.GetTextString(B_OK), "Process");
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, true);
+    form.Dawdle();
+    EXPECT_EQ(form.GetTextString(B_OK), "Update");
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, false);
+    form.Dawdle();
+    EXPECT_EQ(form.GetTextString(B_OK), "Process");
+    Hit(form, B_CANCEL);
+  });
+  ASSERT_TRUE(shown);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(AlertShown("Check tax on orders")) << testing::PrintToString(AlertTexts());
 }
 
 // Several orders: the invoice numbers from the next one of the sequence, stepped once an
