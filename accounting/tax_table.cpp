@@ -473,6 +473,15 @@ StringPtr CTaxTab::MakeUniqueTaxCode(ConstStr255Param code, StringPtr out) {
   return out;
 }
 
+Date1904 CTaxTab::LatestRateChangeBefore(Date1904 date) const {
+  Date1904 latest = 0;
+  for (std::int32_t i = 1; i <= Count(); ++i) {
+    const Date1904 change = RawValue<Date1904>(*EntryAt(i), TaxRateFields::Date);
+    if (change < date && change > latest) latest = change;
+  }
+  return latest;
+}
+
 StringPtr CTaxTab::FindCodeWithRate(double rate, Date1904 date, StringPtr out) {
   out[0] = 0;
   for (std::int32_t i = Count(); i >= 1; --i) {

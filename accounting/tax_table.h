@@ -157,6 +157,8 @@ class CTaxTab : public CXList, public MTaxTable {
   // The last simple code other than "*" whose combined rate on the date is within 0.0001
   // of rate (a fraction) into out; "" when none.
   StringPtr FindCodeWithRate(double rate, Date1904 date, StringPtr out);
+  // The latest date before date on which a code's rate changes; 0 when none does.
+  Date1904 LatestRateChangeBefore(Date1904 date) const;
 
  private:
   CSelection* Selection();

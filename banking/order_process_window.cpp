@@ -10,6 +10,7 @@
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
 #include "accounting/reference_numbers.h"
+#include "accounting/tax_table.h"
 #include "banking/banking_support.h"
 #include "banking/entry_period_popup.h"
 #include "banking/payment_methods.h"
@@ -17,8 +18,11 @@
 #include "controls/edit_text.h"
 #include "controls/enumeration_popup.h"
 #include "controls/popup.h"
+#include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
+#include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
@@ -62,6 +66,7 @@ constexpr std::size_t kBankMax = 7, kBranchMax = 21, kAccountNameMax = 31;
 constexpr std::int16_t kProductBought = 0x2, kProductSold = 0x4, kProductStocked = 0x8;
 constexpr std::int32_t kBandMargin = 5;
 constexpr std::uint16_t kOrdinaryAccountSystem = 0x4140;
+constexpr char kUnbilledAccountType[] = "CL";
 constexpr char kSalesDepositSlot[] = "SODepositProduct", kPurchaseDepositSlot[] = "PODepositProduct",
                kUnbilledSlot[] = "unbilledInventory";
 
@@ -102,9 +107,20 @@ class COrderProcessForm : public CForm {
     mOrder.reset(NewRecordForTable(kTransactionTable));
     mOrder->AttachSelection(&orders);
     mHasDeposits = false;
-    for (std::int32_t i = 0; i < mOrderCount && !mHasDeposits; ++i)
-      mHasDeposits = mOrder->LoadAt(i) && mOrder->GetNumber(TransactionFields::OrderDeposit) != 0;
+    // An order dated before a tax rate changed (before today) was taxed at the old rate.
+    const Date1904 latestChange = gTaxTab ? gTaxTab->LatestRateChangeBefore(DateToday()) : 0;
+    bool taxedBeforeAChange = false;
+    for (std::int32_t i = 0; i < mOrderCount; ++i) {
+      if (!mOrder->LoadAt(i)) continue;
+      mHasDeposits = mHasDeposits || mOrder->GetNumber(TransactionFields::OrderDeposit) != 0;
+      taxedBeforeAChange = taxedBeforeAChange || RawField32(*mOrder, TransactionFields::TransDate) < latestChange;
+    }
     if (mOrderCount >= 1) mOrder->LoadAt(0);
+    // Said once the window shows; the processing goes on.
+    if (taxedBeforeAChange)
+      DocumentHooks().PostAlertChore("Check tax on orders",
+                                     "At least one tax rate has changed between the order date(s) and today's date. "
+                                     "Please revisit the order(s) and update the order date to get correct tax rates.");
   }
 
   void Dispose() override {
@@ -286,6 +302,13 @@ class CSalesOrderProcessForm : public COrderProcessForm {
     valid = ready;
   }
 
+  // Shift held over the window turns Process into Update (re-planning the shipments), as
+  // accepting it then does; a run without a user has no Shift.
+  void Dawdle() override {
+    ForceButtonName(B_OK, !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift) ? "Update" : "Process");
+    COrderProcessForm::Dawdle();
+  }
+
   void After() override {
     if (mHasDeposits && !CheckedProduct(E_ACCT)) {
       valid = false;
@@ -427,8 +450,14 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
       return CheckedProduct(item);
     }
     if (item == po::E_UNBILLEDACCT) {
+      // The account that holds goods received before their invoice is a current liability.
       auto* field = dynamic_cast<CXEditText*>(GetPane(item));
-      if (!GetTextString(item, kUnbilledMax).empty() && field && !CheckAccountCode(*field, false, true, 0)) return false;
+      AccountTypeCheck liability;
+      liability.type = kUnbilledAccountType;
+      std::string description;
+      if (!GetTextString(item, kUnbilledMax).empty() && field &&
+          !CheckAccountCodeForCurrency(*field, liability, &description, 0))
+        return false;
       SetTextString(po::T_UNBILLEDDESC, UnbilledDescription());
       return true;
     }
@@ -499,7 +528,7 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     return false;
   }
 
-  // The unbilled account exists and is an ordinary account (no System code).
+  // The unbilled account exists and is an ordinary current-liability account (no System code).
   bool UnbilledAccountFits() {
     const std::string typed = GetTextString(po::E_UNBILLEDACCT, kUnbilledMax);
     Owned<CRecord> account =
@@ -511,6 +540,13 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     // Every two-letter System type is above 0x4140; an ordinary account has 0.
     if (RawField16(*account, AccountFields::System) > kOrdinaryAccountSystem) {
       DoAlert("Unbilled account can't be a system account", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      return false;
+    }
+    const std::uint16_t type = RawField16(*account, AccountFields::Type);
+    if (std::string{char(type >> 8), char(type & 0xFF)} != kUnbilledAccountType) {
+      DoAlert("Unbilled account must be a current liability account",
+              "Goods received before their invoice are owed to the supplier until the invoice comes.", 0, nullptr,
+              kDefaultButtons, nullptr, nullptr, 0);
       return false;
     }
     return true;

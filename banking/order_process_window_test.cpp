@@ -1,10 +1,12 @@
 // The order processing windows on the headless host over the sample, opened as the
 // transaction window opens them when an order is saved to be processed: a sales order to a
 // debtor processed through the Process Order window becomes a posted invoice and the order
-// complete, while Cancel leaves it saved and unprocessed; with several orders the window
+// complete, while Cancel leaves it saved and unprocessed; an order dated before a tax rate
+// changed is flagged, and Shift turns Process into Update; with several orders the window
 // shows the invoice numbers the run will use without taking them; a purchase order received
 // before its invoice asks for the unbilled inventory account, refuses a system account and
-// makes the stock journal against an ordinary one. The books stay sound.
+// one that is no current liability, and makes the stock journal against a current
+// liability. The books stay sound.
 #include "banking/order_process_window.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,12 @@
 #include "accounting/order_settings.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
+#include "accounting/tax_table.h"
+#include "controls/edit_text.h"
+#include "documents/periods_and_tax.h"
+#include "foundation/dates.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "banking/sample_books_test_util.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
@@ -125,6 +133,39 @@ TEST_F(OrderProcessWindowTest, CancelLeavesTheOrderSavedAndUnprocessed) {
   ExpectHealthy();
 }
 
+// An order dated before the latest change of a tax rate is flagged once the window shows;
+// Shift held over the window turns Process into Update.
+TEST_F(OrderProcessWindowTest, AnOrderTaxedBeforeARateChangeIsFlaggedAndShiftOffersUpdate) {
+  Str255 code = {0};
+  CToPStr("G", code);
+  CTaxRate* rate = gTaxTab->FindRate(code);
+  ASSERT_NE(rate, nullptr);
+  const Date1904 change = MakeDate(20, 1, 2025);
+  rate->SetField(TaxRateFields::Date, &change);
+  CTrnForm* w = NewOrder(kTransSO, "DELTA", "Ordered before the change", {{"FITTING", "2"}});
+  ASSERT_NE(w, nullptr);
+  auto* date = dynamic_cast<CXEditText*>(w->GetPane(Item::kDate));
+  ASSERT_NE(date, nullptr);
+  date->SetDate(MakeDate(10, 1, 2025));
+  date->changedSinceEntry = true;
+  ASSERT_TRUE(w->ValidateField(Item::kDate));
+  ASSERT_TRUE(Enter(*w, 0, kShipColumn, "2"));
+  SaveToProcess(*w, Item::kProcessSO, kShipWithInvoice, kSalesOrderProcessForm, [&](CForm& form) {
+    form.Dawdle();
+    EXPECT_EQ(form.GetTextString(B_OK), "Process");
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, true);
+    form.Dawdle();
+    EXPECT_EQ(form.GetTextString(B_OK), "Update");
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, false);
+    form.Dawdle();
+    EXPECT_EQ(form.GetTextString(B_OK), "Process");
+    Hit(form, B_CANCEL);
+  });
+  ASSERT_TRUE(shown);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(AlertShown("Check tax on orders")) << testing::PrintToString(AlertTexts());
+}
+
 // Several orders: the invoice numbers from the next one of the sequence, stepped once an
 // order, shown without moving the sequence; invoice or cash sale is not chosen here.
 TEST_F(OrderProcessWindowTest, SeveralOrdersShowTheInvoiceNumbersTheRunWillUseWithoutTakingThem) {
@@ -160,8 +201,16 @@ TEST_F(OrderProcessWindowTest, SeveralOrdersShowTheInvoiceNumbersTheRunWillUseWi
 }
 
 // Goods received before their invoice: no invoice number or amount, posting forced, and an
-// unbilled inventory account that must be an ordinary account.
-TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedAnOrdinaryUnbilledAccount) {
+// unbilled inventory account that must be an ordinary current-liability account.
+TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedACurrentLiabilityForTheUnbilledAccount) {
+  {
+    Owned<CRecord> account = posting_books::NewRecord(kAccountTable);
+    SetTextField(*account, AccountFields::Code, "2300");
+    SetTextField(*account, AccountFields::Description, "Goods Received Not Billed");
+    posting_books::SetCodeField(*account, AccountFields::Type, "CL");
+    ASSERT_EQ(account->Write(), noErr);
+    posting_books::AddLedger("2300", "CL");
+  }
   CTrnForm* w = NewOrder(kTransPO, "KIWIMET", "Received before billing", {{"W100", "3"}});
   ASSERT_NE(w, nullptr);
   // The Receive column opens once the processing receives goods.
@@ -186,7 +235,11 @@ TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedAnOrdinaryUnbill
     Press(form, PO_B_OK);
     EXPECT_TRUE(AlertShown("Unbilled account can't be a system account"));
     EXPECT_FALSE(form.afterDone) << "the window stays open";
-    form.SetTextString(PO_E_UNBILLEDACCT, "2200");
+    form.SetTextString(PO_E_UNBILLEDACCT, "2200");  // the shareholder's loan, a term liability
+    Press(form, PO_B_OK);
+    EXPECT_TRUE(AlertShown("Unbilled account must be a current liability account"));
+    EXPECT_FALSE(form.afterDone);
+    form.SetTextString(PO_E_UNBILLEDACCT, "2300");
     Press(form, PO_B_OK);
   });
   ASSERT_TRUE(shown);

@@ -12,6 +12,7 @@
 #include "banking/auto_allocation_rule_window.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "documents/document_services.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/dates.h"
@@ -25,6 +26,7 @@
 #include "lists/code_field_check.h"
 #include "lists/header_edit_list.h"
 #include "platform/ui_port.h"
+#include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/privileges.h"
@@ -484,7 +486,8 @@ void CQIFForm::TakePending(StatementLines pending) {
 bool CQIFForm::OfferToOpenPeriods(Date1904 latest) {
   CPeriods* periods = CPeriods::Installed();
   if (!periods) return false;
-  const int months = MonthsBetween(periods->EndDate(periods->Current()), latest);
+  const std::int16_t before = periods->Current();
+  const int months = MonthsBetween(periods->EndDate(before), latest);
   if (months > 12) {
     TellAlert("The import contains transactions that fall in periods that are not yet open",
               "The transactions appear to be at least 12 periods in the future. Please open periods first if you "
@@ -502,8 +505,11 @@ bool CQIFForm::OfferToOpenPeriods(Date1904 latest) {
       TellAlert("Can’t open any more periods. Please use the Open/Close Period command to close a period.", "");
       break;
     }
-    if (!periods->OpenNewPeriod(kNewPeriodSilent)) break;
+    // The recurring transactions and reminders the new period makes due follow it.
+    if (!OpenNextPeriodOfDocument(*periods, kNewPeriodSilent)) break;
   }
+  // The lists show the transactions and balances the opening made.
+  if (periods->Current() != before) NotifyTablesChanged({kTransactionTable, kAccountTable, kLedgerTable});
   return periods->EndDate(periods->Current()) >= latest;
 }
 

@@ -40,6 +40,7 @@
 #include "recwin/recwin_test_books.h"
 #include "shell/evaluate_command.h"
 #include "storage/plugin_folders.h"
+#include "trnentry/recurring_test_util.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/drop_target.h"
 
@@ -389,6 +390,29 @@ TEST_F(StatementCodingWindowTest, LinesAfterTheCurrentPeriodWaitForItsPeriodsToO
   EXPECT_NE(Books::TransactionByRef("FEB-1"), 0);
   period = periods.Current();
   ExpectBooksBalance();
+}
+
+// With today long after the current period, a copy of an invoice waits for February: the
+// periods the statement's lines open make it.
+TEST_F(StatementCodingWindowTest, PeriodsOpenedForTheLinesMakeTheRecurringTransactionsTheyBringDue) {
+  const recurring_test::StRealToday realToday;
+  const CPeriods& periods = *CPeriods::Installed();
+  const Date1904 due = MakeDate(5, 2, 2025);
+  ASSERT_GT(due, periods.EndDate(periods.Current()));
+  Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::Type, "DII");
+  ASSERT_TRUE(recurring_test::AddOneOffCopy(invoice->Selection()->CurrentSequenceNumber(), due));
+  const std::int32_t before = recurring_test::TransactionsDated(due);
+  EXPECT_TRUE(DispatchAppCommand(kLoadBankStatementCommand).ran);
+  CQIFForm& form = *LastStatementCodingWindow();
+  form.SetDate(E_TO, MakeDate(28, 2, 2025));
+  Answer() = Write("february.qif", "!Type:Bank\nD2025-02-10\nT-45.00\nNFEB-1\nPBank\nMFees\n^\n");
+  TheHeadlessUIPort().QueueAnswer(1);  // Open Periods
+  Hit(form, B_LOAD);
+  EXPECT_TRUE(form.GetPane(B_ACCEPT)->active);
+  EXPECT_EQ(recurring_test::TransactionsDated(due), before + 1) << "the recurring copy waiting for February";
+  period = periods.Current();
+  ExpectBooksBalance();
+  form.CancelAndClose();
 }
 
 TEST_F(StatementCodingWindowTest, ApplyNamedAllocationCodesTheLineByTheMatchingRule) {

@@ -19,6 +19,7 @@
 #include "controls/edit_text.h"
 #include "controls/enumeration_popup.h"
 #include "controls/popup.h"
+#include "documents/document_services.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/card_number.h"
@@ -31,6 +32,7 @@
 #include "foundation/app_flags.h"
 #include "platform/tsv_table.h"
 #include "records/data/tables/privilege_numbers.h"
+#include "records/change_notices.h"
 #include "records/detail.h"
 #include "records/name.h"
 #include "recwin/name_window_rules.h"
@@ -111,7 +113,8 @@ std::int16_t CTrnForm::CheckPeriodOpen(Date1904 date) {
             0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return periods->Current();
   }
-  int months = MonthIndex(date) - MonthIndex(periods->EndDate(periods->Current()));
+  const std::int16_t before = periods->Current();
+  int months = MonthIndex(date) - MonthIndex(periods->EndDate(before));
   if (months == 0) months = 1;
   if (months <= kMostPeriodsOffered &&
       DoAlert("Open period(s) now?",
@@ -124,10 +127,13 @@ std::int16_t CTrnForm::CheckPeriodOpen(Date1904 date) {
         ErrorAlert(2, 102);
         break;
       }
-      if (!periods->OpenNewPeriod(kNewPeriodSilent)) break;
+      // The recurring transactions and reminders the new period makes due follow it.
+      if (!OpenNextPeriodOfDocument(*periods, kNewPeriodSilent)) break;
     }
   }
   EndSingleUserOperation();
+  // The lists show the transactions and balances the opening made.
+  if (periods->Current() != before) NotifyTablesChanged({kTransactionTable, kAccountTable, kLedgerTable});
   return periods->Current();
 }
 

@@ -5,7 +5,7 @@
 // Credit Hold the hold question counts the debtor's overdue invoices; the Post and Print
 // commands flip their toggles; a new transaction with
 // much typed into it asks before it is discarded; leaving the date field offers to open
-// the periods up to it. A document script's AllowPostTransactions handler can keep a saved
+// the periods up to it, and the recurring transactions they bring due are made. A document script's AllowPostTransactions handler can keep a saved
 // transaction from being posted, and says why. A save killed at any of its journalled writes reopens with the
 // whole transaction or none of it.
 #include <gtest/gtest.h>
@@ -44,6 +44,7 @@
 #include "trnentry/save_checks.h"
 #include "trnentry/transaction_kinds.h"
 #include "accounting/reference_numbers.h"
+#include "trnentry/recurring_test_util.h"
 #include "trnentry/transaction_window_test_fixture.h"
 
 namespace {
@@ -743,6 +744,40 @@ TEST_F(TransactionSaveTest, ADateMonthsAheadOffersToOpenThePeriodsUpToIt) {
   EXPECT_TRUE(AlertShown("Date is out of range"));
   w->modified = false;
   w->CancelAndClose();
+}
+
+// A document whose current period ended before today (the sample with its fixed date
+// cleared) and a one-off recurring copy of a sales invoice due in the next period, waiting for
+// it: opening the period from the date makes the copy and says so among the reminders.
+TEST_F(TransactionSaveTest, PeriodsOpenedFromTheDateMakeTheRecurringTransactionsTheyBringDue) {
+  const recurring_test::StRealToday realToday;
+  CPeriods& periods = *CPeriods::Installed();
+  const std::int16_t current = periods.Current();
+  const Date1904 due = periods.EndDate(current) + 14 * 86400;
+  ASSERT_LT(due, DateToday());
+  Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::Type, "DII");
+  ASSERT_GT(invoice->Selection()->Count(), 0);
+  ASSERT_TRUE(recurring_test::AddOneOffCopy(invoice->Selection()->CurrentSequenceNumber(), due));
+  const std::int32_t before = recurring_test::TransactionsDated(due);
+
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  auto* date = dynamic_cast<CXEditText*>(w->GetPane(Item::kDate));
+  ASSERT_NE(date, nullptr);
+  date->SetDate(due + 86400);
+  date->changedSinceEntry = true;
+  TheHeadlessUIPort().QueueAnswer(1);  // Open Periods
+  EXPECT_TRUE(w->ValidateField(Item::kDate)) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(periods.Current(), periods.AddPeriods(current, 1));
+  EXPECT_EQ(recurring_test::TransactionsDated(due), before + 1) << "the recurring copy waiting for the period was not made";
+  EXPECT_EQ(posting_books::FindByText(kMessageTable, MessageFields::Message, "1 recurring transaction created.")
+                ->Selection()
+                ->Count(),
+            1);
+  w->modified = false;
+  w->CancelAndClose();
+  ExpectHealthy();
 }
 
 TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone) {
