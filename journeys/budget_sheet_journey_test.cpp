@@ -3,7 +3,6 @@
 // narrows the rows to the ledgers found and Find All brings every ledger back; a budget
 // file dropped on a cell opens Import Budgets at that cell's period, and the budgets it
 // imports show in the grid and stay in the books.
-// journey: command 3099 "Find &All"
 #include <optional>
 #include <string>
 
@@ -55,20 +54,24 @@ TEST_F(BudgetSheetJourney, TheGridPrintsToAPdfFindNarrowsItsRowsAndADroppedFileI
   EXPECT_NE(printed.find("4321"), std::string::npos) << printed;
 
   // Find narrows the rows to the ledgers found; Find All shows every one again.
-  ASSERT_TRUE(Shown("SALES")) << Joined(kBudgets);
+  ASSERT_TRUE(Shown("ACCPAY")) << Joined(kBudgets);
   Choose({"Select", "Find..."});
   ASSERT_TRUE(WaitForWindow("Find")) << Screen();
+  Click("SequenceNumber", "Find");
+  Click("AccountCode");
+  ASSERT_TRUE(ShowsText("starts with", "Find")) << Joined("Find");
   ClickField("Find");
   Type("BANK");
   Keys("Return");
   ASSERT_TRUE(WaitUntilGone("Find")) << Screen();
   EXPECT_TRUE(Shown("BANK1")) << Joined(kBudgets);
-  EXPECT_FALSE(Shown("SALES")) << Joined(kBudgets);
+  EXPECT_FALSE(Shown("ACCPAY")) << Joined(kBudgets);
   Choose({"Select", "Find All"});
-  EXPECT_TRUE(Shown("SALES")) << Joined(kBudgets);
+  EXPECT_TRUE(Shown("ACCPAY")) << Joined(kBudgets);
 
-  // A budget file dropped on BANK1's May cell imports from May on.
-  const std::string file = WriteHomeFile("bank budgets.txt", "BANK1\t700\t800\n");
+  // A budget file (a line of headings, then BANK1's) dropped on BANK1's May cell imports
+  // from May on.
+  const std::string file = WriteHomeFile("bank budgets.txt", "Account\tMay\tJun\nBANK1\t700\t800\n");
   DropAt(CellOf("BANK1", "May:2024/25"), {file});
   ASSERT_TRUE(WaitForWindow("Import Budgets")) << Screen();
   EXPECT_TRUE(ShowsText("May:2024/25", "Import Budgets")) << "the first period: " << Joined("Import Budgets");

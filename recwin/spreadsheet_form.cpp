@@ -177,10 +177,12 @@ void CSpreadsheetForm::DropData(CDropTarget& target) {
   BudgetImportPreset preset;
   preset.budgetB = grid->budgetB;
   preset.firstPeriod = grid->PeriodOfColumn(cell.column);
-  if (RunImportBudgetsWindow({path, {}}, &preset)) {
+  // The grid reads the imported budgets afresh.
+  if (RunImportBudgetsWindow({path, {}}, &preset) && mRows) {
+    grid->SetLedgers(CopyOf(*mRows));
+    grid->SelectRange({cell.column, cell.row, cell.column, cell.row}, &cell);
     grid->Refresh();
     grid->RefreshRulers();
-    grid->LoadEditField();
   }
 }
 

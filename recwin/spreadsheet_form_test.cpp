@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "accounting/periods.h"
 #include "app/main_frame.h"
+#include "foundation/pstring.h"
 #include "controls/toolbar.h"
 #include "lists/find_window.h"
 #include "lists/list_test_books.h"
@@ -23,6 +25,14 @@
 #include "ui/framework/window.h"
 
 namespace {
+
+// "Mar:2024/25": the name the column ruler gives the period.
+std::string PeriodAndYear(std::int16_t period) {
+  Str255 name;
+  name[0] = 0;
+  CPeriods::Installed()->GetPeriodAndYearName(period, name);
+  return PStrToString(name);
+}
 
 class SpreadsheetFormTest : public list_test::SampleListTest {
  protected:
@@ -73,7 +83,7 @@ TEST_F(SpreadsheetFormTest, TheGridPrintsInBandsOfPeriodsWithEachLedgersCodeName
   ASSERT_FALSE(code.empty());
   EXPECT_EQ(lines[1].rfind(code + "\t" + name + "\t1234\t0\t", 0), 0u) << lines[1];
   EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 2 + 4) << lines[1];
-  EXPECT_EQ(lines[0].substr(0, 2), "\t\t");
+  EXPECT_EQ(lines[0].rfind("\t\t" + PeriodAndYear(grid.PeriodOfColumn(0)) + "\t", 0), 0u) << lines[0];
   EXPECT_EQ(lines[6].back(), '\n');
   EXPECT_EQ(std::count(lines[6].begin(), lines[6].end(), '\t'), 2 + 1) << "the last band's heading: " << lines[6];
   EXPECT_NE(lines[8].find("\t987\n"), std::string::npos) << lines[8];

@@ -22,7 +22,7 @@ constexpr std::int32_t kNameColumnsWidth = 220;  // the code and name tabs befor
 std::string PeriodName(std::int16_t period) {
   Str255 name;
   name[0] = 0;
-  if (const CPeriods* periods = CPeriods::Installed()) periods->GetPeriodName(period, name);
+  if (const CPeriods* periods = CPeriods::Installed()) periods->GetPeriodAndYearName(period, name);
   return PStrToString(name);
 }
 
@@ -115,11 +115,15 @@ std::string PrintSpreadsheet(CArrayPane& grid, const SpreadsheetPrintRequest& re
     ruler.AddTab(tab);
   }
   report.LayoutColumns(ruler);
+  // The period names of a band's heading stand right-aligned over the figures.
+  CRepRuler heading(ruler);
+  for (std::size_t c = 2; c < heading.tabs.size(); ++c) heading.tabs[c].alignment = 'R';
   if (!report.OpenReport(request.destination, 0)) return {};
   const std::string written = report.outputFile.empty() ? report.title : report.outputFile;
   report.SetRuler(&ruler);
   bool stopped = false;
   for (const std::string& line : SpreadsheetPrintLines(grid, range, perBand)) {
+    report.SetRuler(line.rfind("\t\t", 0) == 0 ? &heading : &ruler);
     report.PutLine(line);
     if (report.errorCode != 0) break;
     SpinBusyCursor();
