@@ -83,6 +83,7 @@
 #include "recwin/exchange_rate_window.h"
 #include "recwin/financial_year_window.h"
 #include "recwin/generic_record_tables.h"
+#include "recwin/spreadsheet_form.h"
 #include "recwin/tax_rates_window.h"
 #include "recwin/timesheet_window.h"
 #include "recwin/wip_journal_window.h"
@@ -269,8 +270,8 @@ void EditWindowLayout(const AppCommandRow&, AppCommandOutcome& outcome) {
 }
 
 void CompanyDetails(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunCompanyDetails(); }
-void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
-void Balances(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBalancesWindow(); }
+void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenSpreadsheetWindow(false); }
+void Balances(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenSpreadsheetWindow(true); }
 void PeriodNames(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunPeriodNames(); }
 void ImportAccounts(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportAccountsWindow({}); }
 void ImportBudgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportBudgetsWindow({}); }

@@ -23,6 +23,7 @@
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
+#include "ui/framework/edit_commands.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/date_picker.h"
@@ -42,7 +43,7 @@ constexpr int kReadOnlyAlertFrom = 4;
 constexpr std::int32_t kFormulaOutputFormat = 9;
 // The edit keys of the native control, as the menu commands they stand for.
 constexpr std::int32_t kUndoCommand = 16, kRedoCommand = 17, kCutCommand = 18, kCopyCommand = 19, kPasteCommand = 20,
-                       kClearCommand = 21, kSelectAllCommand = 3006;
+                       kClearCommand = 21;
 
 CXEditText* sActiveText = nullptr;
 bool sDeleted = false;

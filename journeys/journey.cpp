@@ -24,6 +24,7 @@
 #include "platform/drawing/graphics.h"
 #include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
+#include "platform/window/drag_drop.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/key_symbols.h"
 #include "platform/window/menus.h"
@@ -176,6 +177,8 @@ struct CJourney::Run {
   std::uint32_t settleUntil = 0;
   int turns = 0;  // the turns the journey has taken
   bool closeAtOnce = false;  // the frame's close box is to be pressed as soon as it shows
+  // What the display hands the program at its next wait (a drop from another program).
+  std::function<void()> delivery;
 
   // The clock of a busy script in the program. A script that keeps the program from
   // waiting would stop the virtual clock, so that its progress window never opened; here
@@ -209,6 +212,12 @@ struct CJourney::Run {
   // On the program's thread: its loop is about to wait with nothing scripted.
   void Waiting() {
     if (abandon) return Leave();
+    if (delivery) {
+      // A window the delivery opens waits here again, inside it.
+      const std::function<void()> deliver = std::move(delivery);
+      delivery = nullptr;
+      deliver();
+    }
     if (Before(layer->Headless()->Milliseconds(), settleUntil)) return;
     TakeTurn();
   }
@@ -627,6 +636,19 @@ void CJourney::DragBetween(Point start, Point end) {
   mLastClickMs = host.Milliseconds() + gap + (kSteps + 1) * kInputGapMs;
   mScriptEnd = mLastClickMs;
   Step();
+}
+
+void CJourney::DropAt(Point screen, const std::vector<std::string>& files, const std::string& text) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  DropData data;
+  data.files = files;
+  data.text = text;
+  CWindowLayer* layer = mRun->layer;
+  mRun->delivery = [layer, data, screen] {
+    if (layer->Drops().DragEnter(data, screen, 0) != DROPEFFECT_NONE) layer->Drops().Drop(screen, 0);
+    else layer->Drops().DragLeave();
+  };
+  Wait(kInputGapMs);
 }
 
 void CJourney::Wheel(const std::string& text, int delta, const std::string& window) {

@@ -139,6 +139,10 @@ class CJourney : public testing::Test {
   // Presses at a place of the screen and carries the pointer by the offset before it is
   // released: what is dragged where no text is drawn (a window's size box).
   void DragAt(Point screen, Point by);
+  // Drops files (or, without files, text) from another program at a place of the screen,
+  // as the desktop host hands a drop to the window layer: the drag enters there and is
+  // dropped at once. The program goes on until it waits (a window the drop opened shows).
+  void DropAt(Point screen, const std::vector<std::string>& files, const std::string& text = "");
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
   // The pointer moved to a point of the screen, no button held, and left resting there.

@@ -51,13 +51,14 @@ bool CBudIOForm::Before(void* parameter) {
   }
   const std::int16_t current = periods ? periods->Current() : 0;
   settings.firstPeriod = sLast.firstPeriod >= current ? sLast.firstPeriod : current;
+  if (mPreset && mPreset->firstPeriod > 0) settings.firstPeriod = mPreset->firstPeriod;
   settings = CompleteBudgetSettings(mRun ? TextOf(mRun->source) : std::string(), settings);
   LimitPeriodCount(*this, E_BUDPERS, kMaxBudgetImportPeriods);
   SetLong(E_BUDPERS, settings.periods);
   SetChecked(C_IGNOREFIRST, settings.headings == 1);
   FillPeriodPopup(*this, M_BUDSTART, '0');
   SelectPopupPeriod(*this, M_BUDSTART, settings.firstPeriod);
-  SetChecked(sLast.budgetB ? R_BUDB : R_BUDA, true);
+  SetChecked((mPreset ? mPreset->budgetB : sLast.budgetB) ? R_BUDB : R_BUDA, true);
   SetChecked(sLast.creditsPositive ? R_POS : R_NEG, true);
   mBuilt = true;
   return CForm::Before(parameter);
@@ -99,9 +100,9 @@ void CBudIOForm::After() {
   CForm::After();
 }
 
-bool RunImportBudgetsWindow(const ImportChoreSource& source) {
+bool RunImportBudgetsWindow(const ImportChoreSource& source, const BudgetImportPreset* preset) {
   if (HeadlessFlag || !gWindowSystem) return false;
   ImportWindowRun run{source, false};
-  RunModalForm(new CBudIOForm, kImportBudgetsForm, &run, nullptr);
+  RunModalForm(new CBudIOForm(preset), kImportBudgetsForm, &run, nullptr);
   return run.imported;
 }

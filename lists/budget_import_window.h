@@ -14,8 +14,16 @@
 
 constexpr std::int16_t kImportBudgetsForm = 22724;
 
+// What a drop on the Budgets grid presets: the budget shown and the period of the column
+// under the drop (0: the window's own choice).
+struct BudgetImportPreset {
+  bool budgetB = false;
+  std::int16_t firstPeriod = 0;
+};
+
 class CBudIOForm : public CForm {
  public:
+  explicit CBudIOForm(const BudgetImportPreset* preset = nullptr) : mPreset(preset) {}
   bool Before(void* parameter) override;
   // The number of periods is cut so that the run ends at most 18 periods after the current.
   bool ValidateField(std::int16_t item) override;
@@ -28,9 +36,10 @@ class CBudIOForm : public CForm {
 
  private:
   ImportWindowRun* mRun = nullptr;
+  const BudgetImportPreset* mPreset = nullptr;
   bool mBuilt = false;
 };
 
-// Runs the window modally over the source (none: the file is asked for); true when budgets
-// were imported. False without windows.
-bool RunImportBudgetsWindow(const ImportChoreSource& source);
+// Runs the window modally over the source (none: the file is asked for), preset when a
+// preset is given; true when budgets were imported. False without windows.
+bool RunImportBudgetsWindow(const ImportChoreSource& source, const BudgetImportPreset* preset = nullptr);

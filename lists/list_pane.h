@@ -15,6 +15,7 @@
 #include "lists/list_selection.h"
 #include "lists/record_columns.h"
 #include "platform/drawing/graphics.h"
+#include "ui/framework/edit_commands.h"
 #include "ui/framework/pane.h"
 
 class CContextMenu;
@@ -24,7 +25,6 @@ class CForm;
 constexpr std::int32_t kPageSetupCommand = 8;
 constexpr std::int32_t kPrintCommand = 9;
 constexpr std::int32_t kCopyCommand = 19;
-constexpr std::int32_t kSelectAllCommand = 3006;
 constexpr std::int32_t kInvertSelectionCommand = 3033;
 constexpr std::uint32_t kListNoticeBit = 0x40000000u;
 

@@ -65,9 +65,16 @@ bool AskAndPrintList(CListPane& list) {
   choice.highlightedOnly = choice.highlighted > 0;
   ListPrintRequest request;
   request.title = list.ReportTitle();
+  if (!AskListPrint(choice, request)) return false;
+  const std::string written = PrintList(list, request);
+  return FinishListPrint(choice, written);
+}
+
+bool AskListPrint(ListPrintChoice& choice, ListPrintRequest& request) {
   if (HeadlessFlag || !gWindowSystem) {
     request.highlightedOnly = choice.highlighted > 0 && choice.highlighted < choice.listed;
-    return !PrintList(list, request).empty();
+    choice.destination = kToPDF;
+    return true;
   }
   if (!RunModalFormInCall(new CListPrintForm, kListPrintForm, &choice, nullptr)) return false;
   request.highlightedOnly = choice.highlightedOnly;
@@ -77,7 +84,11 @@ bool AskAndPrintList(CListPane& list) {
     request.outputFile = AskPdfPath(request.title);
     if (request.outputFile.empty()) return false;
   }
-  const std::string written = PrintList(list, request);
-  if (choice.destination == kToPDF && !written.empty() && SaveDialogsAvailable()) ShowPdfWritten(written);
+  return true;
+}
+
+bool FinishListPrint(const ListPrintChoice& choice, const std::string& written) {
+  if (choice.destination == kToPDF && !written.empty() && !HeadlessFlag && gWindowSystem && SaveDialogsAvailable())
+    ShowPdfWritten(written);
   return choice.destination != kToPDF || !written.empty();
 }

@@ -10,6 +10,7 @@
 #include "ui/framework/form.h"
 
 class CListPane;
+struct ListPrintRequest;
 
 constexpr std::int16_t kListPrintForm = 16808;
 
@@ -46,3 +47,11 @@ class CListPrintForm : public CForm {
 // file) or nothing could be printed. A run without windows prints the whole list (its
 // highlighted rows when some but not all are highlighted) to a PDF in the documents folder.
 bool AskAndPrintList(CListPane& list);
+
+// The window's part of a print, for any window that prints through it: asks where the
+// output goes (a PDF's file in the save dialog) and fills the request; false when the user
+// cancelled. A run without windows takes a PDF in the documents folder, the highlighted
+// rows only when some but not all are highlighted. FinishListPrint then tells the user
+// where a PDF went and answers whether the print was made.
+bool AskListPrint(ListPrintChoice& choice, ListPrintRequest& request);
+bool FinishListPrint(const ListPrintChoice& choice, const std::string& written);

@@ -30,6 +30,7 @@
 #include "recwin/job_sheet_memory.h"
 #include "recwin/record_fields.h"
 #include "recwin/related_record.h"
+#include "recwin/sticky_note_window.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -298,9 +299,14 @@ bool CJobEntryForm::ValidateField(std::int16_t item) {
       // The job check: an unknown code offers the job list, where a new job can be made;
       // completed and fully billed jobs are warned of.
       auto* field = dynamic_cast<CXEditText*>(GetPane(kJob));
+      const bool typed = field && field->changedSinceEntry;
       passes = !field || CheckJobCode(*field, 0);
       ShowJob();
       if (passes) Price();
+      // The notes of the job just entered show beside the item (foreign here: Drill opens it).
+      if (passes && typed)
+        if (OwnedRecord job = FindOne(kJobTable, JobFields::Code, GetTextString(kJob)))
+          ShowStickyNotes(*this, kJobTable, job->selection->CurrentSequenceNumber());
       break;
     }
     case kQty: Price(); break;

@@ -150,6 +150,10 @@ std::string CArrayPane::RowName(std::int32_t row) {
   return PStrToString(code);
 }
 
+std::string CArrayPane::CellShownText(std::int32_t row, std::int32_t column) {
+  return CellText(CellValue(row, column, false), balanceMode);
+}
+
 int CArrayPane::RowSign(std::int32_t row) { return LoadRow(row) ? AccountSign(mLedger->GetType()) : 1; }
 
 double CArrayPane::CellValue(std::int32_t row, std::int32_t column, bool raw) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/framework/edit_commands.h"
 #include "ui/framework/panorama.h"
 
 class CArrayRuler;
@@ -41,7 +42,7 @@ struct GridRange {
 
 // Commands of the grid.
 constexpr std::int32_t kGridLeft = 1200, kGridRight = 1201, kGridUp = 1202, kGridDown = 1203;
-constexpr std::int32_t kSumSelectionCommand = 3023, kSelectAllCommand = 3006;
+constexpr std::int32_t kSumSelectionCommand = 3023;
 
 // The cells of clipboard text to paste: rows of tab-separated cells, every row as long as
 // the first; none when a character is not a tab, line end or one of " 0.123456789,-+eE".
@@ -75,6 +76,8 @@ class CArrayPane : public CPanorama {
   // balance mode, cells outside the grid and unchanged values.
   virtual void SetCellValue(std::int32_t row, std::int32_t column, double value);
   virtual int RowSign(std::int32_t row);
+  // The cell's value as the grid draws and copies it.
+  std::string CellShownText(std::int32_t row, std::int32_t column);
   // The row's ledger code and name; the period of a column.
   std::string RowName(std::int32_t row);
   // The row's account (and department) name; the budget total of the year of the first

@@ -1,0 +1,90 @@
+// The Budgets window's printing, finding and drops: File > Print... sends the grid to a PDF
+// named in the save dialog, each ledger's code beside the budgets typed; Select > Find...
+// narrows the rows to the ledgers found and Find All brings every ledger back; a budget
+// file dropped on a cell opens Import Budgets at that cell's period, and the budgets it
+// imports show in the grid and stay in the books.
+#include <optional>
+#include <string>
+
+#include "journeys/journey.h"
+
+namespace {
+
+constexpr char kBudgets[] = "A Budgets";
+constexpr char kPrintList[] = "Print List";
+constexpr char kPdfDialog[] = "Please name the PDF file";
+
+class BudgetSheetJourney : public CPrintingJourney {
+ protected:
+  std::optional<DrawnText> Shown(const std::string& text) const {
+    for (const DrawnText& drawn : DrawnTexts(kBudgets))
+      if (drawn.text == text) return drawn;
+    return std::nullopt;
+  }
+  // Where the row of the ledger and the column of the period cross.
+  Point CellOf(const std::string& code, const std::string& period) const {
+    const std::optional<DrawnText> row = Shown(code), column = Shown(period);
+    EXPECT_TRUE(row && column) << code << " " << period << ": " << Joined(kBudgets);
+    if (!row || !column) return {};
+    return {(column->rect.left + column->rect.right) / 2, (row->rect.top + row->rect.bottom) / 2};
+  }
+};
+
+TEST_F(BudgetSheetJourney, TheGridPrintsToAPdfFindNarrowsItsRowsAndADroppedFileImportsAtTheCell) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Budgets"});
+  ASSERT_TRUE(WaitForWindow(kBudgets)) << Screen();
+  ClickAt(CellOf("BANK1", "Mar:2024/25"));
+  Type("4321");
+  Keys("Return");
+  ASSERT_TRUE(ShowsText("4321", kBudgets)) << Joined(kBudgets);
+
+  Choose({"File", "Print..."});
+  ASSERT_TRUE(WaitForWindow(kPrintList)) << Screen();
+  Click("Preview", kPrintList);
+  Click("PDF File");
+  Click("Print", kPrintList);
+  ASSERT_TRUE(WaitForWindow(kPdfDialog)) << Screen();
+  const std::string pdf = Documents() + "/budgets.pdf";
+  AnswerFileDialog(kPdfDialog, pdf);
+  if (ShowsText("The PDF has been saved.")) Answer("OK");
+  const std::string printed = PdfText(pdf);
+  EXPECT_NE(printed.find("Mar:2024/25"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("BANK1"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("4321"), std::string::npos) << printed;
+
+  // Find narrows the rows to the ledgers found; Find All shows every one again.
+  ASSERT_TRUE(Shown("ACCPAY")) << Joined(kBudgets);
+  Choose({"Select", "Find..."});
+  ASSERT_TRUE(WaitForWindow("Find")) << Screen();
+  Click("SequenceNumber", "Find");
+  Click("AccountCode");
+  ASSERT_TRUE(ShowsText("starts with", "Find")) << Joined("Find");
+  ClickField("Find");
+  Type("BANK");
+  Keys("Return");
+  ASSERT_TRUE(WaitUntilGone("Find")) << Screen();
+  EXPECT_TRUE(Shown("BANK1")) << Joined(kBudgets);
+  EXPECT_FALSE(Shown("ACCPAY")) << Joined(kBudgets);
+  Choose({"Select", "Find All"});
+  EXPECT_TRUE(Shown("ACCPAY")) << Joined(kBudgets);
+
+  // A budget file (a line of headings, then BANK1's) dropped on BANK1's May cell imports
+  // from May on.
+  const std::string file = WriteHomeFile("bank budgets.txt", "Account\tMay\tJun\nBANK1\t700\t800\n");
+  DropAt(CellOf("BANK1", "May:2024/25"), {file});
+  ASSERT_TRUE(WaitForWindow("Import Budgets")) << Screen();
+  EXPECT_TRUE(ShowsText("May:2024/25", "Import Budgets")) << "the first period: " << Joined("Import Budgets");
+  Click("Continue\u2026", "Import Budgets");
+  ASSERT_TRUE(ShowsText("There are no errors in the data. You may click Import to begin the import.")) << Screen();
+  Click("Import");
+  EXPECT_TRUE(ShowsText("created: 0; updated: 1", "", true)) << Screen();
+  Click("Close");
+  ASSERT_TRUE(WaitUntilGone("Import Budgets")) << Screen();
+  EXPECT_TRUE(ShowsText("700", kBudgets)) << Joined(kBudgets);
+  EXPECT_TRUE(ShowsText("800", kBudgets)) << Joined(kBudgets);
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+}
+
+}  // namespace
