@@ -7,6 +7,7 @@
 #include "documents/document_backup.h"
 #include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/recent_documents.h"
 #include "foundation/exceptions.h"
 #include "foundation/name_utils.h"
 #include "foundation/pstring.h"
@@ -17,6 +18,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "server/cloud_gateway.h"
 #include "server/connect_to_server.h"
 #include "server/document_upload.h"
 #include "server/server_client_state.h"
@@ -48,6 +50,45 @@ bool CurrentUserHasPassword() {
     if (!ShortText(*login, LoginFields::Password).empty()) return true;
   }
   return false;
+}
+
+// Through the cloud service the current user logs in with the cloud account: their one
+// log-in record, locked, takes the account as its Email and the cloud flag. False when
+// there is not exactly one such record, or it cannot be locked.
+bool MarkCurrentUserForTheCloud() {
+  const std::string user = PStrToString(gUserName);
+  OwnedRecord login = NewRecordOnSelection(kLoginTable);
+  CSelection* all = login->Selection();
+  all->SelectAll();
+  std::int32_t found = -1;
+  for (std::int32_t i = 0; i < all->Count(); ++i) {
+    if (!login->LoadAt(i) || ShortText(*login, LoginFields::Name) != user) continue;
+    if (found >= 0) return false;
+    found = i;
+  }
+  if (found < 0 || !login->LoadAt(found) || !login->LoadWithLock()) return false;
+  StSessionTransaction transaction(kTransModifyRecord);
+  Str255 email = {0};
+  StringToPStr(CutUTF8(CloudSignInUser(), 255), email);
+  login->SetField(LoginFields::Email, email);
+  const auto flags = std::int16_t(std::uint16_t(RawValue<std::int16_t>(*login, LoginFields::Flags)) | kLoginCloudUserFlag);
+  login->SetField(LoginFields::Flags, &flags);
+  login->Write();
+  all->UnlockCurrentRecord();
+  return true;
+}
+
+// The uploaded document's log-in for the current user, registered with the cloud account.
+bool ActivateAtTheCloud(const std::string& name) {
+  if (CloudSignInUser().empty() || CloudSignInPassword().empty()) return false;
+  CloudDocumentPlace place;
+  place.host = gServerClient.host;
+  place.folderUser = gServerClient.current.serverUser;
+  place.folderPassword = gServerClient.cloudFolderPassword;
+  place.document = name;
+  place.company = gGlobal->Text("name");
+  return CloudAddActiveLogin(CloudSignInUser(), CloudSignInPassword(), place, PStrToString(gUserName),
+                             CurrentUserPassword());
 }
 
 // The document's name on the server: its file name made safe as one.
@@ -119,6 +160,11 @@ bool UploadDocumentToServer() {
   try {
     ConnectToServer(nullptr, true);
     if (!gServerClient.connected) return false;
+    if (gServerClient.cloud && !MarkCurrentUserForTheCloud()) {
+      DoAlert("Could not upload file", "Your log-in record could not be given the Brantovale Now account.", 0, nullptr,
+              nullptr, nullptr, nullptr, 0);
+      return false;
+    }
     {
       StSessionTransaction transaction(kTransPasswordSettings);
       gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
@@ -133,6 +179,15 @@ bool UploadDocumentToServer() {
     upload.serverUser = gServerClient.current.serverUser;
     upload.passwordDigest = gServerClient.passwordDigest;
     if (SendDocumentToServer(upload) != EUploadOutcome::kUploaded) return false;
+    if (gServerClient.cloud) {
+      if (!ActivateAtTheCloud(upload.name)) return true;
+      DoAlert("Document uploaded and activated",
+              "Please close the local document and archive it. You can log in to the server document using your "
+              "Brantovale Now login",
+              1, nullptr, nullptr, nullptr, nullptr, 0);
+      RemoveRecentDocument(DocumentFileSpec.GetPathString());
+      return true;
+    }
   } catch (const Exception& failure) {
     // A cancelled log-in, or a connection that failed and said so.
     if (!failure.Message().empty() && failure.Code() != 0)

@@ -339,6 +339,7 @@ void CUserForm::ChangePassword() {
   request.hadPassword = HasPassword();
   if (!RunSetPassword(GetTextString(E_NAME), request)) return;
   SetText(*record, LoginFields::Password, request.password.empty() ? std::string() : HashPasswordMD5Hex(request.password));
+  if (PStrToString(gUserName) == ShortText(*record, LoginFields::Name)) KeepCurrentUserPassword(request.password);
   if (mMaster)
     gGlobal->SetText("password_hash", request.password.empty() ? std::string() : DocumentPasswordDigest(request.password));
   Wipe(request.password);
@@ -396,6 +397,9 @@ void CUserForm::After() {
     if (!typed.empty()) {
       SetText(login, LoginFields::Password, HashPasswordMD5Hex(typed));
       if (mMaster) gGlobal->SetText("password_hash", DocumentPasswordDigest(typed));
+      // The current user's (or the first user's) password as typed is kept for the run.
+      const std::string current = PStrToString(gUserName);
+      if (current.empty() || current == oldName) KeepCurrentUserPassword(typed);
     }
     Wipe(typed);
     SetTextString(E_PASS, "");

@@ -7,12 +7,14 @@
 // journey: command 1005 "Users and Security..."
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/base64.h"
 #include "journeys/server_journey.h"
+#include "platform/testing/http_test_server.h"
 
 namespace {
 
@@ -20,22 +22,57 @@ constexpr char kUsers[] = "Password Control";
 constexpr char kUser[] = "User Privileges";
 constexpr char kUploaded[] = "Duvi Widgets Zint.brantovale";
 
+// The cloud service's gateway for an upload: login.php lists the account's one hosting
+// folder (the stand-in of its second argument's port, as anna) for the password "right
+// horse"; add_active.php takes every log-in; each request's endpoint and the fields that
+// name the log-in are noted in the file of its first argument.
+constexpr char kGateway[] = R"PY(
+import http.server, ssl, sys, urllib.parse
+log, port = sys.argv[1], sys.argv[2]
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        fields = urllib.parse.parse_qs(self.rfile.read(int(self.headers.get("Content-Length") or 0)).decode())
+        field = lambda name: fields.get(name, [""])[0]
+        endpoint = self.path.rsplit("/", 1)[-1]
+        with open(log, "a") as f:
+            f.write(endpoint + "".join(" %s=%s" % (name, field(name)) for name in
+                    ("user", "host", "folderuser", "folderpass", "docname", "companyname", "docuser", "docpass")
+                    if name in fields) + "\n")
+        if endpoint == "add_active.php":
+            reply = "status: ok\n"
+        elif field("pass") == "right horse":
+            reply = ("status: ok\ncount: 0\nown_count: 1\nown_folder_1: anna\nown_host_1: 127.0.0.1\n"
+                     "own_port_1: %s\nown_folder_pass_1: pw\n") % port
+        else:
+            reply = "status: fail\nreason: The e-mail address or password is not right.\n"
+        body = reply.encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+)PY";
+
 class UploadToServerJourney : public CServerJourney {
  protected:
   std::string ServerFolder() const { return Home() + "/server"; }
-  // The stand-in serving a copy of the sample, then the program on the sample itself, with
-  // the Users and Security window open on it, protected: its master user Admin, without a
-  // password, is the current user.
-  void OpenTheUsersWindowOfTheProtectedSample() {
-    ASSERT_NO_FATAL_FAILURE(StartOnSample());
-    ASSERT_NO_FATAL_FAILURE(Exit());
-    ASSERT_NO_FATAL_FAILURE(ServeTheSample());
+  // The stand-in serving a copy of the sample (unless served already), then the program on
+  // the sample itself, with the Users and Security window open on it, protected: its master
+  // user Admin, without a password, is the current user.
+  void OpenTheUsersWindowOfTheProtectedSample(bool served = false) {
+    if (!served) ASSERT_NO_FATAL_FAILURE(ServeTheSampleOnce());
     ASSERT_NO_FATAL_FAILURE(StartOnSample());
     Choose({"File", "Users and Security..."});
     ASSERT_TRUE(WaitForWindow(kUsers)) << Screen();
     EXPECT_FALSE(ShowsText("Upload to Server...", kUsers)) << "an unprotected document is not uploaded";
     Click("Password-protect \xE2\x80\x9C" "Duvi Widgets Zint\xE2\x80\x9D", kUsers);
     ASSERT_TRUE(ShowsText("Upload to Server...", kUsers)) << Joined(kUsers);
+  }
+  void ServeTheSampleOnce() {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    ASSERT_NO_FATAL_FAILURE(ServeTheSample());
   }
   // Modify… on Admin, a password typed twice, OK.
   void GiveAdminAPassword() {
@@ -109,6 +146,57 @@ TEST_F(UploadToServerJourney, TheProtectedSampleGoesToTheServerAndOpensThereWith
   ASSERT_NO_FATAL_FAILURE(Start({server->Link()}));
   ASSERT_TRUE(WaitForWindow(std::string(kUploaded) + " @ 127.0.0.1 - Brantovale Zint")) << Screen();
   EXPECT_EQ(TheTransactions(), local);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// Through the cloud service: the Log In window's "Brantovale Now™" lists the account's
+// hosting folders, the document goes to the chosen one, and the current user's log-in to
+// it is registered with the account at the gateway.
+TEST_F(UploadToServerJourney, ThroughTheCloudTheDocumentGoesToTheAccountsFolderAndItsLogInIsActivated) {
+  ASSERT_NO_FATAL_FAILURE(ServeTheSampleOnce());
+  const std::string log = Home() + "/gateway.log";
+  http_test::HttpTestServer gateway(http_test::HttpTestServer::PythonScript(
+      "bv_cloud_upload_gateway.py", (std::string(kGateway) + http_test::kServeHandlerOverTLS).c_str(),
+      {log, Port(), certificates.Path("local.pem"), certificates.Path("local.key")}));
+  ASSERT_TRUE(gateway.Running());
+  TrustAuthority(certificates.Path("ca.pem"));
+  for (const char* name : {"CloudGateway", "CloudGatewaySecondary"})
+    SetServiceAddress(name, gateway.URL("localhost", "/services/bvnow/", true));
+  ASSERT_NO_FATAL_FAILURE(OpenTheUsersWindowOfTheProtectedSample(true));
+  ASSERT_NO_FATAL_FAILURE(GiveAdminAPassword());
+
+  Click("Upload to Server...", kUsers);
+  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
+  Click("Local Network Browser", "Log In");
+  Click("Brantovale Now\xE2\x84\xA2");
+  ClickBeside("User name:", 120, "Log In");
+  Keys("ctrl+a");
+  Type("ann@duvi.example");
+  ClickBeside("Password:", 120, "Log In");
+  Type("right horse");
+  Click("Log In", "Log In", 1);
+  ASSERT_TRUE(ShowsText("Folders for ann@duvi.example", "Log In")) << Screen();
+  Click("anna @ 127.0.0.1", "Log In");
+  Click("Log In", "Log In", 1);
+  ASSERT_TRUE(ShowsText("Document uploaded and activated", "", true)) << Screen();
+  EXPECT_TRUE(ShowsText("your Brantovale Now login", "", true)) << Screen();
+  Answer("OK");
+  EXPECT_EQ(ServerFiles(), std::vector<std::string>{kUploaded});
+  std::ifstream heard(log);
+  const std::string requests((std::istreambuf_iterator<char>(heard)), {});
+  EXPECT_EQ(requests, "login.php user=ann@duvi.example\n"
+                      "add_active.php user=ann@duvi.example host=127.0.0.1 folderuser=anna folderpass=pw "
+                      "docname=Duvi Widgets Zint.brantovale companyname=Duvi Widgets Ltd docuser=Admin "
+                      "docpass=secret\n");
+  // Admin now logs in through the account.
+  Click("Admin", kUsers);
+  Click("Modify\xE2\x80\xA6", kUsers);
+  ASSERT_TRUE(WaitForWindow(kUser)) << Screen();
+  EXPECT_TRUE(ShowsText("ann@duvi.example", kUser)) << Joined(kUser);
+  Click("Cancel", kUser);
+  ASSERT_TRUE(WaitUntilGone(kUser)) << Screen();
+  Click("Done", kUsers);
+  ASSERT_TRUE(WaitUntilGone(kUsers)) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 

@@ -162,6 +162,35 @@ bool CloudCreateAccount(const std::string& user, const std::string& password) {
                       "Account creation failed");
 }
 
+bool CloudAddActiveLogin(const std::string& user, const std::string& password, const CloudDocumentPlace& place,
+                         const std::string& documentUser, const std::string& documentPassword) {
+  return CloudRequest("add_active.php",
+                      {{"user", user}, {"pass", password}, {"host", place.host}, {"folderuser", place.folderUser},
+                       {"folderpass", place.folderPassword}, {"docname", place.document},
+                       {"companyname", place.company}, {"docuser", documentUser}, {"docpass", documentPassword}},
+                      "Failed to activate");
+}
+
+bool CloudAddInactiveLogin(const std::string& authUser, const std::string& authPassword, const CloudDocumentPlace& place,
+                           const std::string& recipient, const std::string& documentUser,
+                           const std::string& documentPassword) {
+  return CloudRequest("add_inactive.php",
+                      {{"auth_user", authUser}, {"auth_pass", authPassword}, {"host", place.host},
+                       {"folderuser", place.folderUser}, {"folderpass", place.folderPassword},
+                       {"docname", place.document}, {"companyname", place.company}, {"docuser", documentUser},
+                       {"docpass", documentPassword}, {"recipient", recipient}},
+                      "Failed to activate");
+}
+
+bool CloudRemoveLogin(const std::string& authUser, const std::string& authPassword, const CloudDocumentPlace& place,
+                      const std::string& recipient, const std::string& documentUser) {
+  return CloudRequest("remove.php",
+                      {{"auth_user", authUser}, {"auth_pass", authPassword}, {"host", place.host},
+                       {"folderuser", place.folderUser}, {"folderpass", place.folderPassword},
+                       {"docname", place.document}, {"docuser", documentUser}, {"recipient", recipient}},
+                      "Failed to deactivate");
+}
+
 bool CloudChangePassword(const std::string& oldPassword, const std::string& newPassword) {
   URLArgsEncoder fields;
   fields.Add("user", sGateways.user);
