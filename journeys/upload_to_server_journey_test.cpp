@@ -7,14 +7,12 @@
 // journey: command 1005 "Users and Security..."
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/base64.h"
-#include "journeys/server_journey.h"
-#include "platform/testing/http_test_server.h"
+#include "journeys/cloud_gateway_journey.h"
 
 namespace {
 
@@ -23,38 +21,20 @@ constexpr char kUser[] = "User Privileges";
 constexpr char kUploaded[] = "Duvi Widgets Zint.brantovale";
 
 // The cloud service's gateway for an upload: login.php lists the account's one hosting
-// folder (the stand-in of its second argument's port, as anna) for the password "right
-// horse"; add_active.php takes every log-in; each request's endpoint and the fields that
-// name the log-in are noted in the file of its first argument.
+// folder (the stand-in of the port argument, as anna) for the password "right horse";
+// add_active.php takes every log-in.
 constexpr char kGateway[] = R"PY(
-import http.server, ssl, sys, urllib.parse
-log, port = sys.argv[1], sys.argv[2]
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_POST(self):
-        fields = urllib.parse.parse_qs(self.rfile.read(int(self.headers.get("Content-Length") or 0)).decode())
-        field = lambda name: fields.get(name, [""])[0]
-        endpoint = self.path.rsplit("/", 1)[-1]
-        with open(log, "a") as f:
-            f.write(endpoint + "".join(" %s=%s" % (name, field(name)) for name in
-                    ("user", "host", "folderuser", "folderpass", "docname", "companyname", "docuser", "docpass")
-                    if name in fields) + "\n")
-        if endpoint == "add_active.php":
-            reply = "status: ok\n"
-        elif field("pass") == "right horse":
-            reply = ("status: ok\ncount: 0\nown_count: 1\nown_folder_1: anna\nown_host_1: 127.0.0.1\n"
-                     "own_port_1: %s\nown_folder_pass_1: pw\n") % port
-        else:
-            reply = "status: fail\nreason: The e-mail address or password is not right.\n"
-        body = reply.encode()
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
+def answer(endpoint, field):
+    note(endpoint, field, ("user", "host", "folderuser", "folderpass", "docname", "companyname", "docuser", "docpass"))
+    if endpoint == "add_active.php":
+        return "status: ok\n"
+    if field("pass") == "right horse":
+        return ("status: ok\ncount: 0\nown_count: 1\nown_folder_1: anna\nown_host_1: 127.0.0.1\n"
+                "own_port_1: %s\nown_folder_pass_1: pw\n") % port
+    return "status: fail\nreason: The e-mail address or password is not right.\n"
 )PY";
 
-class UploadToServerJourney : public CServerJourney {
+class UploadToServerJourney : public CCloudGatewayJourney {
  protected:
   std::string ServerFolder() const { return Home() + "/server"; }
   // The stand-in serving a copy of the sample (unless served already), then the program on
@@ -154,27 +134,12 @@ TEST_F(UploadToServerJourney, TheProtectedSampleGoesToTheServerAndOpensThereWith
 // it is registered with the account at the gateway.
 TEST_F(UploadToServerJourney, ThroughTheCloudTheDocumentGoesToTheAccountsFolderAndItsLogInIsActivated) {
   ASSERT_NO_FATAL_FAILURE(ServeTheSampleOnce());
-  const std::string log = Home() + "/gateway.log";
-  http_test::HttpTestServer gateway(http_test::HttpTestServer::PythonScript(
-      "bv_cloud_upload_gateway.py", (std::string(kGateway) + http_test::kServeHandlerOverTLS).c_str(),
-      {log, Port(), certificates.Path("local.pem"), certificates.Path("local.key")}));
-  ASSERT_TRUE(gateway.Running());
-  TrustAuthority(certificates.Path("ca.pem"));
-  for (const char* name : {"CloudGateway", "CloudGatewaySecondary"})
-    SetServiceAddress(name, gateway.URL("localhost", "/services/bvnow/", true));
+  ASSERT_NO_FATAL_FAILURE(ServeTheGateway(kGateway, {Port()}));
   ASSERT_NO_FATAL_FAILURE(OpenTheUsersWindowOfTheProtectedSample(true));
   ASSERT_NO_FATAL_FAILURE(GiveAdminAPassword());
 
   Click("Upload to Server...", kUsers);
-  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
-  Click("Local Network Browser", "Log In");
-  Click("Brantovale Now\xE2\x84\xA2");
-  ClickBeside("User name:", 120, "Log In");
-  Keys("ctrl+a");
-  Type("ann@duvi.example");
-  ClickBeside("Password:", 120, "Log In");
-  Type("right horse");
-  Click("Log In", "Log In", 1);
+  ASSERT_NO_FATAL_FAILURE(LogInThroughTheCloud("right horse"));
   ASSERT_TRUE(ShowsText("Folders for ann@duvi.example", "Log In")) << Screen();
   Click("anna @ 127.0.0.1", "Log In");
   Click("Log In", "Log In", 1);
@@ -182,9 +147,7 @@ TEST_F(UploadToServerJourney, ThroughTheCloudTheDocumentGoesToTheAccountsFolderA
   EXPECT_TRUE(ShowsText("your Brantovale Now login", "", true)) << Screen();
   Answer("OK");
   EXPECT_EQ(ServerFiles(), std::vector<std::string>{kUploaded});
-  std::ifstream heard(log);
-  const std::string requests((std::istreambuf_iterator<char>(heard)), {});
-  EXPECT_EQ(requests, "login.php user=ann@duvi.example\n"
+  EXPECT_EQ(GatewayRequests(), "login.php user=ann@duvi.example\n"
                       "add_active.php user=ann@duvi.example host=127.0.0.1 folderuser=anna folderpass=pw "
                       "docname=Duvi Widgets Zint.brantovale companyname=Duvi Widgets Ltd docuser=Admin "
                       "docpass=secret\n");

@@ -58,6 +58,13 @@ bool CloudAddInactiveLogin(const std::string& authUser, const std::string& authP
 // deactivate").
 bool CloudRemoveLogin(const std::string& authUser, const std::string& authPassword, const CloudDocumentPlace& place,
                       const std::string& recipient, const std::string& documentUser);
+// The cloud sign-in credentials of this run, when it has signed in (the connect window's
+// cloud method or a cloud link); false when it has not, which is logged: the program has no
+// window that signs in only for a gateway call.
+bool GetCloudCredentials(std::string& user, std::string& password);
+// A local part of letters, digits, dots and the other atom characters of RFC 5322, not
+// beginning with "@"; "@"; a domain of letters, digits, "-" and "." holding a ".".
+bool IsValidEmailAddress(const std::string& text);
 // Tells the gateway of a failed opening of a hosted document; the reply is not read.
 void ReportErrorToCloud(const std::string& error);
 // Entry n (from 1) of the hosted documents of a log-in reply.

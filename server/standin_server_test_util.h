@@ -29,10 +29,13 @@ class StandInServer {
  public:
   // The stand-in on the document at path, keeping its pictures, plug-ins and settings in
   // folder, answering as a server of version; TLS with the certificates' "local" pair. A
-  // password-protected document is opened as documentLogin ("name:password").
+  // password-protected document is opened as documentLogin ("name:password"); listedName,
+  // when given, is the name the server lists the document under.
   StandInServer(const std::string& path, const std::string& folder, const wire_test::TestCertificates& certificates,
-                const std::string& version = "9.2.3", const std::string& documentLogin = "")
-      : mDocument(std::filesystem::path(path).filename().string()), mLog(folder + "/standin-requests.log") {
+                const std::string& version = "9.2.3", const std::string& documentLogin = "",
+                const std::string& listedName = "")
+      : mDocument(listedName.empty() ? std::filesystem::path(path).filename().string() : listedName),
+        mLog(folder + "/standin-requests.log") {
     std::filesystem::create_directories(folder + "/standin-data");
     std::filesystem::remove(mLog);
     const std::string program = ProgramPath();
@@ -41,6 +44,7 @@ class StandInServer {
                                           certificates.Path("local.pem"), "--key", certificates.Path("local.key"),
                                           "--version",   version};
     if (!documentLogin.empty()) arguments.insert(arguments.end(), {"--document-login", documentLogin});
+    if (!listedName.empty()) arguments.insert(arguments.end(), {"--listed-name", listedName});
     // The stand-in's own folders, apart from the client's.
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) {

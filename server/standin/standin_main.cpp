@@ -7,7 +7,9 @@
 // With the test that starts it (server/standin_server_test_util.h):
 //   arguments  --document PATH --user NAME --password TEXT --log PATH
 //              [--cert PEM --key PEM] [--version TEXT] [--document-login NAME:PASSWORD]
-//              (the user the stand-in opens a password-protected document as)
+//              [--listed-name NAME]: the user the stand-in opens a password-protected
+//              document as, and the name the server lists the document under (its file
+//              name when not given; a hosting folder's "folder/name")
 //   output     "ready PORT" once it listens (PORT takes the log-ins), or "failed ..." and
 //              the status 2 when the document does not open
 //   input      "quit" (or the end of the input) closes the document, saving it, and ends
@@ -61,7 +63,7 @@
 namespace {
 
 struct SArguments {
-  std::string document, user, password, log, cert, key, version = "9.2.3", documentLogin;
+  std::string document, user, password, log, cert, key, version = "9.2.3", documentLogin, listedName;
 };
 
 bool ParseArguments(int argc, char** argv, SArguments& out) {
@@ -75,6 +77,7 @@ bool ParseArguments(int argc, char** argv, SArguments& out) {
     else if (name == "--key") out.key = value;
     else if (name == "--version") out.version = value;
     else if (name == "--document-login") out.documentLogin = value;
+    else if (name == "--listed-name") out.listedName = value;
     else return false;
   }
   return !out.document.empty() && !out.user.empty() && !out.log.empty();
@@ -259,7 +262,9 @@ int main(int argc, char** argv) {
     CStandInDocument work(selections);
     CStandInUploads uploads(std::filesystem::path(arguments.document).parent_path().string(), arguments.user,
                             arguments.password);
-    const std::string name = std::filesystem::path(arguments.document).filename().string();
+    const std::string name = arguments.listedName.empty()
+                                 ? std::filesystem::path(arguments.document).filename().string()
+                                 : arguments.listedName;
     wire_test::ServerDocumentPeer peer(name, arguments.user, arguments.password, tls);
     peer.serverVersion = arguments.version;
     peer.files[65] = DocumentResourceFileBytes(arguments.log);
