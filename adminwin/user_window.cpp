@@ -8,6 +8,7 @@
 #include <openssl/crypto.h>
 
 #include "accounting/ledger_posting_records.h"
+#include "adminwin/cloud_access.h"
 #include "adminwin/password_window.h"
 #include "adminwin/privileges_pane.h"
 #include "adminwin/user_preferences.h"
@@ -37,6 +38,7 @@
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window_factory.h"
 
@@ -170,10 +172,14 @@ void CUserForm::Setup(void*) {
   for (std::int16_t field : {E_NAME, E_INITIALS, E_PASS, E_PASS2, E_EMAIL, E_CATEGORY})
     ChangeFieldStyle(*this, field, 0, ES_MULTILINE | ES_WANTRETURN);
   if (!IsServerClient()) HideItem(B_USERPREFS);
-  // Log-ins through the cloud service are not offered: this program connects to servers
-  // only by address.
-  HideItem(C_BVNOW);
-  HideItem(L_BVNOW);
+  // Log-ins through the cloud service are offered on a document opened through it.
+  if (CloudAccessOffered()) {
+    ShowItem(C_BVNOW);
+    ShowItem(L_BVNOW);
+  } else {
+    HideItem(C_BVNOW);
+    HideItem(L_BVNOW);
+  }
   // The roles, by name.
   auto* roles = dynamic_cast<CPopup*>(GetPane(M_ROLE));
   if (!roles) return;
@@ -207,6 +213,13 @@ bool CUserForm::Before(void* parameter) {
   for (std::int16_t item : {T_PASS, E_PASS, T_PASS2, E_PASS2, C_SHOWTYPING}) password ? HideItem(item) : ShowItem(item);
   password ? ShowItem(B_CHANGEPASS) : HideItem(B_CHANGEPASS);
   SetChecked(C_WRITE, mMaster || login->HoldsPrivilege(kWriteAccessPrivilege));
+  // A cloud user's name, initials and e-mail are the service's: they stay as they are.
+  const bool cloudUser = CloudAccessOffered() && (Flags(*login) & kLoginCloudUserFlag);
+  SetChecked(C_BVNOW, cloudUser);
+  if (cloudUser) {
+    for (std::int16_t item : {E_EMAIL, E_INITIALS, E_NAME}) DisableItem(item);
+    HideItem(B_CHANGEPASS);
+  }
   if (mMaster) {
     HideItem(L_PRIVILEGES);
     DisableItem(C_WRITE);
@@ -324,6 +337,7 @@ void CUserForm::ItemHit(std::int16_t item) {
       ShowFieldTyping(*this, E_PASS2, IsSet(C_SHOWTYPING));
       break;
     case B_CHANGEPASS: ChangePassword(); break;
+    case C_BVNOW: IsSet(C_BVNOW) ? GiveCloudAccess() : WithdrawCloudAccess(); break;
     case B_USERPREFS: UserPreferencesMenu(); break;
     case M_ROLE: ShowPrivilegeChoice(); break;
     case M_TYPE: ShowTypeLayout(); AdjustControls(); break;
@@ -339,10 +353,90 @@ void CUserForm::ChangePassword() {
   request.hadPassword = HasPassword();
   if (!RunSetPassword(GetTextString(E_NAME), request)) return;
   SetText(*record, LoginFields::Password, request.password.empty() ? std::string() : HashPasswordMD5Hex(request.password));
+  if (PStrToString(gUserName) == ShortText(*record, LoginFields::Name)) KeepCurrentUserPassword(request.password);
   if (mMaster)
     gGlobal->SetText("password_hash", request.password.empty() ? std::string() : DocumentPasswordDigest(request.password));
   Wipe(request.password);
   modified = true;
+}
+
+void CUserForm::GiveCloudAccess() {
+  const auto refuse = [this] {
+    SetChecked(C_BVNOW, false);
+    EnableItem(E_EMAIL);
+  };
+  if (IsRoleType()) return refuse();
+  SetText(*record, LoginFields::Initials, GetTextString(E_INITIALS));
+  SetText(*record, LoginFields::Name, GetTextString(E_NAME));
+  if (!CheckUnique()) return refuse();
+  const std::string email = GetTextString(E_EMAIL);
+  if (!IsValidEmailAddress(email)) {
+    ShowCoachTip("You must provide a valid, real, email address (this will be the user's Brantovale Now account name)", 0);
+    return refuse();
+  }
+  bool taken = false;
+  const std::int32_t own = record->isNew ? 0 : Sequence(*record);
+  OwnedRecord others = NewRecordOnSelection(kLoginTable);
+  ForEachLogin(*others, [&](CRecord& other) {
+    taken = taken || (Sequence(other) != own && ShortText(other, LoginFields::Email) == email);
+  });
+  if (taken) {
+    DoAlert("Another user already has this email address", "Please ensure that Brantovale Now logins are unique", 0,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return refuse();
+  }
+  std::string user, password;
+  if (!GetCloudCredentials(user, password)) return refuse();
+  const std::string name = GetTextString(E_NAME);
+  bool given = false;
+  if (name == PStrToString(gUserName)) {
+    given = CloudAddActiveLogin(user, password, CurrentCloudPlace(), name, CurrentUserPassword());
+  } else {
+    // An invited user logs in through the service with the password it mails them.
+    std::string temporary = TemporaryCloudPassword();
+    given = !temporary.empty() && CloudAddInactiveLogin(user, password, CurrentCloudPlace(), email, name, temporary);
+    if (given) SetText(*record, LoginFields::Password, HashPasswordMD5Hex(temporary));
+    Wipe(temporary);
+  }
+  Wipe(password);
+  if (!given) return refuse();
+  DisableItem(E_EMAIL);
+  if (name == PStrToString(gUserName)) return;
+  for (std::int16_t item : {T_PASS, E_PASS, T_PASS2, E_PASS2, C_SHOWTYPING, B_CHANGEPASS}) HideItem(item);
+  DisableItem(E_INITIALS);
+  DisableItem(E_NAME);
+  DoAlert("This user may now log in via the Brantovale Now login screen after they activate their login from the email "
+          "sent to them.",
+          "Please note that they can no longer log in locally using their old password. They must use Brantovale Now "
+          "login.",
+          1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  AdjustControls();
+  ClickItem(B_OK, false);
+}
+
+void CUserForm::WithdrawCloudAccess() {
+  const std::string name = GetTextString(E_NAME);
+  if (name == PStrToString(gUserName)) {
+    DoAlert("Cannot remove Brantovale Now access for yourself while you are logged in", "You would not be able to reconnect",
+            0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    SetChecked(C_BVNOW, true);
+    return;
+  }
+  std::string user, password;
+  const bool removed = DoAlert("Really remove user's login entry from the Brantovale Now gateway?",
+                               "If you re-enable access they will need to re-activate their login", 0, nullptr, "Remove",
+                               "Don't remove", nullptr, 0) == 1 &&
+                       GetCloudCredentials(user, password) &&
+                       CloudRemoveLogin(user, password, CurrentCloudPlace(), GetTextString(E_EMAIL), name);
+  Wipe(password);
+  if (!removed) {
+    SetChecked(C_BVNOW, true);
+    return;
+  }
+  ShowItem(B_CHANGEPASS);
+  EnableItem(B_CHANGEPASS);
+  DisableItem(B_CANCEL);
+  for (std::int16_t item : {E_EMAIL, E_INITIALS, E_NAME}) EnableItem(item);
 }
 
 void CUserForm::UserPreferencesMenu() {
@@ -396,6 +490,9 @@ void CUserForm::After() {
     if (!typed.empty()) {
       SetText(login, LoginFields::Password, HashPasswordMD5Hex(typed));
       if (mMaster) gGlobal->SetText("password_hash", DocumentPasswordDigest(typed));
+      // The current user's (or the first user's) password as typed is kept for the run.
+      const std::string current = PStrToString(gUserName);
+      if (current.empty() || current == oldName) KeepCurrentUserPassword(typed);
     }
     Wipe(typed);
     SetTextString(E_PASS, "");
@@ -405,6 +502,7 @@ void CUserForm::After() {
   flags = IsSet(C_REPLYTO) ? flags & ~kReplyToOffFlag : flags | kReplyToOffFlag;
   flags = role ? flags | kLoginRoleFlag : flags & ~kLoginRoleFlag;
   if (role) SetText(login, LoginFields::Password, kRolePassword);
+  if (CloudAccessOffered()) flags = IsSet(C_BVNOW) ? flags | kLoginCloudUserFlag : flags & ~kLoginCloudUserFlag;
   SetFlags(login, flags);
   const auto level = std::int16_t(mMaster ? 5 : std::max<std::int16_t>(0, GetPopupItem(M_LEVEL) - 1));
   login.SetField(LoginFields::SecurityLevel, &level);

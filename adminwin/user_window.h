@@ -6,7 +6,8 @@
 // numbers a new role " 00", " 01" ..., stores a password only as its one-way hash, gives a
 // changed role's privileges to every user of the role and, for the logged-in user, loads
 // the new privileges at once. On a server document a menu clears, copies or pastes the
-// user's preferences. Main thread.
+// user's preferences; on a document opened through the cloud service, the user's access
+// through the service is given or withdrawn. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,12 @@ class CUserForm : public CRForm {
   void ShowPrivilegeChoice();
   // The record's password hash from Change Password.
   void ChangePassword();
+  // "Enable Brantovale Now Access" ticked: the user's log-in registered at the cloud
+  // service (the current user's own at once, another's as an invitation with a temporary
+  // password, after which the window saves); cleared: another user's withdrawn. A refusal
+  // puts the box back.
+  void GiveCloudAccess();
+  void WithdrawCloudAccess();
   void UserPreferencesMenu();
   // After a save: the logged-in user's name, initials, privileges and level.
   void UpdateCurrentUser(const std::string& oldName);

@@ -2,10 +2,12 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "adminwin/broadcast_window.h"
+#include "adminwin/server_upload.h"
 #include "foundation/exceptions.h"
 #include "adminwin/user_window.h"
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
+#include "documents/document_open.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/param_text.h"
@@ -72,8 +74,10 @@ void CSetUsers::ShowProtection() {
   const bool on = ProtectionOn();
   for (std::int16_t item : {L_USERS, B_NEWUSER, B_MODIFY, B_DELETE}) on ? ShowItem(item) : HideItem(item);
   SetTextString(T_USERS, on ? "Users who can log in to this document:" : "Anyone can log into this document with all privileges");
-  // An unprotected document cannot be signed for its users.
+  // An unprotected document can be neither signed for its users nor uploaded; only a local
+  // document with a file of its own goes to a server.
   on && gSigningWindowOpener && CheckPrivilege(kSigningPrivilege, true) ? ShowItem(B_SIGNING) : HideItem(B_SIGNING);
+  on && !IsServerClient() && LocalDocumentIsOpen() && DocumentWritable() ? ShowItem(B_UPLOAD) : HideItem(B_UPLOAD);
   if (on) UpdateButtons();
 }
 
@@ -127,6 +131,7 @@ void CSetUsers::ItemHit(std::int16_t item) {
       ReloadList();
       break;
     }
+    case B_UPLOAD: UploadDocumentToServer(); break;
     case B_NEWUSER: OpenUsers(true); break;
     case B_MODIFY: OpenUsers(false); break;
     case B_DELETE: DeleteUsers(); break;

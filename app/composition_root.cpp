@@ -11,6 +11,7 @@
 #include "accounting/gst_stamp_repair.h"
 #include "adminwin/password_window.h"
 #include "adminwin/user_window.h"
+#include "adminwin/server_upload.h"
 #include "adminwin/users_window.h"
 #include "app/application_chores.h"
 #include "app/application_preferences_window.h"
@@ -634,6 +635,8 @@ BV_STARTUP_CODE void InstallWindowServices() {
   InstallUserWindowType();
   // Its "Signing…" button opens the Signing window.
   InstallSigningWindowOpener(&RunSigningWindow);
+  // Its "Upload to Server..." saves the document as File > Save does before sending it.
+  InstallDocumentSaver(&SaveDocumentCommand);
   // Today's Messages shows what a notice speaks of through the notice's link command.
   SetMessageLinkRunner([](const std::string& link) { RunLinkText(link, ELinkOrigin::kProgram); });
   // Reports and forms for the Preview destination open in the preview window (when windows

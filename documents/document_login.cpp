@@ -95,6 +95,8 @@ HandedOver sDocumentLink;
 HandedOver sDocumentPassword;  // userName unused
 // The password as typed, kept while a single-password document is converted.
 Secret sEnteredPassword;
+// The current user's password as typed at the log-in (or set since), kept for the run.
+Secret sUserPassword;
 
 LoginWindowRoutine sLoginWindow = nullptr;
 PasswordWindowRoutine sPasswordWindow = nullptr;
@@ -246,6 +248,7 @@ std::int16_t LoginNamedUser() {
                                : RawValue<std::int16_t>(*login, kLoginSecurityLevel);
     StringToPStr(FieldText(*login, kLoginInitials), gUserInitials);
     StringToPStr(FieldText(*login, kLoginName), gUserName);
+    sUserPassword.Set(password.Text());
     ApplyReadOnlyChoice();
     PlaySoundEffect(kConnectedSound);
     if (sUserLoggedIn && !sUserLoggedIn()) {
@@ -382,7 +385,11 @@ void ResetLoginState() {
   gSaveCredential = false;
   ResetPrivilegeState();
   sEnteredPassword.Wipe();
+  sUserPassword.Wipe();
 }
+
+void KeepCurrentUserPassword(const std::string& password) { sUserPassword.Set(password); }
+const std::string& CurrentUserPassword() { return sUserPassword.Text(); }
 
 std::string LocalLoginStatus(const std::string& name) {
   return gUserName[0] != 0 && name == PString(gUserName) ? "You are logged in as this user" : "";

@@ -22,8 +22,13 @@ extern Str255 gUserInitials;
 extern bool gLoginReadOnly;
 extern bool gSaveCredential;
 
-// Clears the user name, initials, choices and privileges (the close, and tests).
+// Clears the user name, initials, password, choices and privileges (the close, and tests).
 void ResetLoginState();
+// The current user's password as typed at the log-in, or as the user set it since (the
+// user window), kept in memory for the run (wiped by ResetLoginState): the cloud service
+// registers it as the user's log-in to an uploaded document. Empty when none was typed.
+void KeepCurrentUserPassword(const std::string& password);
+const std::string& CurrentUserPassword();
 // The users list's "Logged In" text for the log-in record named name on a local document:
 // "You are logged in as this user" for the current user, else "" (records/login.h's
 // login status routine while a document is open).

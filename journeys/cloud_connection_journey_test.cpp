@@ -9,110 +9,65 @@
 //
 // journey: command 10 "&Connect..."
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "journeys/journey.h"
-#include "platform/testing/http_test_server.h"
+#include "journeys/cloud_gateway_journey.h"
 
 namespace {
 
 // The gateway: login.php answers "ok" with two hosted documents for the password "right
 // horse" (and the changed "a new long secret") and "fail" for any other, as create.php makes
 // an account only with that password; activate.php gives the second document to "right
-// horse"; every request's endpoint and fields are noted in the file of its first argument
-// (a reported error on a line of its own). The documents' servers are the ports of its
-// second and third arguments.
+// horse"; every request's endpoint and fields are noted (a reported error on a line of its
+// own). The documents' servers are the ports of its arguments.
 constexpr char kGateway[] = R"PY(
-import http.server, ssl, sys, urllib.parse
-log, port, port2 = sys.argv[1], sys.argv[2], sys.argv[3]
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_POST(self):
-        fields = urllib.parse.parse_qs(self.rfile.read(int(self.headers.get("Content-Length") or 0)).decode())
-        field = lambda name: fields.get(name, [""])[0]
+port2 = sys.argv[3]
+def answer(endpoint, field):
+    note(endpoint, field, ("user", "version"))
+    if field("error"):
         with open(log, "a") as f:
-            f.write("%s user=%s version=%s\n" % (self.path.rsplit("/", 1)[-1], field("user"), field("version")))
-            if field("error"):
-                f.write("  error %s\n" % field("error").split(": ")[0])
-        if self.path.endswith("change_password.php"):
-            reply = "status: ok\n" if field("oldpass") == "assigned 1" else "status: fail\nreason: Not signed in.\n"
-        elif self.path.endswith("create.php"):
-            reply = "status: ok\n" if field("pass") == "right horse" else "status: fail\nreason: Choose a longer password.\n"
-        elif self.path.endswith("activate.php") and field("pass") == "right horse":
-            reply = "status: ok\nactivated: %s\ncount: 2\n" % field("activation_block")
-        elif field("pass") in ("right horse", "assigned 1", "a new long secret"):
-            reply = ("status: ok\ncount: 2\n"
-                     "company_1: Duvi Widgets Ltd\nhost_1: 127.0.0.1\nport_1: %s\nfolderuser_1: duvi\n"
-                     "docname_1: Duvi.brantovale\nfolderpass_1: f1\ndocuser_1: ann\ndocpass_1: d1\n"
-                     "company_2: Kea Holdings\nhost_2: 127.0.0.1\nport_2: %s\nfolderuser_2: kea\n"
-                     "docname_2: Kea.bvd7\nfolderpass_2: f2\ndocuser_2: ann\ndocpass_2: d2\n") % (port, port2)
-            if field("pass") == "assigned 1":
-                reply += "change_pw: 1\n"
-        else:
-            reply = "status: fail\nreason: The e-mail address or password is not right.\n"
-        if self.path.endswith("activate.php") and reply.startswith("status: ok\nactivated"):
-            reply += ("company_1: Duvi Widgets Ltd\nhost_1: 127.0.0.1\nport_1: %s\nfolderuser_1: duvi\n"
-                      "docname_1: Duvi.brantovale\ncompany_2: Kea Holdings\nhost_2: 127.0.0.1\nport_2: %s\n"
-                      "folderuser_2: kea\ndocname_2: Kea.bvd7\n") % (port, port2)
-        body = reply.encode()
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
+            f.write("  error %s\n" % field("error").split(": ")[0])
+    if endpoint == "change_password.php":
+        return "status: ok\n" if field("oldpass") == "assigned 1" else "status: fail\nreason: Not signed in.\n"
+    if endpoint == "create.php":
+        return "status: ok\n" if field("pass") == "right horse" else "status: fail\nreason: Choose a longer password.\n"
+    if endpoint == "activate.php" and field("pass") == "right horse":
+        return ("status: ok\nactivated: %s\ncount: 2\n" % field("activation_block") +
+                "company_1: Duvi Widgets Ltd\nhost_1: 127.0.0.1\nport_1: %s\nfolderuser_1: duvi\n"
+                "docname_1: Duvi.brantovale\ncompany_2: Kea Holdings\nhost_2: 127.0.0.1\nport_2: %s\n"
+                "folderuser_2: kea\ndocname_2: Kea.bvd7\n" % (port, port2))
+    if field("pass") in ("right horse", "assigned 1", "a new long secret"):
+        reply = ("status: ok\ncount: 2\n"
+                 "company_1: Duvi Widgets Ltd\nhost_1: 127.0.0.1\nport_1: %s\nfolderuser_1: duvi\n"
+                 "docname_1: Duvi.brantovale\nfolderpass_1: f1\ndocuser_1: ann\ndocpass_1: d1\n"
+                 "company_2: Kea Holdings\nhost_2: 127.0.0.1\nport_2: %s\nfolderuser_2: kea\n"
+                 "docname_2: Kea.bvd7\nfolderpass_2: f2\ndocuser_2: ann\ndocpass_2: d2\n") % (port, port2)
+        return reply + ("change_pw: 1\n" if field("pass") == "assigned 1" else "")
+    return "status: fail\nreason: The e-mail address or password is not right.\n"
 )PY";
 
-class CloudConnectionJourney : public CJourney {
+class CloudConnectionJourney : public CCloudGatewayJourney {
  protected:
   void SetUp() override {
-    CJourney::SetUp();
-    ASSERT_TRUE(certificates.made);
+    CCloudGatewayJourney::SetUp();
     // No server listens at either document's port.
     closed = http_test::HttpTestServer::FreePort();
     do closedKea = http_test::HttpTestServer::FreePort();
     while (closedKea == closed);
-    gateway = std::make_unique<http_test::HttpTestServer>(http_test::HttpTestServer::PythonScript(
-        "bv_cloud_gateway.py", (std::string(kGateway) + http_test::kServeHandlerOverTLS).c_str(),
-        {Log(), std::to_string(closed), std::to_string(closedKea), certificates.Path("local.pem"),
-         certificates.Path("local.key")}));
-    ASSERT_TRUE(gateway->Running());
-    TrustAuthority(certificates.Path("ca.pem"));
-    const std::string base = gateway->URL("localhost", "/services/bvnow/", true);
-    for (const char* name : {"CloudGateway", "CloudGatewaySecondary"}) SetServiceAddress(name, base);
+    ASSERT_NO_FATAL_FAILURE(ServeTheGateway(kGateway, {std::to_string(closed), std::to_string(closedKea)}));
   }
-  std::string Log() const { return Home() + "/gateway.log"; }
-  std::string Requests() const {
-    std::ifstream in(Log());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Requests() const { return GatewayRequests(); }
   // File > Connect..., the cloud method, the account's address and the password typed.
   void LogIn(const std::string& password, bool chooseMethod, bool newAccount = false) {
     Choose({"File", "Connect..."});
-    ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
-    if (chooseMethod) {
-      Click("Local Network Browser", "Log In");
-      Click("Brantovale Now\xE2\x84\xA2");
-    }
-    if (newAccount) Click("I have a Brantovale Now account", "Log In");
-    ClickBeside("User name:", 120, "Log In");
-    Keys("ctrl+a");
-    Type("ann@duvi.example");
-    ClickBeside("Password:", 120, "Log In");
-    Type(password);
-    Click("Log In", "Log In", 1);
+    ASSERT_NO_FATAL_FAILURE(LogInThroughTheCloud(password, chooseMethod, newAccount));
   }
 
   // The report of Kea Holdings' server that could not be reached.
   std::string KeaReport() const {
-    return "report_error.php user= version=\n  error 127.0.0.1:" + std::to_string(closedKea) + "\n";
+    return "report_error.php\n  error 127.0.0.1:" + std::to_string(closedKea) + "\n";
   }
 
-  test_certificates::TestCertificateFolder certificates{"bv-cloud-journey-"};
-  std::unique_ptr<http_test::HttpTestServer> gateway;
   int closed = 0, closedKea = 0;
 };
 
@@ -163,7 +118,7 @@ TEST_F(CloudConnectionJourney, AnAssignedPasswordIsChangedBeforeADocumentIsChose
   ASSERT_NO_FATAL_FAILURE(Exit());
 
   // "Add to Vault" was ticked: a link without a password signs in with the new one.
-  std::filesystem::remove(Log());
+  std::filesystem::remove(GatewayLog());
   ASSERT_NO_FATAL_FAILURE(Start({"brantovale://now/ann@duvi.example/kea/Kea.brantovale"}));
   EXPECT_TRUE(ShowsText("Could not connect to server", "", true)) << Screen();
   Answer("OK");
@@ -182,7 +137,7 @@ TEST_F(CloudConnectionJourney, ACloudLinkOpensItsDocumentAndAnActivationLinkSele
   EXPECT_EQ(Requests(), "login.php user=ann@duvi.example version=9.2.3\n" + KeaReport());
   ASSERT_NO_FATAL_FAILURE(Exit());
 
-  std::filesystem::remove(Log());
+  std::filesystem::remove(GatewayLog());
   ASSERT_NO_FATAL_FAILURE(Start({"brantovale://act/ann@duvi.example:right horse/kea/Kea.brantovale"}));
   ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
   EXPECT_TRUE(ShowsText("Documents for ann@duvi.example", "Log In")) << Screen();

@@ -22,29 +22,10 @@ class ConnectJourney : public CServerJourney {
     ASSERT_NO_FATAL_FAILURE(Exit());
     ASSERT_NO_FATAL_FAILURE(ServeTheSample());
   }
-  // The stand-in's port, as its link names it.
-  std::string Port() const {
-    const std::string link = server->Link();
-    const std::size_t from = link.find("127.0.0.1:") + 10;
-    return link.substr(from, link.find('?') - from);
-  }
   // File > Connect..., the address typed in manually, logged in as anna with the password.
   void LogInToTheServer(const std::string& password) {
     Choose({"File", "Connect..."});
-    ASSERT_TRUE(WaitForWindow(kLogIn)) << Screen();
-    Click("Local Network Browser", kLogIn);
-    Click("Manual using IP Address");
-    ClickField(kLogIn, 0);
-    Type("127.0.0.1");
-    ClickField(kLogIn, 1);
-    Keys("ctrl+a");
-    Type(Port());
-    Click("Use SSL", kLogIn);
-    ClickField(kLogIn, 2);
-    Type("anna");
-    ClickField(kLogIn, 3);
-    Type(password);
-    Click("Log In", kLogIn, 1);  // the button, below the title
+    ASSERT_NO_FATAL_FAILURE(LogInByAddress(password));
   }
 };
 

@@ -45,6 +45,32 @@ class CServerJourney : public CJourney {
     ASSERT_TRUE(WaitForWindow(kFrame)) << Screen();
   }
 
+  // The stand-in's port, as its link names it.
+  std::string Port() const {
+    const std::string link = server->Link();
+    const std::size_t from = link.find("127.0.0.1:") + 10;
+    return link.substr(from, link.find('?') - from);
+  }
+  // In the Log In window that a connection opens: the stand-in's address typed in
+  // manually, over SSL, logged in as anna with the password.
+  void LogInByAddress(const std::string& password) {
+    constexpr char kLogIn[] = "Log In";
+    ASSERT_TRUE(WaitForWindow(kLogIn)) << Screen();
+    Click("Local Network Browser", kLogIn);
+    Click("Manual using IP Address");
+    ClickField(kLogIn, 0);
+    Type("127.0.0.1");
+    ClickField(kLogIn, 1);
+    Keys("ctrl+a");
+    Type(Port());
+    Click("Use SSL", kLogIn);
+    ClickField(kLogIn, 2);
+    Type("anna");
+    ClickField(kLogIn, 3);
+    Type(password);
+    Click("Log In", kLogIn, 1);  // the button, below the title
+  }
+
   static constexpr char kFrame[] = "Books.brantovale @ 127.0.0.1 - Brantovale Zint";
   wire_test::TestCertificates certificates;
   std::unique_ptr<server_test::StandInServer> server;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "documents/global_preferences.h"
 #include "foundation/log.h"
@@ -160,6 +161,64 @@ void StoreCloudPassword(const std::string& user, const std::string& password) {
 bool CloudCreateAccount(const std::string& user, const std::string& password) {
   return CloudRequest("create.php", {{"user", user}, {"pass", password}, {"version", kClientVersion}},
                       "Account creation failed");
+}
+
+bool CloudAddActiveLogin(const std::string& user, const std::string& password, const CloudDocumentPlace& place,
+                         const std::string& documentUser, const std::string& documentPassword) {
+  return CloudRequest("add_active.php",
+                      {{"user", user}, {"pass", password}, {"host", place.host}, {"folderuser", place.folderUser},
+                       {"folderpass", place.folderPassword}, {"docname", place.document},
+                       {"companyname", place.company}, {"docuser", documentUser}, {"docpass", documentPassword}},
+                      "Failed to activate");
+}
+
+bool CloudAddInactiveLogin(const std::string& authUser, const std::string& authPassword, const CloudDocumentPlace& place,
+                           const std::string& recipient, const std::string& documentUser,
+                           const std::string& documentPassword) {
+  return CloudRequest("add_inactive.php",
+                      {{"auth_user", authUser}, {"auth_pass", authPassword}, {"host", place.host},
+                       {"folderuser", place.folderUser}, {"folderpass", place.folderPassword},
+                       {"docname", place.document}, {"companyname", place.company}, {"docuser", documentUser},
+                       {"docpass", documentPassword}, {"recipient", recipient}},
+                      "Failed to activate");
+}
+
+bool CloudRemoveLogin(const std::string& authUser, const std::string& authPassword, const CloudDocumentPlace& place,
+                      const std::string& recipient, const std::string& documentUser) {
+  return CloudRequest("remove.php",
+                      {{"auth_user", authUser}, {"auth_pass", authPassword}, {"host", place.host},
+                       {"folderuser", place.folderUser}, {"folderpass", place.folderPassword},
+                       {"docname", place.document}, {"docuser", documentUser}, {"recipient", recipient}},
+                      "Failed to deactivate");
+}
+
+bool GetCloudCredentials(std::string& user, std::string& password) {
+  if (sGateways.user.empty() || sGateways.password.empty()) {
+    LogMessage("[ERROR] not signed in to Brantovale Now");
+    return false;
+  }
+  user = sGateways.user;
+  password = sGateways.password;
+  return true;
+}
+
+namespace {
+bool AsciiLetterOrDigit(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+}  // namespace
+
+bool IsValidEmailAddress(const std::string& text) {
+  const std::size_t at = text.find('@');
+  if (at == std::string::npos || at == 0) return false;
+  static constexpr char kAtom[] = "!#$%&'*+-/=?^_`{|}~.";
+  for (std::size_t i = 0; i < at; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!AsciiLetterOrDigit(c) && !std::strchr(kAtom, c)) return false;
+  }
+  const std::string domain = text.substr(at + 1);
+  if (domain.empty() || domain.find('.') == std::string::npos) return false;
+  for (unsigned char c : domain)
+    if (!AsciiLetterOrDigit(c) && c != '-' && c != '.') return false;
+  return true;
 }
 
 bool CloudChangePassword(const std::string& oldPassword, const std::string& newPassword) {

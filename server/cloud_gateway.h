@@ -38,6 +38,33 @@ bool CloudCreateAccount(const std::string& user, const std::string& password);
 // Changes the signed-in account's password: any status but "ok" is "Password change
 // failed" with the reason, or a note that the primary gateway must be reachable.
 bool CloudChangePassword(const std::string& oldPassword, const std::string& newPassword);
+// The hosted document a log-in is given for: its server's host, the server log-in (the
+// hosting folder's user and password), its name there and its company's name.
+struct CloudDocumentPlace {
+  std::string host, folderUser, folderPassword, document, company;
+};
+// Registers the signed-in account user (password) as the log-in documentUser
+// (documentPassword) of the document, usable at once (add_active.php; refused: "Failed to
+// activate").
+bool CloudAddActiveLogin(const std::string& user, const std::string& password, const CloudDocumentPlace& place,
+                         const std::string& documentUser, const std::string& documentPassword);
+// The authorising account gives recipient (an e-mail address) the log-in documentUser with
+// a temporary password, which the recipient activates from the mail the service sends
+// (add_inactive.php; refused: "Failed to activate").
+bool CloudAddInactiveLogin(const std::string& authUser, const std::string& authPassword, const CloudDocumentPlace& place,
+                           const std::string& recipient, const std::string& documentUser,
+                           const std::string& documentPassword);
+// Withdraws recipient's log-in documentUser to the document (remove.php; refused: "Failed to
+// deactivate").
+bool CloudRemoveLogin(const std::string& authUser, const std::string& authPassword, const CloudDocumentPlace& place,
+                      const std::string& recipient, const std::string& documentUser);
+// The cloud sign-in credentials of this run, when it has signed in (the connect window's
+// cloud method or a cloud link); false when it has not, which is logged: the program has no
+// window that signs in only for a gateway call.
+bool GetCloudCredentials(std::string& user, std::string& password);
+// A local part of letters, digits, dots and the other atom characters of RFC 5322, not
+// beginning with "@"; "@"; a domain of letters, digits, "-" and "." holding a ".".
+bool IsValidEmailAddress(const std::string& text);
 // Tells the gateway of a failed opening of a hosted document; the reply is not read.
 void ReportErrorToCloud(const std::string& error);
 // Entry n (from 1) of the hosted documents of a log-in reply.

@@ -86,4 +86,19 @@ TEST(CloudGateway, APasswordChangeWithoutAReasonNamesThePrimaryGateway) {
   SetCloudGateways("", "");
 }
 
+TEST(CloudGateway, TakesAnAddressOfAnAtomAndADottedDomainAsAnEmailAddress) {
+  const struct {
+    const char* text;
+    bool valid;
+  } kCases[] = {
+      {"ann@duvi.example", true},        {"a.b+c_d~e@mail-1.duvi.example", true},
+      {"@duvi.example", false},          {"ann@duvi", false},
+      {"ann", false},                    {"ann@", false},
+      {"an n@duvi.example", false},      {"ann@duvi.example ", false},
+      {"ann@du_vi.example", false},      {"\xC3\xA5nn@duvi.example", false},
+      {"ann@duvi.example\n", false},     {"ann@@duvi.example", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(IsValidEmailAddress(c.text), c.valid) << c.text;
+}
+
 }  // namespace

@@ -124,9 +124,13 @@ void SendLogin(ServerOperation& login, int vhConnection) {
 
 // The cloud service's document chosen in its window: its server, the server log-in and
 // the document's path (the document's own log-in is asked for when it opens).
-void TakeCloudEntry(Attempt& attempt, const ConnectWindowAnswers& answers) {
+void TakeCloudEntry(Attempt& attempt, ConnectWindowAnswers& answers) {
   ServerConnectionRecord entry;
+  answers.cloudUpload = attempt.connectOnly;
   if (!sWindows.cloudConnect || !sWindows.cloudConnect(answers, entry)) Cancel();
+  gServerClient.cloud = true;
+  WipeSecret(gServerClient.cloudFolderPassword);
+  gServerClient.cloudFolderPassword = entry.serverPassword;
   gServerClient.host = entry.host;
   gServerClient.port = entry.port == 0 ? kDefaultServerPort : entry.port;
   gServerClient.serverDisplayName = CutUTF8(entry.description, kServerDisplayNameMax);
@@ -489,6 +493,8 @@ std::string HostIdentity() {
 
 void ConnectToServer(const char* link, bool connectOnly) {
   gServerClient.documentOpen = false;
+  gServerClient.cloud = false;
+  WipeSecret(gServerClient.cloudFolderPassword);
   for (std::string* secret : {&gServerClient.current.serverPassword, &gServerClient.current.documentPassword}) {
     WipeSecret(*secret);
   }

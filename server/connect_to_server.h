@@ -59,6 +59,9 @@ struct ConnectWindowAnswers {
   // link is an activation link ("brantovale://act/"), whose path is the activation text.
   std::string cloudLinkPath;
   bool cloudActivation = false;
+  // The log-in is for an upload (connect-only): the account's own hosting folders are
+  // listed in place of its documents.
+  bool cloudUpload = false;
 };
 
 // What the server's document window leaves: the chosen path, the document's user and

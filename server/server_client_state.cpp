@@ -37,7 +37,8 @@ void WipeSecret(std::string& text) {
 void ResetServerClientState() {
   for (std::string* secret : {&gServerClient.passwordDigest, &gServerClient.plainPassword,
                               &gServerClient.current.serverPassword, &gServerClient.current.documentPassword,
-                              &gServerClient.pendingServerPassword, &gServerClient.pendingDocumentPassword}) {
+                              &gServerClient.pendingServerPassword, &gServerClient.pendingDocumentPassword,
+                              &gServerClient.cloudFolderPassword}) {
     WipeSecret(*secret);
   }
   DisposeResourceFile();

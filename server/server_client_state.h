@@ -29,6 +29,10 @@ struct ServerClientState {
   bool readOnlyRequested = false;
   bool sessionReadOnly = false;
   bool useTLS = false;
+  // The server was reached through the cloud service (its gateway named it), with the
+  // server log-in's password as the gateway gave it (the log-in sends it upper-cased).
+  bool cloud = false;
+  std::string cloudFolderPassword;
   bool storePasswords = false;
   std::string userName;
   std::string passwordDigest;

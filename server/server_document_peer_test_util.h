@@ -138,6 +138,9 @@ class ServerDocumentPeer {
   // Asked first about every request of the document peer: true with its reply answers it
   // (a server that does the document's work itself); false leaves it to the answers here.
   std::function<bool(const PeerRequest&, std::string&)> work;
+  // Asked about the listening peer's requests other than the log-in and the open (a
+  // document's upload, op 3): true with its reply answers it; none, or false: refused.
+  std::function<bool(const PeerRequest&, std::string&)> listeningWork;
 
  private:
   bool Accepted(const PeerRequest& r) const {
@@ -162,6 +165,8 @@ class ServerDocumentPeer {
       return Line("ok", "1") + Line("port", std::to_string(documentPeer->port)) + Line("TXT", Hex("inst-7")) +
              Line("#stale_minutes", "0") + Line("#server_maxusers", "5");
     }
+    std::string reply;
+    if (listeningWork && listeningWork(r, reply)) return reply;
     return Line("err", "1");
   }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,10 +28,14 @@ namespace server_test {
 class StandInServer {
  public:
   // The stand-in on the document at path, keeping its pictures, plug-ins and settings in
-  // folder, answering as a server of version; TLS with the certificates' "local" pair.
+  // folder, answering as a server of version; TLS with the certificates' "local" pair. A
+  // password-protected document is opened as documentLogin ("name:password"); listedName,
+  // when given, is the name the server lists the document under.
   StandInServer(const std::string& path, const std::string& folder, const wire_test::TestCertificates& certificates,
-                const std::string& version = "9.2.3")
-      : mDocument(std::filesystem::path(path).filename().string()), mLog(folder + "/standin-requests.log") {
+                const std::string& version = "9.2.3", const std::string& documentLogin = "",
+                const std::string& listedName = "")
+      : mDocument(listedName.empty() ? std::filesystem::path(path).filename().string() : listedName),
+        mLog(folder + "/standin-requests.log") {
     std::filesystem::create_directories(folder + "/standin-data");
     std::filesystem::remove(mLog);
     const std::string program = ProgramPath();
@@ -38,6 +43,8 @@ class StandInServer {
                                           "--password",  "pw",               "--log", mLog,      "--cert",
                                           certificates.Path("local.pem"), "--key", certificates.Path("local.key"),
                                           "--version",   version};
+    if (!documentLogin.empty()) arguments.insert(arguments.end(), {"--document-login", documentLogin});
+    if (!listedName.empty()) arguments.insert(arguments.end(), {"--listed-name", listedName});
     // The stand-in's own folders, apart from the client's.
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) {
@@ -152,6 +159,13 @@ class StandInServer {
   // The server knows of count clients that went away without logging out.
   void MakeStaleClients(int count) {
     const std::string command = "stale " + std::to_string(count) + "\n";
+    if (write(mInput, command.data(), command.size()) < 0) return;
+    ReadLine();
+  }
+
+  // Uploads are refused, as by a full disk, once they would pass that many bytes.
+  void RefuseUploadsBeyond(std::int64_t bytes) {
+    const std::string command = "refuseupload " + std::to_string(bytes) + "\n";
     if (write(mInput, command.data(), command.size()) < 0) return;
     ReadLine();
   }

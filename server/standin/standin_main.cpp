@@ -6,7 +6,10 @@
 //
 // With the test that starts it (server/standin_server_test_util.h):
 //   arguments  --document PATH --user NAME --password TEXT --log PATH
-//              [--cert PEM --key PEM] [--version TEXT]
+//              [--cert PEM --key PEM] [--version TEXT] [--document-login NAME:PASSWORD]
+//              [--listed-name NAME]: the user the stand-in opens a password-protected
+//              document as, and the name the server lists the document under (its file
+//              name when not given; a hosting folder's "folder/name")
 //   output     "ready PORT" once it listens (PORT takes the log-ins), or "failed ..." and
 //              the status 2 when the document does not open
 //   input      "quit" (or the end of the input) closes the document, saving it, and ends
@@ -16,8 +19,12 @@
 //              user NAME hold every record and selection lock from then on ("lockedby"
 //              alone: nobody), answered "lockedby"; "message HEADING<TAB>TEXT" has
 //              another user broadcast a message, which the next reply carries to the
-//              client as its "#sb:heading" and "#sb:message", answered "message"
-//   log        one line per request of the document's connection, in order: its pairs
+//              client as its "#sb:heading" and "#sb:message", answered "message";
+//              "refuseupload N" has the disk fill up once an upload passes N bytes,
+//              answered "refuseupload"
+//   uploads    a document uploaded whole (op 3 on the listening port) is kept beside the
+//              served one under its name (standin_uploads.h)
+//   log        one line per request of the document's connection and per upload chunk, in order: its pairs
 //              as "name=value" separated by tabs, each value cut to 256 bytes with tab,
 //              line feed and backslash written \t, \n and \\
 //
@@ -41,6 +48,7 @@
 #include <string>
 
 #include "app/composition_root.h"
+#include "documents/document_login.h"
 #include "documents/document_open.h"
 #include "foundation/app_flags.h"
 #include "script/compiler/script_name_tables.h"
@@ -48,13 +56,14 @@
 #include "server/selection_peer_test_util.h"
 #include "server/server_document_peer_test_util.h"
 #include "server/standin/standin_document.h"
+#include "server/standin/standin_uploads.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
 namespace {
 
 struct SArguments {
-  std::string document, user, password, log, cert, key, version = "9.2.3";
+  std::string document, user, password, log, cert, key, version = "9.2.3", documentLogin, listedName;
 };
 
 bool ParseArguments(int argc, char** argv, SArguments& out) {
@@ -67,6 +76,8 @@ bool ParseArguments(int argc, char** argv, SArguments& out) {
     else if (name == "--cert") out.cert = value;
     else if (name == "--key") out.key = value;
     else if (name == "--version") out.version = value;
+    else if (name == "--document-login") out.documentLogin = value;
+    else if (name == "--listed-name") out.listedName = value;
     else return false;
   }
   return !out.document.empty() && !out.user.empty() && !out.log.empty();
@@ -139,9 +150,10 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
 // another user hold the named mutex, answered "held"; "shared NAME VALUE" has another user
 // change a shared value, answered "shared"; "stale N" makes N clients that went away,
 // answered "stale"; "lockedby NAME" has another user hold every lock, answered "lockedby";
-// "message HEADING<TAB>TEXT" has another user broadcast a message, answered "message".
+// "message HEADING<TAB>TEXT" has another user broadcast a message, answered "message";
+// "refuseupload N" refuses uploads past N bytes, answered "refuseupload".
 bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CStandInDocument& work,
-                  wire_test::SelectionPeer& selections) {
+                  wire_test::SelectionPeer& selections, CStandInUploads& uploads) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
   if (poll(&input, 1, 0) != 1) return true;
   char buffer[256];
@@ -175,6 +187,11 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CSt
       peer.AddToNextReply(wire_test::Line("#sb:heading", wire_test::Hex(heading)) +
                           wire_test::Line("#sb:message", wire_test::Hex(text)));
       std::printf("message\n");
+      std::fflush(stdout);
+    }
+    if (line.rfind("refuseupload ", 0) == 0) {
+      uploads.refuseBeyond = std::atoll(line.c_str() + 13);
+      std::printf("refuseupload\n");
       std::fflush(stdout);
     }
     if (line.rfind("stale ", 0) == 0) {
@@ -225,6 +242,8 @@ int main(int argc, char** argv) {
   // The built-in functions of the expressions a client sends (list columns, sums, Val), as
   // a server knows them.
   InitScriptNameTables();
+  if (const std::size_t colon = arguments.documentLogin.find(':'); colon != std::string::npos)
+    SetLoginCredentials(arguments.documentLogin.substr(0, colon), arguments.documentLogin.substr(colon + 1));
   const DocumentOpenOutcome opened = OpenDocument(arguments.document.c_str(), OpenDocumentOptions());
   if (!opened.opened) {
     std::printf("failed: %d %s\n", int(opened.code), opened.message.c_str());
@@ -241,7 +260,11 @@ int main(int argc, char** argv) {
   {
     wire_test::SelectionPeer selections;
     CStandInDocument work(selections);
-    const std::string name = std::filesystem::path(arguments.document).filename().string();
+    CStandInUploads uploads(std::filesystem::path(arguments.document).parent_path().string(), arguments.user,
+                            arguments.password);
+    const std::string name = arguments.listedName.empty()
+                                 ? std::filesystem::path(arguments.document).filename().string()
+                                 : arguments.listedName;
     wire_test::ServerDocumentPeer peer(name, arguments.user, arguments.password, tls);
     peer.serverVersion = arguments.version;
     peer.files[65] = DocumentResourceFileBytes(arguments.log);
@@ -252,10 +275,18 @@ int main(int argc, char** argv) {
       LogRequest(log, r);
       return jobs.Run([&] { return work.Answer(r, reply); });
     };
+    peer.listeningWork = [&](const wire_test::PeerRequest& r, std::string& reply) {
+      if (r.Get("op_code") != "3") return false;
+      LogRequest(log, r);
+      return jobs.Run([&] {
+        reply = uploads.Answer(r);
+        return true;
+      });
+    };
     std::printf("ready %d\n", int(peer.Port()));
     std::fflush(stdout);
     std::string pending;
-    while (ReadCommands(pending, peer, work, selections)) jobs.RunWaiting(20);
+    while (ReadCommands(pending, peer, work, selections, uploads)) jobs.RunWaiting(20);
     jobs.Stop();
     selections.Reset();
   }

@@ -33,6 +33,7 @@ struct CloudWindowState {
   int chosenRow = 0;  // row + 1 of the row chosen on OK
   bool passwordChangeRequired = false;
   std::string preselection;  // a document to select (an activation link's), cleared once used
+  bool upload = false;       // the rows are the account's hosting folders (reply kept for them)
 };
 CloudWindowState sState;
 CloudPasswordWindow sPasswordWindow = nullptr;
@@ -61,6 +62,25 @@ bool IsLinkedEntry(const ConfigFile& reply, int n, const std::string& path) {
   return SameIgnoringCase(full, path) || SameIgnoringCase(reply.Lookup("company_" + std::to_string(n)), path);
 }
 
+// Row n's text of an upload: hosting folder n and its host.
+std::string FolderRow(const ConfigFile& reply, int n) {
+  return reply.Lookup("own_folder_" + std::to_string(n)) + " @ " + reply.Lookup("own_host_" + std::to_string(n));
+}
+
+// The hosting folder of the chosen row's text (the last folder of that text): its host,
+// port and server log-in.
+void GetCloudFolderEntry(const ConfigFile& reply, const std::string& row, ServerConnectionRecord& entry) {
+  const int count = std::atoi(reply.Lookup("own_count").c_str());
+  for (int n = 1; n <= count; ++n) {
+    if (FolderRow(reply, n) != row) continue;
+    const std::string at = std::to_string(n);
+    entry.host = reply.Lookup("own_host_" + at);
+    entry.port = static_cast<std::uint16_t>(std::atol(reply.Lookup("own_port_" + at).c_str()));
+    entry.serverUser = reply.Lookup("own_folder_" + at);
+    entry.serverPassword = reply.Lookup("own_folder_pass_" + at);
+  }
+}
+
 // Two of the listed companies read the same, ignoring case.
 bool RowsReadAlike(const ConfigFile& reply) {
   const int count = std::atoi(reply.Lookup("count").c_str());
@@ -86,15 +106,20 @@ bool CBVNowConnectionForm::Before(void* parameter) {
              T_USERNAME, T_PASSWORD, B_OPTIONS},
             false);
   TakeSizeOf(X_NOLOGIN);
-  const int count = std::atoi(sState.reply ? sState.reply->Lookup("count").c_str() : "0");
+  const int count = std::atoi(sState.reply ? sState.reply->Lookup(sState.upload ? "own_count" : "count").c_str() : "0");
   for (int n = 1; n <= count; ++n) {
+    if (sState.upload) {
+      AppendRow(FolderRow(*sState.reply, n), FolderRow(*sState.reply, n));
+      continue;
+    }
     ServerConnectionRecord entry;
     GetCloudDocumentEntry(*sState.reply, n, entry);
     AppendRow(entry.document, entry.description);
   }
-  SetTextString(T_LOCAL, (count > 0 ? "Documents for " : "Account ") + sState.user);
+  SetTextString(T_LOCAL, (count > 0 ? (sState.upload ? "Folders for " : "Documents for ") : "Account ") + sState.user);
   ShowItem(T_LOCAL);
-  if (count == 0) {
+  // An upload's empty list stays, with OK disabled.
+  if (count == 0 && !sState.upload) {
     ShowItem(T_BVNOWHELP);
     HideItem(L_LIST);
     HideItem(B_OK);
@@ -136,7 +161,7 @@ void CBVNowConnectionForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (item == L_LIST) RedrawList();
   // Rows that read alike, or Ctrl held, show which document, server and user a row is.
-  if (item == L_LIST && sState.reply && SelectedRow() >= 0 && (RowsReadAlike(*sState.reply) || CurrentUIPort().KeyIsDown(kKeyControl))) {
+  if (item == L_LIST && sState.reply && !sState.upload && SelectedRow() >= 0 && (RowsReadAlike(*sState.reply) || CurrentUIPort().KeyIsDown(kKeyControl))) {
     ServerConnectionRecord entry;
     GetCloudDocumentEntry(*sState.reply, SelectedRow() + 1, entry);
     ShowCoachTip(entry.document + " @ " + entry.host + " as " + entry.documentUser, 0);
@@ -204,7 +229,7 @@ bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& e
       else linked = n;
     }
   const bool changePassword = !reply.Lookup("change_pw").empty();
-  if (linked > 0 && !changePassword) {
+  if (linked > 0 && !changePassword && !answers.cloudUpload) {
     GetCloudDocumentEntry(reply, linked, entry);
     return true;
   }
@@ -212,9 +237,11 @@ bool CloudConnect(const ConnectWindowAnswers& answers, ServerConnectionRecord& e
     LogMessage("[ERROR] no password available");
     return false;
   }
-  sState = CloudWindowState{&reply, user, reply.Lookup("GATEWAY_ERR"), 0, changePassword, preselection};
+  sState = CloudWindowState{&reply, user, reply.Lookup("GATEWAY_ERR"), 0, changePassword, preselection,
+                            answers.cloudUpload};
   const bool chosen = RunModalForm(new CBVNowConnectionForm, kConnectForm, nullptr, nullptr) && sState.chosenRow > 0;
-  if (chosen) GetCloudDocumentEntry(reply, sState.chosenRow, entry);
+  if (chosen && answers.cloudUpload) GetCloudFolderEntry(reply, FolderRow(reply, sState.chosenRow), entry);
+  else if (chosen) GetCloudDocumentEntry(reply, sState.chosenRow, entry);
   sState = CloudWindowState();
   return chosen;
 }

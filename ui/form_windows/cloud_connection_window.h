@@ -2,7 +2,9 @@
 // (server/cloud_gateway.h) and lets the user choose one of the account's hosted documents
 // in CBVNowConnectionForm, the "Log In" window (FORM 18291) listing the documents by their
 // company names; the chosen entry's server, server log-in and document path fill the
-// record with which the server connection goes on. A refused log-in, an unreachable
+// record with which the server connection goes on. For an upload (connect-only) the
+// window lists the account's own hosting folders ("folder @ host") instead, and the chosen
+// folder's server and log-in fill the record. A refused log-in, an unreachable
 // gateway and declined terms end it with their alerts (declined terms silently). Main
 // thread.
 #pragma once

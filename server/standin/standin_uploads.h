@@ -1,0 +1,46 @@
+// The stand-in server's side of a document upload (op 3 on the listening port, the chunks
+// of server/document_upload.h): the first chunk names the server log-in, which must be the
+// one the stand-in accepts, and the document, a plain file name kept in the stand-in's
+// folder; the chunks must follow each other without gaps and add up to the total. The
+// bytes go into a hidden staging file; only when the last one has come is the archive
+// extracted and its document moved into the folder under the name, so that a refused,
+// broken or abandoned upload leaves no document there (the next upload's first chunk
+// removes what an abandoned one left). The archive's plug-ins and pictures are not kept.
+//
+// Main thread of the stand-in (the peers hand their requests over).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/loopback_peer_test_util.h"
+
+class CStandInUploads {
+ public:
+  // folder: where the documents are kept; user and password: the server log-in accepted.
+  CStandInUploads(std::string folder, std::string user, const std::string& password);
+  ~CStandInUploads();
+  CStandInUploads(const CStandInUploads&) = delete;
+  CStandInUploads& operator=(const CStandInUploads&) = delete;
+
+  // The reply lines to an upload chunk.
+  std::string Answer(const wire_test::PeerRequest& request);
+
+  // From now on the chunk that would take the upload past this many bytes is refused as a
+  // full disk would refuse it (negative: never).
+  std::int64_t refuseBeyond = -1;
+
+ private:
+  struct SSession;
+  std::string First(const wire_test::PeerRequest& r);
+  std::string Later(const wire_test::PeerRequest& r);
+  // Writes a chunk into the staging file; on the last one puts the document in place.
+  std::string Take(const wire_test::PeerRequest& r);
+  std::string Refuse(std::int32_t error, const std::string& reason);
+  void Abandon();
+
+  std::string mFolder, mUser, mDigest;
+  std::unique_ptr<SSession> mSession;
+  std::uint32_t mSessions = 0;
+};
