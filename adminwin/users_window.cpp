@@ -222,13 +222,14 @@ void CSetUsers::DeleteUsers() {
   ReloadList();
 }
 
-void CSetUsers::Dawdle() {
+void CSetUsers::Dawdle(std::uint32_t& wantedTicks) {
   // The Logged In column stays current.
   if (ProtectionOn() && gWindowSystem->TickCount() - mLastRefresh >= kRefreshTicks) {
     mLastRefresh = gWindowSystem->TickCount();
     ReloadList();
   }
-  CForm::Dawdle();
+  if (ProtectionOn()) WantIdleAfter(wantedTicks, gWindowSystem->TickCount(), mLastRefresh, kRefreshTicks);
+  CForm::Dawdle(wantedTicks);
 }
 
 void CSetUsers::After() {

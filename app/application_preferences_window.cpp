@@ -282,7 +282,7 @@ void CAppPreferences::ItemHit(std::int16_t item) {
   }
 }
 
-void CAppPreferences::Dawdle() {
+void CAppPreferences::Dawdle(std::uint32_t& wantedTicks) {
   if (mTab == 5 && !HeadlessFlag) {
     const bool shift = CurrentUIPort().KeyIsDown(kKeyShift);
     if (auto* button = dynamic_cast<CControl*>(GetPane(B_TEST))) {
@@ -290,7 +290,7 @@ void CAppPreferences::Dawdle() {
       mDebugTitle = shift;
     }
   }
-  CForm::Dawdle();
+  CForm::Dawdle(wantedTicks);
 }
 
 void CAppPreferences::After() {

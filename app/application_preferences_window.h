@@ -40,7 +40,7 @@ class CAppPreferences : public CForm {
   bool Before(void* parameter) override;
   void After() override;
   void ItemHit(std::int16_t item) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   std::string GetHelpTopic() override;
 
   std::int16_t CurrentTab() const { return mTab; }

@@ -57,13 +57,14 @@ void CVorurClip::UpdateDisplay() {
   SetTextString(T_CONTENTS, mShown.contents);
 }
 
-void CVorurClip::Dawdle() {
+void CVorurClip::Dawdle(std::uint32_t& wantedTicks) {
   // Another program may change the clipboard at any time: look again now and then.
   if (gWindowSystem && gWindowSystem->TickCount() - mLastLook >= kLookTicks) {
     mLastLook = gWindowSystem->TickCount();
     UpdateDisplay();
   }
-  CForm::Dawdle();
+  if (gWindowSystem) WantIdleAfter(wantedTicks, gWindowSystem->TickCount(), mLastLook, kLookTicks);
+  CForm::Dawdle(wantedTicks);
 }
 
 void CVorurClip::Dispose() {

@@ -25,7 +25,7 @@ class CVorurClip : public CForm {
  public:
   enum Item : std::int16_t { T_KIND = 1, T_CONTENTS };
   bool Before(void* parameter) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void Dispose() override;
   // Shows the clipboard again when it changed.
   void UpdateDisplay();

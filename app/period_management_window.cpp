@@ -475,8 +475,8 @@ void CPeriodMaintForm::After() {
   CForm::After();
 }
 
-void CPeriodMaintForm::Dawdle() {
-  CForm::Dawdle();
+void CPeriodMaintForm::Dawdle(std::uint32_t& wantedTicks) {
+  CForm::Dawdle(wantedTicks);
   if (HeadlessFlag || !mMap) return;
   // Without the document to itself the window says why, again and again.
   if (mViewOnly && TicksElapsed(mLastTip, mTipDelay)) {
@@ -484,6 +484,7 @@ void CPeriodMaintForm::Dawdle() {
     mLastTip = Ticks();
     mTipDelay = kRepeatTipDelay;
   }
+  if (mViewOnly) WantIdleAfter(wantedTicks, Ticks(), mLastTip, mTipDelay);
   const bool numbers = CurrentUIPort().KeyIsDown(kKeyShift) && !CurrentUIPort().KeyIsDown(kKeyControl);
   if (numbers != mMap->showNumbers) {
     mMap->showNumbers = numbers;

@@ -68,7 +68,7 @@ class CPeriodMaintForm : public CForm {
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void Dispose() override;
 
   // Shows period p's details and enables the commands that apply to it.

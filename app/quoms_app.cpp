@@ -31,6 +31,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"
+#include "script/builtins/curl_builtins.h"
 #include "script/compiler/standalone_script.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -127,8 +128,7 @@ void CQuomsApp::DisableMenusForModal(bool disable) {
 
 int CQuomsApp::Run() {
   if (!frame) return 1;
-  gWindowSystem->SetTimer(frame, kIdleTimer, kIdleTimerMs,
-                          [this](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) { Idle(); });
+  StartIdleTimer();
   try {
     while (running && ProcessOneEvent()) FlushInvalidRegions();
   } catch (...) {
@@ -136,7 +136,7 @@ int CQuomsApp::Run() {
     // The program cannot go back into a loop it left half way: it ends after the alert.
     return 0;
   }
-  if (gWindowSystem->IsWindow(frame)) gWindowSystem->KillTimer(frame, kIdleTimer);
+  StopIdleTimer();
   return 0;
 }
 
@@ -180,9 +180,15 @@ void ShowFatalFailure(std::exception_ptr failure) {
   RunAlertDialog(message.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
-void CQuomsApp::Idle() {
-  if (AlertsOnScreen > 0) return;
-  DawdleAlongTargetChain();
+std::uint32_t CQuomsApp::Idle() {
+  // What no message announces is looked at again this soon: a hand-over on the socket, the
+  // end-of-session signal, a voice that finished.
+  constexpr std::uint32_t kSignalLookTicks = 30;
+  constexpr std::uint32_t kSpeechLookTicks = 6;
+  // An alert's own loop runs, whose messages do not wake the pass: look again next tick.
+  if (AlertsOnScreen > 0) return 0;
+  std::uint32_t wanted = DawdleAlongTargetChain();
+  WantIdleIn(wanted, kSignalLookTicks);
   if (mChannel) {
     const std::vector<std::string> handedOver = mChannel->Poll();
     for (const std::string& argument : handedOver) {
@@ -194,9 +200,11 @@ void CQuomsApp::Idle() {
       gWindowSystem->BringWindowToTop(frame);
     }
   }
-  if (gModalRunning || eventDepth > 1) return;
+  if (gModalRunning || eventDepth > 1) return wanted;
   SpeechIdle();
+  if (SpeechVoiceCurrent()) WantIdleIn(wanted, kSpeechLookTicks);
   RunTransferCompletions();
+  if (CurlTransfersRunning()) WantIdleIn(wanted, 0);
   if (sEndOfSession.exchange(false)) {
     LogMessage("end of session");
     // A logout cannot wait for answers: windows close as when quitting, the document is saved.
@@ -205,7 +213,7 @@ void CQuomsApp::Idle() {
     running = false;
     SaveMainWindowPlacement();
     if (gWindowSystem->IsWindow(frame)) gWindowSystem->DestroyWindow(frame);
-    return;
+    return wanted;
   }
   if (!mRecoveryDone) {
     mRecoveryDone = true;
@@ -213,6 +221,7 @@ void CQuomsApp::Idle() {
     if (!autosaveFolder.empty() && std::filesystem::is_directory(autosaveFolder + "/Autosave", missing))
       for (const std::string& recovered : RecoverAutosaveFiles(autosaveFolder)) PostOpenDocumentChore(recovered);
   }
+  return wanted;
 }
 
 bool CQuomsApp::ConfirmCloseAllWindows(bool quitting) {

@@ -28,8 +28,9 @@ class CQuomsApp : public CApplication {
 
   // Runs until Quit succeeds (or the frame is gone); the exit status.
   int Run();
-  // The idle work of a timer tick: hand-overs, the end of the session, autosave recovery.
-  void Idle();
+  // The idle pass: the target chain's dawdling, then hand-overs, the end of the session,
+  // speech, transfers and autosave recovery. Answers the ticks until it next wants to run.
+  std::uint32_t Idle() override;
   // Asks every window to close, then closes the document; false when one refused (the
   // program goes on). Ends the loop, keeps the frame's placement and destroys it otherwise.
   bool Quit();
@@ -60,8 +61,6 @@ class CQuomsApp : public CApplication {
 void ShowFatalFailure(std::exception_ptr failure);
 
 // The timer that drives the idle work: timer 1 of the frame, every 33 ms.
-constexpr std::uintptr_t kIdleTimer = 1;
-constexpr std::uint32_t kIdleTimerMs = 33;
 
 // SIGTERM and SIGHUP end the session as a logout does: windows close, the document is
 // saved and closed, and the program ends. Installed by the windowed start.

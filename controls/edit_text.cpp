@@ -555,10 +555,10 @@ void CXEditText::CommitPendingChange() {
   Notify(kItemHitBit);
 }
 
-void CXEditText::Dawdle() {
+void CXEditText::Dawdle(std::uint32_t& wantedTicks) {
   if (!(editFlags & kEditChangePending)) return;
   const std::uint32_t now = gWindowSystem ? gWindowSystem->TickCount() : Ticks();
-  if (now - lastChangeTick < kChangePauseTicks) return;
+  if (now - lastChangeTick < kChangePauseTicks) return WantIdleAfter(wantedTicks, now, lastChangeTick, kChangePauseTicks);
   if (NativeWindow()) gWindowSystem->KillTimer(hwnd, kDawdleTimer);
   CommitPendingChange();
 }
@@ -567,7 +567,10 @@ void CXEditText::Dawdle() {
 // the control gives a deferred notice its pause.
 void CXEditText::ArmDawdleTimer() {
   if (!NativeWindow()) return;
-  gWindowSystem->SetTimer(hwnd, kDawdleTimer, 100, [this](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) { Dawdle(); });
+  gWindowSystem->SetTimer(hwnd, kDawdleTimer, 100, [this](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) {
+    std::uint32_t wanted = kIdleWantsNothing;
+    Dawdle(wanted);
+  });
 }
 
 // ---- Keys ----

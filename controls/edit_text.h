@@ -108,7 +108,7 @@ class CXEditText : public CControl, public MFormItem {
   virtual void TextChanged();
   void CommitPendingChange();
   // Idle time: a deferred change notice goes once typing has paused 28 ticks.
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
 
   // ---- Commands ----
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;

@@ -300,9 +300,11 @@ void CFMDoc::SelectPendingObject() {
   pane->RevealItem(*items[std::size_t(number - 1)]);
 }
 
-void CFMDoc::Dawdle() {
-  CDocumentForm::Dawdle();
-  if (modified && NowTicks() - lastAutosave >= kAutosaveTicks) Autosave();
+void CFMDoc::Dawdle(std::uint32_t& wantedTicks) {
+  CDocumentForm::Dawdle(wantedTicks);
+  if (!modified) return;
+  if (NowTicks() - lastAutosave >= kAutosaveTicks) Autosave();
+  else WantIdleAfter(wantedTicks, NowTicks(), lastAutosave, kAutosaveTicks);
 }
 
 // ---- Page ----

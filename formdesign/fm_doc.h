@@ -179,7 +179,7 @@ class CFMDoc : public CDocumentForm {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void ItemHit(std::int16_t item) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   // Activation: the pane takes the keys, and the object the form errors window points at
   // (its number in the current section) becomes the selection, scrolled into view.
   void Activate() override;

@@ -854,7 +854,8 @@ TEST_F(FormsDesignerTest, SavedLayoutsReadBackAndAFailedWriteLosesNothing) {
 
   // An autosave after 30 seconds keeps the document modified.
   host.AdvanceClock(1800 * 17);
-  doc->Dawdle();
+  std::uint32_t wanted = kIdleWantsNothing;
+  doc->Dawdle(wanted);
   ASSERT_FALSE(doc->autosavePath.empty());
   EXPECT_TRUE(fs::exists(doc->autosavePath));
   EXPECT_TRUE(doc->modified);

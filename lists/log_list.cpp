@@ -58,13 +58,13 @@ void CLogList::Setup(void* parameter) {
   if (window) CWindow::SetTitle(window, "Log");
 }
 
-void CLogList::Dawdle() {
+void CLogList::Dawdle(std::uint32_t& wantedTicks) {
   const bool show = MayAddMemo() && !readOnly && CurrentUIPort().KeyIsDown(kKeyControl);
   if (CPane* button = GetPane(kChoiceNew)) {
     if (show && !button->IsVisible()) ShowItem(kChoiceNew);
     if (!show && button->IsVisible()) HideItem(kChoiceNew);
   }
-  CEscapeList::Dawdle();
+  CEscapeList::Dawdle(wantedTicks);
 }
 
 void CLogList::AddMemo(const std::array<std::string, 3>& texts) {

@@ -18,7 +18,7 @@ class CLogList : public CEscapeList {
  public:
   explicit CLogList(ChoiceRequest& request) : CEscapeList(request, false) {}
   void Setup(void* parameter) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void ItemHit(std::int16_t item) override;
   void AdjustControls() override;
   void After() override;

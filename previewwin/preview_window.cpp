@@ -697,7 +697,7 @@ void CPreview::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   }
 }
 
-void CPreview::Dawdle() {
+void CPreview::Dawdle(std::uint32_t& wantedTicks) {
   const std::uint32_t generation = DocumentGeneration();
   if (generation != mLastGeneration && mSidebar) {
     mLastGeneration = generation;
@@ -705,7 +705,7 @@ void CPreview::Dawdle() {
       mSidebar->rows[i].stale = mPreviews[i]->generation != generation;
     mSidebar->Refresh();
   }
-  CForm::Dawdle();
+  CForm::Dawdle(wantedTicks);
 }
 
 std::string CPreview::GetItemHelp(std::int16_t formNumber, std::int16_t item) {

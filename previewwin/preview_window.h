@@ -113,7 +113,7 @@ class CPreview : public CForm, public MPreviewPageSource {
   void Dispose() override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void UpdateMenus() override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;

@@ -269,7 +269,8 @@ TEST_F(PreviewWindowTest, LinksFollowOnClickAndKeyButNotWhenStale) {
   gFileSys = reinterpret_cast<CFileSys*>(otherDocument);
   EXPECT_EQ(pane.HitTest(inside), nullptr);
   pane.DoKeyDown('v', CMachineEvent{});
-  preview->Dawdle();
+  std::uint32_t wanted = kIdleWantsNothing;
+  preview->Dawdle(wanted);
   gFileSys = saved;
   EXPECT_EQ(links.ran.size(), 2u);
   EXPECT_TRUE(preview->Sidebar()->rows.front().stale);

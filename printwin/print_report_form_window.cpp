@@ -74,7 +74,7 @@ void CPrintReportForm::ShowLayoutButton() {
   ForceButtonName(B_LAYOUT, edit ? "Edit" : "Layout...");
 }
 
-void CPrintReportForm::Dawdle() { ShowLayoutButton(); }
+void CPrintReportForm::Dawdle(std::uint32_t&) { ShowLayoutButton(); }
 
 void CPrintReportForm::ShowLayout() {
   const std::string path = mOptions ? mOptions->path : "";

@@ -37,7 +37,7 @@ class CPrintReportForm : public CForm {
   void ItemHit(std::int16_t item) override;
   void After() override;
   // "Layout..." reads "Edit" while Ctrl is held.
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
 
  private:
   // The layout's description and thumbnail.

@@ -416,9 +416,9 @@ std::int16_t CRForm::FindItemIndex(const std::string& name) const {
   return CForm::FindItemIndex(name);
 }
 
-void CRForm::Dawdle() {
-  CForm::Dawdle();
-  if (noteWindow && noteWindow->pane) noteWindow->pane->FollowPointer();
+void CRForm::Dawdle(std::uint32_t& wantedTicks) {
+  CForm::Dawdle(wantedTicks);
+  if (noteWindow && noteWindow->pane) noteWindow->pane->FollowPointer(wantedTicks);
 }
 
 void CRForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

@@ -78,7 +78,7 @@ class CRForm : public CDForm, public MFieldOptions {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   // Idle: the note window's bands follow the resting pointer, so that a note's Edit and
   // Delete buttons go once the pointer has left it.
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   std::int16_t GetWindowCategory() const override { return 2; }
   // The record object of the window's table (the window binds it to the selection).
   virtual CRecord* MakeRecord() = 0;

@@ -183,17 +183,19 @@ void CNotePane::TrackHover(Point pointer) {
   Refresh();
 }
 
-void CNotePane::FollowPointer() {
+void CNotePane::FollowPointer(std::uint32_t& wantedTicks) {
+  constexpr std::uint32_t kHotLookTicks = 6;
   if (!notes || notes->busy || !notes->window || !gWindowSystem) return;
   const Hwnd own = notes->window->hwnd;
   const Hwnd under = gWindowSystem->WindowFromPoint(gWindowSystem->GetCursorPos());
   const bool over = under && (under == own || gWindowSystem->IsChild(own, under));
   TrackHover(over ? PressTracker::Pointer(*this) : Point{-1, -1});
+  if (hotNote >= 0) WantIdleIn(wantedTicks, kHotLookTicks);
 }
 
-void CStickyNote::Dawdle() {
-  CForm::Dawdle();
-  if (pane) pane->FollowPointer();
+void CStickyNote::Dawdle(std::uint32_t& wantedTicks) {
+  CForm::Dawdle(wantedTicks);
+  if (pane) pane->FollowPointer(wantedTicks);
 }
 
 void CNotePane::MouseMoved(Point point, const CRegion* region) {

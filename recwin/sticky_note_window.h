@@ -51,8 +51,9 @@ class CNotePane : public CPane {
   // Height of all the bands.
   std::int32_t NotesHeight();
   // The hot note follows the pointer where it rests now: none once it is off the note
-  // window (or another window covers the note there), as no move reaches the pane then.
-  void FollowPointer();
+  // window (or another window covers the note there), as no move reaches the pane then;
+  // while a note is hot it wants another look soon (wantedTicks, as Dawdle's).
+  void FollowPointer(std::uint32_t& wantedTicks);
 
  private:
   std::int32_t S(double pixels) const;
@@ -103,7 +104,7 @@ class CStickyNote : public CForm {
   void DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   // Idle while the notes are in front: their bands follow the resting pointer.
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void Dispose() override;
 };
 

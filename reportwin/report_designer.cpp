@@ -566,9 +566,11 @@ bool CRGForm::SaveTo(const std::string& file) {
   return true;
 }
 
-void CRGForm::Dawdle() {
-  CDocumentForm::Dawdle();
-  if (modified && NowTicks() - lastAutosave >= kAutosaveTicks) Autosave();
+void CRGForm::Dawdle(std::uint32_t& wantedTicks) {
+  CDocumentForm::Dawdle(wantedTicks);
+  if (!modified) return;
+  if (NowTicks() - lastAutosave >= kAutosaveTicks) Autosave();
+  else WantIdleAfter(wantedTicks, NowTicks(), lastAutosave, kAutosaveTicks);
 }
 
 void CRGForm::Autosave() {

@@ -90,7 +90,7 @@ class CRGForm : public CDocumentForm {
   void Dispose() override;
   // A modified report is written to its autosave file when 1800 ticks have passed since the
   // last one, so a crash loses at most that much.
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   // Writes the report into the autosave file (made on the first call); the report stays
   // modified. Nothing for an unmodified report.
   void Autosave();

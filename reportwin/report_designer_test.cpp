@@ -357,17 +357,20 @@ TEST_F(ReportDesignerTest, ACellsEdgeDragsItsWidthUpToTheNextCell) {
 TEST_F(ReportDesignerTest, AModifiedReportIsAutosavedAfterAWhile) {
   CRGForm* form = NewReport();
   ASSERT_NE(form, nullptr);
-  form->Dawdle();
+  std::uint32_t wanted = kIdleWantsNothing;
+  form->Dawdle(wanted);
   host.AdvanceClock(1800 * 17);
-  form->Dawdle();
+  form->Dawdle(wanted);
   EXPECT_TRUE(form->autosavePath.empty()) << "an unmodified report is not autosaved";
+  EXPECT_EQ(wanted, kIdleWantsNothing) << "nor does it ask for idle time";
   form->DoCommand(kDesignerAppendPart);
   form->lastAutosave = ws.TickCount();
   host.AdvanceClock(1700 * 17);
-  form->Dawdle();
+  form->Dawdle(wanted);
   EXPECT_TRUE(form->autosavePath.empty()) << "too soon";
+  EXPECT_EQ(wanted, 100u) << "it asks for idle time when the autosave is due";
   host.AdvanceClock(200 * 17);
-  form->Dawdle();
+  form->Dawdle(wanted);
   ASSERT_FALSE(form->autosavePath.empty());
   const std::string autosave = form->autosavePath;
   CReportDocument saved;

@@ -82,7 +82,7 @@ class CScriptEditor : public CForm, public MSyntaxColouriser {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   // Idle time: the backup of changed scripts, at most once a minute (3,600 ticks).
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   bool ConfirmClose(bool quitting) override;
   void Dispose() override;
 

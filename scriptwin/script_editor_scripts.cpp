@@ -350,11 +350,11 @@ std::string CScriptEditor::BackUpScripts() {
   return ExportScriptsAsXML(*host, RowNames(), spec.GetPathString()) == noErr ? spec.GetPathString() : "";
 }
 
-void CScriptEditor::Dawdle() {
-  CForm::Dawdle();
+void CScriptEditor::Dawdle(std::uint32_t& wantedTicks) {
+  CForm::Dawdle(wantedTicks);
   constexpr std::uint32_t kBackupTicks = 3600;
-  if (mBackupsEnabled && backupPending && Ticks() - mLastBackupTick >= kBackupTicks) {
-    BackUpScripts();
-    backupPending = false;
-  }
+  if (!mBackupsEnabled || !backupPending) return;
+  if (Ticks() - mLastBackupTick < kBackupTicks) return WantIdleAfter(wantedTicks, Ticks(), mLastBackupTick, kBackupTicks);
+  BackUpScripts();
+  backupPending = false;
 }

@@ -208,7 +208,8 @@ TEST_F(ScriptEditorTest, AReadOnlyDocumentsScriptsCanBeEditedButNotStored) {
 TEST_F(ScriptEditorTest, ChangedScriptsAreBackedUpAsXMLNamedAfterTheDocument) {
   CScriptEditor& editor = OpenEditor();
   AddNamed(editor, "Saved");
-  editor.Dawdle();
+  std::uint32_t wanted = kIdleWantsNothing;
+  editor.Dawdle(wanted);
   EXPECT_TRUE(editor.backupPending) << "a minute has not passed since the change";
   const std::string path = editor.BackUpScripts();
   EXPECT_EQ(std::filesystem::path(path).filename(), "Scripts Backup for Books.brantovale.bvxml");

@@ -224,12 +224,12 @@ bool CReportSigning::ControlHeld() const {
   return !HeadlessFlag && (gWindowSystem ? gWindowSystem->GetKeyState(VK_CONTROL) < 0 : CurrentUIPort().KeyIsDown(kKeyControl));
 }
 
-void CReportSigning::Dawdle() {
+void CReportSigning::Dawdle(std::uint32_t& wantedTicks) {
   // Ctrl turns Copy into Folder into a choice of the folder.
   const std::string title = ControlHeld() ? "Copy into Folder..." : "Copy into Folder";
   if (auto* button = dynamic_cast<CXButton*>(GetPane(B_LOAD, -1)); button && button->GetTitle() != title)
     ForceButtonName(B_LOAD, title);
-  CForm::Dawdle();
+  CForm::Dawdle(wantedTicks);
 }
 
 void CReportSigning::CopyIntoFolder() {

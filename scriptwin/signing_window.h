@@ -36,7 +36,7 @@ class CReportSigning : public CForm {
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void Dispose() override;
 
   CSigningTreePane* Tree() const { return mTree; }

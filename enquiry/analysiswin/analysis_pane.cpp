@@ -313,7 +313,7 @@ void CAnalPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   CPanorama::DoKeyDown(character, event);
 }
 
-void CAnalPane::Dawdle() {
+void CAnalPane::Dawdle(std::uint32_t&) {
   const bool ctrl = !HeadlessFlag && gWindowSystem && (gWindowSystem->GetKeyState(VK_CONTROL) & 0x8000) != 0;
   if (ctrl == mCtrl) return;
   mCtrl = ctrl;

@@ -49,7 +49,7 @@ class CAnalPane : public CPanorama {
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoMouseUp(const CMachineEvent& event) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void Deactivate() override;
 
  private:

@@ -372,13 +372,13 @@ void CNavigator6::DoKeyDown(std::int16_t character, const CMachineEvent& event) 
   CForm::DoKeyDown(character, event);
 }
 
-void CNavigator6::Dawdle() {
+void CNavigator6::Dawdle(std::uint32_t& wantedTicks) {
   if (mReload) {
     mReload = false;
     const std::string name = mCurrentName;
     ShowNavigatorPanel(name);
   }
-  CForm::Dawdle();
+  CForm::Dawdle(wantedTicks);
 }
 
 CNavigator6* OpenNavigatorWindow() {

@@ -122,7 +122,8 @@ TEST_F(NavigatorWindowTest, ARowShowsItsPanelAndALinkButtonRunsItsCommand) {
   RunLinkText("page:Sta", ELinkOrigin::kDocument);
   EXPECT_EQ(navigator->CurrentPanelName(), "Start");
   RunLinkText("refr", ELinkOrigin::kDocument);
-  navigator->Dawdle();
+  std::uint32_t wanted = kIdleWantsNothing;
+  navigator->Dawdle(wanted);
   EXPECT_EQ(navigator->CurrentPanelName(), "Start") << "reloaded in place";
   EXPECT_EQ(navigator->PageCount(), 1);
 }

@@ -308,9 +308,9 @@ void CWelcome::MoveRow(std::int32_t from, std::int32_t to) {
 }
 
 // The window gives way once a document is open.
-void CWelcome::Dawdle() {
+void CWelcome::Dawdle(std::uint32_t& wantedTicks) {
   if (gFileSys) return (void)Close(false);
-  CForm::Dawdle();
+  CForm::Dawdle(wantedTicks);
 }
 
 bool CWelcome::AcceptDrag(CDropTarget& target, WParam, Point) {

@@ -63,7 +63,7 @@ class CWelcome : public CForm {
   void ItemHit(std::int16_t item) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void Dispose() override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   // One document dropped onto the window is opened.

@@ -498,6 +498,19 @@ Point CWindowDC::GetTextExtent(std::string_view text) const {
   return {width, height};
 }
 
+void CWindowDC::DrawImage(ImageSurface& image, Point p, const CDrawnTexts& imageTexts) {
+  DrawImage(image, p);
+  DcTarget target = mTarget();
+  if (target.texts == nullptr || target.surface == nullptr) return;
+  const Point device = ToDevice(p);
+  const Point at{device.x + target.clientOrigin.x, device.y + target.clientOrigin.y};
+  CRegion shown = DrawableArea(target);
+  shown.Offset(target.clientOrigin.x, target.clientOrigin.y);
+  shown.IntersectWith(CRegion(Rect{at.x, at.y, at.x + image.Width(), at.y + image.Height()}));
+  for (const DrawnText& text : imageTexts.Texts())
+    target.texts->Add(text.text, text.rect.Offset(at.x, at.y), shown, text.colour);
+}
+
 void CWindowDC::DrawImage(ImageSurface& image, Point p) {
   DcTarget target = mTarget();
   cairo_t* cr = Begin(target);

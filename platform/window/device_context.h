@@ -114,6 +114,9 @@ class CWindowDC {
   Point GetTextExtent(std::string_view text) const;
   // A picture at its own size, its alpha blended over what is there.
   void DrawImage(ImageSurface& image, Point p);
+  // The same with the texts drawn on the picture (rectangles in its pixels): they show here
+  // where their pixels land, as an offscreen bitmap's texts do once it is copied.
+  void DrawImage(ImageSurface& image, Point p, const CDrawnTexts& imageTexts);
 
   // Saved states (SaveDC answers the level; RestoreDC(-1) the last one).
   int SaveDC();

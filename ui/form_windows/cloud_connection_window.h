@@ -31,7 +31,7 @@ class CBVNowConnectionForm : public CConnectionForm {
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;
-  void Dawdle() override { CForm::Dawdle(); }
+  void Dawdle(std::uint32_t& wantedTicks) override { CForm::Dawdle(wantedTicks); }
 
  private:
   void EnableOK();

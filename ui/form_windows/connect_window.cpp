@@ -115,7 +115,10 @@ void CConnectionForm::AppendRow(const std::string& entry, const std::string& tex
   mList->highlighted.push_back(false);
 }
 
-void CConnectionForm::Dawdle() {
+void CConnectionForm::Dawdle(std::uint32_t& wantedTicks) {
+  // The discovery threads fill their queues without a message: look again soon.
+  constexpr std::uint32_t kDiscoveryLookTicks = 6;
+  WantIdleIn(wantedTicks, kDiscoveryLookTicks);
   DrainDiscoveryQueues(
       [this](const DiscoveredService& service) {
         // Ctrl held lists every server, its address shown (a diagnostic aid).

@@ -53,7 +53,7 @@ class CConnectionForm : public CForm {
   // Return is passed on as Enter: it presses the default button from any field.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   // Idle: the servers the local network's browse found or lost since the last call.
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
 
   // A server found on the local network: listed unless a row already shows its text (with
   // diagnostic set, every one is listed); the remembered server is selected again. Only

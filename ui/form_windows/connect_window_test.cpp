@@ -168,7 +168,8 @@ TEST_F(ConnectWindowTest, ListedServersFillTheAddressAndFlags) {
         found.port = 6700;
         found.txt = "<service company_name=\"Duvi\" host=\"srv2\" require_login=\"false\"/>";
         QueueResolvedService(found);
-        form.Dawdle();
+        std::uint32_t wanted = kIdleWantsNothing;
+        form.Dawdle(wanted);
         form.AddDiscoveredServer({"Copy\t10.0.0.9:6700\tO0-", "Duvi on srv"}, false);  // its text is listed
         form.AddDiscoveredServer({"Farm\t10.0.0.6:6674\tV1s", "Farm on srv3"}, false);
         EXPECT_EQ(form.List()->rows, (std::vector<std::string>{"Duvi on srv2", "Farm on srv3"}));

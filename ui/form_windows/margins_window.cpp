@@ -224,7 +224,7 @@ void CMarginPane::DoMouseUp(const CMachineEvent& event) {
   if (mGrip != MarginGrip::kNone) Release(event.where);
 }
 
-void CMarginPane::Draw(const Rect&) {
+void CMarginPane::DrawContent() {
   SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNFACE), 1.0f);
   FillRect(frame);
   if (!page) return;

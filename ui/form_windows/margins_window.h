@@ -14,7 +14,7 @@
 #include "foundation/rect.h"
 #include "output/print_options.h"
 #include "ui/framework/form.h"
-#include "ui/framework/pane.h"
+#include "ui/framework/bit_map_pane.h"
 
 constexpr std::int16_t kMarginsForm = 15711;
 
@@ -56,10 +56,11 @@ std::array<std::int32_t, 4> DraggedMargins(const PageMargins& start, MarginGrip 
                                            const std::array<std::int32_t, 4>& previous);
 
 // The page picture: the paper, its printable area in grey and the margin box with eight
-// handles, dragged directly; a triple click resets the margins.
-class CMarginPane : public CPane {
+// handles, dragged directly; a triple click resets the margins. Drawn through its
+// offscreen bitmap, so dragging a margin redraws without flicker.
+class CMarginPane : public CBitMapPane {
  public:
-  void Draw(const Rect& r) override;
+  void DrawContent() override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   void MouseMoved(Point point, const CRegion* region) override;
   void DoMouseUp(const CMachineEvent& event) override;

@@ -25,7 +25,7 @@ class CProxyConnectionForm : public CConnectionForm {
   void ItemHit(std::int16_t item) override;
   void After() override;
   // No discovery here: the framework's idle work.
-  void Dawdle() override { CForm::Dawdle(); }
+  void Dawdle(std::uint32_t& wantedTicks) override { CForm::Dawdle(wantedTicks); }
 
   // Two rows show the same text (compared ignoring case).
   bool Duplicates() const { return mDuplicates; }

@@ -44,7 +44,7 @@ std::int32_t CLayoutPane::LabelUnder(Point point) const {
   return 0;
 }
 
-void CLayoutPane::Draw(const Rect&) {
+void CLayoutPane::DrawContent() {
   SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNFACE), 1.0f);
   FillRect(frame);
   SetPenWidth(1.0f);

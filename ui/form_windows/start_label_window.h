@@ -6,14 +6,15 @@
 
 #include "forms/start_label.h"
 #include "ui/framework/form.h"
-#include "ui/framework/pane.h"
+#include "ui/framework/bit_map_pane.h"
 
 constexpr std::int16_t kStartLabelForm = 19877;
 
-// The sheet of labels, scaled to fit the pane; the chosen label is the record's.
-class CLayoutPane : public CPane {
+// The sheet of labels, scaled to fit the pane; the chosen label is the record's. Drawn
+// through its offscreen bitmap, so choosing a label redraws without flicker.
+class CLayoutPane : public CBitMapPane {
  public:
-  void Draw(const Rect& r) override;
+  void DrawContent() override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   // The label under a point of the pane, 0 for none.
   std::int32_t LabelUnder(Point point) const;

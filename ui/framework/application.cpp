@@ -1,5 +1,7 @@
 #include "ui/framework/application.h"
 
+#include <algorithm>
+
 #include "foundation/process_state.h"
 #include "platform/window/menus.h"
 #include "platform/window/window_system.h"
@@ -37,8 +39,9 @@ void CApplication::PostChore(CChore* chore) {
   if (frame && gWindowSystem) gWindowSystem->PostMessage(frame, WM_NULL, 0, 0);
 }
 
-void CApplication::DawdleAlongTargetChain() {
+std::uint32_t CApplication::DawdleAlongTargetChain() {
   if (!gGopher) gGopher = this;
+  std::uint32_t wanted = kIdleWantsNothing;
   bool applicationDawdled = false;
   // A chain never loops; the bound only guards against a broken one.
   CBureaucrat* at = gGopher;
@@ -46,11 +49,52 @@ void CApplication::DawdleAlongTargetChain() {
     CBureaucrat* const next = at->supervisor;
     CBureaucrat* const target = gGopher;
     applicationDawdled = applicationDawdled || at == this;
-    at->Dawdle();
-    if (gGopher != target) break;  // the chain changed under the walk
+    at->Dawdle(wanted);
+    if (gGopher != target) {
+      wanted = 0;  // the chain changed under the walk: the new target dawdles next tick
+      break;
+    }
     at = next;
   }
-  if (!applicationDawdled) Dawdle();
+  if (!applicationDawdled) Dawdle(wanted);
+  return wanted;
+}
+
+void CApplication::StartIdleTimer() {
+  if (!frame || !gWindowSystem) return;
+  mIdleTimerRunning = true;
+  ArmIdleTimer(kIdleTimerMs);
+}
+
+void CApplication::StopIdleTimer() {
+  if (!mIdleTimerRunning) return;
+  mIdleTimerRunning = false;
+  if (gWindowSystem && gWindowSystem->IsWindow(frame)) gWindowSystem->KillTimer(frame, kIdleTimer);
+}
+
+void CApplication::ArmIdleTimer(std::uint32_t ms) {
+  mIdleDueMs = gWindowSystem->Milliseconds() + ms;
+  gWindowSystem->SetTimer(frame, kIdleTimer, ms,
+                          [this](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) { RunIdlePass(); });
+}
+
+void CApplication::RunIdlePass() {
+  mWokenDuringPass = false;
+  const std::uint32_t wanted = Idle();
+  // The pass may have ended the loop and its frame.
+  if (!mIdleTimerRunning || !gWindowSystem->IsWindow(frame)) return;
+  // A message that came during the pass (a window the pass opened) wants the next tick.
+  idleWait = mWokenDuringPass ? 0 : wanted;
+  ArmIdleTimer(std::max<std::uint32_t>(kIdleTimerMs, idleWait * 17));
+}
+
+void CApplication::WakeIdle() {
+  idleWait = 0;
+  mWokenDuringPass = true;
+  if (!mIdleTimerRunning || !gWindowSystem || !gWindowSystem->IsWindow(frame)) return;
+  // Only ever earlier: a stream of input must not keep pushing the pass away.
+  const std::uint32_t now = gWindowSystem->Milliseconds();
+  if (static_cast<std::int32_t>(mIdleDueMs - now) > static_cast<std::int32_t>(kIdleTimerMs)) ArmIdleTimer(kIdleTimerMs);
 }
 
 int CApplication::RunChores() {
@@ -92,6 +136,8 @@ void CApplication::CancelChores(std::int32_t kind) {
 bool CApplication::GetNextEvent() {
   Msg msg;
   if (gWindowSystem->GetMessage(msg) <= 0) return false;
+  const bool idleTick = msg.message == WM_TIMER && msg.hwnd == frame && msg.wParam == kIdleTimer;
+  if (!idleTick && msg.message != WM_PAINT) WakeIdle();
   CloseTipsForInput(msg.message, static_cast<std::uintptr_t>(msg.wParam));
   const bool targetFirst = msg.message == WM_KEYDOWN && gGopher && gGopher->TakesKeyFirst(std::uint32_t(msg.wParam));
   if (frame && !accelerators.empty() && gMenus && !targetFirst && gMenus->TranslateAccelerator(frame, accelerators, msg))

@@ -34,7 +34,7 @@ class CApplication : public CBureaucrat {
   ~CApplication() override;
 
   CList directors;  // the open directors, not owned
-  // Ticks until the next idle pass; 0 runs it at once (directors set it on activation).
+  // Ticks until the next idle pass as the last pass asked for them (WakeIdle makes it 0).
   std::uint32_t idleWait = 0;
   // 1234 while document windows refuse to close, 1235 while a forced disconnect closes
   // them without saving; 0 otherwise.
@@ -58,7 +58,23 @@ class CApplication : public CBureaucrat {
   // The idle pass's dawdling: Dawdle of the current target and of each supervisor above
   // it, the application last (without a target the application becomes it). A Dawdle that
   // hands the target over (its window closed) ends the walk; the application still dawdles.
-  void DawdleAlongTargetChain();
+  // Answers the smallest time the Dawdles want (kIdleWantsNothing when none wants any).
+  std::uint32_t DawdleAlongTargetChain();
+
+  // The idle timer of the frame: instead of a pass every timer tick, each pass (Idle)
+  // answers the ticks until it next wants to run and the timer sleeps that long (a tick at
+  // least); every message but the timer's own and paint brings the next pass to the next
+  // tick (WakeIdle), as does a director's activation. Main thread only.
+  void StartIdleTimer();
+  void StopIdleTimer();
+  // The idle pass: by default the target chain's dawdling. Answers the ticks until the
+  // next pass is wanted.
+  virtual std::uint32_t Idle() { return DawdleAlongTargetChain(); }
+  // The next idle pass comes at the next timer tick.
+  void WakeIdle();
+  // Whether the idle timer runs, and when (host milliseconds) its next pass is due.
+  bool IdleTimerRunning() const { return mIdleTimerRunning; }
+  std::uint32_t IdleDueMs() const { return mIdleDueMs; }
 
   // Takes one message from the window layer and dispatches it (the frame's accelerators
   // first, unless the target takes the key first); keys and timer ticks also let the desktop track the resting pointer. False
@@ -66,6 +82,8 @@ class CApplication : public CBureaucrat {
   virtual bool GetNextEvent();
 
   Hwnd frame = 0;                         // the program's frame window
+  static constexpr std::uintptr_t kIdleTimer = 1;     // the frame's timer for the idle pass
+  static constexpr std::uint32_t kIdleTimerMs = 33;   // its tick
   std::vector<Accelerator> accelerators;  // of the frame's menu bar
 
   // One step of the event loop: an event, then the ready chores. False when no event can
@@ -79,6 +97,12 @@ class CApplication : public CBureaucrat {
   virtual void Resume();
 
  private:
+  void RunIdlePass();
+  void ArmIdleTimer(std::uint32_t ms);
+
+  bool mIdleTimerRunning = false;
+  bool mWokenDuringPass = false;
+  std::uint32_t mIdleDueMs = 0;
   CMutex mChoresLock;
   CList mChores GUARDED_BY(mChoresLock);
 };

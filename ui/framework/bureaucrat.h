@@ -33,6 +33,24 @@ class CObservable : public CObject {
   void DropObservers();
 };
 
+// The idle pass asks each Dawdle how soon, in ticks (milliseconds / 17), it next wants idle
+// time: the pass starts the answer at kIdleWantsNothing and each Dawdle lowers it to the
+// ticks left until its own periodic work is due (0: the next timer tick). Input and posted
+// messages wake the pass in any case, so a Dawdle that only follows keys, the pointer or
+// the books states nothing; one that polls what no message announces (another thread, a
+// clock, a pointer that may leave without a word) states its time.
+constexpr std::uint32_t kIdleWantsNothing = 300;
+// Lowers wanted to ticks.
+inline void WantIdleIn(std::uint32_t& wanted, std::uint32_t ticks) {
+  if (ticks < wanted) wanted = ticks;
+}
+// Lowers wanted to the ticks left until period has passed since the tick since (0 once
+// it has).
+inline void WantIdleAfter(std::uint32_t& wanted, std::uint32_t now, std::uint32_t since, std::uint32_t period) {
+  const std::uint32_t passed = now - since;
+  WantIdleIn(wanted, passed >= period ? 0 : period - passed);
+}
+
 class CBureaucrat : public CObservable {
  public:
   CBureaucrat* supervisor = nullptr;  // not owned; null only at the root
@@ -50,7 +68,8 @@ class CBureaucrat : public CObservable {
   // the menu bar's keys take it: the key then reaches DoKeyDown as a typed character.
   virtual bool TakesKeyFirst(std::uint32_t /*virtualKey*/) { return false; }
   virtual void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0);
-  virtual void Dawdle() {}
+  // Idle time, on the main thread; lowers wantedTicks to when it next wants some (above).
+  virtual void Dawdle(std::uint32_t& /*wantedTicks*/) {}
   virtual void UpdateMenus();
   // 0: not handled (views answer their messages).
   virtual std::intptr_t HandleMessage(const CMachineEvent&) { return 0; }

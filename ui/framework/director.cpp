@@ -42,7 +42,7 @@ void CDirector::Activate() {
   active = true;
   if (window && window->floating) return;
   gGopher = savedTarget;
-  if (gApplication) gApplication->idleWait = 0;
+  if (gApplication) gApplication->WakeIdle();
 }
 
 void CDirector::Deactivate() {

@@ -100,7 +100,7 @@ class CForm : public CDirector {
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
-  void Dawdle() override;
+  void Dawdle(std::uint32_t& wantedTicks) override;
   void UpdateMenus() override;
   void Activate() override;
   void Deactivate() override;

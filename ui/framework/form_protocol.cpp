@@ -96,13 +96,14 @@ void CForm::UpdateMenus() {
   if (supervisor) supervisor->UpdateMenus();
 }
 
-void CForm::Dawdle() {
+void CForm::Dawdle(std::uint32_t& wantedTicks) {
   // The window's script hears of idle time at most every 600 ticks (ten seconds).
   constexpr std::uint32_t kScriptDawdleTicks = 600;
   if (gScriptHooksSuspended || !HostTakes(*this) || !gWindowSystem) return;
   const std::uint32_t now = gWindowSystem->TickCount();
-  if (now - lastIdleCall < kScriptDawdleTicks) return;
+  if (now - lastIdleCall < kScriptDawdleTicks) return WantIdleAfter(wantedTicks, now, lastIdleCall, kScriptDawdleTicks);
   lastIdleCall = now;
+  WantIdleIn(wantedTicks, kScriptDawdleTicks);
   if (auto* native = dynamic_cast<NativeHelperScript*>(host)) native->Dawdle(*this);
 }
 
@@ -123,7 +124,7 @@ void CForm::Activate() {
     if (!gGopher || gGopher == gApplication) SelectFirstItem();
     if (!gGopher || gGopher == gApplication) gGopher = this;
   }
-  if (gApplication) gApplication->idleWait = 0;
+  if (gApplication) gApplication->WakeIdle();
 }
 
 void CForm::Deactivate() {

@@ -31,6 +31,7 @@ CWindow* CPane::TopWindow() const {
 }
 
 CWindowDC* CPane::Dc() const {
+  if (offscreenDc) return offscreenDc;
   CWindow* window = TopWindow();
   return window ? window->GetDC() : nullptr;
 }
@@ -258,6 +259,11 @@ void CPane::PlaceInEnclosure(std::int32_t h, std::int32_t v, bool redraw) {
 
 void CPane::Prepare() {
   gDrawingView = this;
+  if (offscreenDc) {
+    offscreenDc->SetWindowOrg(offscreenOrigin);
+    offscreenDc->SelectClipRect(frame.Offset(-offscreenOrigin.x, -offscreenOrigin.y));
+    return;
+  }
   CWindow* window = TopWindow();
   if (!window || hwnd != window->hwnd) return;
   CWindowDC* dc = window->GetDC();

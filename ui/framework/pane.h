@@ -147,6 +147,13 @@ class CPane : public CView, public MCanvas {
   void DrawArc(const Rect& r, double start, double finish) override;
   double SetPenWidth(float w) override;
 
+  // While an offscreen bitmap takes the pane's drawing (pix_map.h): its context, and the
+  // pane coordinates of the bitmap's (0, 0). The canvas draws there instead of the window.
+  CWindowDC* offscreenDc = nullptr;
+  Point offscreenOrigin;
+  // Where the pane's coordinates start on the device it draws on now.
+  Point DrawingOrigin() const { return offscreenDc ? offscreenOrigin : Point{originH, originV}; }
+
  protected:
   CWindowDC* Dc() const;
 };

@@ -22,8 +22,9 @@ constexpr float kHiliteAlpha = 0xB2 / 255.0f;
 void CPane::SetClipRect(const Rect& r) {
   CWindowDC* dc = Dc();
   if (!dc) return;
-  dc->SetWindowOrg({originH, originV});
-  dc->SelectClipRect(r.Intersect(frame).Offset(-originH, -originV));
+  const Point origin = DrawingOrigin();
+  dc->SetWindowOrg(origin);
+  dc->SelectClipRect(r.Intersect(frame).Offset(-origin.x, -origin.y));
 }
 
 void CPane::SetForeColour(COLORREF colour, float alpha) {
