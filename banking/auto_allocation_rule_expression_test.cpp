@@ -199,6 +199,10 @@ TEST_F(RuleExpressionTest, TestsThatCannotBeWrittenAreRefused) {
   EXPECT_FALSE(RuleTestsExpression(tooLong));
   EXPECT_FALSE(RuleExpressionProblem("Amount > (").empty());
   EXPECT_TRUE(RuleExpressionProblem("Amount > 10 and Contra = \"1000\"").empty());
+  // A text of hundreds of MB from a short rule is refused at once, with why.
+  const std::string huge = "Memo*233333333= \"@0Pow@\"";
+  EXPECT_EQ(RuleExpressionProblem(huge), "The expression makes a value out of range, such as a text past 64 KB.");
+  EXPECT_EQ(RuleTestsOf({.matchFunction = huge, .mode = kSplitExpression}).mode, kRuleExpression);
 }
 
 }  // namespace
