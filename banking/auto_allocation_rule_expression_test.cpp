@@ -10,14 +10,14 @@
 #include <string>
 
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 
 namespace {
 
-class RuleExpressionTest : public ::testing::Test {
+// A parser of its own, disposed after: one left behind would stand in for the parser a
+// document makes with its built-in functions when it opens.
+class RuleExpressionTest : public ParserStateTest {
  protected:
-  void SetUp() override {
-    if (!gNameTable) MakeParser();
-  }
   static SRuleTests Tests(int mode, std::initializer_list<std::pair<int, SRuleTest>> rows, SRuleTest contra = {}) {
     SRuleTests tests;
     tests.mode = mode;
