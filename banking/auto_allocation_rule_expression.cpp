@@ -14,6 +14,7 @@
 #include "script/record_evaluation.h"
 #include "script/script_value.h"
 #include "script/text_literal.h"
+#include "script/text_result_limit.h"
 #include "script/token_kinds.h"
 
 namespace {
@@ -151,6 +152,7 @@ bool ReadTextTest(const SComparison& comparison, SRuleTest& test) {
 
 bool Parses(const std::string& expression, CNameTable* names) {
   SavedFlagRestorer noSideEffects;
+  const CTextResultLimit shortTexts(kRuleTextResultBytes);
   CParser parser;
   ScriptValue value;
   const bool parsed = parser.ParseExpression(expression.c_str(), value, names) && !value.IsError();
@@ -284,11 +286,15 @@ std::string RuleExpressionProblem(const std::string& expression) {
   if (expression.empty()) return "The expression is empty.";
   CSampleNames names;
   SavedFlagRestorer noSideEffects;
+  const CTextResultLimit shortTexts(kRuleTextResultBytes);
   CParser parser;
   ScriptValue value;
   std::string problem;
   if (!parser.ParseExpression(expression.c_str(), value, names.Table()) || value.IsError())
-    problem = "The expression cannot be read (error " + std::to_string(int(parser.mError)) + ").";
+    problem = parser.mError == kErrNumberRange
+                  ? "The expression makes a value out of range, such as a text past " +
+                        std::to_string(kRuleTextResultBytes / 1024) + " KB."
+                  : "The expression cannot be read (error " + std::to_string(int(parser.mError)) + ").";
   value.Clear();
   parser.ReleaseOperands();
   return problem;

@@ -66,5 +66,6 @@ bool StoreRuleTests(const SRuleTests& tests, SAutoAllocationRule& rule);
 // A number as typed ("1,200.50", blanks allowed): plain decimals of at most 15 digits, with
 // a sign and a point; none when the text is not one (an exponent, a hex number, more digits).
 std::optional<double> TypedRuleNumber(const std::string& typed);
-// Why an expression does not parse ("" when it does).
+// Why an expression does not parse or evaluate on sample values, such as a text past the
+// rule's limit (kRuleTextResultBytes) ("" when it does).
 std::string RuleExpressionProblem(const std::string& expression);

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 
 namespace {
 
-class RuleExpressionTest : public ::testing::Test {
+// A parser of its own, disposed after: one left behind would stand in for the parser a
+// document makes with its built-in functions when it opens.
+class RuleExpressionTest : public ParserStateTest {
  protected:
-  void SetUp() override {
-    if (!gNameTable) MakeParser();
-  }
   static SRuleTests Tests(int mode, std::initializer_list<std::pair<int, SRuleTest>> rows, SRuleTest contra = {}) {
     SRuleTests tests;
     tests.mode = mode;
@@ -199,6 +199,10 @@ TEST_F(RuleExpressionTest, TestsThatCannotBeWrittenAreRefused) {
   EXPECT_FALSE(RuleTestsExpression(tooLong));
   EXPECT_FALSE(RuleExpressionProblem("Amount > (").empty());
   EXPECT_TRUE(RuleExpressionProblem("Amount > 10 and Contra = \"1000\"").empty());
+  // A text of hundreds of MB from a short rule is refused at once, with why.
+  const std::string huge = "Memo*233333333= \"@0Pow@\"";
+  EXPECT_EQ(RuleExpressionProblem(huge), "The expression makes a value out of range, such as a text past 64 KB.");
+  EXPECT_EQ(RuleTestsOf({.matchFunction = huge, .mode = kSplitExpression}).mode, kRuleExpression);
 }
 
 }  // namespace

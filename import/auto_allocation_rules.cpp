@@ -24,6 +24,7 @@
 #include "script/parser.h"
 #include "script/record_evaluation.h"
 #include "script/script_value.h"
+#include "script/text_result_limit.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
 
@@ -87,6 +88,7 @@ bool ExpressionMatches(const std::string& expression, const SRuleQuery& query) {
   bool match = false;
   {
     SavedFlagRestorer noSideEffects;
+    const CTextResultLimit shortTexts(kRuleTextResultBytes);
     CParser parser;
     ScriptValue value;
     if (parser.ParseExpression(expression.c_str(), value, names))

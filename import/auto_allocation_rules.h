@@ -35,6 +35,11 @@ constexpr std::uint32_t kSplitPayName = 0x40000;
 constexpr std::uint32_t kSplitAutoMatch = 0x80000;
 constexpr std::uint32_t kSplitDisabled = 0x100000;
 
+// The longest text a rule's expression may make with + and * (CTextResultLimit): it compares
+// fields of at most 255 bytes, and a longer text would only cost time and memory on every
+// bank line; past it the expression is error 23.
+constexpr std::uint64_t kRuleTextResultBytes = 64 * 1024;
+
 // The marker text of an auto-match rule's MatchFunction.
 constexpr char kAutoMatchText[] = "Auto-match with outstanding invoice";
 // The first server version that matches rules itself (request 108).

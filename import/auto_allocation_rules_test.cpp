@@ -57,6 +57,9 @@ TEST_F(StatementTest, EachKindOfRuleMatchesAsItSays) {
       {"NameOrMemo = \"A B C\"", kSplitExpression, Query("CP", "B", "A", "C"), true},
       {"Amount > (", kSplitExpression, Query("CP", "x"), false},  // does not parse
       {"\"text\"", kSplitExpression, Query("CP", "x"), false},    // not a number
+      // A text the rule repeats is fine up to the rule's limit; past it the rule is error 23.
+      {"Memo * 3 = \"xxx\"", kSplitExpression, Query("CP", "x"), true},
+      {"Memo * 70000 = \"xx@\"", kSplitExpression, Query("CP", "x"), false},
       // Expressions the document stores may not write: the attempt is no match.
       {"SetDocumentGlobal(\"qifBank\", \"9999\") = 0", kSplitExpression, Query("CP", "x"), false},
   };

@@ -1,6 +1,7 @@
 // Pictures imported from files: a GIF, a TIFF and a BMP that ImageMagick wrote from one
 // small picture come back as PNG with the same pixels; PNG and JPEG are kept byte for byte;
-// text, a truncated file and a GIF or BMP declaring a picture past the limits are refused.
+// text, a truncated file, a GIF or BMP declaring a picture past the limits and a BMP of an
+// unknown header size are refused.
 #include "output/picture_import.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,27 @@ TEST(PictureImportTest, GifTiffAndBmpAreStoredAsPngWithTheirPixels) {
   }
 }
 
+// The picture as an OS/2 bitmap (the 12-byte core header, 16-bit sides), 24 bits, rows
+// bottom up in blue, green, red.
+std::string CoreHeaderBmp() {
+  std::string bytes = "BM" + std::string("\x32\0\0\0\0\0\0\0\x1A\0\0\0", 12);
+  bytes += std::string("\x0C\0\0\0\x04\0\x02\0\x01\0\x18\0", 12);
+  for (int row = 1; row >= 0; --row)
+    for (int x = 0; x < 4; ++x) {
+      const std::uint32_t colour = kColours[row * 4 + x];
+      bytes += {char(colour & 0xFF), char(colour >> 8 & 0xFF), char(colour >> 16 & 0xFF)};
+    }
+  return bytes;
+}
+
+TEST(PictureImportTest, ABmpWithTheCoreHeaderIsReadByItsSixteenBitSides) {
+  std::unique_ptr<ImageSurface> decoded = DecodeImage(ImportedPictureBytes(CoreHeaderBmp()));
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->Width(), 4);
+  ASSERT_EQ(decoded->Height(), 2);
+  EXPECT_EQ(decoded->Pixels(), std::vector<std::uint32_t>(std::begin(kColours), std::end(kColours)));
+}
+
 TEST(PictureImportTest, PngAndJpegAreKeptAndWhatCannotBeDecodedIsRefused) {
   const std::string png = Picture();
   EXPECT_EQ(ImportedPictureBytes(png), png);
@@ -58,13 +80,17 @@ TEST(PictureImportTest, PngAndJpegAreKeptAndWhatCannotBeDecodedIsRefused) {
 
   // A GIF screen and a BMP header of 60000 x 60000 pixels, and truncated pictures.
   std::string hugeGif = "GIF89a" + std::string("\x60\xEA\x60\xEA", 4) + std::string(20, '\0');
-  std::string hugeBmp = "BM" + std::string(16, '\0') + std::string("\x60\xEA\0\0\x60\xEA\0\0", 8) + std::string(30, '\0');
+  std::string hugeBmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0\x60\xEA\0\0\x60\xEA\0\0", 12) +
+                        std::string(30, '\0');
   const std::string folder = MakeScratchFolder();
   std::ofstream(folder + "/p.png", std::ios::binary) << png;
   ASSERT_TRUE(RunOracle({"convert", folder + "/p.png", folder + "/p.gif"}));
   ASSERT_TRUE(RunOracle({"convert", folder + "/p.png", folder + "/p.bmp"}));
   const std::string gif = FileBytes(folder + "/p.gif"), bmp = FileBytes(folder + "/p.bmp");
-  for (const std::string& bytes : {std::string("not a picture"), std::string(), hugeGif, hugeBmp,
+  // A BMP whose info header declares 2.4 GB: the decoder would grow its buffer to that.
+  std::string hugeHeader = bmp;
+  hugeHeader.replace(14, 4, std::string("\x7C\0\0\x94", 4));
+  for (const std::string& bytes : {std::string("not a picture"), std::string(), hugeGif, hugeBmp, hugeHeader,
                                    gif.substr(0, gif.size() / 2), bmp.substr(0, 40), png.substr(0, png.size() / 2)})
     EXPECT_TRUE(ImportedPictureBytes(bytes).empty()) << bytes.substr(0, 6);
 }

@@ -99,10 +99,12 @@ ScriptValue* RepeatText(CParser* parser, ScriptValue* target, const ScriptValue&
     BecomeError(parser, target, kErrNumberRange);
     return target;
   }
+  // Doubled from the text: a few copies of growing blocks, not one append per repetition.
+  const std::size_t total = static_cast<std::size_t>(times) * bytes.size();
   std::string repeated;
-  const auto n = static_cast<std::size_t>(times);
-  repeated.reserve(n * bytes.size());
-  for (std::size_t i = 0; i < n; ++i) repeated.append(bytes);
+  repeated.reserve(total);
+  repeated.append(bytes);
+  while (repeated.size() < total) repeated.append(repeated.data(), std::min(repeated.size(), total - repeated.size()));
   target->SetText(repeated);
   return target;
 }
