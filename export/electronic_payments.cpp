@@ -32,7 +32,6 @@
 namespace {
 
 constexpr std::size_t kBatchMax = 31;
-constexpr std::size_t kStoredAccountMax = 23;
 constexpr int kPayeeCheckLength = 20;
 constexpr FourCharCode kPaymentLogKind = MakeFourCharCode("xpay");
 // The New Zealand form as the payee check shows it.
@@ -198,7 +197,7 @@ void StoreOurAccount(const std::string& bankCode, const std::string& number) {
             nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  SetTextField(*account, AccountFields::BankAccountNumber, CutUTF8(number, kStoredAccountMax));
+  SetTextField(*account, AccountFields::BankAccountNumber, CutUTF8(number, AccountTextMax::BankAccountNumber));
   account->Write();
   account->Selection()->UnlockCurrentRecord();
 }

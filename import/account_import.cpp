@@ -44,9 +44,6 @@ namespace {
 // Selectors of the code change entry: an account's ledgers made, a group's membership changed.
 constexpr std::int16_t kCreateLedgersSelector = 0;
 constexpr std::int16_t kChangeSetSelector = 8;
-constexpr std::size_t kAccountPartMax = 7;
-constexpr std::size_t kDepartmentPartMax = 5;
-constexpr std::size_t kLedgerCodeMax = 13;
 constexpr std::uint16_t kHeadingOnlyFlag = 0x8000;
 constexpr std::uint16_t kBankingHoldingFlags = 0x0003;
 // Country types with a minimal chart of their own (chart id 128 + type); others use 128.
@@ -294,16 +291,16 @@ bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool che
         continue;
       }
       Line line;
-      const std::string code = CleanCode(cells[0], kLedgerCodeMax);
+      const std::string code = CleanCode(cells[0], LedgerTextMax::Concat);
       const std::size_t dash = code.find('-');
-      line.account = code.substr(0, std::min(dash, kAccountPartMax));
-      if (dash != std::string::npos) line.department = code.substr(dash + 1, kDepartmentPartMax);
+      line.account = code.substr(0, std::min(dash, AccountTextMax::Code));
+      if (dash != std::string::npos) line.department = code.substr(dash + 1, DepartmentTextMax::Code);
       line.description = cells[1];
       line.type = TypeCode(cells[2]);
       line.group = CleanCode(cells[3], 5);
       line.taxCode = UpperText(cells[4]);
       line.category = CleanCode(cells[5], 7);
-      line.pandl = CleanCode(cells[6], kAccountPartMax);
+      line.pandl = CleanCode(cells[6], AccountTextMax::Code);
       auto optional = [&](std::size_t column) { return column < cells.size() ? cells[column] : std::string(); };
       line.accountantCode = optional(7);
       for (int i = 0; i < 3; ++i) line.categories[i] = optional(8 + std::size_t(i));

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr std::size_t kConcatMax = 13;
 constexpr std::size_t kShortestLine = 3;
 // The largest budget a ledger keeps (whole units in a 32-bit slot).
 constexpr double kLargestBudget = 2147483647.0;
@@ -136,7 +135,7 @@ class CBudgetImport {
     const std::vector<std::string> cells = SplitTabCells(raw);
     const std::string code = cells[0];
     std::int32_t errors = 0;
-    if (code.size() > kConcatMax) {
+    if (code.size() > LedgerTextMax::Concat) {
       Report(kMsgFieldTooLong, {}, "Account Code");
       ++errors;
     }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::size_t kAssetCodeMax = 19;
 
 // The fields an import may change on a stored asset.
 constexpr std::int16_t kUpdatableFields[] = {
@@ -50,7 +49,7 @@ void CImportAsset::SetUpParser() {
 
 void CImportAsset::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
   if (table == kAssetTable && field == AssetFields::Code) {
-    FitCode(text, kAssetCodeMax);
+    FitCode(text, AssetTextMax::Code);
     return;
   }
   CImport::FitToField(text, table, field);

@@ -21,7 +21,7 @@ CImportNameRows::CImportNameRows(std::int16_t table, std::int16_t linkField, std
     : CFixedLayoutImport(table), mLinkField(linkField), mOrderField(orderField), mColumns(std::move(columns)) {}
 
 std::int32_t CImportNameRows::ReadColumns() {
-  std::int32_t errors = ReadTextColumn(mParentCode, std::int32_t(kNameCodeMax), true, "Code");
+  std::int32_t errors = ReadTextColumn(mParentCode, std::int32_t(NameTextMax::Code), true, "Code");
   for (std::int16_t field : mColumns) errors += ReadColumn(field);
   return errors;
 }

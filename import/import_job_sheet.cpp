@@ -33,9 +33,6 @@ constexpr std::uint16_t kIncome = TwoCharCode('I', 'N');
 constexpr std::uint16_t kExpense = TwoCharCode('E', 'X');
 constexpr std::uint16_t kJobDefaultMarkup = 0x2;
 constexpr int kSmartDepthLimit = 10;
-constexpr std::size_t kAccountPartMax = 7;
-constexpr std::size_t kDepartmentPartMax = 5;
-constexpr std::size_t kUnitsMax = 5;
 
 void ParamFirst(const std::string& text) {
   Str255 p;
@@ -89,7 +86,7 @@ void CImportJobEntry::StashSmart(std::int16_t table, std::int16_t field, std::in
     }
     case JobSheetFields::Units:
       if (Owned<CRecord> item = FindOneByCode(kProductTable, ProductFields::Code, TextOf(*mRecord, JobSheetFields::Resource)))
-        SetTextField(*mRecord, field, CutUTF8(TextOf(*item, ProductFields::SellUnit), kUnitsMax));
+        SetTextField(*mRecord, field, CutUTF8(TextOf(*item, ProductFields::SellUnit), JobSheetTextMax::Units));
       break;
     case JobSheetFields::CostPrice:
     case JobSheetFields::SellPrice:
@@ -234,9 +231,9 @@ std::int32_t CImportJobEntry::ImportRecord() {
   const std::string costOfGoods = TextOf(*item, ProductFields::COGAcct);
   const std::size_t dash = costOfGoods.find('-');
   if (TextOf(*mRecord, JobSheetFields::Account).empty())
-    SetTextField(*mRecord, JobSheetFields::Account, CutUTF8(costOfGoods.substr(0, dash), kAccountPartMax));
+    SetTextField(*mRecord, JobSheetFields::Account, CutUTF8(costOfGoods.substr(0, dash), JobSheetTextMax::Account));
   if (dash != std::string::npos && TextOf(*mRecord, JobSheetFields::CostCentre).empty())
-    SetTextField(*mRecord, JobSheetFields::CostCentre, CutUTF8(costOfGoods.substr(dash + 1), kDepartmentPartMax));
+    SetTextField(*mRecord, JobSheetFields::CostCentre, CutUTF8(costOfGoods.substr(dash + 1), JobSheetTextMax::CostCentre));
   if (status == kPending && (RawField32(*item, ProductFields::Flags) & kItemStocked) != 0 && !DrawStock(*item)) {
     ReportError(mLine, 0, "The stock journal drawing " + TextOf(*item, ProductFields::Code) + " for the job could not be posted.");
     return 1;

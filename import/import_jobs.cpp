@@ -7,6 +7,7 @@
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/encodings.h"
+#include "foundation/money.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "import/import_names.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::size_t kLedgerCodeMax = 13;
 constexpr char kPlaceholderCode[] = " valid";
 
 void Param(const std::string& first, const std::string& second) {
@@ -88,7 +88,7 @@ std::int32_t CImportJob::ImportRecord() {
   if (mUpdateIfExists && !WorkedOutCode())
     if (Owned<CRecord> job = FindOneByCode(kJobTable, JobFields::Code, TextOf(*mRecord, JobFields::Code)))
       return UpdateExisting(*job);
-  const bool quoted = std::fabs(mRecord->GetNumber(JobFields::Quote)) >= 0.0001;
+  const bool quoted = !IsZeroAmount(mRecord->GetNumber(JobFields::Quote));
   SetField16(*mRecord, JobFields::Flags, std::uint16_t((RawField16(*mRecord, JobFields::Flags) & ~3u) | (quoted ? 2 : 1)));
   return WriteNewRecord();
 }
@@ -137,7 +137,7 @@ std::int32_t CImportJob::CheckRecord() {
   }
   // An account that names no ledger gives way, with a warning, to the document's default.
   const std::string own = TextOf(*mRecord, JobFields::WIPAccount);
-  const std::string fallback = CutUTF8(gGlobal->Text("defaultJobWIPAcct"), kLedgerCodeMax);
+  const std::string fallback = CutUTF8(gGlobal->Text("defaultJobWIPAcct"), JobTextMax::WIPAccount);
   const std::string account = own.empty() ? fallback : own;
   // An update that names no account at all leaves the job's.
   const bool noneForUpdate = account.empty() && mUpdateIfExists;

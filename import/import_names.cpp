@@ -13,6 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr std::int16_t kNameTable = 10;
 constexpr std::int16_t kAccountTable = 0;
-constexpr std::size_t kCodeMax = 11;        // Name.Code holds 12 bytes with its length
-constexpr std::size_t kControlAccountMax = 7;
 constexpr int kSmartDepthLimit = 10;
 
 std::int16_t NameField(const char* name) {
@@ -178,7 +177,7 @@ std::int32_t CImportNames::CountNamesWithCode(const std::string& code) {
 
 void CImportNames::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
   const bool code = table == kNameTable && field == Fields().code;
-  const bool tooLong = code && text[0] > kCodeMax;
+  const bool tooLong = code && text[0] > NameTextMax::Code;
   CImport::FitToField(text, table, field);
   if (code) {
     if (tooLong && Checking()) ReportWarning(kMsgCodeTooLong);
@@ -200,14 +199,14 @@ void CImportNames::StashSmart(std::int16_t table, std::int16_t field, std::int16
   if (field == f.code) {
     std::string stem = CutUTF8(FieldText(f.name), 3);
     ReplaceBlanksAndWildcards(stem);
-    stem = Upper(CutUTF8(stem, kCodeMax));
+    stem = Upper(CutUTF8(stem, NameTextMax::Code));
     std::string code;
     SuggestCodeForName(stem, code);
     SetFieldText(f.code, code);
   } else if (field == f.recAccount || field == f.payAccount) {
     const std::string currency = FieldText(f.currency);
     const AccountInfo* account = FirstAccountOfSystem(field == f.recAccount ? "AR" : "AP", &currency);
-    SetFieldText(field, account ? CutUTF8(account->code, kControlAccountMax) : std::string());
+    SetFieldText(field, account ? CutUTF8(account->code, NameTextMax::RecAccount) : std::string());
   }
   --mSmartDepth;
 }

@@ -38,7 +38,6 @@ constexpr std::int16_t kMsgInvoiceLocked = 85;
 constexpr std::int16_t kInvoiceIDField = 4;
 constexpr std::int16_t kAmountField = 8;
 constexpr std::size_t kReferenceMax = 31;
-constexpr std::size_t kContraMax = 7;
 
 void Param(const std::string& first, const std::string& second = {}) {
   Str255 a, b;
@@ -138,7 +137,7 @@ void CImportPayment::FitToField(StringPtr text, std::int16_t table, std::int16_t
   if (table != kTransactionTable) return;
   if (field == TransactionFields::Description || field == TransactionFields::ToFrom) return;
   if (field == TransactionFields::NameCode) {
-    FitCode(text, kNameCodeMax);
+    FitCode(text, TransactionTextMax::NameCode);
     return;
   }
   CImport::FitToField(text, table, field);
@@ -169,7 +168,7 @@ void CImportPayment::StashSmart(std::int16_t table, std::int16_t field, std::int
       if (type == "CR" || type == "CP") {
         Str255 bank = {0};
         TransactionServices().DefaultBankAccount(type == "CP", bank);
-        SetTextField(*mRecord, field, CutUTF8(PStrToString(bank), kContraMax));
+        SetTextField(*mRecord, field, CutUTF8(PStrToString(bank), TransactionTextMax::Contra));
       }
       break;
     case TransactionFields::ToFrom:

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr std::size_t kProductCodeMax = 31;  // Product.Code holds 32 bytes with its length
-constexpr std::size_t kTaxCodeMax = 5;
 constexpr char kJobMiscCode[] = "JOB_MISC";
 // An updated item's flags that an imported Flags column replaces.
 constexpr std::uint32_t kImportedFlagsMask = 0xFFF381;
@@ -148,7 +146,7 @@ void CImportProd::FitToField(StringPtr text, std::int16_t table, std::int16_t fi
   }
   switch (field) {
     case ProductFields::Code:
-      FitCode(text, kProductCodeMax);
+      FitCode(text, ProductTextMax::Code);
       return;
     case ProductFields::Description:
     case ProductFields::Comment:
@@ -238,7 +236,7 @@ std::int32_t CImportProd::CheckRecord(std::uint32_t derived) {
     ++errors;
   }
   for (const std::int16_t field : {ProductFields::BuyTaxCodeOverride, ProductFields::SellTaxCodeOverride}) {
-    const std::string taxCode = UpperText(CutUTF8(FieldText(field), kTaxCodeMax));
+    const std::string taxCode = UpperText(CutUTF8(FieldText(field), ProductTextMax::SellTaxCodeOverride));
     if (taxCode.empty()) continue;
     Str255 p;
     StringToPStr(taxCode, p);

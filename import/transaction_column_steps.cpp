@@ -204,7 +204,7 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
     step.filled = scans ? SColumnStep::EFilled::kScan : SColumnStep::EFilled::kStash;
     step.longest = def.type == kTwoCharField ? 2 : 255;
   }
-  if (mend == EMend::kNameCode) step.longest = std::uint16_t(std::min<std::size_t>(step.longest, kNameCodeMax));
+  if (mend == EMend::kNameCode) step.longest = std::uint16_t(std::min<std::size_t>(step.longest, TransactionTextMax::NameCode));
   step.field = &def;
   step.place = def.offset - kRecordHeaderBytes;
   step.plainBytes = mend == EMend::kNone        ? kPlainText.data()

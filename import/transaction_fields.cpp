@@ -34,9 +34,6 @@ namespace {
 
 constexpr int kSmartDepthLimit = 10;
 constexpr std::int16_t kDefaultTerms = 20;
-constexpr std::size_t kControlAccountMax = 7;
-constexpr std::size_t kLineTaxCodeMax = 5;
-constexpr std::size_t kSaleUnitMax = 5;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
 // Product Flags: sold, bought, and the department of sales / of purchases follows the
@@ -242,7 +239,7 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
         } else {
           contra = mLookups.ControlAccount(type == kTransCI ? "AP" : "AR", Text(trans, TransactionFields::Currency));
         }
-        contra = Cut(contra, kControlAccountMax);
+        contra = Cut(contra, TransactionTextMax::Contra);
       } else if (type == kTransCP || type == kTransCR) {
         Str255 bank = {0};
         TransactionServices().DefaultBankAccount(type == kTransCP, bank);
@@ -382,7 +379,7 @@ void CImportTrn::WorkOutLineTaxCodes(std::int16_t, std::int16_t mapLine) {
       line.GetAccountCode(account);
       code = PStrToString(DefaultTaxCodeForAccount(account, taxCode));
     }
-    StashText(line, DetailFields::TaxCode, Cut(code, kLineTaxCodeMax));
+    StashText(line, DetailFields::TaxCode, Cut(code, DetailTextMax::TaxCode));
   }
 }
 
@@ -492,7 +489,7 @@ void CImportTrn::WorkOutLineFromItem(std::int16_t field, std::int16_t mapLine) {
     if (field == DetailFields::Description) {
       line.SetTextFromString(field, Cut(TextOf(*item, ProductFields::Description), 255), kLongTextMax);
     } else if (field == DetailFields::SaleUnit) {
-      StashText(line, field, Cut(TextOf(*item, ProductFields::SellUnit), kSaleUnitMax));
+      StashText(line, field, Cut(TextOf(*item, ProductFields::SellUnit), DetailTextMax::SaleUnit));
     } else if (field == DetailFields::CostPrice || IsSalesSideType(type)) {
       const double quantity =
           line.GetNumber(type == kTransSO || type == kTransQU ? DetailFields::OrderQty : DetailFields::StockQty);
@@ -534,7 +531,7 @@ void CImportTrn::SmartNameField(std::int16_t field) {
   CRecord& name = *mNameTemplate;
   if (!gFastPaths.import || name.Field(NameFields::Currency).IsLongText()) {
     const std::string code = mLookups.ControlAccount(system, TextOf(name, NameFields::Currency));
-    StashText(name, field, Cut(code, kControlAccountMax));
+    StashText(name, field, Cut(code, NameTextMax::RecAccount));
     return;
   }
   // The control account of a currency is the same all pass: its code is looked up and its
@@ -545,7 +542,7 @@ void CImportTrn::SmartNameField(std::int16_t field) {
   const std::string_view keptCurrency(reinterpret_cast<const char*>(kept.currency + 1), kept.currency[0]);
   if (!kept.made || keptCurrency != currency) {
     StringToPStr(currency, kept.currency);
-    kept.code = Cut(mLookups.ControlAccount(system, std::string(currency)), kControlAccountMax);
+    kept.code = Cut(mLookups.ControlAccount(system, std::string(currency)), NameTextMax::RecAccount);
     Str255 text;
     StringToPStr(kept.code, text);
     kept.bytes.Resolve(kNameTable, field, text);

@@ -11,9 +11,6 @@
 
 class CRecord;
 
-// The longest name code.
-constexpr std::size_t kNameCodeMax = 11;
-
 // Types by their two letters (first letter high): CR, DI, QU and SO are the sales side;
 // CP, CI and PO the purchase side; PO, QU and SO orders.
 bool IsSalesSideType(std::uint16_t type);

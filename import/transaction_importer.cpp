@@ -14,6 +14,7 @@
 #include "foundation/dates.h"
 #include "foundation/default_date.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "import/import_fast_paths.h"
@@ -619,7 +620,7 @@ std::int32_t CImportTrn::FinishTransaction() {
   for (std::int32_t i = LineCount(); i >= 1; --i) {
     CDetail& line = ReadLineAt(i);
     if (LineAccountCode(line, codeSpill).empty() && TextView(line, DetailFields::StockCode, stockSpill).empty() &&
-        std::fabs(line.GetNumber(DetailFields::Gross)) < 0.0001)
+        IsZeroAmount(line.GetNumber(DetailFields::Gross)))
       RemoveLine(i);
   }
   // 9. Checked and, in the import pass, written.
@@ -931,8 +932,8 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
     controlsToUnderscore();
     value = UpperText(value);
   } else if (mend == EMend::kNameCode) {
-    if (value.size() > kNameCodeMax) {
-      value = CutUTF8(value, kNameCodeMax);
+    if (value.size() > TransactionTextMax::NameCode) {
+      value = CutUTF8(value, TransactionTextMax::NameCode);
       if (mPass == 0) Warn(kMsgTrnCodeTooLong);
     }
     if (blanksToUnderscore()) Warn(kMsgTrnCodeHadBlanks);

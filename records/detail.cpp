@@ -15,6 +15,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
@@ -389,7 +390,7 @@ double CDetail::ReportableTax(std::uint16_t type, Date1904 date, bool wholeTax) 
   const auto firstPartShare = [&] {
     const double first = rate ? rate->FirstRate(date, taxes) : 0;
     const double others = rate && rate->Type() == CTaxRate::kCombinedType ? taxes.RateForCode(code, date) - first : 0;
-    return std::fabs(others) < 0.0001 ? tax : (RNet(type) - Number(DetailFields::ExpensedTax)) * first;
+    return IsZeroAmount(others) ? tax : (RNet(type) - Number(DetailFields::ExpensedTax)) * first;
   };
   CTaxRate* second = partRate(1);
   if (second && second->Type() == CTaxRate::kSimpleType) {

@@ -471,7 +471,7 @@ bool CTransaction::CanDelete() {
   if (SupportDebugMode()) return true;
   const std::uint16_t code = TypeCode();
   if (code == kSalesOrder || code == kPurchaseOrder) {
-    if (std::fabs(ReadMoney(F::OrderDeposit)) >= 0.0001) return false;
+    if (!IsZeroAmount(ReadMoney(F::OrderDeposit))) return false;
     if ((std::uint32_t(ReadLong(F::Flags)) & kOrderKeepFlag) != 0) return false;
   }
   return !IsPosted();

@@ -7,6 +7,7 @@
 
 #include "accounting/tax_table.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
@@ -145,8 +146,8 @@ class CStatementWriter {
       if (!mRun.highlightedNames && HeadOfficeIsDebtor(code)) return false;
       aging.Add(name);
     }
-    if (mRun.omitZero && std::fabs(aging.d90) < 0.0001 && std::fabs(aging.d60) < 0.0001 &&
-        std::fabs(aging.d30) < 0.0001 && std::fabs(aging.current) < 0.0001)
+    if (mRun.omitZero && IsZeroAmount(aging.d90) && IsZeroAmount(aging.d60) &&
+        IsZeroAmount(aging.d30) && IsZeroAmount(aging.current))
       return false;
     if (mRun.omitCredit && aging.balance < -0.001) return false;
     // The cycle's posted transactions of the name (of the head office and its branches).
@@ -213,7 +214,7 @@ class CStatementWriter {
         if (flags & 0xC0) continue;
         shown = "Receipt";
       } else if (type.rfind("DI", 0) == 0) {
-        shown = std::string(amounts[i] < -0.0001 ? "Credit" : "Invoice") + (taxed ? "†" : "");
+        shown = std::string(amounts[i] < -kMoneyTolerance ? "Credit" : "Invoice") + (taxed ? "†" : "");
         tax += transaction->GetNumber(TransactionFields::TaxAmount);
       } else if (type.rfind("JN", 0) == 0) {
         shown = "Adjustment";

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "accounting/periods.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
@@ -280,7 +281,7 @@ double CRGTerp::CalculateColumn(std::int32_t columnIndex, std::string& text) {
     case '*': return a * b;
     case '/':
     case '%':
-      return std::fabs(b) < 0.0001 ? std::numeric_limits<double>::infinity() : a * 100 / b;
+      return IsZeroAmount(b) ? std::numeric_limits<double>::infinity() : a * 100 / b;
     default:
       return std::numeric_limits<double>::infinity();
   }
@@ -343,7 +344,7 @@ std::int32_t CRGTerp::PrintTotalsLine(CAccumulator& accumulator, const std::stri
         if (column.format == -1) {
           text = (column.numberFlags & 0x1) ? PStrToString(StartNumFormatter().mCurrencySymbol)
                  : (column.numberFlags & 0x2) ? "%" : "";
-        } else if ((column.numberFlags & 0x4) && std::fabs(value) <= 0.0001) {
+        } else if ((column.numberFlags & 0x4) && std::fabs(value) <= kMoneyTolerance) {
           if (index < mColumnRuler.tabs.size())
             mColumnRuler.tabs[index].flags = std::int16_t(mColumnRuler.tabs[index].flags | kTabPlainWhenEmpty);
         } else {

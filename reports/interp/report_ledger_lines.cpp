@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "accounting/account_types.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -180,7 +181,7 @@ bool CRGTerp::PrintLedgerLine(bool fromLedgerSearch) {
 // A value's text in its column: empty (and the tab's blank bit) for Zero is Blank.
 std::string CRGTerp::ValueText(const CRGColumn& column, double x) {
   if (x == 0) x = 0;  // -0 shows as 0
-  if ((column.numberFlags & kNumberZeroIsBlank) && std::fabs(x) <= 0.0001) {
+  if ((column.numberFlags & kNumberZeroIsBlank) && std::fabs(x) <= kMoneyTolerance) {
     const std::size_t index = std::size_t(columnNumber - 1);
     if (index < mColumnRuler.tabs.size())
       mColumnRuler.tabs[index].flags = std::int16_t(mColumnRuler.tabs[index].flags | kTabPlainWhenEmpty);
@@ -196,7 +197,7 @@ bool CRGTerp::BelongsToFloatingPart() {
   const auto considered = [&](std::int32_t c) {
     const std::int32_t t = ColumnTypeAt(c);
     return !(IsTextColumn(t) || t == kColumnTwoOperands || t == kColumnExpression) &&
-           std::fabs(mLine->ValueAt(c)) > 0.0001;
+           std::fabs(mLine->ValueAt(c)) > kMoneyTolerance;
   };
   const auto sign = [&](std::int32_t c) { return mLine->ValueAt(c) > 0 ? 1 : -1; };
   const std::int32_t columns = std::int32_t(mDocument.columns.size());
