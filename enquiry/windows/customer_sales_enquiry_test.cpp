@@ -8,15 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "app/command_dispatch.h"
+#include "controls/picture.h"
 #include "controls/tab_pane.h"
 #include "enquiry/enquiries/sales_figures.h"
 #include "enquiry/enquiries/sales_matrix.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/sales_matrix_grid.h"
 #include "lists/find_window.h"
+#include "lists/list_pane.h"
+#include "lists/list_print.h"
+#include "platform/window/clipboard.h"
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
@@ -130,6 +135,17 @@ TEST_F(CustomerSalesEnquiryTest, AGridRowListsThatPeriodsMovementsAndTheGraphKee
   EXPECT_EQ(chart.series[0].name, "Net Sales");
   EXPECT_EQ(chart.labels.size(), std::size_t(periods.PeriodsPerYear() + 1));
   EXPECT_NEAR(chart.series[0].values.back(), form.Figures().Totals()[kCurrentBalanceSlot].value, 0.005);
+  // Copy takes the chart as a picture; Print writes it under the window's title.
+  CMemoryClipboard memory;
+  SetListClipboard(&memory);
+  form.DoCommand(kCopyCommand);
+  SetListClipboard(nullptr);
+  EXPECT_EQ(memory.GetData(kPictureClipFormat).value_or("").substr(1, 3), "PNG");
+  const std::string printed = DefaultListPrintPath(form.GetTitle());
+  std::filesystem::remove(printed);
+  form.DoCommand(kPrintCommand);
+  EXPECT_TRUE(std::filesystem::exists(printed)) << printed;
+  std::filesystem::remove(printed);
 
   form.tabs->SelectTab(kOrdersTab);
   EXPECT_EQ(Listed(form), NameOrderTransactions(*all, false)->Count());
