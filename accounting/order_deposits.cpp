@@ -111,7 +111,8 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
   SetTextField(invoice, TransactionFields::Description, "Invoice for order");
   const std::string currency = TextOf(order, TransactionFields::Currency);
   SetTextField(invoice, TransactionFields::Currency, currency);
-  SetDoubleField(invoice, TransactionFields::ExchangeRate, order.GetNumber(TransactionFields::ExchangeRate));
+  SetDoubleField(invoice, TransactionFields::ExchangeRate,
+                 settings.exchangeRateChosen ? settings.exchangeRate : order.GetNumber(TransactionFields::ExchangeRate));
   SetTextField(invoice, TransactionFields::TheirRef, settings.reference);
   SetMoneyField(invoice, TransactionFields::TaxAmount, tax);
   SetTextField(invoice, TransactionFields::Status, "U");

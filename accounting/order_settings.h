@@ -47,6 +47,10 @@ struct SOrderProcessSettings {
   std::string purchaseDepositProduct;
   std::string unbilledAccount;  // liability of goods received before their invoice
   double depositAmount = 0;     // the prepayment invoice's amount (action 3)
+  // The exchange rate the purchase window chose for a foreign prepayment invoice (0: the
+  // currency's rate of the period); unchosen, the invoice takes the order's.
+  bool exchangeRateChosen = false;
+  double exchangeRate = 0;
 
   // Document options.
   bool orderNumbers = false;        // a sales invoice keeps its order's OurRef

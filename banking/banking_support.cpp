@@ -85,6 +85,18 @@ bool IsForeignCurrency(const std::string& code) {
   return !code.empty() && !SameCaseless(code, Currencies().homeCode) && UsesSeveralCurrencies();
 }
 
+std::string CurrencyRateButtonText(const std::string& currency, double rate, std::int16_t period) {
+  if (!IsForeignCurrency(currency)) return {};
+  if (RatesEqual(rate, 0)) {
+    Str255 code = {0};
+    StringToPStr(currency, code);
+    rate = GetCurrencyRateForPeriod(code, period);
+  }
+  Str255 shown = {0};
+  StartNumFormatter().FormatNumber(9, rate, shown);
+  return currency + " @ " + PStrToString(shown);
+}
+
 bool SameCurrency(const std::string& a, const std::string& b) {
   const std::string& home = Currencies().homeCode;
   const std::string left = a.empty() ? home : a;

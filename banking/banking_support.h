@@ -45,6 +45,10 @@ bool FindBankAccount(const std::string& code, BankAccountEntry& entry);
 bool UsesSeveralCurrencies();
 // A code that names a currency other than the home currency (letter case ignored).
 bool IsForeignCurrency(const std::string& code);
+// The title of a currency-rate button: "%#s @ %#s", the foreign currency and the rate
+// (number format 9); a rate of 0 stands for the currency's rate of the period. Empty for the
+// home currency.
+std::string CurrencyRateButtonText(const std::string& currency, double rate, std::int16_t period);
 // Two currency codes name the same currency (empty standing for the home currency).
 bool SameCurrency(const std::string& a, const std::string& b);
 

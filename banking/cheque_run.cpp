@@ -356,16 +356,7 @@ void CProcessPay::LastNumberTyped(const std::string& typed) {
 }
 
 std::string CProcessPay::RateButtonText() const {
-  if (!IsForeignCurrency(mSettings.currency)) return {};
-  double rate = mSettings.exchangeRate;
-  if (RatesEqual(rate, 0)) {
-    Str255 code = {0};
-    StringToPStr(mSettings.currency, code);
-    rate = GetCurrencyRateForPeriod(code, mPeriod);
-  }
-  Str255 shown = {0};
-  StartNumFormatter().FormatNumber(9, rate, shown);
-  return mSettings.currency + " @ " + PStrToString(shown);
+  return CurrencyRateButtonText(mSettings.currency, mSettings.exchangeRate, mPeriod);
 }
 
 bool CProcessPay::NextEnabled() const {

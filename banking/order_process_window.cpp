@@ -37,6 +37,7 @@
 #include "records/selection.h"
 #include "recwin/record_fields.h"
 #include "trnentry/order_process_dialog.h"
+#include "trnentry/transaction_rate_window.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -415,7 +416,9 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     LimitField(*this, po::E_UNBILLEDACCT, kUnbilledMax, 0);
     SetTextString(po::E_UNBILLEDACCT, GlobalText(kUnbilledSlot));
     FillBanks(po::M_BANK, &currency, gRemembered.purchaseBank);
-    HideItem(po::B_CURRENCYRATE);
+    mCurrency = currency;
+    mRate = OrderNumber(TransactionFields::ExchangeRate);
+    mRateChosen = false;
     LimitField(*this, po::E_THEIRREF, kReferenceMax, 0);
     SetTextString(po::E_THEIRREF, OrderText(TransactionFields::TheirRef));
     const double deposit = OrderNumber(TransactionFields::OrderDeposit);
@@ -432,6 +435,14 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
       HideItem(po::B_POST);
     }
     SetUpEntryPeriod(*this, po::E_DATE, po::M_PERIOD);
+    // A foreign order's prepayment invoice offers its exchange rate.
+    mRateOffered = mode == kOrderPrepaymentInvoice && IsForeignCurrency(currency);
+    if (mRateOffered) {
+      ShowItem(po::B_CURRENCYRATE);
+      ItemHit(po::M_PERIOD);
+    } else {
+      HideItem(po::B_CURRENCYRATE);
+    }
 
     mDepositProductNeeded = mode == kOrderPrepaymentInvoice || (mHasDeposits && mode != kOrderGoodsBeforeInvoice);
     mUnbilledAccountNeeded = mode == kOrderInvoiceAfterGoods || mode == kOrderGoodsBeforeInvoice;
@@ -442,6 +453,22 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     CutRow(!options.hasJobLines, po::T_JOBWARN, {po::T_JOBWARN, po::B_WA});
     CutRow(!mUnbilledAccountNeeded, po::E_UNBILLEDACCT, {po::T_UNBILLED, po::E_UNBILLEDACCT, po::T_UNBILLEDDESC});
     return CForm::Before(parameter);
+  }
+
+  void ItemHit(std::int16_t item) override {
+    CForm::ItemHit(item);
+    if (item == po::M_PERIOD && mRateOffered) {
+      ForceButtonName(po::B_CURRENCYRATE,
+                      CurrencyRateButtonText(mCurrency, mRate, ChosenEntryPeriod(*this, po::M_PERIOD)));
+    } else if (item == po::B_CURRENCYRATE && mRateOffered) {
+      TransactionRateRecord record{mCurrency, mRate, ChosenEntryPeriod(*this, po::M_PERIOD)};
+      if (RunTransactionRate(record)) {
+        mRate = record.rate;
+        mRateChosen = true;
+        ItemHit(po::M_PERIOD);
+      }
+    }
+    AdjustControls();
   }
 
   bool ValidateField(std::int16_t item) override {
@@ -497,6 +524,8 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     settings.depositAmount = GetFloat(po::E_TOTAL);
     settings.purchaseDepositProduct = product;
     settings.unbilledAccount = unbilled;
+    settings.exchangeRateChosen = mRateChosen;
+    settings.exchangeRate = mRate;
     Accepted();
   }
 
@@ -553,6 +582,10 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
   }
 
   bool mDepositProductNeeded = false, mUnbilledAccountNeeded = false;
+  // The order's currency and the rate its prepayment invoice takes (0: the period's).
+  std::string mCurrency;
+  double mRate = 0;
+  bool mRateOffered = false, mRateChosen = false;
 };
 
 }  // namespace

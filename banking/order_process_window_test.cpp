@@ -2,7 +2,8 @@
 // transaction window opens them when an order is saved to be processed: a sales order to a
 // debtor processed through the Process Order window becomes a posted invoice and the order
 // complete, while Cancel leaves it saved and unprocessed; an order dated before a tax rate
-// changed is flagged, and Shift turns Process into Update; with several orders the window
+// changed is flagged, and Shift turns Process into Update; a foreign order's prepayment
+// invoice takes the exchange rate chosen in the window; with several orders the window
 // shows the invoice numbers the run will use without taking them; a purchase order received
 // before its invoice asks for the unbilled inventory account, refuses a system account and
 // one that is no current liability, and makes the stock journal against a current
@@ -24,9 +25,11 @@
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "banking/sample_books_test_util.h"
+#include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "trnentry/order_process_dialog.h"
+#include "trnentry/transaction_rate_window.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/window.h"
 
@@ -39,10 +42,12 @@ enum : std::int16_t {
   M_BANK = 17, E_ACCT = 33, M_PAYMETH = 37, C_POST = 30
 };
 enum : std::int16_t {
-  PO_B_CANCEL = 1, PO_B_OK = 2, PO_E_UNBILLEDACCT = 5, PO_E_THEIRREF = 6, PO_E_TOTAL = 11, PO_C_POST = 12
+  PO_B_CANCEL = 1, PO_B_OK = 2, PO_E_UNBILLEDACCT = 5, PO_E_THEIRREF = 6, PO_E_TOTAL = 11, PO_C_POST = 12,
+  PO_E_DEPOSITPROD = 15, PO_B_CURRENCYRATE = 18
 };
 constexpr std::int16_t kShipWithInvoice = 5;       // M_PROCESSSO "Ship goods with invoice"
 constexpr std::int16_t kGoodsBeforeInvoice = 7;    // M_PROCESSPO "Receive goods before invoice"
+constexpr std::int16_t kPrepaymentInvoice = 4;     // M_PROCESSPO "Receive prepayment invoice for goods"
 constexpr std::int32_t kShipColumn = 3;
 
 class OrderProcessWindowTest : public TransactionWindowTest {
@@ -198,6 +203,49 @@ TEST_F(OrderProcessWindowTest, SeveralOrdersShowTheInvoiceNumbersTheRunWillUseWi
   ASSERT_TRUE(shown);
   ReadReferenceSequence(RefCode("DI"), after);
   EXPECT_EQ(after, before) << "showing the numbers takes none";
+}
+
+// A foreign purchase order's prepayment invoice offers its exchange rate: the button names
+// the currency and the period's rate; a rate chosen in the Currency Rate window retitles it
+// and the invoice takes it.
+TEST_F(OrderProcessWindowTest, APrepaymentInvoiceOfAForeignOrderTakesTheRateChosenInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(banking_test::AddDepositsProduct(0x6));  // bought and sold
+  {
+    OwnedRecord supplier = NewRecordOnSelection(kNameTable);
+    supplier->Clear();
+    supplier->SetTextFromString(NameFields::Code, "USSUPP", 11);
+    supplier->SetTextFromString(NameFields::Name, "US Supplier", 255);
+    supplier->SetTextFromString(NameFields::PayAccount, "2150", 7);
+    supplier->SetTextFromString(NameFields::Currency, "USD", 3);
+    SetField16(*supplier, NameFields::SupplierType, 2);
+    ASSERT_EQ(supplier->Write(), noErr);
+  }
+  CTrnForm* w = NewOrder(kTransPO, "USSUPP", "Prepaid in dollars", {{"W100", "3"}});
+  ASSERT_NE(w, nullptr);
+  w->ShowTransactionCurrency("USD", false, true);
+  SaveToProcess(*w, Item::kProcessPO, kPrepaymentInvoice, kPurchaseOrderProcessForm, [&](CForm& form) {
+    ASSERT_TRUE(form.GetPane(PO_B_CURRENCYRATE)->shown);
+    const std::string offered = form.GetTextString(PO_B_CURRENCYRATE);
+    EXPECT_EQ(offered.rfind("USD @ ", 0), 0u) << offered;
+    WhenFormOpens(kTransactionRateForm, 9, [&](CForm& rate) {
+      rate.SetChecked(CTransRateForm::C_SYS, false);
+      Hit(rate, CTransRateForm::C_SYS);
+      rate.SetTextString(CTransRateForm::E_NEWRATE, "0.5");
+      Hit(rate, CTransRateForm::E_NEWRATE);
+      Press(rate, CTransRateForm::B_OK);
+    });
+    Hit(form, PO_B_CURRENCYRATE);
+    EXPECT_EQ(form.GetTextString(PO_B_CURRENCYRATE), "USD @ 0.5");
+    form.SetTextString(PO_E_THEIRREF, "WU-PRE1");
+    form.SetTextString(PO_E_DEPOSITPROD, "DEPOSIT");
+    form.SetFloat(PO_E_TOTAL, 50);
+    Press(form, PO_B_OK);
+  });
+  ASSERT_TRUE(shown);
+  Owned<CRecord> invoice = ByDescription("Invoice for order");
+  ASSERT_EQ(invoice->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+  EXPECT_DOUBLE_EQ(invoice->GetNumber(TransactionFields::ExchangeRate), 0.5);
+  ExpectHealthy();
 }
 
 // Goods received before their invoice: no invoice number or amount, posting forced, and an
