@@ -12,6 +12,7 @@
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "platform/window/x11_test_display.h"
+#include "recwin/spreadsheet_form.h"
 #include "ui/framework/budget_window.h"
 #include "ui/framework/window.h"
 
@@ -29,7 +30,7 @@ TEST(CodeFieldOnDisplayTest, TheBudgetsAccountFieldOffersTheChoiceListAndGoesToT
   const Window frame = both.frame;
   CWindowSystem& ws = both.layer->Windows();
   CMainFrame* twin = both.twin.get();
-  ASSERT_TRUE(OpenBudgetWindow());
+  ASSERT_TRUE(OpenSpreadsheetWindow(false));  // the window the program opens
   ws.RunUntilIdle();
   CBudgetWindow* budgets = OpenedBudgetWindow();
   ASSERT_NE(budgets, nullptr);

@@ -8,6 +8,8 @@
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "platform/ui_port.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_system.h"
 #include "records/record.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"
@@ -18,6 +20,8 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/view.h"
 
 namespace {
 
@@ -259,14 +263,60 @@ void CEditCList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
 }
 
 bool CEditCList::DoClick(Point point, const CMachineEvent& event) {
-  if (canInsertLines && !reorderSuppressed && ControlDown() && ShiftDown() && gClickCount == 2) {
+  mDragFrom = mDragTarget = -1;
+  if (canInsertLines && !reorderSuppressed && ControlDown() && ShiftDown()) {
     const CellRef cell = CellAt(point);
-    if (cell.row < 0 || cell.row >= rowCount) {
+    if (gClickCount == 2 && (cell.row < 0 || cell.row >= rowCount)) {
       DoCommand(kAddLineCommand);
       return true;
     }
+    // The cell being edited is left first; a cell that refuses keeps the line in place.
+    if (!currentCell.None() && !CommitCell()) return true;
+    if (lines.empty() || cell.row < 0 || cell.row >= static_cast<std::int32_t>(lines.size())) return true;
+    BecomeTarget();
+    mDragFrom = mDragTarget = cell.row;
+    return true;
   }
   return CEditList::DoClick(point, event);
+}
+
+std::int32_t CEditCList::LineAt(Point panePoint) const {
+  const std::int32_t row = firstVisibleRow + (panePoint.y - frame.top) / std::max<std::int32_t>(rowHeight, 1);
+  return std::clamp<std::int32_t>(row, 0, static_cast<std::int32_t>(lines.size()) - 1);
+}
+
+void CEditCList::MouseMoved(Point windowPoint, const CRegion* region) {
+  if (mDragFrom < 0 || !gMouseButtonDown || gLastClickedView != this) {
+    CEditList::MouseMoved(windowPoint, region);
+    return;
+  }
+  const std::int32_t target = LineAt({windowPoint.x + originH, windowPoint.y + originV});
+  if (target == mDragTarget) return;
+  mDragTarget = target;
+  Refresh();
+}
+
+void CEditCList::DoMouseUp(const CMachineEvent& event) {
+  if (mDragFrom < 0) {
+    CEditList::DoMouseUp(event);
+    return;
+  }
+  const std::int32_t from = mDragFrom, to = mDragTarget;
+  mDragFrom = mDragTarget = -1;
+  Refresh();
+  if (to == from || to < 0) return;
+  MoveLine(from + 1, to + 1);
+  if (owner && baseCommand > 0) owner->DoCommand(static_cast<std::int32_t>(baseCommand | kCellNoticeBit));
+}
+
+void CEditCList::Draw(const Rect& r) {
+  CEditList::Draw(r);
+  if (mDragFrom < 0 || mDragTarget == mDragFrom) return;
+  // The bar where the line would go: under the target row when moving down, over it when up.
+  const std::int32_t row = mDragTarget > mDragFrom ? mDragTarget + 1 : mDragTarget;
+  const std::int32_t y = frame.top + (row - firstVisibleRow) * rowHeight;
+  SetForeColour(gWindowSystem->GetSysColor(COLOR_HIGHLIGHT), 1.0f);
+  FillRect({frame.left, y - 1, frame.right, y + 1});
 }
 
 void CEditCList::UpdateMenus() {

@@ -72,8 +72,16 @@ class CEditCList : public CEditList {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   // With Ctrl and Shift held, where lines may be inserted and reordered, a double click
-  // below the last line starts a new one; otherwise a click as the grid takes it.
+  // below the last line starts a new one and a press on a line drags it: a bar between the
+  // rows follows the pointer (below the lines, the last) and the release moves the line
+  // there (MoveLine), the owner told as for a cell. Otherwise a click as the grid takes it.
   bool DoClick(Point point, const CMachineEvent& event) override;
+  void MouseMoved(Point windowPoint, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
+  void Draw(const Rect& r) override;
+  // The line being dragged and the row it would go to (-1: no drag).
+  std::int32_t DraggedLine() const { return mDragFrom; }
+  std::int32_t DragTarget() const { return mDragTarget; }
   // A right click: New Record, Delete Records and Reverse as they are enabled, then what
   // the grid's frame adds (Reset Column Settings).
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
@@ -88,6 +96,10 @@ class CEditCList : public CEditList {
   // a row's line was removed. Owners keep what they hold per row in step (nothing here).
   virtual void LinesExchanged(std::int32_t /*a*/, std::int32_t /*b*/) {}
   virtual void LineRemoved(std::int32_t /*row*/) {}
+
+ private:
+  std::int32_t LineAt(Point panePoint) const;
+  std::int32_t mDragFrom = -1, mDragTarget = -1;
 };
 
 // A record's field in a cell: its kind (Type), number format (Format) and longest text

@@ -18,10 +18,12 @@
 #include "ui/framework/context_menu.h"
 #include "controls/form_items.h"
 #include "foundation/num_formatter.h"
+#include "lists/edit_list_print.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/drawing/graphics.h"
+#include "platform/testing/run_tool.h"
 #include "foundation/log.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
@@ -226,6 +228,21 @@ TEST_F(EditListTest, CellsSetFromScriptsAnswerTheirCodes) {
   }
   EXPECT_EQ(grid->FindColumn("credit"), 3);
   EXPECT_EQ(grid->PrintText(), "Account\tDescription\tDebit\tCredit\t\n4000\tSales\t15.5\t2\t\n");
+
+  // Printed as a report the row reads back from the PDF in its columns, under the titles.
+  const std::string pdf = testing::TempDir() + "edit_grid_print.pdf";
+  ListPrintRequest request;
+  request.title = "Grid";
+  request.outputFile = pdf;
+  ASSERT_EQ(PrintEditList(*grid, request), pdf);
+  const std::string printed = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  const std::size_t titles = printed.find("Account"), row = printed.find("4000");
+  ASSERT_NE(row, std::string::npos) << printed;
+  EXPECT_LT(titles, row) << printed;
+  const std::size_t sales = printed.find("Sales", row), debit = printed.find("15.5", row);
+  EXPECT_LT(sales, debit) << printed;
+  EXPECT_EQ(printed.substr(row, printed.find('\n', row) - row).find("Account"), std::string::npos) << printed;
+  std::remove(pdf.c_str());
 }
 
 TEST_F(EditListTest, FootersShowAtMostThreeParts) {
@@ -525,4 +542,61 @@ TEST_F(EditListTest, ABoundaryDraggedInTheHeaderResizesTheColumnsWhileTheButtonI
   EXPECT_EQ(grid->columns[0].width, account + 20);
   EXPECT_EQ(grid->TotalWidth(), total) << "the stretch column gave the width";
   EXPECT_TRUE(frame.widthsChanged);
+}
+
+namespace {
+
+// A press on a line with Ctrl and Shift held, carried to another row and released there.
+class EditListDragTest : public EditListTest {
+ protected:
+  Point RowOnScreen(std::int32_t row) {
+    return grid->LocalToScreen({grid->frame.left + 20, grid->frame.top + row * grid->rowHeight + grid->rowHeight / 2});
+  }
+  void DragLine(std::int32_t from, std::int32_t to) {
+    host.KeyDown(VK_CONTROL);
+    host.KeyDown(VK_SHIFT);
+    host.MouseDown(RowOnScreen(from));
+    host.MouseMove(RowOnScreen((from + to) / 2));
+    host.MouseMove(RowOnScreen(to));
+    ws.RunUntilIdle();
+    dragged = grid->DraggedLine();
+    target = grid->DragTarget();
+    host.MouseUp(RowOnScreen(to));
+    host.KeyUp(VK_SHIFT);
+    host.KeyUp(VK_CONTROL);
+    ws.RunUntilIdle();
+  }
+  std::int32_t dragged = -1, target = -1;
+};
+
+}  // namespace
+
+TEST_F(EditListDragTest, ACtrlShiftDragMovesTheLineWhereLinesMayBeInsertedOnly) {
+  Lines({{"A"}, {"B"}, {"C"}, {"D"}});
+  grid->canInsertLines = true;
+  std::vector<std::pair<std::int32_t, std::int32_t>> moves;
+  grid->lineMoved = [&](std::int32_t from, std::int32_t to) { moves.push_back({from, to}); };
+  struct Case {
+    std::int32_t from, to;
+    bool reorderSuppressed;
+    std::vector<std::string> after;
+  } cases[] = {
+      {0, 2, false, {"B", "C", "A", "D"}},
+      {3, 0, false, {"D", "B", "C", "A"}},
+      {1, 9, false, {"D", "C", "A", "B"}},  // below the lines: the last
+      {0, 3, true, {"D", "C", "A", "B"}},   // scripts forbid reordering
+  };
+  for (const Case& c : cases) {
+    grid->reorderSuppressed = c.reorderSuppressed;
+    DragLine(c.from, c.to);
+    EXPECT_EQ(Column(0), c.after) << c.from << " to " << c.to;
+    if (!c.reorderSuppressed) EXPECT_EQ(dragged, c.from) << "the line held while the pointer moved";
+    if (!c.reorderSuppressed) EXPECT_EQ(target, std::min(c.to, 3));
+  }
+  EXPECT_EQ(moves, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 3}, {4, 1}, {2, 4}}));
+  // Without insertable lines the same gesture reorders nothing.
+  grid->canInsertLines = false;
+  grid->reorderSuppressed = false;
+  DragLine(0, 2);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"D", "C", "A", "B"}));
 }

@@ -26,10 +26,10 @@
 #include "foundation/failure.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "lists/edit_list_print.h"
 #include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
 #include "lists/item_stock.h"
-#include "lists/list_print.h"
 #include "lists/record_window_request.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
@@ -771,7 +771,7 @@ bool CProdForm::SavePicture(const std::string& code) {
 }
 
 void CProdForm::PrintParts() {
-  if (parts) PrintTextAsPdf("Parts of " + GetTextString(N("E_CODE")), parts->PrintText());
+  if (parts) PrintEditListAsPdf(*parts, "Parts of " + GetTextString(N("E_CODE")));
 }
 
 void CProdForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

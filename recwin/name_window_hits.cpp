@@ -20,10 +20,10 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "lists/edit_list_print.h"
 #include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
-#include "lists/list_print.h"
 #include "lists/mail_attachment_window.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -441,7 +441,7 @@ void CNameForm::AdjustControls() {
 }
 
 void CNameForm::PrintMemos() {
-  if (mMemoGrid) PrintTextAsPdf("Contact memos", mMemoGrid->PrintText());
+  if (mMemoGrid) PrintEditListAsPdf(*mMemoGrid, "Contact memos");
 }
 
 void CNameForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
