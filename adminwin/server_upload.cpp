@@ -129,6 +129,8 @@ class StUploadScope {
   ~StUploadScope() {
     CloseServerClientConnection();
     gServerClient.documentOpen = false;
+    gServerClient.cloud = false;
+    WipeSecret(gServerClient.cloudFolderPassword);
     UpdateServerClientMode();
     PStrCopyMax(mName, gUserName, sizeof gUserName);
     PStrCopyMax(mInitials, gUserInitials, sizeof gUserInitials);
@@ -160,6 +162,12 @@ bool UploadDocumentToServer() {
   try {
     ConnectToServer(nullptr, true);
     if (!gServerClient.connected) return false;
+    // The books and the log-in go to the server only over a secure connection.
+    if (!gServerClient.useTLS) {
+      DoAlert("Could not upload file", "The document is sent only over a secure (SSL) connection. Please use the SSL option.",
+              0, nullptr, nullptr, nullptr, nullptr, 0);
+      return false;
+    }
     if (gServerClient.cloud && !MarkCurrentUserForTheCloud()) {
       DoAlert("Could not upload file", "Your log-in record could not be given the Brantovale Now account.", 0, nullptr,
               nullptr, nullptr, nullptr, 0);

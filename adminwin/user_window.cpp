@@ -216,6 +216,7 @@ bool CUserForm::Before(void* parameter) {
   // A cloud user's name, initials and e-mail are the service's: they stay as they are.
   const bool cloudUser = CloudAccessOffered() && (Flags(*login) & kLoginCloudUserFlag);
   SetChecked(C_BVNOW, cloudUser);
+  readOnly ? DisableItem(C_BVNOW) : EnableItem(C_BVNOW);
   if (cloudUser) {
     for (std::int16_t item : {E_EMAIL, E_INITIALS, E_NAME}) DisableItem(item);
     HideItem(B_CHANGEPASS);

@@ -163,6 +163,13 @@ class StandInServer {
     ReadLine();
   }
 
+  // Every answer on the document's connection waits that long from now on (a slow link).
+  void DelayAnswers(int milliseconds) {
+    const std::string command = "delay " + std::to_string(milliseconds) + "\n";
+    if (write(mInput, command.data(), command.size()) < 0) return;
+    ReadLine();
+  }
+
   // Uploads are refused, as by a full disk, once they would pass that many bytes.
   void RefuseUploadsBeyond(std::int64_t bytes) {
     const std::string command = "refuseupload " + std::to_string(bytes) + "\n";

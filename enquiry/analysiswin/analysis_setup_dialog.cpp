@@ -21,6 +21,8 @@
 #include "records/selection.h"
 #include "output/printer_chooser.h"
 #include "reports/report_device.h"
+#include "reports/run/server_report.h"
+#include "server/server_client_state.h"
 #include "ui/form_windows/margins_window.h"
 #include "reportwin/custom_control_panel.h"
 #include "reportwin/report_settings_dialog.h"
@@ -171,6 +173,11 @@ bool CAnalSetup::Before(void* parameter) {
   } else {
     for (std::int16_t item : {T_PROMPTJSE, T_WHICH, R_UNBILLED, R_PROCESSED, R_ALL}) HideItem(item);
   }
+  // On a server document the output label says when the analysis's output would go by the
+  // server, as a report's does (Shift held turns it round); the analysis itself runs here.
+  // The arrow follows the words closely, as the label ends where the destination begins.
+  if (IsServerClient() && RunOnServer(std::uint16_t(mCopy.reportSettings)))
+    SetTextString(T_OUTPUT, "Output to \xE2\x86\x94");
   return CForm::Before(parameter);
 }
 

@@ -21,7 +21,8 @@
 //              another user broadcast a message, which the next reply carries to the
 //              client as its "#sb:heading" and "#sb:message", answered "message";
 //              "refuseupload N" has the disk fill up once an upload passes N bytes,
-//              answered "refuseupload"
+//              answered "refuseupload"; "delay N" makes every answer of the document's
+//              connection wait N milliseconds (a slow link), answered "delay"
 //   uploads    a document uploaded whole (op 3 on the listening port) is kept beside the
 //              served one under its name (standin_uploads.h)
 //   log        one line per request of the document's connection and per upload chunk, in order: its pairs
@@ -151,7 +152,8 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
 // change a shared value, answered "shared"; "stale N" makes N clients that went away,
 // answered "stale"; "lockedby NAME" has another user hold every lock, answered "lockedby";
 // "message HEADING<TAB>TEXT" has another user broadcast a message, answered "message";
-// "refuseupload N" refuses uploads past N bytes, answered "refuseupload".
+// "refuseupload N" refuses uploads past N bytes, answered "refuseupload"; "delay N" slows
+// every answer by N milliseconds, answered "delay".
 bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CStandInDocument& work,
                   wire_test::SelectionPeer& selections, CStandInUploads& uploads) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -192,6 +194,11 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CSt
     if (line.rfind("refuseupload ", 0) == 0) {
       uploads.refuseBeyond = std::atoll(line.c_str() + 13);
       std::printf("refuseupload\n");
+      std::fflush(stdout);
+    }
+    if (line.rfind("delay ", 0) == 0) {
+      peer.answerDelayMs = std::atoi(line.c_str() + 6);
+      std::printf("delay\n");
       std::fflush(stdout);
     }
     if (line.rfind("stale ", 0) == 0) {
