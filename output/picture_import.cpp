@@ -45,12 +45,18 @@ std::int64_t Little32(std::string_view b, std::size_t at) {
 bool HeaderWithinLimits(std::string_view bytes, const char* type) {
   if (std::string_view(type) == "gif") return bytes.size() >= 10 && WithinLimits(Little16(bytes, 6), Little16(bytes, 8));
   if (std::string_view(type) == "bmp") {
-    // The info header is one of the format's sizes: the decoder grows its buffer to the size
-    // the file declares before it looks at it. The 12-byte core header has 16-bit sides.
+    // The info header is one of the format's sizes and the palette at most 256 colours: the
+    // decoder grows its buffer to the sizes the file declares before it looks at them (and
+    // counts the palette's bytes in 32 bits). The 12-byte core header has 16-bit sides.
     const std::int64_t header = Little32(bytes, 14);
     if (header == 12) return WithinLimits(Little16(bytes, 18), Little16(bytes, 20));
     if (header != 16 && header != 40 && header != 52 && header != 56 && header != 64 && header != 108 &&
         header != 124)
+      return false;
+    constexpr std::size_t kColoursUsedAt = 46;
+    constexpr std::uint32_t kMostColours = 256;
+    if (header >= 40 && (bytes.size() < kColoursUsedAt + 4 ||
+                         std::uint32_t(Little32(bytes, kColoursUsedAt)) > kMostColours))
       return false;
     const std::int64_t height = Little32(bytes, 22);
     return WithinLimits(Little32(bytes, 18), height < 0 ? -height : height);

@@ -1,7 +1,7 @@
 // Pictures imported from files: a GIF, a TIFF and a BMP that ImageMagick wrote from one
 // small picture come back as PNG with the same pixels; PNG and JPEG are kept byte for byte;
 // text, a truncated file, a GIF or BMP declaring a picture past the limits and a BMP of an
-// unknown header size are refused.
+// unknown header size or a palette past 256 colours are refused.
 #include "output/picture_import.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +90,12 @@ TEST(PictureImportTest, PngAndJpegAreKeptAndWhatCannotBeDecodedIsRefused) {
   // A BMP whose info header declares 2.4 GB: the decoder would grow its buffer to that.
   std::string hugeHeader = bmp;
   hugeHeader.replace(14, 4, std::string("\x7C\0\0\x94", 4));
-  for (const std::string& bytes : {std::string("not a picture"), std::string(), hugeGif, hugeBmp, hugeHeader,
-                                   gif.substr(0, gif.size() / 2), bmp.substr(0, 40), png.substr(0, png.size() / 2)})
+  // A palette declared of 4 billion colours: its bytes, counted in 32 bits, come to 3.4 GB.
+  std::string hugePalette = bmp;
+  hugePalette.replace(46, 4, std::string("\x10\xF2\xF2\xF2", 4));
+  for (const std::string& bytes :
+       {std::string("not a picture"), std::string(), hugeGif, hugeBmp, hugeHeader, hugePalette,
+        gif.substr(0, gif.size() / 2), bmp.substr(0, 40), png.substr(0, png.size() / 2)})
     EXPECT_TRUE(ImportedPictureBytes(bytes).empty()) << bytes.substr(0, 6);
 }
 
