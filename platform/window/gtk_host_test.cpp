@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -82,6 +83,18 @@ Hwnd MakeTestForm(CWindowSystem& ws, CControls* controls = nullptr) {
     ws.SendMessage(edit, EM_SETSEL, 0, 4);
   }
   return form;
+}
+
+// Puts a recorder in front of the window's procedure: what note makes of a message (nothing
+// when it is empty) goes into seen, and the message on to the window.
+void RecordMessages(CWindowSystem& ws, Hwnd hwnd, std::function<std::string(std::uint32_t, WParam, LParam)> note,
+                    std::vector<std::string>& seen) {
+  WndProc previous = ws.SetWindowProc(hwnd, nullptr);
+  ws.SetWindowProc(hwnd, [previous, note = std::move(note), &seen](CWindowSystem& w, Hwnd h, std::uint32_t m,
+                                                                   WParam wp, LParam lp) -> LResult {
+    if (std::string text = note(m, wp, lp); !text.empty()) seen.push_back(std::move(text));
+    return w.CallWindowProc(previous, h, m, wp, lp);
+  });
 }
 
 // Runs the window system until fn says it is done or five seconds pass.
@@ -280,12 +293,11 @@ TEST_F(GtkHostTest, InputArrivesAsMessages) {
   const Window window = Shown(form);
   ASSERT_NE(window, 0u);
   std::vector<std::string> seen;
-  WndProc previous = ws->SetWindowProc(form, nullptr);
-  ws->SetWindowProc(form, [&](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
-    if (m == WM_KEYDOWN || m == WM_CHAR) seen.push_back(WindowMessageName(m) + " " + std::to_string(wp));
-    if (m == WM_LBUTTONDOWN) seen.push_back("WM_LBUTTONDOWN " + std::to_string(XFromLParam(lp)) + "," + std::to_string(YFromLParam(lp)));
-    return w.CallWindowProc(previous, h, m, wp, lp);
-  });
+  RecordMessages(*ws, form, [](std::uint32_t m, WParam wp, LParam lp) -> std::string {
+    if (m == WM_KEYDOWN || m == WM_CHAR) return WindowMessageName(m) + " " + std::to_string(wp);
+    if (m == WM_LBUTTONDOWN) return "WM_LBUTTONDOWN " + std::to_string(XFromLParam(lp)) + "," + std::to_string(YFromLParam(lp));
+    return "";
+  }, seen);
   ASSERT_TRUE(RunOracle({"xdotool", "mousemove", "--window", std::to_string(window), "30", "12", "key", "a", "Return", "KP_Enter", "ctrl+c", "click", "1"}));
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 10; }));
   EXPECT_EQ(seen, (std::vector<std::string>{"WM_KEYDOWN 65", "WM_CHAR 97", "WM_KEYDOWN 13", "WM_CHAR 13",
@@ -305,11 +317,9 @@ TEST_F(GtkHostTest, KeysTypedToAWindowThatGoesReachTheWindowAfterIt) {
   const Window onScreen = Shown(dialog);
   ASSERT_NE(onScreen, 0u);
   std::vector<std::string> seen;
-  WndProc previous = ws->SetWindowProc(main, nullptr);
-  ws->SetWindowProc(main, [&](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
-    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) seen.push_back(WindowMessageName(m) + " " + std::to_string(wp));
-    return w.CallWindowProc(previous, h, m, wp, lp);
-  });
+  RecordMessages(*ws, main, [](std::uint32_t m, WParam wp, LParam) -> std::string {
+    return m == WM_KEYDOWN || m == WM_SYSKEYDOWN ? WindowMessageName(m) + " " + std::to_string(wp) : "";
+  }, seen);
   ASSERT_TRUE(RunOracle({"xdotool", "windowfocus", "--sync", std::to_string(onScreen), "key", "a", "alt+f"}));
   ws->DestroyWindow(dialog);  // before the program reads the display again
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 3; }));
