@@ -1,6 +1,6 @@
 // Journeys of the Enquiries menu: the account enquiry of the account the Accounts list
-// highlights, its Movements tab and its chart (a point's tip, Copy and Print), and the
-// stock enquiry; and the preferences a report's settings open.
+// highlights, its Movements tab and its chart (a point's tip, Copy and Print, the grip, a
+// click on a point), and the stock enquiry; and the preferences a report's settings open.
 //
 // journey: command 12500 "&Account Enquiry"
 // journey: command 12532 "&Stock Enquiry"
