@@ -1,6 +1,6 @@
 // Journeys of the Enquiries menu: the account enquiry of the account the Accounts list
-// highlights, its Movements tab and its chart (a point's tip, Copy and Print), and the
-// stock enquiry; and the preferences a report's settings open.
+// highlights, its Movements tab and its chart (a point's tip, Copy and Print, the grip, a
+// click on a point), and the stock enquiry; and the preferences a report's settings open.
 //
 // journey: command 12500 "&Account Enquiry"
 // journey: command 12532 "&Stock Enquiry"
@@ -178,6 +178,72 @@ TEST_F(EnquiriesJourney, PointingCopyingAndPrintingTheChart) {
   for (int waited = 0; waited < 10 && !std::filesystem::exists(pdf); ++waited) Wait(200);
   ASSERT_TRUE(std::filesystem::exists(pdf)) << "the chart did not print: " << Screen();
   EXPECT_NE(PdfText(pdf).find("Account movements - Power"), std::string::npos) << PdfText(pdf);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ExpectSoundBooks();
+}
+
+}  // namespace
+
+namespace {
+
+class EnquiriesChartJourney : public EnquiriesJourney {
+ protected:
+  // The middle of this year's January column (the last "Jan" drawn, or "J" on a narrow
+  // chart) just over the axis.
+  std::optional<Point> JanuaryColumn() {
+    std::optional<DrawnText> january, zero;
+    for (const DrawnText& drawn : DrawnTexts(kEnquiry)) {
+      if (drawn.text == "Jan" || drawn.text == "J") january = drawn;
+      if (drawn.text == "0") zero = drawn;
+    }
+    if (!january || !zero) return std::nullopt;
+    return Point{(january->rect.left + january->rect.right) / 2, (zero->rect.top + zero->rect.bottom) / 2 - 20};
+  }
+  // The first place of the enquiry where the text is drawn.
+  std::optional<DrawnText> Drawn(const std::string& text) {
+    for (const DrawnText& drawn : DrawnTexts(kEnquiry))
+      if (drawn.text == text) return drawn;
+    return std::nullopt;
+  }
+};
+
+// Pointing at the chart tells the window the pointer is over it: the account field's help
+// leaves the status line as January's tip opens. The grip at the chart area's top right
+// corner, dragged in and down, shrinks the area about its centre; a click on January's
+// column then lists January's movements alone.
+TEST_F(EnquiriesChartJourney, ClickingAPointAndResizingTheChart) {
+  ASSERT_NO_FATAL_FAILURE(EnquireIntoPower());
+  Click("Graph", kEnquiry);
+  const std::optional<DrawnText> code = Drawn("6200");
+  ASSERT_TRUE(code) << Joined(kEnquiry);
+  PointAt({(code->rect.left + code->rect.right) / 2, (code->rect.top + code->rect.bottom) / 2});
+  ASSERT_NE(StatusLine(), "") << "no help over the account field";
+  std::optional<Point> column = JanuaryColumn();
+  ASSERT_TRUE(column) << Joined(kEnquiry);
+  PointAt(*column);
+  EXPECT_EQ(StatusLine(), "") << "the field's help stays over the chart";
+  EXPECT_NE(Screen().find("[] Actual Jan = 216.00 |"), std::string::npos) << "no tip of the column: " << Screen();
+
+  // The legend's entry gives the area's right edge (its text 26 right of the legend, the
+  // legend 94 wide at the chart's right, the chart 11 inside the area) and the title, cut
+  // at the area's top, its top.
+  const std::optional<DrawnText> legend = Drawn("Actual"), title = Drawn("Account movements - Power");
+  ASSERT_TRUE(legend && title) << Joined(kEnquiry);
+  const Point grip{legend->rect.left + 142, title->rect.top + 2};
+  DragAt(grip, {-60, 40});
+  const std::optional<DrawnText> moved = Drawn("Actual");
+  ASSERT_TRUE(moved) << Joined(kEnquiry);
+  EXPECT_EQ(moved->rect.left, legend->rect.left - 60) << "the area's right edge did not come in";
+  EXPECT_EQ(moved->rect.top, legend->rect.top + 40) << "the area's top did not come down";
+
+  column = JanuaryColumn();
+  ASSERT_TRUE(column) << Joined(kEnquiry);
+  ClickAt(*column);
+  ASSERT_TRUE(ShowsText("Power for the month", kEnquiry)) << "January's line is not listed: " << Joined(kEnquiry);
+  int january = 0;
+  for (const DrawnText& drawn : DrawnTexts(kEnquiry)) january += drawn.text == "Jan:2024/25";
+  EXPECT_EQ(january, 2) << "both period popups on January: " << Joined(kEnquiry);
+  EXPECT_FALSE(ShowsText("Jan:2023/24", kEnquiry)) << Joined(kEnquiry);
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }

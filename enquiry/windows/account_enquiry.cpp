@@ -180,7 +180,7 @@ CPane* CEnquiry::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     }
     case L_LIST3:
       chart = new CGraphPane;
-      chart->Init(window, this, spec.bounds);
+      chart->Init(window, this, spec.bounds, item);
       return chart;
     case L_TOOL:
       toolbar = InstallToolbar(spec);
@@ -703,6 +703,11 @@ std::string CEnquiry::GetTitle() {
 }
 
 void CEnquiry::ShowPeriodMovements(std::int16_t period) {
+  // A chart point comes as 10000 + its offset from the chart's first period.
+  const CPeriods* periods = CPeriods::Installed();
+  if (period >= kChartPointBase)
+    period = periods ? periods->AddPeriods(FromPeriod(), std::int16_t(period - kChartPointBase)) : 0;
+  if (period == 0) return;
   SetPeriodRange(period, period);
   if (tabs) tabs->SelectTab(kMovementsTab);
   else ShowTab(kMovementsTab);

@@ -3,7 +3,8 @@
 // script's GetBalance for the account, a department and the account's departments summed;
 // a click on a grid row shows that period's movements, which are the account's lines of the
 // period; the tabs chosen by name; a range and the Graph tab; Return in the code field and
-// leaving an edited one calculate. Its look is kept as a golden picture.
+// leaving an edited one calculate; a click on a chart point shows its period's movements and
+// the chart's grip resizes it. Its look is kept as a golden picture.
 #include "enquiry/windows/account_enquiry.h"
 
 #include <gtest/gtest.h>
@@ -476,3 +477,138 @@ TEST_F(AccountEnquiryTest, PointingAtTheChartTellsThePointsValue) {
 }
 
 }  // namespace
+
+// The pointer on the chart, as the window hands it on: a press (pane coordinates), moves
+// and the release (window coordinates), the button held between.
+class AccountChartClickTest : public AccountEnquiryTest {
+ protected:
+  CEnquiry& Charted(GraphData data) {
+    CEnquiry& form = Open();
+    Calculate(form, "6100");
+    form.DoCommand(std::int32_t(kFirstTabCommand + 1));
+    data.title = "Chart";
+    data.labels = {"Jan", "Feb", "Mar"};
+    form.chart->SetData(std::move(data));
+    return form;
+  }
+  // The middle of where the tip of that text shows.
+  static Point Where(CGraphPane& chart, const std::string& tip) {
+    const Rect frame = chart.ChartArea();
+    std::int32_t left = frame.right, right = frame.left, top = 0, bottom = 0, index = -1;
+    for (std::int32_t y = frame.top; y < frame.bottom; ++y)
+      for (std::int32_t x = frame.left; x < frame.right; ++x)
+        if (chart.TipAt({x, y}, index) == tip) {
+          if (x < left) left = x, top = y;
+          if (x > right) right = x;
+          bottom = y;
+        }
+    EXPECT_LE(left, right) << "no point tells " << tip;
+    return {(left + right) / 2, (top + bottom) / 2};
+  }
+  static Point InWindow(CGraphPane& chart, Point where) {
+    std::int32_t h = 0, v = 0;
+    chart.GetOrigin(h, v);
+    return {where.x - h, where.y - v};
+  }
+  static void Press(CGraphPane& chart, Point where) {
+    gMouseButtonDown = true;
+    chart.DoClick(where, CMachineEvent{});
+  }
+  static void Move(CGraphPane& chart, Point where) { chart.MouseMoved(InWindow(chart, where), nullptr); }
+  static void Release(CGraphPane& chart, Point where) {
+    Move(chart, where);
+    gMouseButtonDown = false;
+    CMachineEvent up;
+    up.where = InWindow(chart, where);
+    chart.DoMouseUp(up);
+  }
+};
+
+// Pressed and released on February's column, the Movements tab shows February, the second
+// period of the chart; released off it, or pressed on a budget point or on nothing, the
+// window stays on the chart with its range.
+TEST_F(AccountChartClickTest, ReleasingOnThePointPressedShowsItsPeriod) {
+  GraphData columns;
+  columns.series = {{"Actual", {40, 80, 20}}};
+  GraphData lines;
+  lines.bars = false;
+  lines.showBudgets = true;
+  lines.series = {{"Actual", {10, 20, 30}}};
+  lines.budgets = {90, 90, 90};
+  struct Case {
+    const char* what;
+    GraphData data;
+    const char* pressed;   // the tip of the point pressed ("" the chart's top left corner)
+    const char* released;  // where it is released ("" the same place)
+    bool shows;
+  };
+  const Case cases[] = {
+      {"released on the column", columns, "Actual Feb = 80.00", "", true},
+      {"released on another column", columns, "Actual Feb = 80.00", "Actual Mar = 20.00", false},
+      {"released on the line's point", lines, "Actual Feb = 20.00", "", true},
+      {"pressed on nothing", columns, "", "", false},
+  };
+  for (const Case& each : cases) {
+    CEnquiry& form = Charted(each.data);
+    CGraphPane& chart = *form.chart;
+    const std::int16_t from = form.FromPeriod(), to = form.ToPeriod();
+    const Rect area = chart.ChartArea();
+    const Point press = *each.pressed ? Where(chart, each.pressed) : Point{area.left + 20, area.top + 20};
+    const Point release = *each.released ? Where(chart, each.released) : press;
+    Press(chart, press);
+    Release(chart, release);
+    const std::int16_t february = CPeriods::Installed()->AddPeriods(from, 1);
+    if (each.shows) {
+      EXPECT_EQ(form.frontTab, kFirstTabCommand + 2) << each.what;
+      EXPECT_EQ(form.FromPeriod(), february) << each.what;
+      EXPECT_EQ(form.ToPeriod(), february) << each.what;
+    } else {
+      EXPECT_EQ(form.frontTab, kFirstTabCommand + 1) << each.what;
+      EXPECT_EQ(form.FromPeriod(), from) << each.what;
+      EXPECT_EQ(form.ToPeriod(), to) << each.what;
+    }
+    form.CancelAndClose();
+    ws.RunUntilIdle();
+  }
+}
+
+// The grip at the chart area's top right corner drags the area about its centre; a drag
+// that would leave it under 200 by 160 keeps the last size allowed, and one past the pane
+// keeps it inside. The chart's points follow the area.
+TEST_F(AccountChartClickTest, TheGripResizesTheChartArea) {
+  GraphData columns;
+  columns.series = {{"Actual", {40, 80, 20}}};
+  CEnquiry& form = Charted(columns);
+  CGraphPane& chart = *form.chart;
+  const Rect pane = chart.ChartArea();
+  ASSERT_GT(pane.Width(), 300);
+  ASSERT_GT(pane.Height(), 240);
+  const Rect grip = chart.Grip();
+  EXPECT_EQ(grip.right, pane.right);
+  EXPECT_EQ(grip.top, pane.top);
+  struct Case {
+    const char* what;
+    std::vector<Point> moves;  // from the grip, the last one released on
+    Rect expected;
+  };
+  // The largest area: the pane less a pixel on each side; every drag starts from it.
+  const Rect room{pane.left + 1, pane.top + 1, pane.right - 1, pane.bottom - 1};
+  const Rect smaller{room.left + 40, room.top + 30, room.right - 40, room.bottom - 30};
+  const Case cases[] = {
+      {"past the pane", {{500, -500}}, room},
+      {"narrower and lower", {{-40, 30}}, smaller},
+      {"too small kept the last", {{-40, 30}, {-2000, 2000}}, smaller},
+  };
+  for (const Case& each : cases) {
+    const Point at{chart.Grip().left + 2, chart.Grip().top + 2};
+    Press(chart, at);
+    for (std::size_t i = 0; i + 1 < each.moves.size(); ++i)
+      Move(chart, {at.x + each.moves[i].x, at.y + each.moves[i].y});
+    Release(chart, {at.x + each.moves.back().x, at.y + each.moves.back().y});
+    EXPECT_EQ(chart.ChartArea(), each.expected) << each.what;
+    EXPECT_TRUE(chart.ChartArea().Contains(Where(chart, "Actual Feb = 80.00"))) << each.what;
+    const Point back{chart.Grip().left + 2, chart.Grip().top + 2};
+    Press(chart, back);
+    Release(chart, {back.x + 500, back.y - 500});
+  }
+}

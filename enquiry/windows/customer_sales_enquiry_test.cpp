@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "app/command_dispatch.h"
 #include "controls/picture.h"
@@ -146,6 +148,31 @@ TEST_F(CustomerSalesEnquiryTest, AGridRowListsThatPeriodsMovementsAndTheGraphKee
   form.DoCommand(kPrintCommand);
   EXPECT_TRUE(std::filesystem::exists(printed)) << printed;
   std::filesystem::remove(printed);
+
+  // A click on the chart's highest column lists its period's movements; the Graph tab then
+  // shows the year again: the period was taken from the chart's range.
+  const std::vector<double>& values = chart.series[0].values;
+  const auto highest = std::int32_t(std::max_element(values.begin(), values.end()) - values.begin());
+  ASSERT_GT(values[std::size_t(highest)], 0);
+  CGraphPane& pane = *form.chart;
+  const Rect area = pane.ChartArea();
+  std::optional<Point> column;
+  for (std::int32_t y = area.bottom - 1; y > area.top && !column; --y)
+    for (std::int32_t x = area.left; x < area.right && !column; ++x) {
+      std::int32_t index = -1;
+      if (!pane.TipAt({x, y}, index).empty() && index == highest) column = Point{x + 2, y - 2};
+    }
+  ASSERT_TRUE(column);
+  const std::int16_t shown = periods.AddPeriods(form.FromPeriod(), std::int16_t(highest));
+  host.Click(ws.ClientToScreen(form.window->hwnd, {column->x - pane.originH, column->y - pane.originV}));
+  ws.RunUntilIdle();
+  EXPECT_EQ(form.frontTab, kMovementsTab);
+  EXPECT_EQ(form.FromPeriod(), shown);
+  EXPECT_EQ(form.ToPeriod(), shown);
+  EXPECT_EQ(Listed(form), NameMovementTransactions(*all, shown, shown, false)->Count());
+  form.tabs->SelectTab(kGraphTab);
+  EXPECT_EQ(form.FromPeriod(), periods.AddPeriods(periods.Current(), -periods.PeriodsPerYear()));
+  EXPECT_EQ(form.ToPeriod(), periods.Current());
 
   form.tabs->SelectTab(kOrdersTab);
   EXPECT_EQ(Listed(form), NameOrderTransactions(*all, false)->Count());

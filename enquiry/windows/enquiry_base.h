@@ -39,6 +39,9 @@ std::uint32_t TabCommandByName(const std::vector<EnquiryTab>& tabs, const std::s
 bool CalculatedWithCode();
 void SetCalculatedWithCode(bool on = true);
 
+// A chart point's drill-down: this plus the point's offset from the chart's first period.
+constexpr std::int16_t kChartPointBase = 10000;
+
 class CEnquiryBase : public CForm {
  public:
   CTabPane* tabs = nullptr;
@@ -57,7 +60,8 @@ class CEnquiryBase : public CForm {
   // Return presses the default button: an enquiry has nothing to accept.
   void HitDefaultButton() override;
 
-  // Drill-down to one period's lines (nothing here).
+  // Drill-down to one period's lines (nothing here); the chart gives kChartPointBase + the
+  // point's offset from its first period.
   virtual void ShowPeriodMovements(std::int16_t) {}
   // Whether the code still names a record.
   virtual bool CodeExists(const std::string&) { return false; }

@@ -83,7 +83,7 @@ CPane* CSalesEnquiry::InstallListPane(const FormItemSpec& spec, std::int16_t ite
   }
   if (item == mItems.chart) {
     chart = new CGraphPane;
-    chart->Init(window, this, spec.bounds);
+    chart->Init(window, this, spec.bounds, item);
     return chart;
   }
   if (item == mItems.tool) {
@@ -489,6 +489,15 @@ std::string CSalesEnquiry::GetTitle() {
 }
 
 void CSalesEnquiry::ShowPeriodMovements(std::int16_t period) {
+  // A chart point comes as 10000 + its offset from the first period of the chart's range,
+  // which the popups show and which the Graph tab shows again afterwards.
+  if (period >= kChartPointBase) {
+    const CPeriods* periods = CPeriods::Installed();
+    mChartFrom = FromPeriod();
+    mChartTo = ToPeriod();
+    period = periods ? periods->AddPeriods(mChartFrom, std::int16_t(period - kChartPointBase)) : 0;
+  }
+  if (period == 0) return;
   mPeriods.SetRange(*this, period, period);
   if (tabs) tabs->SelectTab(kMovementsTab);
   else ShowTab(kMovementsTab);
