@@ -130,26 +130,34 @@ TEST_F(UploadToServerJourney, TheProtectedSampleGoesToTheServerAndOpensThereWith
   ASSERT_FALSE(local.empty());
   ASSERT_NO_FATAL_FAILURE(Exit());
 
-  // Served, the uploaded document opens with the sample's books.
-  ASSERT_TRUE(server->Quit());
-  server = std::make_unique<server_test::StandInServer>(ServerFolder() + "/" + kUploaded, ServerFolder(), certificates,
-                                                        "9.2.3", "Admin:secret");
-  ASSERT_TRUE(server->Started()) << server->StartLine();
-  ASSERT_NO_FATAL_FAILURE(Start({server->Link()}));
-  ASSERT_TRUE(WaitForWindow(std::string(kUploaded) + " @ 127.0.0.1 - Brantovale Zint")) << Screen();
-  EXPECT_EQ(TheTransactions(), local);
-  // Its users list reads the server's rows: the privilege summaries, worked out on the
-  // server as on the sample, and the server's word on who is connected: anna, not Admin.
-  Choose({"File", "Users and Security..."});
-  ASSERT_TRUE(WaitForWindow(kUsers)) << Screen();
-  const std::string users = Joined(kUsers);
-  EXPECT_NE(users.find("| Admin | adm | Master Administrator 100%  | User | anna | AN | Administrator 100%  | Connected |"),
-            std::string::npos)
-      << users;
-  EXPECT_EQ(users.find("Syntax error"), std::string::npos) << users;
-  Click("Done", kUsers);
-  ASSERT_TRUE(WaitUntilGone(kUsers)) << Screen();
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  // Served, the uploaded document opens with the sample's books. Its users list shows the
+  // privilege summaries as on the sample and the server's word on who is connected (anna,
+  // not Admin): a current server works the rows out itself, an older one (no row cache) is
+  // asked who is connected row by row.
+  for (const char* version : {"9.2.3", "7.1.5"}) {
+    SCOPED_TRACE(version);
+    ASSERT_TRUE(server->Quit());
+    server = std::make_unique<server_test::StandInServer>(ServerFolder() + "/" + kUploaded, ServerFolder(),
+                                                          certificates, version, "Admin:secret");
+    ASSERT_TRUE(server->Started()) << server->StartLine();
+    ASSERT_NO_FATAL_FAILURE(Start({server->Link()}));
+    ASSERT_TRUE(WaitForWindow(std::string(kUploaded) + " @ 127.0.0.1 - Brantovale Zint")) << Screen();
+    EXPECT_EQ(TheTransactions(), local);
+    Choose({"File", "Users and Security..."});
+    ASSERT_TRUE(WaitForWindow(kUsers)) << Screen();
+    const std::string users = Joined(kUsers);
+    EXPECT_NE(users.find("| Admin | adm | Master Administrator 100%  | User | anna | AN | Administrator 100%  | Connected |"),
+              std::string::npos)
+        << users;
+    EXPECT_EQ(users.find("Syntax error"), std::string::npos) << users;
+    Click("Done", kUsers);
+    ASSERT_TRUE(WaitUntilGone(kUsers)) << Screen();
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    bool askedWhoIsConnected = false;
+    for (const wire_test::PeerRequest& request : server->RequestsOf(64))
+      askedWhoIsConnected = askedWhoIsConnected || request.Get("what") == "is_user_connected";
+    EXPECT_EQ(askedWhoIsConnected, std::string(version) != "9.2.3");
+  }
 }
 
 // Through the cloud service: the Log In window's "Brantovale Now™" lists the account's

@@ -129,6 +129,11 @@ class ServerDocumentPeer {
     std::lock_guard<std::mutex> lock(mMutex);
     return mSessionUser;
   }
+  // The users list's "Logged In" text for the user named name: "Connected" for the user
+  // the session logged in as (op 64 "is_user_connected" answers it as "logged_in").
+  std::string LoggedInText(const std::string& name) {
+    return !name.empty() && name == SessionUser() ? "Connected" : "";
+  }
 
   // Another user holds the named mutex: the server refuses it to this client.
   void HoldMutex(const std::string& name) {
@@ -278,6 +283,8 @@ class ServerDocumentPeer {
           return Line("ok", "1");
         }
         if (r.Get("what") == "broadcast") return Line("ok", "1");
+        if (r.Get("what") == "is_user_connected")
+          return Line("logged_in", Hex(LoggedInText(HexToString(r.Get("user").c_str()))));
         return r.Get("what") == "try_save" ? BackupReply() : Line("err", "1");
       case 997:
         return Line("ok", "1");

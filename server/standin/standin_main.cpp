@@ -218,7 +218,7 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CSt
 // document's users are connected, here the one user its session logged in as.
 wire_test::ServerDocumentPeer* sServedPeer = nullptr;
 std::string ConnectedUserStatus(const std::string& name) {
-  return sServedPeer && !name.empty() && name == sServedPeer->SessionUser() ? "Connected" : "";
+  return sServedPeer ? sServedPeer->LoggedInText(name) : std::string();
 }
 
 }  // namespace
