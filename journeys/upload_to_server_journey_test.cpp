@@ -1,7 +1,8 @@
 // Journeys of File > Users and Security..., "Upload to Server...": the sample, protected and
 // its master user given a password, is sent to the loopback stand-in the user logs in to in
 // the Log In window; the server then holds the document under its file name, and that
-// document, served, opens with the books the sample showed. A user without a password is refused
+// document, served, opens with the books the sample showed and its users list reads the
+// server's privilege summaries and who is connected. A user without a password is refused
 // first; a server whose disk fills up part way says why and keeps nothing of the upload.
 //
 // journey: command 1005 "Users and Security..."
@@ -54,17 +55,21 @@ class UploadToServerJourney : public CCloudGatewayJourney {
     ASSERT_NO_FATAL_FAILURE(Exit());
     ASSERT_NO_FATAL_FAILURE(ServeTheSample());
   }
-  // Modify… on Admin, a password typed twice, OK.
+  // In the user's window: the password typed twice, OK.
+  void SetThePassword(const std::string& password) {
+    ClickBeside("Password:", 150, kUser);
+    Type(password);
+    ClickBeside("Re-type Password:", 100, kUser);
+    Type(password);
+    Click("OK", kUser);
+    ASSERT_TRUE(WaitUntilGone(kUser)) << Screen();
+  }
+  // Modify… on Admin, the password "secret".
   void GiveAdminAPassword() {
     Click("Admin", kUsers);
     Click("Modify\xE2\x80\xA6", kUsers);
     ASSERT_TRUE(WaitForWindow(kUser)) << Screen();
-    ClickBeside("Password:", 150, kUser);
-    Type("secret");
-    ClickBeside("Re-type Password:", 100, kUser);
-    Type("secret");
-    Click("OK", kUser);
-    ASSERT_TRUE(WaitUntilGone(kUser)) << Screen();
+    ASSERT_NO_FATAL_FAILURE(SetThePassword("secret"));
   }
   // "Upload to Server...", logged in to the stand-in as anna.
   void UploadToTheStandIn() {
@@ -101,6 +106,13 @@ TEST_F(UploadToServerJourney, TheProtectedSampleGoesToTheServerAndOpensThereWith
   EXPECT_FALSE(Shows("Log In")) << Screen();
 
   ASSERT_NO_FATAL_FAILURE(GiveAdminAPassword());
+  // anna, who logs in to the server, a user of the document too.
+  Click("New User\xE2\x80\xA6", kUsers);
+  ASSERT_TRUE(WaitForWindow(kUser)) << Screen();
+  Type("anna");
+  ClickBeside("Initials:", 40, kUser);
+  Type("AN");
+  ASSERT_NO_FATAL_FAILURE(SetThePassword("pw"));
   ASSERT_NO_FATAL_FAILURE(UploadToTheStandIn());
   ASSERT_TRUE(ShowsText("Document uploaded", "", true)) << Screen();
   EXPECT_TRUE(ShowsText("Then you can log in to the server document.", "", true)) << Screen();
@@ -118,15 +130,34 @@ TEST_F(UploadToServerJourney, TheProtectedSampleGoesToTheServerAndOpensThereWith
   ASSERT_FALSE(local.empty());
   ASSERT_NO_FATAL_FAILURE(Exit());
 
-  // Served, the uploaded document opens with the sample's books.
-  ASSERT_TRUE(server->Quit());
-  server = std::make_unique<server_test::StandInServer>(ServerFolder() + "/" + kUploaded, ServerFolder(), certificates,
-                                                        "9.2.3", "Admin:secret");
-  ASSERT_TRUE(server->Started()) << server->StartLine();
-  ASSERT_NO_FATAL_FAILURE(Start({server->Link()}));
-  ASSERT_TRUE(WaitForWindow(std::string(kUploaded) + " @ 127.0.0.1 - Brantovale Zint")) << Screen();
-  EXPECT_EQ(TheTransactions(), local);
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  // Served, the uploaded document opens with the sample's books. Its users list shows the
+  // privilege summaries as on the sample and the server's word on who is connected (anna,
+  // not Admin): a current server works the rows out itself, an older one (no row cache) is
+  // asked who is connected row by row.
+  for (const char* version : {"9.2.3", "7.1.5"}) {
+    SCOPED_TRACE(version);
+    ASSERT_TRUE(server->Quit());
+    server = std::make_unique<server_test::StandInServer>(ServerFolder() + "/" + kUploaded, ServerFolder(),
+                                                          certificates, version, "Admin:secret");
+    ASSERT_TRUE(server->Started()) << server->StartLine();
+    ASSERT_NO_FATAL_FAILURE(Start({server->Link()}));
+    ASSERT_TRUE(WaitForWindow(std::string(kUploaded) + " @ 127.0.0.1 - Brantovale Zint")) << Screen();
+    EXPECT_EQ(TheTransactions(), local);
+    Choose({"File", "Users and Security..."});
+    ASSERT_TRUE(WaitForWindow(kUsers)) << Screen();
+    const std::string users = Joined(kUsers);
+    EXPECT_NE(users.find("| Admin | adm | Master Administrator 100%  | User | anna | AN | Administrator 100%  | Connected |"),
+              std::string::npos)
+        << users;
+    EXPECT_EQ(users.find("Syntax error"), std::string::npos) << users;
+    Click("Done", kUsers);
+    ASSERT_TRUE(WaitUntilGone(kUsers)) << Screen();
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    bool askedWhoIsConnected = false;
+    for (const wire_test::PeerRequest& request : server->RequestsOf(64))
+      askedWhoIsConnected = askedWhoIsConnected || request.Get("what") == "is_user_connected";
+    EXPECT_EQ(askedWhoIsConnected, std::string(version) != "9.2.3");
+  }
 }
 
 // Through the cloud service: the Log In window's "Brantovale Now™" lists the account's

@@ -33,13 +33,19 @@ namespace {
 constexpr std::size_t kMaxItems = 30;
 constexpr const char* kTransactionPrefix = "Transaction.";
 
+// The lowest computed field a list names by number ("@-3"): fields -1 to -10 are the ones a
+// record class works out itself (a log-in's privilege summary and status, say).
+constexpr long kLowestComputedField = -10;
+// An item that names no field: an expression.
+constexpr std::int16_t kNoField = -32768;
+
 enum class SumMode { kSum, kList, kListBySlot, kPlain };
 
 // One item of the text: a field of the record, a non-text field of a line's transaction,
 // or an expression.
 struct SumItem {
   std::string text;
-  std::int16_t field = -1;
+  std::int16_t field = kNoField;
   bool ofTransaction = false;
   std::unique_ptr<CompiledExpression> expression;
   bool compiled = false;
@@ -67,19 +73,29 @@ std::int16_t FieldNamed(std::int16_t table, const std::string& name) {
   return FindFieldIndex(table, text);
 }
 
-// The field an item names: a field name, or "@" and a field number of the table.
+// The field an item names: a field name, or "@" and a field number of the table or of one
+// of the record's computed fields; kNoField for none.
 std::int16_t ItemField(std::int16_t table, const std::string& item) {
   if (item.size() > 1 && item[0] == '@') {
     char* end = nullptr;
     const long number = std::strtol(item.c_str() + 1, &end, 10);
     const TableDescriptor& def = CurrentSchema().tables[table];
-    return *end == 0 && number >= 0 && number < def.fieldCount ? std::int16_t(number) : -1;
+    return *end == 0 && end != item.c_str() + 1 && number >= kLowestComputedField && number < def.fieldCount
+               ? std::int16_t(number)
+               : kNoField;
   }
-  return FieldNamed(table, item);
+  const std::int16_t field = FieldNamed(table, item);
+  return field >= 0 ? field : kNoField;
 }
 
-// A field's whole text (a long text with its continuation).
+// A field's whole text (a long text with its continuation); a computed field's text as
+// the record class gives it.
 std::string FieldText(CRecord& record, std::int16_t field) {
+  if (field < 0) {
+    Str255 text = {0};
+    record.GetShortFieldText(field, text, 255);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+  }
   if (record.Field(field).IsLongText() || CRecord::IsLongTextField(record.Field(field))) {
     return record.GetFieldString(field);
   }
@@ -124,9 +140,13 @@ SumMode ReadSumRequest(const char* text, std::string& itemText, std::vector<std:
 // transaction).
 bool ItemValue(SumItem& item, SumMode mode, CRecord* source, std::string& value, double& number,
                const std::function<void(const SumItem&)>& logError) {
-  if (item.field >= 0) {
+  if (item.field != kNoField) {
     if (mode != SumMode::kSum) {
       if (source) value = FieldText(*source, item.field);
+      return true;
+    }
+    if (item.field < 0) {
+      number = source ? std::strtod(FieldText(*source, item.field).c_str(), nullptr) : 0;
       return true;
     }
     ScriptValue field;
@@ -197,7 +217,7 @@ std::int32_t CFilesystemSelection::SumExpression(const char* text, std::int32_t 
     item.text = std::move(part);
     if (mode != SumMode::kList) {
       item.field = ItemField(table, item.text);
-      if (item.field < 0 && transaction && item.text.rfind(kTransactionPrefix, 0) == 0) {
+      if (item.field == kNoField && transaction && item.text.rfind(kTransactionPrefix, 0) == 0) {
         const std::int16_t field = FieldNamed(kTransactionTable, item.text.substr(std::strlen(kTransactionPrefix)));
         if (field >= 0 && CurrentSchema().tables[kTransactionTable].fields[field].type != kTextField) {
           item.field = field;
@@ -205,7 +225,7 @@ std::int32_t CFilesystemSelection::SumExpression(const char* text, std::int32_t 
         }
       }
     }
-    if (item.field < 0) {
+    if (item.field == kNoField) {
       item.expression = std::make_unique<CompiledExpression>(names.get());
       item.compiled = item.expression->Compile(item.text.c_str());
       if (!item.compiled) logError(item);

@@ -9,6 +9,8 @@
 
 #include "foundation/int_set.h"
 #include "foundation/object.h"
+#include "records/field_numbers.h"
+#include "records/login.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/search_book_test_util.h"
@@ -102,6 +104,35 @@ TEST_F(SumExpressionTest, LinesReadTheirTransactionsFields) {
   std::string output;
   EXPECT_EQ(lines->SumExpression("+Transaction.Gross\tPeriod", 0, 19, 0, &output, nullptr), 20);
   EXPECT_EQ(output, Lf(gross) + "\t" + Lf(periods) + "\n");
+}
+
+// A list over log-in records names the record class's computed fields by number: "@-3" is
+// the privilege summary and "@-4" the log-in status, both worked out by the record, where
+// they were read as expressions and came back as syntax errors.
+TEST_F(SumExpressionTest, ComputedFieldsOfARecordClassListByNumber) {
+  Owned<CSelection> users(NewSelection(kLoginTable));
+  users->SelectAll();
+  if (users->Count() == 0) {
+    std::vector<unsigned char> data(std::size_t(CurrentSchema().tables[kLoginTable].RecordLength() - kRecordHeaderBytes), 0);
+    PutText(selection_fixture::At(data, kLoginTable, LoginFields::Name), "Carla");
+    PutText(selection_fixture::At(data, kLoginTable, LoginFields::Privileges), std::string(64, 'f'));
+    CLFile* file = sBook->db.Table(kLoginTable);
+    file->SetCurrentSlot(0);
+    ASSERT_EQ(file->Write(data.data(), kWriteAllocate, false, 0, 0), noErr);
+    file->SetCurrentSlot(0);
+    users->SelectAll();
+  }
+  ASSERT_EQ(users->Count(), 1);
+  SetLoginStatusRoutine([](const std::string& name) { return name == "Carla" ? std::string("Logged in") : std::string(); });
+  std::string output;
+  EXPECT_EQ(users->SumExpression("Name\t@-3\t@-4\t@-99", 0, 0, 0, &output, nullptr), 1);
+  SetLoginStatusRoutine(nullptr);
+  const std::vector<std::string> expected = {"Carla", "Administrator 100% (No password set!) ", "Logged in"};
+  std::string want;
+  for (const std::string& cell : expected) want += cell + "\t";
+  // A number past the computed fields is no field: an expression, and a bad one.
+  EXPECT_EQ(output.substr(0, want.size()), want);
+  EXPECT_NE(output.substr(want.size()), "\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
+#include "records/login.h"
 #include "records/sub_file.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
@@ -113,6 +114,23 @@ std::string ServerDocumentName(const std::string& document) {
   return PStrToString(name);
 }
 
+// The users list's "Logged In" text for the log-in record named name: the server's own
+// wording of whether that user is connected to the document ("" when it cannot say).
+std::string ServerLoginStatus(const std::string& name) {
+  try {
+    ServerOperation request(kServerOpNamedCommand);
+    request.AddParamString("what", "is_user_connected");
+    Str255 user = {0};
+    StringToPStr(name, user);
+    request.AddParamPStr("user", user);
+    request.DoRequest();
+    Str255 text = {0};
+    return request.GetResponseHexPStr("logged_in", text, 255) ? PStrToString(text) : std::string();
+  } catch (const Exception&) {
+    return {};  // the connection reported its own failure
+  }
+}
+
 }  // namespace
 
 void InstallServerClient() {
@@ -128,6 +146,7 @@ void OpenServerDocument(const std::string& link) {
     ConnectToServer(link.c_str(), false);
     SetServerDocumentName(ServerDocumentName(gServerClient.current.document));
     InstallDocumentServices();
+    SetLoginStatusRoutine(&ServerLoginStatus);
     const OSErr error = LoadGeneralData(*gGlobal, nullptr);
     if (error != noErr) throw Exception(error, "The server sent general data that do not fit the document");
     LoadUserGlobalsFromServer();

@@ -124,6 +124,16 @@ class ServerDocumentPeer {
     std::lock_guard<std::mutex> lock(mMutex);
     return mSessionInitials;
   }
+  // The name of that user (empty before the log-in).
+  std::string SessionUser() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mSessionUser;
+  }
+  // The users list's "Logged In" text for the user named name: "Connected" for the user
+  // the session logged in as (op 64 "is_user_connected" answers it as "logged_in").
+  std::string LoggedInText(const std::string& name) {
+    return !name.empty() && name == SessionUser() ? "Connected" : "";
+  }
 
   // Another user holds the named mutex: the server refuses it to this client.
   void HoldMutex(const std::string& name) {
@@ -189,7 +199,7 @@ class ServerDocumentPeer {
     switch (op) {
       case 0:
         if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex(refusal));
-        SetSessionInitials("ann");
+        SetSession(mUser, "ann");
         return Line("connection", "3") + Line("read_only", readOnly ? "1" : "0") + Line("privileges", Hex(std::string(64, 'f'))) +
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
                Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", serverVersion) +
@@ -252,7 +262,7 @@ class ServerDocumentPeer {
             HexToString(r.Get("password").c_str()) != HashPasswordMD5Hex("pw2")) {
           return Line("connection", "0") + Line("reason", Hex("Not a user of this document"));
         }
-        SetSessionInitials("bb");
+        SetSession("bob", "bb");
         return Line("connection", "1") + Line("privileges", Hex(std::string(64, '0'))) + Line("user", Hex("bob")) +
                Line("initials", Hex("bb")) + Line("read_only", "0") + Line("securitylevel", "3");
       case 113:
@@ -273,6 +283,8 @@ class ServerDocumentPeer {
           return Line("ok", "1");
         }
         if (r.Get("what") == "broadcast") return Line("ok", "1");
+        if (r.Get("what") == "is_user_connected")
+          return Line("logged_in", Hex(LoggedInText(HexToString(r.Get("user").c_str()))));
         return r.Get("what") == "try_save" ? BackupReply() : Line("err", "1");
       case 997:
         return Line("ok", "1");
@@ -293,8 +305,9 @@ class ServerDocumentPeer {
     }
   }
 
-  void SetSessionInitials(const std::string& initials) {
+  void SetSession(const std::string& user, const std::string& initials) {
     std::lock_guard<std::mutex> lock(mMutex);
+    mSessionUser = user;
     mSessionInitials = initials;
   }
 
@@ -348,7 +361,7 @@ class ServerDocumentPeer {
   std::mutex mMutex;
   std::set<std::string> mMutexes;
   std::string mNextExtra;
-  std::string mSessionInitials;
+  std::string mSessionInitials, mSessionUser;
 };
 
 }  // namespace wire_test

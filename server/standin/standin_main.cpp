@@ -29,6 +29,9 @@
 //              as "name=value" separated by tabs, each value cut to 256 bytes with tab,
 //              line feed and backslash written \t, \n and \\
 //
+// The users list's "Logged In" column reads "Connected" for the user the session logged in
+// as, the server's wording for who is connected.
+//
 // The document's resources are handed out as the server keeps them, a resource file of
 // their own (op 65), so that the client has its settings resources.
 //
@@ -52,6 +55,7 @@
 #include "documents/document_login.h"
 #include "documents/document_open.h"
 #include "foundation/app_flags.h"
+#include "records/login.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
 #include "server/selection_peer_test_util.h"
@@ -210,6 +214,13 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CSt
   return true;
 }
 
+// The server's wording of the users list's "Logged In" column: a server knows which of the
+// document's users are connected, here the one user its session logged in as.
+wire_test::ServerDocumentPeer* sServedPeer = nullptr;
+std::string ConnectedUserStatus(const std::string& name) {
+  return sServedPeer ? sServedPeer->LoggedInText(name) : std::string();
+}
+
 }  // namespace
 
 // The bytes of a resource file holding the open document's resources, made beside path.
@@ -276,6 +287,8 @@ int main(int argc, char** argv) {
     peer.serverVersion = arguments.version;
     peer.files[65] = DocumentResourceFileBytes(arguments.log);
     work.sessionInitials = [&peer] { return peer.SessionInitials(); };
+    sServedPeer = &peer;
+    SetLoginStatusRoutine(&ConnectedUserStatus);
     // Asked for only once the job that made it has ended, while the peer waits for it.
     work.spoolOutput = [&peer](const std::string& bytes) { peer.files[84] = bytes; };
     peer.work = [&](const wire_test::PeerRequest& r, std::string& reply) {
@@ -295,6 +308,8 @@ int main(int argc, char** argv) {
     std::string pending;
     while (ReadCommands(pending, peer, work, selections, uploads)) jobs.RunWaiting(20);
     jobs.Stop();
+    SetLoginStatusRoutine(nullptr);
+    sServedPeer = nullptr;
     selections.Reset();
   }
   const bool saved = CloseDocument(true);
