@@ -15,9 +15,17 @@ namespace {
 
 class RuleExpressionTest : public ::testing::Test {
  protected:
+  // The parser's global table, made here when there is none and disposed again after: one
+  // filled here, without the built-in functions installed, left for later tests would lack
+  // them (Unknown identifier GetBalance).
   void SetUp() override {
-    if (!gNameTable) MakeParser();
+    madeParser = !gNameTable;
+    if (madeParser) MakeParser();
   }
+  void TearDown() override {
+    if (madeParser) DisposeParser();
+  }
+  bool madeParser = false;
   static SRuleTests Tests(int mode, std::initializer_list<std::pair<int, SRuleTest>> rows, SRuleTest contra = {}) {
     SRuleTests tests;
     tests.mode = mode;
