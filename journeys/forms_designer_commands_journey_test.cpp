@@ -33,8 +33,7 @@ class FormsDesignerCommandsJourney : public CDesignerJourney {
   void SetUp() override {
     CDesignerJourney::SetUp();
     fs::create_directories(Home() + "/Documents");
-    // No print server: the program's own PDF printer is the printer.
-    setenv("CUPS_SERVER", (Home() + "/no-print-server.sock").c_str(), 1);
+    WithoutPrintServer();
   }
   // An item label: a text, a picture below it and a box beside that, in places that hold
   // both a point of whole centimetres and one of whole inches of the rulers.

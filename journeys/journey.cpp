@@ -1,5 +1,6 @@
 #include "journeys/journey.h"
 
+#include <cups/cups.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -385,9 +386,26 @@ void CJourney::TearDown() {
   }
   if (mRun) CProgramThread::Get().WaitIdle();
   mRun.reset();
+  // Latest first, so a variable set twice gets its value from before the first.
+  for (auto earlier = mEarlierEnvironment.rbegin(); earlier != mEarlierEnvironment.rend(); ++earlier) {
+    if (earlier->second) {
+      setenv(earlier->first.c_str(), earlier->second->c_str(), 1);
+    } else {
+      unsetenv(earlier->first.c_str());
+    }
+  }
+  mEarlierEnvironment.clear();
   std::error_code ignored;
   if (!mHome.empty() && !HasFailure()) std::filesystem::remove_all(mHome, ignored);
 }
+
+void CJourney::SetEnvironment(const char* name, const std::string& value) {
+  const char* earlier = std::getenv(name);
+  mEarlierEnvironment.emplace_back(name, earlier ? std::optional<std::string>(earlier) : std::nullopt);
+  setenv(name, value.c_str(), 1);
+}
+
+void CJourney::WithoutPrintServer() { SetEnvironment("CUPS_SERVER", Home() + "/no-print-server.sock"); }
 
 // ---- Starting and leaving
 
@@ -399,7 +417,12 @@ void CJourney::Launch(const std::vector<std::string>& arguments, bool closeAtOnc
   mRun = std::make_unique<Run>();
   mRun->settleUntil = kSettleMs;
   mRun->closeAtOnce = closeAtOnce;
-  CProgramThread::Get().Run([run = mRun.get(), arguments] { run->Main(arguments); });
+  CProgramThread::Get().Run([run = mRun.get(), arguments] {
+    // Every run shares this thread, where libcups keeps the print server it first reached:
+    // forgotten, the run reaches the one its journey's CUPS_SERVER names, as a new process would.
+    cupsSetServer(nullptr);
+    run->Main(arguments);
+  });
   std::unique_lock<std::mutex> lock(mRun->mutex);
   mRun->turnChanged.wait(lock, [&] { return !mRun->programTurn; });
 }
@@ -1133,7 +1156,7 @@ std::string WriteTransactionImport(const std::string& path,
 void CPrintingJourney::SetUp() {
   CJourney::SetUp();
   std::filesystem::create_directories(Documents());
-  setenv("CUPS_SERVER", (Home() + "/no-print-server.sock").c_str(), 1);
+  WithoutPrintServer();
 }
 
 std::string CPrintingJourney::Documents() const { return Home() + "/Documents"; }

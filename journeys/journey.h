@@ -78,6 +78,12 @@ class CJourney : public testing::Test {
   std::string NewDocumentPath(const std::string& name) const;
   // The sample's copy the program made in the journey's data folder.
   std::string SamplePath() const;
+  // Sets an environment variable the program reads for this journey only: TearDown puts
+  // back what it was (unset when it was not set).
+  void SetEnvironment(const char* name, const std::string& value);
+  // No print server (CUPS_SERVER names a socket nothing listens on): the program's own PDF
+  // printer is the printer.
+  void WithoutPrintServer();
   // File > Exit; answers a question about saving with the button save names (nothing
   // when empty). The program's exit status must be 0.
   void Exit(const std::string& save = "");
@@ -246,6 +252,8 @@ class CJourney : public testing::Test {
 
   std::unique_ptr<Run> mRun;
   std::string mHome;
+  // The variables SetEnvironment changed, each with its earlier value (none: unset).
+  std::vector<std::pair<std::string, std::optional<std::string>>> mEarlierEnvironment;
   std::uint32_t mLastClickMs = 0;     // when the last click ended (0: none yet)
   std::uint32_t mScriptEnd = 0;       // when the input scripted last happens
   std::optional<DrawnText> mMenuItem;  // the item MenuItemEnabled looks at

@@ -27,8 +27,7 @@ class PaymentFormsJourney : public CJourney {
  protected:
   void SetUp() override {
     CJourney::SetUp();
-    // No print server: the program's own PDF printer is the printer.
-    setenv("CUPS_SERVER", (Home() + "/no-print-server.sock").c_str(), 1);
+    WithoutPrintServer();
     fs::create_directories(Home() + "/Documents");
   }
   // Ctrl+Y, the first two invoices paid in full, the cheque run numbered from 000101: the

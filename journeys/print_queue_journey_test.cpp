@@ -20,15 +20,13 @@ namespace {
 constexpr char kList[] = "Transactions for Duvi Widgets Zint";
 constexpr char kQueue[] = "BrantovaleJourney";
 
-// One scheduler for the whole test program: the program's thread keeps the server it first
-// reached, so every journey of this process prints through the same one.
-// It stops when the program ends.
+// One scheduler for the whole test program, which every journey of this process prints
+// through. It stops when the program ends.
 CPrivateCups& Scheduler() {
   static CPrivateCups cups;
   static const bool started = [] {
     if (!cups.Start(kQueue)) return false;
-    // The program reaches it as a user's CUPS_SERVER names it; the queue is its default.
-    setenv("CUPS_SERVER", cups.socket.c_str(), 1);
+    // The queue is the scheduler's default.
     RunOracle({"/usr/sbin/lpadmin", "-h", cups.socket, "-d", kQueue});
     return true;
   }();
@@ -43,6 +41,8 @@ class PrintQueueJourney : public CJourney {
   void SetUp() override {
     CJourney::SetUp();
     if (Scheduler().socket.empty() || !Scheduler().missing.empty()) GTEST_SKIP() << Scheduler().missing;
+    // The program reaches it as a user's CUPS_SERVER names it.
+    SetEnvironment("CUPS_SERVER", Scheduler().socket);
     std::error_code ignored;
     fs::remove(Scheduler().output, ignored);  // the job of an earlier journey of this process
   }

@@ -28,8 +28,7 @@ class PrintWindowsJourney : public CJourney {
   void SetUp() override {
     CJourney::SetUp();
     fs::create_directories(Documents());
-    // No print server: the program's own PDF printer is the printer.
-    setenv("CUPS_SERVER", (Home() + "/no-print-server.sock").c_str(), 1);
+    WithoutPrintServer();
   }
   std::string Documents() const { return Home() + "/Documents"; }
   static std::string Text(const std::string& pdf) { return RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or(""); }

@@ -371,11 +371,12 @@ TEST_F(FileSysTest, TheOpenInPlaceFindsWhatTheReadByCallFinds) {
       if (c.damaged.empty()) {
         EXPECT_EQ(byCall.things, Model());
       } else {
-        // The first damaged block alone.
+        // The first damaged block alone, the first error (a progress line may come before it).
         const std::size_t first = *std::min_element(c.damaged.begin(), c.damaged.end());
-        ASSERT_FALSE(byCall.log.empty());
-        EXPECT_EQ(byCall.log[0].rfind("[ERROR] CRC error in block " + std::to_string(first) + " ", 0), 0u)
-            << byCall.log[0];
+        const auto error = std::find_if(byCall.log.begin(), byCall.log.end(),
+                                        [](const std::string& line) { return line.rfind("[ERROR] ", 0) == 0; });
+        ASSERT_NE(error, byCall.log.end());
+        EXPECT_EQ(error->rfind("[ERROR] CRC error in block " + std::to_string(first) + " ", 0), 0u) << *error;
         EXPECT_EQ(std::count_if(byCall.log.begin(), byCall.log.end(),
                                 [](const std::string& line) { return line.find("CRC error") != std::string::npos; }),
                   1);

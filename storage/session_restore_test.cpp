@@ -36,6 +36,7 @@
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
 #include "storage/storage_fast_paths.h"
+#include "storage/temp_folder.h"
 #include "storage/working_copy.h"
 #include "storage/session_restore_test_util.h"
 
@@ -512,6 +513,16 @@ TEST(TransactionListHex, ReadsTheServerListAndRefusesBadLengths) {
   _exit(0);
 }
 
+// Deletes the working copies a killed process left in the temporary folder (their names
+// carry its process number), as the clean-up of a later start would: left, they are the
+// copies later tests find there.
+void RemoveWorkingCopiesOf(pid_t process) {
+  const std::string prefix = std::string(kWorkingCopyPrefix) + std::to_string(process) + "-";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder(), ignored))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path(), ignored);
+}
+
 // Both ways: a record change inside the script's transactions journalled through its inner
 // transaction's begin and end, or laid out at once (the child inherits the switch).
 TEST_F(RestoreTest, AfterAKillAtARandomMomentTheDocumentEqualsTheModelAtTheLastEndedTransaction) {
@@ -532,6 +543,7 @@ TEST_F(RestoreTest, AfterAKillAtARandomMomentTheDocumentEqualsTheModelAtTheLastE
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    RemoveWorkingCopiesOf(child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
 
     std::int32_t ended = 0;

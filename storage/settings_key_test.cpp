@@ -20,6 +20,11 @@ class SettingsKeyTest : public testing::Test {
     fs::remove_all(SettingsFolder());
     std::memset(mKey, 0x11, sizeof mKey);
   }
+  // A key left set would be the key of every later test's encrypted files.
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove(BlockEncryptionKeyPath(), ignored);
+  }
   void WriteSetting(const std::string& text, fs::perms mode) {
     fs::create_directories(SettingsFolder());
     WriteTextFile(BlockEncryptionKeyPath(), text);

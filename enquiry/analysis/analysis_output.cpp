@@ -9,6 +9,7 @@
 #include "accounting/tax_table.h"
 #include "enquiry/analysis/analysis_values.h"
 #include "foundation/dates.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
@@ -214,7 +215,7 @@ std::string TableCellText(const AnalysisSettings& settings, const TableCells& ce
   const std::int32_t kind = settings.columnCount > 0 ? settings.columns[0].kind : kValueCount;
   const bool margin = IsMarginKind(basis, kind);
   auto one = [&](double value, double net, double cost) {
-    if (margin) return std::abs(net) < 1e-4 ? std::string("-\t") : Number("%1.2lf\t", (net - cost) / net * 100);
+    if (margin) return IsZeroAmount(net) ? std::string("-\t") : Number("%1.2lf\t", (net - cost) / net * 100);
     return Number(kind == kValueCount ? "%1.lf\t" : "%1.2lf\t", value);
   };
   std::string text;

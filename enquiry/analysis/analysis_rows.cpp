@@ -9,6 +9,7 @@
 #include "accounting/record_rewrite.h"
 #include "enquiry/analysis/related_records.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/colour_labels.h"
@@ -384,7 +385,7 @@ bool CAnalysisLoader::AddLedgerRows(CSelection& basis, CRecord& sourceRecord) {
     if (testEmpty) {
       bool empty = true;
       for (std::int16_t p = from; empty && p > 0 && p <= to; p = periods->AddPeriods(p, 1)) {
-        if ((movement && (std::abs(ledger.RActual(p)) > 1e-4 || std::abs(ledger.RBalance(p)) > 1e-4)) ||
+        if ((movement && (std::abs(ledger.RActual(p)) > kMoneyTolerance || std::abs(ledger.RBalance(p)) > kMoneyTolerance)) ||
             (budgetA && ledger.RBudget(p, false) != 0) || (budgetB && ledger.RBudget(p, true) != 0))
           empty = false;
       }
