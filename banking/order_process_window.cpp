@@ -305,9 +305,9 @@ class CSalesOrderProcessForm : public COrderProcessForm {
 
   // Shift held over the window turns Process into Update (re-planning the shipments), as
   // accepting it then does; a run without a user has no Shift.
-  void Dawdle() override {
+  void Dawdle(std::uint32_t& wantedTicks) override {
     ForceButtonName(B_OK, !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift) ? "Update" : "Process");
-    COrderProcessForm::Dawdle();
+    COrderProcessForm::Dawdle(wantedTicks);
   }
 
   void After() override {

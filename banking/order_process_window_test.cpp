@@ -156,13 +156,14 @@ TEST_F(OrderProcessWindowTest, AnOrderTaxedBeforeARateChangeIsFlaggedAndShiftOff
   ASSERT_TRUE(w->ValidateField(Item::kDate));
   ASSERT_TRUE(Enter(*w, 0, kShipColumn, "2"));
   SaveToProcess(*w, Item::kProcessSO, kShipWithInvoice, kSalesOrderProcessForm, [&](CForm& form) {
-    form.Dawdle();
+    std::uint32_t wanted = kIdleWantsNothing;
+    form.Dawdle(wanted);
     EXPECT_EQ(form.GetTextString(B_OK), "Process");
     TheHeadlessUIPort().SetKeyDown(kKeyShift, true);
-    form.Dawdle();
+    form.Dawdle(wanted);
     EXPECT_EQ(form.GetTextString(B_OK), "Update");
     TheHeadlessUIPort().SetKeyDown(kKeyShift, false);
-    form.Dawdle();
+    form.Dawdle(wanted);
     EXPECT_EQ(form.GetTextString(B_OK), "Process");
     Hit(form, B_CANCEL);
   });
