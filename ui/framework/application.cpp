@@ -63,6 +63,7 @@ std::uint32_t CApplication::DawdleAlongTargetChain() {
 void CApplication::StartIdleTimer() {
   if (!frame || !gWindowSystem) return;
   mIdleTimerRunning = true;
+  mLastPassMs = gWindowSystem->Milliseconds();
   ArmIdleTimer(kIdleTimerMs);
 }
 
@@ -80,6 +81,7 @@ void CApplication::ArmIdleTimer(std::uint32_t ms) {
 
 void CApplication::RunIdlePass() {
   mWokenDuringPass = false;
+  mLastPassMs = gWindowSystem->Milliseconds();
   const std::uint32_t wanted = Idle();
   // The pass may have ended the loop and its frame.
   if (!mIdleTimerRunning || !gWindowSystem->IsWindow(frame)) return;
@@ -94,7 +96,8 @@ void CApplication::WakeIdle() {
   if (!mIdleTimerRunning || !gWindowSystem || !gWindowSystem->IsWindow(frame)) return;
   // Only ever earlier: a stream of input must not keep pushing the pass away.
   const std::uint32_t now = gWindowSystem->Milliseconds();
-  if (static_cast<std::int32_t>(mIdleDueMs - now) > static_cast<std::int32_t>(kIdleTimerMs)) ArmIdleTimer(kIdleTimerMs);
+  const std::uint32_t toNextTick = kIdleTimerMs - (now - mLastPassMs) % kIdleTimerMs;
+  if (static_cast<std::int32_t>(mIdleDueMs - now) > static_cast<std::int32_t>(toNextTick)) ArmIdleTimer(toNextTick);
 }
 
 int CApplication::RunChores() {

@@ -64,7 +64,8 @@ class CApplication : public CBureaucrat {
   // The idle timer of the frame: instead of a pass every timer tick, each pass (Idle)
   // answers the ticks until it next wants to run and the timer sleeps that long (a tick at
   // least); every message but the timer's own and paint brings the next pass to the next
-  // tick (WakeIdle), as does a director's activation. Main thread only.
+  // tick (WakeIdle), as does a director's activation: the tick the timer would have had,
+  // had it not slept, so input a tick apart still finds a pass between. Main thread only.
   void StartIdleTimer();
   void StopIdleTimer();
   // The idle pass: by default the target chain's dawdling. Answers the ticks until the
@@ -103,6 +104,7 @@ class CApplication : public CBureaucrat {
   bool mIdleTimerRunning = false;
   bool mWokenDuringPass = false;
   std::uint32_t mIdleDueMs = 0;
+  std::uint32_t mLastPassMs = 0;  // the ticks of the timer fall kIdleTimerMs apart from it
   CMutex mChoresLock;
   CList mChores GUARDED_BY(mChoresLock);
 };

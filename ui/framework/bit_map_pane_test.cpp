@@ -16,6 +16,8 @@ namespace {
 class CScene : public CBitMapPane {
  public:
   void Draw(const Rect& r) override {
+    // The window's context holds a font of its own, as a form's items select theirs.
+    if (CWindowDC* dc = Dc()) dc->SelectFont(FontSpec{"DejaVu Sans", 14.0, 0});
     if (!direct) return CBitMapPane::Draw(r);
     SetForeColour(gWindowColour, 1.0f);
     FillRect(frame);
@@ -47,6 +49,7 @@ class BitMapPaneTest : public FrameworkTest {
     ws.KeepDrawnTexts(true);
     CTestDirector* director = CTestDirector::Make(&application);
     window = director->window;
+    window->SetSizeRect(33, 33, 7680, 4800);
     window->SetBounds(320, 200);
     CWindow::Select(window);
     scene = new CScene;

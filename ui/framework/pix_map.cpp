@@ -17,13 +17,33 @@ CPixMap::~CPixMap() {
   if (mPane && mPane->offscreenDc == &mDc) mPane->offscreenDc = nullptr;
 }
 
+namespace {
+
+// The font, colours, pen and brush of one context, given to another.
+void CopyDrawingState(const CWindowDC& from, CWindowDC& to) {
+  to.SelectFont(from.Font());
+  to.SetTextColor(from.GetTextColor());
+  to.SetBkColor(from.GetBkColor());
+  to.SelectPen(from.Pen());
+  to.SelectBrush(from.Brush());
+}
+
+}  // namespace
+
+CWindowDC* CPixMap::WindowDc() const {
+  CWindow* window = mPane ? mPane->TopWindow() : nullptr;
+  return window && mPane->hwnd == window->hwnd ? window->GetDC() : nullptr;
+}
+
 void CPixMap::ResetWindowDrawing() {
-  // The pen and colours the window thinks selected belong to the other context.
+  // The pen the window thinks selected belongs to the other context.
   if (CWindow* window = mPane ? mPane->TopWindow() : nullptr) window->drawing.penDirty = true;
 }
 
 void CPixMap::BeginDrawing(Point origin) {
   mOrigin = origin;
+  // The pane draws in the bitmap as it would in the window: with the window's font and colours.
+  if (CWindowDC* window = WindowDc()) CopyDrawingState(*window, mDc);
   mDc.SetWindowOrg(origin);
   mDc.SelectClipRect({0, 0, mWidth, mHeight});
   mPane->offscreenDc = &mDc;
@@ -33,15 +53,15 @@ void CPixMap::BeginDrawing(Point origin) {
 
 void CPixMap::EndDrawing() {
   if (mPane->offscreenDc == &mDc) mPane->offscreenDc = nullptr;
+  // What the drawing selected stays selected, as after drawing in the window.
+  if (CWindowDC* window = WindowDc()) CopyDrawingState(mDc, *window);
   ResetWindowDrawing();
 }
 
 void CPixMap::CopyToPane(const Rect& r) {
   const Rect onBitmap = r.Intersect(Rect{mOrigin.x, mOrigin.y, mOrigin.x + mWidth, mOrigin.y + mHeight});
   if (onBitmap.IsEmpty()) return;
-  CWindow* window = mPane->TopWindow();
-  if (!window || mPane->hwnd != window->hwnd) return;
-  CWindowDC* dc = window->GetDC();
+  CWindowDC* dc = WindowDc();
   if (!dc) return;
   mPane->Prepare();
   const Point origin = mPane->DrawingOrigin();

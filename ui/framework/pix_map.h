@@ -35,6 +35,7 @@ class CPixMap {
   ImageSurface& Surface() { return *mSurface; }
 
  private:
+  CWindowDC* WindowDc() const;  // the window's context, null while it has none
   void ResetWindowDrawing();
 
   std::int32_t mWidth, mHeight;
