@@ -1044,8 +1044,9 @@ std::vector<std::string> CJourney::RunShell(const std::vector<std::string>& opti
   return answers;
 }
 
-void CJourney::ExpectSoundBooks(const std::string& document) const {
-  const std::vector<std::string> answers = Shell({"diagnose", "=GetBalance(\"1\", CurrentPeriod())"}, document);
+void CJourney::ExpectSoundBooks(const std::string& document, const std::vector<std::string>& options) const {
+  const std::vector<std::string> answers =
+      Shell({"diagnose", "=GetBalance(\"1\", CurrentPeriod())"}, document, options);
   ASSERT_EQ(answers.size(), 2u) << testing::PrintToString(answers);
   EXPECT_NE(answers[0].find("Blocks OK, "), std::string::npos) << answers[0];
   EXPECT_NE(answers[0].find("Ledgers OK"), std::string::npos) << answers[0];

@@ -199,8 +199,9 @@ class CJourney : public testing::Test {
   // The shell's commands on the sample's copy before the program starts on it (-W: the copy
   // made as StartOnSample makes it), for books a journey needs that the sample lacks.
   std::vector<std::string> ShellOnSample(const std::vector<std::string>& commands) const;
-  // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
-  void ExpectSoundBooks(const std::string& document = "") const;
+  // diagnose finds the document sound and repairs nothing, and the trial balance is zero;
+  // options as Shell's ({"-u", "name:password"} on a protected document).
+  void ExpectSoundBooks(const std::string& document = "", const std::vector<std::string>& options = {}) const;
 
   // The journey's HOME and data folder ($XDG_DATA_HOME/Brantovale).
   std::string Home() const;
