@@ -115,16 +115,8 @@ TEST_F(BudgetSheetJourney, AUserBelowAnAccountsSecurityLevelSeesNoneOfItsLedgers
   ASSERT_NO_FATAL_FAILURE(ProtectSample());
   Choose({"File", "Users and Security..."});
   ASSERT_TRUE(WaitForWindow("Password Control")) << Screen();
-  Click("New User\u2026", "Password Control");
-  const std::string user = "User Privileges";
-  Type("Clerk");
-  ClickBeside("Initials:", 40, user);
-  Type("CL");
-  ClickBeside("Password:", 150, user);
-  Type("counter");
-  ClickBeside("Re-type Password:", 100, user);
-  Type("counter");
-  Click("OK", user);
+  ASSERT_NO_FATAL_FAILURE(TypeNewUser("Clerk", "CL", "counter"));
+  Click("OK", "User Privileges");
   ASSERT_TRUE(ShowsText("Clerk", "Password Control")) << Screen();
   Click("Done", "Password Control");
 
@@ -135,15 +127,7 @@ TEST_F(BudgetSheetJourney, AUserBelowAnAccountsSecurityLevelSeesNoneOfItsLedgers
   ASSERT_TRUE(Shown("6000")) << Joined(kBudgets);
   CloseWindow(kBudgets);
 
-  Choose({"File", "Close \"Duvi Widgets Zint.brantovale\""});
-  Click("Duvi Widgets Zint", Titles().back());
-  Keys("Return");
-  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
-  Type("Clerk");
-  ClickBeside("Password:", 120, "Log In");
-  Type("counter");
-  Click("Log In", "Log In", 1);
-  ASSERT_TRUE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(ReopenSampleAs("Clerk", "counter"));
   Choose({"Show", "Budgets"});
   ASSERT_TRUE(WaitForWindow(kBudgets)) << Screen();
   ASSERT_TRUE(Shown("BANK1")) << Joined(kBudgets);
