@@ -2,7 +2,8 @@
 // named in the save dialog, each ledger's code beside the budgets typed; Select > Find...
 // narrows the rows to the ledgers found and Find All brings every ledger back; a budget
 // file dropped on a cell opens Import Budgets at that cell's period, and the budgets it
-// imports show in the grid and stay in the books.
+// imports show in the grid and stay in the books. A user below an account's security level
+// sees none of its ledgers: not in the rows, after Find All, nor printed.
 #include <optional>
 #include <string>
 
@@ -16,6 +17,34 @@ constexpr char kPdfDialog[] = "Please name the PDF file";
 
 class BudgetSheetJourney : public CPrintingJourney {
  protected:
+  // File > Print... to a PDF at path; the text printed.
+  std::string PrintedText(const std::string& path) {
+    Choose({"File", "Print..."});
+    EXPECT_TRUE(WaitForWindow(kPrintList)) << Screen();
+    Click("Preview", kPrintList);
+    Click("PDF File");
+    Click("Print", kPrintList);
+    EXPECT_TRUE(WaitForWindow(kPdfDialog)) << Screen();
+    AnswerFileDialog(kPdfDialog, path);
+    if (ShowsText("The PDF has been saved.")) Answer("OK");
+    return PdfText(path);
+  }
+  // Select > Find... of the ledgers whose account code starts with code (the dialog keeps
+  // the field of its last search).
+  void FindAccount(const std::string& code) {
+    Choose({"Select", "Find..."});
+    ASSERT_TRUE(WaitForWindow("Find")) << Screen();
+    if (!ShowsText("AccountCode", "Find")) {
+      Click("SequenceNumber", "Find");
+      Click("AccountCode");
+    }
+    ASSERT_TRUE(ShowsText("starts with", "Find")) << Joined("Find");
+    ClickField("Find");
+    Keys("ctrl+a");
+    Type(code);
+    Keys("Return");
+    ASSERT_TRUE(WaitUntilGone("Find")) << Screen();
+  }
   std::optional<DrawnText> Shown(const std::string& text) const {
     for (const DrawnText& drawn : DrawnTexts(kBudgets))
       if (drawn.text == text) return drawn;
@@ -39,31 +68,14 @@ TEST_F(BudgetSheetJourney, TheGridPrintsToAPdfFindNarrowsItsRowsAndADroppedFileI
   Keys("Return");
   ASSERT_TRUE(ShowsText("4321", kBudgets)) << Joined(kBudgets);
 
-  Choose({"File", "Print..."});
-  ASSERT_TRUE(WaitForWindow(kPrintList)) << Screen();
-  Click("Preview", kPrintList);
-  Click("PDF File");
-  Click("Print", kPrintList);
-  ASSERT_TRUE(WaitForWindow(kPdfDialog)) << Screen();
-  const std::string pdf = Documents() + "/budgets.pdf";
-  AnswerFileDialog(kPdfDialog, pdf);
-  if (ShowsText("The PDF has been saved.")) Answer("OK");
-  const std::string printed = PdfText(pdf);
+  const std::string printed = PrintedText(Documents() + "/budgets.pdf");
   EXPECT_NE(printed.find("Mar:2024/25"), std::string::npos) << printed;
   EXPECT_NE(printed.find("BANK1"), std::string::npos) << printed;
   EXPECT_NE(printed.find("4321"), std::string::npos) << printed;
 
   // Find narrows the rows to the ledgers found; Find All shows every one again.
   ASSERT_TRUE(Shown("ACCPAY")) << Joined(kBudgets);
-  Choose({"Select", "Find..."});
-  ASSERT_TRUE(WaitForWindow("Find")) << Screen();
-  Click("SequenceNumber", "Find");
-  Click("AccountCode");
-  ASSERT_TRUE(ShowsText("starts with", "Find")) << Joined("Find");
-  ClickField("Find");
-  Type("BANK");
-  Keys("Return");
-  ASSERT_TRUE(WaitUntilGone("Find")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(FindAccount("BANK"));
   EXPECT_TRUE(Shown("BANK1")) << Joined(kBudgets);
   EXPECT_FALSE(Shown("ACCPAY")) << Joined(kBudgets);
   Choose({"Select", "Find All"});
@@ -85,6 +97,50 @@ TEST_F(BudgetSheetJourney, TheGridPrintsToAPdfFindNarrowsItsRowsAndADroppedFileI
   EXPECT_TRUE(ShowsText("800", kBudgets)) << Joined(kBudgets);
   ASSERT_NO_FATAL_FAILURE(Exit("Save"));
   ExpectSoundBooks();
+}
+
+// Warehouse Rent (6000) raised to security level 3; the clerk, a new user, sees level 0
+// accounts only, the master user every one.
+TEST_F(BudgetSheetJourney, AUserBelowAnAccountsSecurityLevelSeesNoneOfItsLedgers) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Accounts"});
+  ASSERT_TRUE(WaitForWindow("Accounts")) << Screen();
+  DoubleClick("Warehouse Rent", "Accounts");
+  ASSERT_TRUE(WaitForWindow("Account")) << Screen();
+  ClickBeside("Security Level:", 60, "Account");
+  Click("3");
+  Click("OK", "Account");
+  ASSERT_TRUE(WaitUntilGone("Account")) << Screen();
+
+  ASSERT_NO_FATAL_FAILURE(ProtectSample());
+  Choose({"File", "Users and Security..."});
+  ASSERT_TRUE(WaitForWindow("Password Control")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(TypeNewUser("Clerk", "CL", "counter"));
+  Click("OK", "User Privileges");
+  ASSERT_TRUE(ShowsText("Clerk", "Password Control")) << Screen();
+  Click("Done", "Password Control");
+
+  // The master user finds the ledger.
+  Choose({"Show", "Budgets"});
+  ASSERT_TRUE(WaitForWindow(kBudgets)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(FindAccount("6000"));
+  ASSERT_TRUE(Shown("6000")) << Joined(kBudgets);
+  CloseWindow(kBudgets);
+
+  ASSERT_NO_FATAL_FAILURE(ReopenSampleAs("Clerk", "counter"));
+  Choose({"Show", "Budgets"});
+  ASSERT_TRUE(WaitForWindow(kBudgets)) << Screen();
+  ASSERT_TRUE(Shown("BANK1")) << Joined(kBudgets);
+  ASSERT_NO_FATAL_FAILURE(FindAccount("6000"));
+  EXPECT_FALSE(Shown("6000")) << "Find: " << Joined(kBudgets);
+  Choose({"Select", "Find All"});
+  EXPECT_TRUE(Shown("BANK1")) << Joined(kBudgets);
+  const std::string printed = PrintedText(Documents() + "/clerk budgets.pdf");
+  EXPECT_NE(printed.find("Computer Equipment"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("6000"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Warehouse Rent"), std::string::npos) << printed;
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks("", {"-u", "Clerk:counter"});  // the document is protected now
 }
 
 }  // namespace

@@ -458,6 +458,32 @@ void CJourney::ProtectSample() {
   ASSERT_TRUE(WaitUntilGone("Password Control")) << Screen();
 }
 
+void CJourney::TypeNewUser(const std::string& name, const std::string& initials, const std::string& password) {
+  Click("New User\u2026", "Password Control");
+  const std::string user = "User Privileges";
+  ASSERT_TRUE(WaitForWindow(user)) << Screen();
+  Type(name);
+  ClickBeside("Initials:", 40, user);
+  Type(initials);
+  ClickBeside("Password:", 150, user);
+  Type(password);
+  ClickBeside("Re-type Password:", 100, user);
+  Type(password);
+}
+
+void CJourney::ReopenSampleAs(const std::string& name, const std::string& password) {
+  const std::string document = SampleDocumentName().substr(0, SampleDocumentName().rfind('.'));
+  Choose({"File", "Close \"" + SampleDocumentName() + "\""});
+  Click(document, Titles().back());
+  Keys("Return");
+  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
+  Type(name);
+  ClickBeside("Password:", 120, "Log In");
+  Type(password);
+  Click("Log In", "Log In", 1);
+  ASSERT_TRUE(WaitForWindow(SampleDocumentName() + " - Brantovale Zint")) << Screen();
+}
+
 void CJourney::StartOnNewDocument(const std::string& name) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(FrontTitle(), "Welcome") << "a document is open already";  // the home window without a document
@@ -1097,8 +1123,9 @@ std::vector<std::string> CJourney::RunShell(const std::vector<std::string>& opti
   return answers;
 }
 
-void CJourney::ExpectSoundBooks(const std::string& document) const {
-  const std::vector<std::string> answers = Shell({"diagnose", "=GetBalance(\"1\", CurrentPeriod())"}, document);
+void CJourney::ExpectSoundBooks(const std::string& document, const std::vector<std::string>& options) const {
+  const std::vector<std::string> answers =
+      Shell({"diagnose", "=GetBalance(\"1\", CurrentPeriod())"}, document, options);
   ASSERT_EQ(answers.size(), 2u) << testing::PrintToString(answers);
   EXPECT_NE(answers[0].find("Blocks OK, "), std::string::npos) << answers[0];
   EXPECT_NE(answers[0].find("Ledgers OK"), std::string::npos) << answers[0];

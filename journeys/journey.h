@@ -69,6 +69,12 @@ class CJourney : public testing::Test {
   // The sample protected by Password Control (File > Users and Security..., its
   // Password-protect box and Done): its master user, logged in, holds every privilege.
   void ProtectSample();
+  // In Password Control (open): New User… and the user's name, initials and password typed;
+  // the "User Privileges" window stays open for its privileges and OK.
+  void TypeNewUser(const std::string& name, const std::string& initials, const std::string& password);
+  // Closes the sample's copy and opens it again from the Welcome window, logging in as the
+  // user; a fatal failure unless its frame shows.
+  void ReopenSampleAs(const std::string& name, const std::string& password);
   // Starts without a document and makes a new one, name.brantovale in the data folder,
   // through File > New > Brantovale Document...: the save dialog answered, the set-up
   // assistant answered as SetUpNewDocument does, the bank balances taken as they come.
@@ -211,8 +217,9 @@ class CJourney : public testing::Test {
   // The shell's commands on the sample's copy before the program starts on it (-W: the copy
   // made as StartOnSample makes it), for books a journey needs that the sample lacks.
   std::vector<std::string> ShellOnSample(const std::vector<std::string>& commands) const;
-  // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
-  void ExpectSoundBooks(const std::string& document = "") const;
+  // diagnose finds the document sound and repairs nothing, and the trial balance is zero;
+  // options as Shell's ({"-u", "name:password"} on a protected document).
+  void ExpectSoundBooks(const std::string& document = "", const std::vector<std::string>& options = {}) const;
 
   // The journey's HOME and data folder ($XDG_DATA_HOME/Brantovale).
   std::string Home() const;

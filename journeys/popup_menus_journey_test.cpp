@@ -68,15 +68,8 @@ TEST_F(PopupMenusJourney, ABankPopupShowsBalancesOnlyToAUserWithTheBalancesPrivi
 
   Choose({"File", "Users and Security..."});
   Click("Password-protect “Duvi Widgets Zint”", "Password Control");
-  Click("New User…", "Password Control");
+  ASSERT_NO_FATAL_FAILURE(TypeNewUser("Clerk", "CL", "counter"));
   const std::string user = "User Privileges";
-  Type("Clerk");
-  ClickBeside("Initials:", 40, user);
-  Type("CL");
-  ClickBeside("Password:", 150, user);
-  Type("counter");
-  ClickBeside("Re-type Password:", 100, user);
-  Type("counter");
   // Down the privileges until the one of the balances is in view, then off.
   Click("Reminders", user);
   for (int i = 0; i < 80 && !ShowsText("See Balances In Bank Popup", user); ++i) Keys("Down");
@@ -87,15 +80,7 @@ TEST_F(PopupMenusJourney, ABankPopupShowsBalancesOnlyToAUserWithTheBalancesPrivi
   Click("Done", "Password Control");
 
   // The users count from the next open: the clerk logs in.
-  Choose({"File", "Close \"Duvi Widgets Zint.brantovale\""});
-  Click("Duvi Widgets Zint", Titles().back());
-  Keys("Return");
-  ASSERT_TRUE(WaitForWindow("Log In")) << Screen();
-  Type("Clerk");
-  ClickBeside("Password:", 120, "Log In");
-  Type("counter");
-  Click("Log In", "Log In", 1);
-  ASSERT_TRUE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(ReopenSampleAs("Clerk", "counter"));
   Choose({"Command", "Transfer Funds..."});
   EXPECT_TRUE(ShowsText("1020: US Dollar Account", "Transfer Funds")) << Screen();
   EXPECT_FALSE(ShowsText("USD 116.00", "Transfer Funds", true)) << Screen();

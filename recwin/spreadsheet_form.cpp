@@ -7,6 +7,7 @@
 
 #include "controls/toolbar.h"
 #include "documents/privileges.h"
+#include "documents/visible_ledgers.h"
 #include "lists/budget_import_window.h"
 #include "lists/file_list.h"
 #include "lists/find_window.h"
@@ -51,6 +52,7 @@ void CSpreadsheetForm::Setup(void* parameter) {
   if (!grid) return;
   mRows = NewSelection(kLedgerTable);
   mRows->SelectAll();
+  KeepVisibleLedgers(*mRows);
   if (!Balances()) InstallBudgetToolbar();
   RegisterDropTarget();
 }
@@ -91,6 +93,8 @@ void CSpreadsheetForm::FindRows(std::int32_t command) {
   } else if (!RunFindDialog(*mRows, nullptr)) {
     return;  // cancelled: rows and columns stay
   }
+  // What was found is narrowed to the ledgers the user may see, as every row is.
+  KeepVisibleLedgers(*mRows);
   grid->SetLedgers(CopyOf(*mRows));
   grid->ScrollTo({0, 0}, false);
   // The columns are laid again from the first cell; a budget change can no longer be undone.

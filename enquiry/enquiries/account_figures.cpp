@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <set>
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
 #include "accounting/typeless_ledger.h"
 #include "accounting/unposted_ledgers.h"
-#include "documents/privileges.h"
+#include "documents/visible_ledgers.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
@@ -45,26 +44,6 @@ OSErr SearchText(CSelection& selection, std::int16_t conjunction, std::int16_t f
 }
 
 bool Blank(const std::string& code) { return code.find_first_not_of(' ') == std::string::npos; }
-
-// Keeps the ledgers of accounts whose SecurityLevel is at most the user's (all of them when
-// the Account table is empty).
-void KeepVisibleAccounts(CSelection& ledgers) {
-  Owned<CSelection> accounts(NewSelection(kAccountTable));
-  accounts->SelectAll();
-  if (accounts->Count() == 0) return;
-  Owned<CRecord> account(NewRecordForTable(kAccountTable));
-  account->AttachSelection(accounts.get());
-  std::set<std::string> visible;
-  for (std::int32_t i = 0; i < accounts->Count(); ++i)
-    if (account->LoadAt(i) && std::int16_t(RawField16(*account, AccountFields::SecurityLevel)) <= CurrentSecurityLevel)
-      visible.insert(account->GetFieldString(AccountFields::Code));
-  Owned<CRecord> ledger(NewRecordForTable(kLedgerTable));
-  ledger->AttachSelection(&ledgers);
-  CSet keep(ledgers.Count());
-  for (std::int32_t i = 0; i < ledgers.Count(); ++i)
-    if (ledger->LoadAt(i) && visible.count(ledger->GetFieldString(LedgerFields::AccountCode))) keep.Select(i);
-  ledgers.KeepPositions(keep);
-}
 
 // A text field of the account with the code; empty when there is no such account.
 std::string AccountText(const std::string& code, std::int16_t field) {
@@ -123,7 +102,7 @@ Owned<CSelection> LedgersOfAccountCode(const std::string& typed, bool inBaseCurr
   }
   if (!oneDepartment && Currencies().multiCurrency && !inBaseCurrency)
     SearchText(*ledgers, kSearchRemove, LedgerFields::Department, kDeltaDepartment);
-  if (CurrentSecurityLevel < kMasterSecurityLevel) KeepVisibleAccounts(*ledgers);
+  KeepVisibleLedgers(*ledgers);
   return ledgers;
 }
 
@@ -157,7 +136,7 @@ Owned<CSelection> LedgersOfRange(const AccountRange& range) {
     }
     ledgers->KeepPositions(keep);
   }
-  if (ok && CurrentSecurityLevel < kMasterSecurityLevel) KeepVisibleAccounts(*ledgers);
+  if (ok) KeepVisibleLedgers(*ledgers);
   if (!ok) ledgers->Clear();
   return ledgers;
 }

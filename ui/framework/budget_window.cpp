@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "accounting/periods.h"
+#include "documents/visible_ledgers.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/window/clipboard.h"
@@ -130,6 +131,7 @@ void CBudgetWindow::Setup(void*) {
   if (!grid) return;
   CSelection* ledgers = NewSelection(kLedgerTable);
   ledgers->SelectAll();
+  KeepVisibleLedgers(*ledgers);  // a user sees only the ledgers of accounts at or below their level
   grid->SetLedgers(ledgers);
   for (CArrayRuler* ruler : mRulers) grid->AttachRuler(ruler);
   grid->editField = GetPane(kBudgetField);

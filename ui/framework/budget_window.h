@@ -1,5 +1,5 @@
-// The Budgets window (FORM 16812 F_ARRAY, Show > Budgets): the budget grid over every
-// ledger record of the open document, one column per period of the current financial
+// The Budgets window (FORM 16812 F_ARRAY, Show > Budgets): the budget grid over the
+// ledger records of the open document that the user may see, one column per period of the current financial
 // year, with the current cell's account and period above it and its budget in the edit
 // field (item 4). A click with Shift highlights the cells from the current one. Typing a number starts editing the cell; Return and Tab in the field
 // write it and move on as in the grid; Copy, Paste, Clear, Select All and Sum Selection
