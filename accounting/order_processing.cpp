@@ -19,6 +19,7 @@
 #include "accounting/stock_pass.h"
 #include "accounting/system_lines.h"
 #include "foundation/card_number.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -535,12 +536,19 @@ bool ProcessSalesOrder(CTransaction& order, const SOrderProcessSettings& setting
     allShipped = allShipped && SameQuantity(Number(line, DetailFields::PrevShipQty), Number(line, DetailFields::OrderQty));
   }
   if (!shipsNow) {
-    if (!allShipped) return true;  // nothing to ship yet: left as it is
+    if (!allShipped) {  // nothing to ship yet: left as it is, with a beep
+      SysBeep();
+      return true;
+    }
     if (ClearOrderDeposit(order, settings, run.issues, true)) SetTextField(order, TransactionFields::Type, "SOC");
     if (const auto failed = order.Write(); failed != noErr) throw Exception(failed, "an order could not be written");
     return true;
   }
-  if (!ShipWhatIsInStock(order, lines, settings.date, run.created)) return true;
+  // The stock cut the whole shipment to backorder: the order stays, with the same beep.
+  if (!ShipWhatIsInStock(order, lines, settings.date, run.created)) {
+    SysBeep();
+    return true;
+  }
   std::int32_t made = 0;
   ProcessOneOrder(order, lines, settings, made, false, run.issues);
   if (made != 0) run.created.push_back(made);

@@ -222,6 +222,8 @@ std::int32_t CRefund::WriteRefund() {
   SetTextField(trans, TransactionFields::Analysis, mAnalysis);
   SetField16(trans, TransactionFields::Period, std::uint16_t(mPeriod));
   SetField32(trans, TransactionFields::TransDate, mDate);
+  // Paid or received on its own date: nothing of it falls due later.
+  SetField32(trans, TransactionFields::DueDate, mDate);
   SetField32(trans, TransactionFields::EnterDate, DateToday(true));
   SetField32(trans, TransactionFields::Flags, mSide.flags);
   trans.WGross(mTotal);

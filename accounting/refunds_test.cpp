@@ -74,6 +74,8 @@ TEST_F(RefundTest, ADebtorsOverpaymentAndCreditNoteArePaidBackTogether) {
   EXPECT_EQ(posting_books::TransactionText(result.refund, TransactionFields::OurRef), "CHQ1");
   EXPECT_EQ(posting_books::TransactionText(result.refund, TransactionFields::Description), "Return Overpayment");
   EXPECT_NEAR(Number(result.refund, TransactionFields::Gross), 80, 0.005);
+  EXPECT_EQ(posting_books::TransactionText(result.refund, TransactionFields::DueDate),
+            posting_books::TransactionText(result.refund, TransactionFields::TransDate));
   EXPECT_EQ(TypeOf(note), "DIC");
   EXPECT_NEAR(Number(note, TransactionFields::AmtPaid), -30, 0.005);
   EXPECT_NEAR(NameBalances().first, 0, 0.005);

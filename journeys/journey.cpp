@@ -614,6 +614,20 @@ void CJourney::NewTransaction(const std::string& tab, const std::string& window)
   ASSERT_TRUE(WaitForWindow(window));
 }
 
+void CJourney::ShipSampleOrderWithInvoice(const std::string& ourRef) {
+  const std::string list = "Transactions for Duvi Widgets Zint", order = "Sales Order " + ourRef;
+  Keys("ctrl+t");
+  ASSERT_TRUE(WaitForWindow(list)) << Screen();
+  Click("Sales Orders", list);
+  DoubleClick(ourRef, list);
+  ASSERT_TRUE(WaitForWindow(order)) << Screen();
+  Click("Enter Order", order);
+  Click("Ship goods with invoice");
+  Click("OK", order);
+  Answer("Don't Hold");
+  ASSERT_TRUE(WaitForWindow("Process Order")) << Screen();
+}
+
 void CJourney::NewDocument(const std::string& path) {
   Choose({"File", "New", "Brantovale Document..."});
   AnswerFileDialog("Please name your new document", path);

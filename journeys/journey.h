@@ -98,6 +98,11 @@ class CJourney : public testing::Test {
   // Show > Transactions, the list's tab of that name ("Sales Invoices"), then its New: the
   // new transaction's window of that title shows (a fatal failure when it does not).
   void NewTransaction(const std::string& tab, const std::string& window);
+  // On the sample: the sales order of that reference opened from the Transactions list's
+  // Sales Orders, saved by OK with "Enter Order" set to "Ship goods with invoice" (the
+  // customer's credit limit answered "Don't Hold"): the Process Order window shows (a fatal
+  // failure when it does not).
+  void ShipSampleOrderWithInvoice(const std::string& ourRef);
   // File > New > Brantovale Document...: a new document at path, set up as the assistant
   // proposes (a minimal chart, the proposed year, no bank balances); it stays open.
   void NewDocument(const std::string& path);

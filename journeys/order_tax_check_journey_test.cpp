@@ -27,16 +27,7 @@ TEST_F(OrderTaxCheckJourney, AnOrderDatedBeforeARateChangeIsFlaggedOverTheProces
   ASSERT_NE(made[0].find("created: 1"), std::string::npos) << made[0];
   ASSERT_EQ(made[1], "10/01/10") << "the day G's rate changed";
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Keys("ctrl+t");
-  ASSERT_TRUE(WaitForWindow("Transactions for Duvi Widgets Zint"));
-  Click("Sales Orders", "Transactions for Duvi Widgets Zint");
-  DoubleClick("SO901", "Transactions for Duvi Widgets Zint");
-  ASSERT_TRUE(WaitForWindow(kOrder)) << Screen();
-  Click("Enter Order", kOrder);
-  Click("Ship goods with invoice");
-  Click("OK", kOrder);
-  Answer("Don't Hold");  // the sample's debtor goes over its credit limit
-  ASSERT_TRUE(WaitForWindow(kProcess)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(ShipSampleOrderWithInvoice("SO901"));
   // Said over the window once it is open.
   Wait(1000);
   ASSERT_TRUE(ShowsText("Check tax on orders", "Brantovale")) << Screen();
