@@ -183,6 +183,7 @@ std::vector<std::string> Evaluated(const std::vector<std::string>& expressions) 
     answers.push_back(value.IsError() || !ArgumentToText(&parser, value) ? "<error>" : std::string(value.Text()));
     value.Clear();
   }
+  caller.DisposeItems();  // the table holds the variable but does not own it
   return answers;
 }
 

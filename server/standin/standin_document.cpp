@@ -312,6 +312,7 @@ std::string CStandInDocument::Job(const PeerRequest& r, int op) {
     mJob->ok = !value.IsError() && ArgumentToText(&evaluator, value);
     if (mJob->ok) mJob->result = std::string(value.Text());
     value.Clear();
+    variables.DisposeItems();  // the table holds the variables but does not own them
     return "";
   }
   if (!mJob) return Line("done", "1") + Line("ok", "0");
