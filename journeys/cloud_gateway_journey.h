@@ -27,20 +27,14 @@ def note(endpoint, field, names):
         f.write(endpoint + "".join(" %s=%s" % (name, field(name)) for name in names if name in field.sent) + "\n")
 )PY";
   static constexpr char kHandler[] = R"PY(
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(QuietHandler):
     def do_POST(self):
         fields = urllib.parse.parse_qs(self.rfile.read(int(self.headers.get("Content-Length") or 0)).decode())
         field = lambda name: fields.get(name, [""])[0]
         field.sent = fields
-        body = answer(self.path.rsplit("/", 1)[-1], field).encode()
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
+        self.reply(answer(self.path.rsplit("/", 1)[-1], field).encode())
 )PY";
-  return std::string(kHead) + answer + kHandler + http_test::kServeHandlerOverTLS;
+  return std::string(kHead) + answer + http_test::kQuietHandler + kHandler + http_test::kServeHandlerOverTLS;
 }
 
 class CCloudGatewayJourney : public CServerJourney {

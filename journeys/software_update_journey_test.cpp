@@ -22,16 +22,11 @@ namespace {
 constexpr char kFeedServer[] = R"PY(
 import http.server, ssl, sys
 feed = open(sys.argv[1], "rb").read()
-class Handler(http.server.BaseHTTPRequestHandler):
+)PY";
+constexpr char kFeedHandler[] = R"PY(
+class Handler(QuietHandler):
     def do_GET(self):
-        body = b"error_logged" if self.path.startswith("/xml_parse_error.php?vers=") else feed
-        self.send_response(200)
-        self.send_header("Content-Type", "text/xml")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
+        self.reply(b"error_logged" if self.path.startswith("/xml_parse_error.php?vers=") else feed, "text/xml")
 )PY";
 
 std::string Feed(const std::string& version) {
@@ -62,7 +57,7 @@ class SoftwareUpdateJourney : public CJourney {
     const std::string feed = Home() + "/feed.xml";
     std::ofstream(feed) << reply;
     server = std::make_unique<http_test::HttpTestServer>(http_test::HttpTestServer::PythonScript(
-        "bv_update_feed.py", (std::string(kFeedServer) + http_test::kServeHandlerOverTLS).c_str(),
+        "bv_update_feed.py", (std::string(kFeedServer) + http_test::kQuietHandler + kFeedHandler + http_test::kServeHandlerOverTLS).c_str(),
         {feed, certificates.Path("local.pem"), certificates.Path("local.key")}));
     ASSERT_TRUE(server->Running());
     SetFeedAddress(server->URL("localhost", "/services/get_update_info.php", true));

@@ -170,6 +170,21 @@ struct TestAuthority : test_certificates::TestCertificateFolder {
   TestAuthority() : TestCertificateFolder("bv_http_ca_") {}
 };
 
+// A loopback test server's base of request handlers (after "import http.server"): reply()
+// sends a whole body with its length, and no request is logged.
+constexpr char kQuietHandler[] = R"PY(
+class QuietHandler(http.server.BaseHTTPRequestHandler):
+    def reply(self, body, content_type=None):
+        self.send_response(200)
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+)PY";
+
 // The end of a loopback test server's script: serves the request handler class "Handler"
 // over TLS with the certificate and key of its last two arguments and prints its port.
 constexpr char kServeHandlerOverTLS[] = R"PY(
