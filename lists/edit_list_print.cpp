@@ -9,12 +9,6 @@
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
 
-namespace {
-
-char TabAlignment(char letter) { return letter == 'C' || letter == 'R' || letter == 'D' ? letter : 'L'; }
-
-}  // namespace
-
 std::string PrintEditList(CEditList& list, ListPrintRequest request) {
   if (request.outputFile.empty() && request.destination == kReportPDF)
     request.outputFile = DefaultListPrintPath(request.title);
@@ -30,7 +24,7 @@ std::string PrintEditList(CEditList& list, ListPrintRequest request) {
     CRepTab tab;
     tab.width = static_cast<std::int16_t>(column.width / (scale * 1.1));
     if (static_cast<std::int16_t>(c) == list.stretchColumn) tab.width = static_cast<std::int16_t>(-column.width);
-    tab.alignment = TabAlignment(column.letters[1]);
+    tab.alignment = PrintedTabAlignment(column.letters[1]);
     tab.fontSize = 10;
     ruler.AddTab(tab);
     heading += column.title + "\t";

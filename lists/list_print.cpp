@@ -53,7 +53,7 @@ class CListPrinter {
       const bool stretch = static_cast<std::int16_t>(c) == mList.columns.stretch;
       tab.width = static_cast<std::int16_t>(columns[c].width / (mRequest.screenScale * 1.1));
       if (stretch) tab.width = static_cast<std::int16_t>(-columns[c].width);
-      tab.alignment = columns[c].kind == 'D' ? 'D' : (columns[c].kind == 'R' || columns[c].kind == 'C' ? columns[c].kind : 'L');
+      tab.alignment = PrintedTabAlignment(columns[c].kind);
       tab.fontSize = 10;
       tab.backColour = kRepTabGrey;
       ruler->AddTab(tab);

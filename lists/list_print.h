@@ -27,6 +27,8 @@ struct ListPrintRequest {
 constexpr std::size_t kPrintedLineLimit = 1000;
 constexpr int kPrintedTotalColumns = 20;
 
+// The printed tab's alignment of a column's kind: 'D', 'R' and 'C' their own, any other 'L'.
+inline char PrintedTabAlignment(char kind) { return kind == 'D' || kind == 'R' || kind == 'C' ? kind : 'L'; }
 // Prints the list; the file written (empty when the output could not be opened).
 std::string PrintList(CListPane& list, ListPrintRequest request);
 // Where a list prints when no file is named: "<documents>/<title>.pdf".
