@@ -41,22 +41,6 @@ class AllocationTest : public SettlementTest {
     request.date = DateOf(2503);
     return request;
   }
-  // The receipt's lines as "account Dr|Cr amount".
-  static std::vector<std::string> LinesOf(std::int32_t sequence) {
-    std::vector<std::string> out;
-    OwnedRecord line = NewRecordOnSelection(kDetailTable);
-    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
-    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
-      EXPECT_TRUE(line->LoadAt(i));
-      const double debit = line->GetNumber(DetailFields::Debit), credit = line->GetNumber(DetailFields::Credit);
-      char text[80];
-      std::snprintf(text, sizeof text, "%s %s %.2f", TextOf(*line, DetailFields::Account).c_str(),
-                    debit != 0 ? "Dr" : "Cr", debit != 0 ? debit : credit);
-      out.push_back(text);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 };
 
 // The posting command's road: pending allocations of a receipt settle two invoices.

@@ -231,6 +231,9 @@ void CCancellation::UndoAllocations() {
   }
   double sum = 0;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    // A refund's record of the overpayments it returned is dropped: what no credit note
+    // takes back below is held for the name again.
+    if (row->invoice == 0 && (mFlags & kUnallocatedAsOverpayment)) continue;
     std::int16_t remainingCycle = 0;
     if (row->invoice > 0) {
       OwnedRecord invoice = FindBySequence(kTransactionTable, row->invoice);
@@ -250,7 +253,6 @@ void CCancellation::UndoAllocations() {
       if (flags & kCancelWithPayment) mCascade.push_back(row->invoice);
     }
     sum += row->amount;
-    if (row->invoice == 0 && (mFlags & kUnallocatedAsOverpayment)) continue;
     WriteAllocation(std::uint32_t(row->invoice), mReversal, DateToday(), remainingCycle, -row->amount);
   }
   if (rows.empty()) return;

@@ -9,6 +9,8 @@
 #include "accounting/allocation_records.h"
 #include "accounting/cancel_transaction.h"
 #include "accounting/correction_alerts.h"
+#include "accounting/currency.h"
+#include "accounting/currency_journal_writer.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
@@ -40,6 +42,15 @@ constexpr std::int16_t kReturnOverpaymentWord = 7;
 constexpr std::int16_t kReimbursementWord = 8;
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
+
+
+bool IsForeign(const std::string& currency) {
+  return !currency.empty() && !SameCaseless(currency, Currencies().homeCode);
+}
+// Two currency codes name the same currency (empty: the home currency).
+bool SameCurrency(const std::string& a, const std::string& b) {
+  return IsForeign(a) == IsForeign(b) && (!IsForeign(a) || SameCaseless(a, b));
+}
 
 // The side a refund is made for.
 struct SRefundSide {
@@ -154,6 +165,8 @@ class CRefund {
  private:
   bool Choose(const SRefundChoice& choice, std::string& refusal);
   std::int32_t WriteRefund();
+  void ForeignLines(CTransaction& trans, CSubFile& details);
+  double HistoricRate(const CCreditRec& row) const;
   void Settle(std::int32_t refund);
   void DeleteRefund(std::int32_t refund);
   // The cheque (receipt) sequence of the refund's references.
@@ -168,6 +181,8 @@ class CRefund {
   bool mAllocatedReference = false;  // mReference came from the sequence
   std::int16_t mPeriod = 0;
   Date1904 mDate = 0;
+  std::string mCurrency;  // the name's, when foreign; else empty
+  double mRate = 1;       // the currency's rate for the refund's period
 };
 
 bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
@@ -190,12 +205,24 @@ bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
     TransactionServices().DefaultBankAccount(mSide.debtor, code);
     mBank = PStrToString(code);
   }
-  if (mBank.empty() || !FindRecordByText(kAccountTable, AccountFields::Code, mBank)) {
+  Owned<CRecord> bank = mBank.empty() ? Owned<CRecord>() : FindRecordByText(kAccountTable, AccountFields::Code, mBank);
+  const std::string currency = TextOf(mName, NameFields::Currency);
+  if (!bank || !SameCurrency(TextOf(*bank, AccountFields::Currency), currency)) {
     refusal = AlertRefusal("No bank account", "Choose the bank account of the refund.");
     return false;
   }
   const CPeriods* periods = CPeriods::Installed();
   mPeriod = choice.period ? choice.period : (periods ? periods->Current() : 0);
+  if (IsForeign(currency)) {
+    mCurrency = currency;
+    Str255 code = {0};
+    StringToPStr(currency, code);
+    mRate = GetCurrencyRateForPeriod(code, mPeriod);
+    if (mRate == 0) {
+      refusal = AlertRefusal("No exchange rate", "The currency " + currency + " has no rate for the refund's period.");
+      return false;
+    }
+  }
   mDate = choice.date ? choice.date : DateToday();
   mReference = choice.reference;
   mAnalysis = CutUTF8(choice.analysis, 9);
@@ -227,17 +254,26 @@ std::int32_t CRefund::WriteRefund() {
   SetField32(trans, TransactionFields::EnterDate, DateToday(true));
   SetField32(trans, TransactionFields::Flags, mSide.flags);
   trans.WGross(mTotal);
+  SetMoneyField(trans, TransactionFields::AmtPaid, mTotal);
+  if (!mCurrency.empty()) {
+    SetTextField(trans, TransactionFields::Currency, mCurrency);
+    SetDoubleField(trans, TransactionFields::ExchangeRate, mRate);
+  }
   const Str255 unposted = {1, 'U'};
   trans.SetField(TransactionFields::Status, unposted);
   if (trans.Write() != noErr) BV_FAIL("a refund could not be written");
   const std::int32_t sequence = std::int32_t(trans.Selection()->CurrentSequenceNumber());
-  // One line on the name's control account; the bank line is its system contra line.
   SDetailList details;
-  CDetail& line = AppendDetailLine(details.list, trans, TextOf(mName, mSide.control), 0);
-  SetMoneyField(line, mSide.debtor ? DetailFields::Debit : DetailFields::Credit, mTotal);
-  SetMoneyField(line, DetailFields::Gross, mTotal);
-  SetTextField(line, DetailFields::TaxCode, "*");
-  TransAddSystemLines(trans, details.list, nullptr, 0);
+  if (mCurrency.empty()) {
+    // One line on the name's control account; the bank line is its system contra line.
+    CDetail& line = AppendDetailLine(details.list, trans, TextOf(mName, mSide.control), 0);
+    SetMoneyField(line, mSide.debtor ? DetailFields::Debit : DetailFields::Credit, mTotal);
+    SetMoneyField(line, DetailFields::Gross, mTotal);
+    SetTextField(line, DetailFields::TaxCode, "*");
+    TransAddSystemLines(trans, details.list, nullptr, 0);
+  } else {
+    ForeignLines(trans, details.list);
+  }
   for (std::int32_t i = 1; i <= details.list.Count(); ++i) {
     CDetail& written = DetailAt(details.list, i);
     SetField32(written, DetailFields::ParentSeq, std::uint32_t(sequence));
@@ -248,14 +284,78 @@ std::int32_t CRefund::WriteRefund() {
   return sequence;
 }
 
+// The rate at which the row's credit came into the books: that of the receipt that left the
+// overpayment, or of the credit note; the refund's own rate when it has none.
+double CRefund::HistoricRate(const CCreditRec& row) const {
+  std::int32_t source = row.seq;
+  if (row.kind == CCreditRec::kOverpayment) {
+    OwnedRecord held = FindBySequence(kPaymentsTable, row.seq);
+    source = held ? RawValue<std::int32_t>(*held, PaymentsFields::CashTrans) : 0;
+  }
+  OwnedRecord trans = FindBySequence(kTransactionTable, source);
+  const double rate = trans ? trans->GetNumber(TransactionFields::ExchangeRate) : 0;
+  return rate > 0 ? rate : mRate;
+}
+
+// The lines of a refund in the name's foreign currency, all of them written here: the bank
+// and the control account by the foreign amount T, each beside its currency delta ledger
+// by D = T / R - T so that both move by the home value T / R; and the exchange difference
+// realised on the credits, the sum of amount / R - amount / (their own rate), debited to
+// the currency's realised account (a reimbursement credits it) against its unrealised one.
+void CRefund::ForeignLines(CTransaction& trans, CSubFile& details) {
+  const bool debtor = mSide.debtor;
+  const std::uint16_t type = TwoCharCode('C', debtor ? 'P' : 'R');
+  const double delta = RoundMoney(mTotal / mRate - mTotal);
+  // A positive amount on the refund's outgoing side (a debtor's bank is credited).
+  auto add = [&](const std::string& account, double amount, bool bankSide, std::uint16_t flags) -> CDetail& {
+    CDetail& line = AppendDetailLine(details, trans, account, flags);
+    const bool credit = bankSide == debtor;
+    SetMoneyField(line, credit ? DetailFields::Credit : DetailFields::Debit, amount);
+    SetMoneyField(line, DetailFields::Gross, amount);
+    SetMoneyField(line, DetailFields::Tax, 0);
+    SetTextField(line, DetailFields::TaxCode, "*");
+    SetField16(line, DetailFields::TransactionType, type);
+    return line;
+  };
+  const std::string control = TextOf(mName, mSide.control);
+  add(mBank, mTotal, true, kLineSystem);
+  add(DeltaLedgerCode(mBank), delta, true, kLineSystem | kLineCurrencyDelta);
+  add(control, mTotal, false, 0);
+  add(DeltaLedgerCode(control), delta, false, kLineSystem);
+  double realised = 0;
+  for (const CCreditRec& row : mChosen) realised += row.amount / mRate - row.amount / HistoricRate(row);
+  realised = RoundMoney(realised);
+  if (std::fabs(realised) <= 0.005) return;
+  Str255 code = {0}, account = {0};
+  StringToPStr(mCurrency, code);
+  CurrencyRealisedAccount(code, account);
+  CDetail& gain = add(PStrToString(account), realised, false, kLineSystem);
+  CurrencyUnrealisedAccount(code, account);
+  CDetail& held = add(PStrToString(account), realised, true, kLineSystem);
+  // Gross is a line's net for the refund's type: the debit of a payment, the credit of a
+  // receipt.
+  SetMoneyField(gain, DetailFields::Gross, gain.RNet(type));
+  SetMoneyField(held, DetailFields::Gross, held.RNet(type));
+}
+
 // The credit notes the refund clears become complete, each paid by an allocation record of
-// the refund; the overpayments it returns are used up.
+// the refund in the tax cycle that reported the note (0 while unreported); an overpayment it
+// returns stays with its receipt as used (InvoiceID 0), so that receipt's allocations still
+// make up its Gross, and one record of the refund holds what it returned in all. Both used
+// records carry the current tax cycle: no tax is reported on an overpayment.
 void CRefund::Settle(std::int32_t refund) {
+  const std::int16_t cycle = std::int16_t(std::abs(ReferenceServices().Globals().gstCycleNum));
+  double returned = 0;
   for (const CCreditRec& row : mChosen) {
     if (row.kind == CCreditRec::kOverpayment) {
       OwnedRecord held = FindBySequence(kPaymentsTable, row.seq);
       if (!held) BV_FAIL("an overpayment being refunded vanished");
-      held->Selection()->DeleteRecord();
+      held->ReadWithLock();
+      SetField32(*held, PaymentsFields::InvoiceID, 0);
+      SetField16(*held, PaymentsFields::GSTCycle, std::uint16_t(cycle));
+      if (held->Write() != noErr) BV_FAIL("an overpayment being refunded could not be written");
+      held->Selection()->UnlockCurrentRecord();
+      returned += row.amount;
       continue;
     }
     OwnedRecord note = FindBySequence(kTransactionTable, row.seq);
@@ -267,10 +367,12 @@ void CRefund::Settle(std::int32_t refund) {
     if (type.size() == 3) type[2] = 'C';
     SetTextField(*note, TransactionFields::Type, type);
     SetField32(*note, TransactionFields::DatePaid, mDate);
+    const std::int16_t noteCycle = std::int16_t(std::abs(RawValue<std::int16_t>(*note, TransactionFields::TaxCycle)));
     if (note->Write() != noErr) BV_FAIL("a credit note being refunded could not be written");
     note->Selection()->UnlockCurrentRecord();
-    WriteAllocation(std::uint32_t(row.seq), refund, mDate, 0, -row.amount);
+    WriteAllocation(std::uint32_t(row.seq), refund, mDate, noteCycle, -row.amount);
   }
+  if (!IsZero(returned)) WriteAllocation(0, refund, mDate, cycle, returned);
 }
 
 void CRefund::DeleteRefund(std::int32_t refund) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "accounting/allocation_posting.h"
 #include "accounting/cancel_transaction.h"
+#include "accounting/gst_return.h"
 #include "accounting/settlement_test_util.h"
 #include "records/privileges.h"
 
@@ -47,6 +51,55 @@ class RefundTest : public SettlementTest {
     return std::int32_t(name->Selection()->CurrentSequenceNumber());
   }
   static std::int32_t TransactionCount() { return posting_books::AllTransactions()->Count(); }
+  // The allocation records of a receipt or refund: InvoiceID, Amount and GSTCycle.
+  struct SHeld {
+    std::int32_t invoice;
+    double amount;
+    std::int16_t cycle;
+  };
+  static std::vector<SHeld> HeldBy(std::int32_t cashTrans) {
+    std::vector<SHeld> held;
+    OwnedRecord row = NewRecordOnSelection(kPaymentsTable);
+    row->Selection()->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual, std::intptr_t(cashTrans));
+    for (std::int32_t i = 0; i < row->Selection()->Count(); ++i) {
+      if (!row->LoadAt(i)) continue;
+      held.push_back({RawValue<std::int32_t>(*row, PaymentsFields::InvoiceID), row->GetNumber(PaymentsFields::Amount),
+                      RawValue<std::int16_t>(*row, PaymentsFields::GSTCycle)});
+    }
+    return held;
+  }
+  static double HeldSum(std::int32_t cashTrans) {
+    double sum = 0;
+    for (const SHeld& held : HeldBy(cashTrans)) sum += held.amount;
+    return sum;
+  }
+  static SCancelResult CancelRefund(std::int32_t refund) {
+    Owned<CSelection> one = posting_books::TransactionsOf({refund});
+    one->GoToFirst();
+    return CancelPostedTransaction(*one, nullptr);
+  }
+  // The GST the payments-basis return counts from the rows of one reference (all rows, both
+  // sides), over every transaction of the book.
+  static double PaymentsBasisGST(const std::string& reference) {
+    SGSTReturnSettings settings;
+    settings.incomeInvoiceBasis = settings.expensesInvoiceBasis = false;
+    Owned<CSelection> all = posting_books::AllTransactions();
+    const SGSTReturn computed = ComputeGSTReturn(*all, settings);
+    double gst = 0;
+    for (const SGSTSide& side : computed.sides) {
+      for (const SGSTTransactionRow& row : side.cash) {
+        if (row.reference == reference) gst += side.side == kGSTReceived ? row.gst : -row.gst;
+      }
+    }
+    return gst;
+  }
+  static void SetTaxCycle(std::int32_t transaction, std::int16_t cycle) {
+    OwnedRecord record = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, transaction);
+    record->ReadWithLock();
+    SetField16(*record, TransactionFields::TaxCycle, std::uint16_t(cycle));
+    record->Write();
+    record->Selection()->UnlockCurrentRecord();
+  }
 };
 
 // An overpayment of 50 and a credit note of -30, nothing allocated: two rows, 80 in all,
@@ -194,6 +247,163 @@ TEST_F(RefundTest, ARefusalLeavesTheBookUntouched) {
   EXPECT_EQ(TransactionCount(), count);
   EXPECT_EQ(books_test::AllBalances(), before);
   EXPECT_EQ(Rows().size(), rows);
+}
+
+// The overpayment a refund returns stays with the receipt that left it, used (InvoiceID 0),
+// so that receipt's records still make up its Gross; one record of the refund holds what it
+// returned. Cancelling the refund holds the overpayment for the debtor again exactly once:
+// the refund's own record of it is not counted a second time.
+TEST_F(RefundTest, AReturnedOverpaymentStaysWithItsReceiptAndIsHeldAgainOnceOnCancelling) {
+  references.Globals().gstCycleNum = 4;
+  const std::int32_t invoice = Invoice("DI", "INV1", 100);
+  const std::int32_t receipt = Overpaid(invoice, 165, 115);
+  Invoice("DI", "CN1", -30, false);
+  SRefundChoice choice = Bank();
+  const SRefundResult result = Refund("C1", true, &choice);
+  ASSERT_TRUE(result) << result.refusal;
+
+  EXPECT_NEAR(HeldSum(receipt), 165, 0.005);
+  for (const SHeld& held : HeldBy(receipt)) {
+    if (held.invoice == invoice) continue;
+    EXPECT_EQ(held.invoice, 0);  // no longer held for the name
+    EXPECT_EQ(held.cycle, 4);    // no tax to report on it
+  }
+  bool summed = false;
+  for (const SHeld& held : HeldBy(result.refund)) {
+    if (held.invoice != 0) continue;
+    summed = true;
+    EXPECT_NEAR(held.amount, 50, 0.005);
+    EXPECT_EQ(held.cycle, 4);
+  }
+  EXPECT_TRUE(summed);
+  ExpectInvariants("after the refund");
+
+  const SCancelResult cancelled = CancelRefund(result.refund);
+  ASSERT_TRUE(cancelled) << cancelled.refusal;
+  std::vector<CCreditRec> left;
+  EXPECT_NEAR(GatherDebtorCredits("C1", NameSequence("C1"), left), 80, 0.005);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].kind, CCreditRec::kOverpayment);
+  EXPECT_NEAR(left[0].amount, 50, 0.005);
+  EXPECT_NEAR(NameBalances().first, -80, 0.005);
+  ExpectInvariants("after cancelling the refund");
+}
+
+// On the payments basis a refunded credit note's GST counts once, through the refund's
+// record of it, and its cancellation takes it back; a credit note already reported (on the
+// invoice basis, in cycle 3) is not counted again when it is refunded later, nor when that
+// refund is cancelled.
+TEST_F(RefundTest, ARefundedCreditNotesGSTCountsOnceBeforeAndAfterCancelling) {
+  references.Globals().gstCycleNum = 4;
+  struct SCase {
+    const char* name;
+    std::int16_t noteCycle;  // TaxCycle of the credit note when refunded
+    bool counted;
+  };
+  const SCase cases[] = {{"not yet reported", 0, true}, {"reported in cycle 3", -3, false}};
+  int made = 0;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ref = "CN" + std::to_string(++made);
+    const std::int32_t note = Invoice("DI", ref, -30);  // 34.50 with its tax of 4.50
+    SetTaxCycle(note, c.noteCycle);
+    SRefundChoice choice = Bank();
+    choice.reference = "CHQ" + std::to_string(made);
+    std::vector<CCreditRec> rows;
+    GatherDebtorCredits("C1", NameSequence("C1"), rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].seq == note) choice.rows = {i};
+    }
+    const SRefundResult result = Refund("C1", true, &choice);
+    ASSERT_TRUE(result) << result.refusal;
+    ASSERT_EQ(HeldBy(result.refund).size(), 1u);
+    EXPECT_EQ(HeldBy(result.refund)[0].cycle, -c.noteCycle);
+    const std::string row = choice.reference + " (" + ref + ")";
+    const std::string reversed = choice.reference + "- (" + ref + ")";
+    const double counted = PaymentsBasisGST(row);
+    EXPECT_NEAR(std::fabs(counted), c.counted ? 4.5 : 0, 0.005);
+
+    const SCancelResult cancelled = CancelRefund(result.refund);
+    ASSERT_TRUE(cancelled) << cancelled.refusal;
+    EXPECT_NEAR(PaymentsBasisGST(reversed), -counted, 0.005);
+    ExpectInvariants("after cancelling the refund");
+  }
+}
+
+// A name kept in euros at the period's rate of 0.5 is refunded a credit of 100.00 that came
+// into the books at its own rate: the bank and the control account move by 100.00 and
+// their delta ledgers by 100.00 more (200.00 at home), and a credit booked at 0.4 (250.00 at
+// home) leaves 50.00 realised against the unrealised account; the books balance.
+TEST_F(RefundTest, AForeignNamesCreditIsRefundedWithItsDeltaAndExchangeLines) {
+  struct SCase {
+    const char* name;
+    bool debtor;
+    double creditRate;
+    std::vector<std::string> lines;
+  };
+  const std::vector<SCase> cases = {
+      {"a customer's credit note at 0.4", true, 0.4,
+       {"1000- Cr 100.00", "1000-~~DEL Cr 100.00", "1100- Dr 100.00", "1100-~~DEL Dr 100.00", "3850- Cr -50.00",
+        "3860- Dr -50.00"}},
+      {"a supplier's credit note at 0.5", false, 0.5,
+       {"1000- Dr 100.00", "1000-~~DEL Dr 100.00", "2000- Cr 100.00", "2000-~~DEL Cr 100.00"}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(AddEuro(0.5));
+    Ledger("1000", "~~DEL", "BK", "BK");
+    Ledger("1100", "~~DEL", "AR", "AR");
+    Ledger("2000", "~~DEL", "AP", "AP");
+    const std::string code = c.debtor ? "C1" : "S1";
+    struct SKept {
+      std::int16_t table, field;
+      std::string key;
+      std::int16_t currency;
+    };
+    for (const SKept& kept : {SKept{kAccountTable, AccountFields::Code, "1000", AccountFields::Currency},
+                              SKept{kNameTable, NameFields::Code, code, NameFields::Currency}}) {
+      OwnedRecord record = posting_books::FindByText(kept.table, kept.field, kept.key);
+      record->ReadWithLock();
+      SetTextField(*record, kept.currency, "EUR");
+      record->Write();
+      record->Selection()->UnlockCurrentRecord();
+    }
+    // A posted credit note in euros as its entry left it.
+    OwnedRecord record = NewRecordOnSelection(kTransactionTable);
+    record->Clear();
+    SetTextField(*record, TransactionFields::Type, c.debtor ? "DII" : "CII");
+    SetTextField(*record, TransactionFields::OurRef, "EC1");
+    SetTextField(*record, TransactionFields::NameCode, code);
+    SetTextField(*record, TransactionFields::Contra, c.debtor ? "1100" : "2000");
+    SetTextField(*record, TransactionFields::Currency, "EUR");
+    SetDoubleField(*record, TransactionFields::ExchangeRate, c.creditRate);
+    SetMoneyField(*record, TransactionFields::Gross, -100);
+    SetField16(*record, TransactionFields::Period, 2503);
+    const Str255 posted = {1, 'P'};
+    record->SetField(TransactionFields::Status, posted);
+    ASSERT_EQ(record->Write(), noErr);
+
+    // A bank in another currency than the name's is refused before anything is written.
+    const std::int32_t count = TransactionCount();
+    Account("1010", "BK", "BK");
+    SRefundChoice choice = Bank();
+    choice.bankAccount = "1010";
+    EXPECT_EQ(Refund(code, c.debtor, &choice).refusal.rfind("No bank account", 0), 0u);
+    EXPECT_EQ(TransactionCount(), count);
+
+    choice.bankAccount = "1000";
+    const SRefundResult result = Refund(code, c.debtor, &choice);
+    ASSERT_TRUE(result) << result.refusal << ::testing::PrintToString(services.alerts);
+    EXPECT_TRUE(posting_books::IsPosted(result.refund));
+    EXPECT_EQ(posting_books::TransactionText(result.refund, TransactionFields::Currency), "EUR");
+    EXPECT_EQ(LinesOf(result.refund), c.lines);
+    for (std::int16_t p : {2501, 2502, 2503}) EXPECT_NEAR(posting_books::TrialBalance(p), 0, 0.005) << p;
+    EXPECT_NEAR(posting_books::LedgerBalance("1000-", 2503), c.debtor ? -100 : 100, 0.005);
+    EXPECT_NEAR(posting_books::LedgerBalance("1000-~~DEL", 2503), c.debtor ? -100 : 100, 0.005);
+
+  }
 }
 
 // Random runs: invoices and credit notes of both sides, receipts that pay more than an

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -269,6 +271,23 @@ class SettlementTest : public books_test::BooksTest {
   }
 
   // The invariants of a settled book.
+  // "account Dr|Cr amount" of each line of the transaction, sorted.
+  static std::vector<std::string> LinesOf(std::int32_t sequence) {
+    std::vector<std::string> out;
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+      EXPECT_TRUE(line->LoadAt(i));
+      const double debit = line->GetNumber(DetailFields::Debit), credit = line->GetNumber(DetailFields::Credit);
+      char text[80];
+      std::snprintf(text, sizeof text, "%s %s %.2f", TextOf(*line, DetailFields::Account).c_str(),
+                    debit != 0 ? "Dr" : "Cr", debit != 0 ? debit : credit);
+      out.push_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   void ExpectInvariants(const std::string& when) {
     SCOPED_TRACE(when);
     for (std::int16_t p : {2501, 2502, 2503}) EXPECT_NEAR(posting_books::TrialBalance(p), 0, 0.005) << p;
