@@ -43,11 +43,6 @@ bool CRefundWindow::Setup() {
     GatherCreditorCredits(mCode, mRows);
   }
   SetAlertParams({mCode, mName});
-  if (IsForeignCurrency(mCurrency)) {
-    TellAlert("Refunds in foreign currencies are not available",
-              "Refund this name in its own currency through a payment or receipt of the transaction window.");
-    return false;
-  }
   mBanks = BankAccountList(mDebtor ? BankFilter::kRealBank : BankFilter::kAll, &mCurrency);
   if (mBanks.empty()) {
     TellAlert("No bank accounts available", "");

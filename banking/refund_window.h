@@ -31,8 +31,7 @@ class CRefundWindow {
   CRefundWindow& operator=(const CRefundWindow&) = delete;
 
   // Fills the window; false (the alert shown) when it closes at once: no bank account in the
-  // name's currency ("No bank accounts available"), or a name kept in a foreign currency,
-  // whose refunds the engine does not convert.
+  // name's currency ("No bank accounts available").
   bool Setup();
 
   // ---- What the window shows ----

@@ -1,10 +1,12 @@
 // Journeys of the refund commands of Command > Adjustments: a supplier's posted credit note
-// refunded through the Reimbursement window into a bank account the user chose, and a
-// customer's through the Return Cheque window from one.
+// refunded through the Reimbursement window into a bank account the user chose, a
+// customer's through the Return Cheque window from one, and a dollar supplier's credit
+// reimbursed in dollars with its exchange difference.
 //
 // journey: command 13301 "Send Refund to &Debtor..."
 // journey: command 13302 "&Receive Refund from Creditor..."
 #include <string>
+#include <vector>
 
 #include "journeys/journey.h"
 
@@ -78,4 +80,51 @@ TEST_F(RefundJourney, ACustomersCreditIsRefundedByChequeFromTheChosenBank) {
   Click("Credit Note", "Return Cheque");
   EXPECT_NE(Joined("Return Cheque").find("Amount of Cheque: | 115.00"), std::string::npos) << Joined("Return Cheque");
   RefundFromBank2("Return Cheque", "CPD", "COCR1", "DIC");
+}
+
+// Widget Corp USA's credit of USD 100.00, booked at 0.5 (NZD 200.00), is reimbursed in
+// dollars at the period's 0.6 (NZD 166.67): the window offers only the dollar account; the
+// receipt is in dollars on 1020, and the NZD 33.33 lost on the credit is realised on 6820
+// against the unrealised differences of 6810. The books stay sound.
+TEST_F(RefundJourney, ADollarSuppliersCreditIsReimbursedInDollarsWithItsExchangeDifference) {
+  const std::string path = Home() + "/dollar credit note.txt";
+  WriteTransactionImport(
+      path, {{{"OurRef", "WUSCR1"}, {"TransDate", "2025-01-22"}, {"Type", "CI"}, {"NameCode", "WIDGETUS"},
+              {"Description", "Returned widgets"}, {"Gross", "-100.00"}, {"Contra", "2150"}, {"Currency", "USD"},
+              {"ExchangeRate", "0.5"}, {"Detail.Account", "5000"}, {"Detail.Description", "Returned widgets"},
+              {"Detail.TaxCode", "Z"}, {"Detail.Debit", "-100.00"}, {"Detail.Tax", "0.00"}, {"Detail.Gross", "-100.00"}}});
+  const std::vector<std::string> before = ShellOnSample({"import filename=\"Transaction\" file=\"" + path + "\" post=\"true\"",
+                                                         "=GetBalance(\"AccountCode = \\\"6820\\\"\", CurrentPeriod())",
+                                                         "=GetBalance(\"AccountCode = \\\"6810\\\"\", CurrentPeriod())"});
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Adjustments", "Receive Refund from Creditor..."});
+  Click("WIDGETUS");
+  Click("Continue…");
+  ASSERT_TRUE(WaitForWindow("Reimbursement"));
+  Keys("Escape");  // the date's calendar
+  EXPECT_TRUE(ShowsText("1020: US Dollar Account", "Reimbursement", true)) << Joined("Reimbursement");
+  EXPECT_FALSE(ShowsText("BANK1", "Reimbursement", true));
+  Click("Credit Note", "Reimbursement");
+  EXPECT_NE(Joined("Reimbursement").find("Amount Received: | 100.00"), std::string::npos) << Joined("Reimbursement");
+  Click("OK", "Reimbursement");
+  EXPECT_TRUE(WaitUntilGone("Reimbursement"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  const std::string refund = "Type = \\\"CRC\\\" and NameCode = \\\"WIDGETUS\\\"";
+  const std::vector<std::string> books = Shell({
+      "=Find(\"Transaction.Contra\", \"" + refund + "\", 5, \",\")",
+      "=Find(\"Transaction.Currency\", \"" + refund + "\", 5, \",\")",
+      "=Find(\"Transaction.Gross\", \"" + refund + "\", 5, \",\")",
+      "=Find(\"Transaction.Type\", \"OurRef = \\\"WUSCR1\\\"\", 1)",
+      "=GetBalance(\"AccountCode = \\\"6820\\\"\", CurrentPeriod()) - (" + before[1] + ")",
+      "=GetBalance(\"AccountCode = \\\"6810\\\"\", CurrentPeriod()) - (" + before[2] + ")",
+  });
+  ASSERT_EQ(books.size(), 6u);
+  EXPECT_EQ(books[0], "1020");
+  EXPECT_EQ(books[1], "USD");
+  EXPECT_EQ(books[2], "100");
+  EXPECT_EQ(books[3], "CIC") << "the credit note is not settled";
+  EXPECT_EQ(books[4], "33.33") << "the realised difference on 6820";
+  EXPECT_EQ(books[5], "-33.33") << "the unrealised difference on 6810";
 }
