@@ -282,24 +282,8 @@ TEST_F(AllocationTest, ForeignReceiptsBalanceAtHomeAndRealiseTheirExchangeDiffer
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    ASSERT_NO_FATAL_FAILURE(AddEuro(0.5));
-    Ledger("1100", "~~DEL", "AR", "AR");
-    Ledger("1000", "~~DEL", "BK", "BK");
-    // A posted foreign invoice as its entry left it.
-    OwnedRecord record = NewRecordOnSelection(kTransactionTable);
-    record->Clear();
-    SetTextField(*record, TransactionFields::Type, "DII");
-    SetTextField(*record, TransactionFields::OurRef, "E1");
-    SetTextField(*record, TransactionFields::NameCode, "C1");
-    SetTextField(*record, TransactionFields::Contra, "1100");
-    SetTextField(*record, TransactionFields::Currency, "EUR");
-    SetDoubleField(*record, TransactionFields::ExchangeRate, c.invoiceRate);
-    SetMoneyField(*record, TransactionFields::Gross, 100);
-    SetField16(*record, TransactionFields::Period, 2503);
-    const Str255 posted = {1, 'P'};
-    record->SetField(TransactionFields::Status, posted);
-    ASSERT_EQ(record->Write(), noErr);
-    const std::int32_t invoice = std::int32_t(record->Selection()->CurrentSequenceNumber());
+    ASSERT_NO_FATAL_FAILURE(EuroBook(0.5));
+    const std::int32_t invoice = PostedEuroInvoice("DII", "E1", c.invoiceRate, 100);
     const std::int32_t receipt = Receipt(c.received);
     SAllocationRequest request = Request(c.received, {{invoice, c.applied}});
     request.currency = "EUR";

@@ -352,10 +352,7 @@ TEST_F(RefundTest, AForeignNamesCreditIsRefundedWithItsDeltaAndExchangeLines) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    ASSERT_NO_FATAL_FAILURE(AddEuro(0.5));
-    Ledger("1000", "~~DEL", "BK", "BK");
-    Ledger("1100", "~~DEL", "AR", "AR");
-    Ledger("2000", "~~DEL", "AP", "AP");
+    ASSERT_NO_FATAL_FAILURE(EuroBook(0.5));
     const std::string code = c.debtor ? "C1" : "S1";
     struct SKept {
       std::int16_t table, field;
@@ -370,20 +367,7 @@ TEST_F(RefundTest, AForeignNamesCreditIsRefundedWithItsDeltaAndExchangeLines) {
       record->Write();
       record->Selection()->UnlockCurrentRecord();
     }
-    // A posted credit note in euros as its entry left it.
-    OwnedRecord record = NewRecordOnSelection(kTransactionTable);
-    record->Clear();
-    SetTextField(*record, TransactionFields::Type, c.debtor ? "DII" : "CII");
-    SetTextField(*record, TransactionFields::OurRef, "EC1");
-    SetTextField(*record, TransactionFields::NameCode, code);
-    SetTextField(*record, TransactionFields::Contra, c.debtor ? "1100" : "2000");
-    SetTextField(*record, TransactionFields::Currency, "EUR");
-    SetDoubleField(*record, TransactionFields::ExchangeRate, c.creditRate);
-    SetMoneyField(*record, TransactionFields::Gross, -100);
-    SetField16(*record, TransactionFields::Period, 2503);
-    const Str255 posted = {1, 'P'};
-    record->SetField(TransactionFields::Status, posted);
-    ASSERT_EQ(record->Write(), noErr);
+    PostedEuroInvoice(c.debtor ? "DII" : "CII", "EC1", c.creditRate, -100);
 
     // A bank in another currency than the name's is refused before anything is written.
     const std::int32_t count = TransactionCount();

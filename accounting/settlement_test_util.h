@@ -140,6 +140,35 @@ class SettlementTest : public books_test::BooksTest {
     Account("3860", "EX", "  ", "3900");
   }
 
+  // The euro book of the foreign-currency cases: EUR at rate, and the currency delta
+  // ledgers of the bank, the receivables and the payables.
+  static void EuroBook(double rate) {
+    ASSERT_NO_FATAL_FAILURE(AddEuro(rate));
+    Ledger("1000", "~~DEL", "BK", "BK");
+    Ledger("1100", "~~DEL", "AR", "AR");
+    Ledger("2000", "~~DEL", "AP", "AP");
+  }
+  // A posted invoice (or credit note, gross negative) in euros of type "DII" or "CII", as its
+  // entry left it: header only, on the side's control account in period 2503; its
+  // SequenceNumber.
+  static std::int32_t PostedEuroInvoice(const std::string& type, const std::string& ourRef, double rate, double gross) {
+    const bool sale = type == "DII";
+    OwnedRecord record = NewRecordOnSelection(kTransactionTable);
+    record->Clear();
+    SetTextField(*record, TransactionFields::Type, type);
+    SetTextField(*record, TransactionFields::OurRef, ourRef);
+    SetTextField(*record, TransactionFields::NameCode, sale ? "C1" : "S1");
+    SetTextField(*record, TransactionFields::Contra, sale ? "1100" : "2000");
+    SetTextField(*record, TransactionFields::Currency, "EUR");
+    SetDoubleField(*record, TransactionFields::ExchangeRate, rate);
+    SetMoneyField(*record, TransactionFields::Gross, gross);
+    SetField16(*record, TransactionFields::Period, 2503);
+    const Str255 posted = {1, 'P'};
+    record->SetField(TransactionFields::Status, posted);
+    EXPECT_EQ(record->Write(), noErr);
+    return std::int32_t(record->Selection()->CurrentSequenceNumber());
+  }
+
   static Date1904 DateOf(std::int16_t period) { return MakeDate(10, period % 100, 2000 + period / 100); }
 
   // Writes an invoice of one income (DI) or expense (CI) line of net and its tax at rate
