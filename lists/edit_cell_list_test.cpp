@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "controls/edit_text.h"
 #include "documents/privileges_test_util.h"
@@ -24,10 +25,12 @@
 #include "lists/sample_window_test_fixture.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
+#include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
 #include "records/owned_record.h"
+#include "reports/report_device.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -93,6 +96,30 @@ class EditListTest : public list_test::SampleWindowTest {
 
   CGridWindow* window = nullptr;
   CEditCList* grid = nullptr;
+};
+
+// The desktop's port as a print meets it: Escape is down from the ask after `after` on.
+class CEscapeAfterPort : public HeadlessUIPort {
+ public:
+  explicit CEscapeAfterPort(int after) : mAfter(after) {}
+  bool StopRequested() override { return ++asked > mAfter; }
+  int asked = 0;
+
+ private:
+  int mAfter;
+};
+
+// A run with windows, the port installed; both put back on every way out.
+struct StWindowedPort {
+  explicit StWindowedPort(UIPort& port) : wasHeadless(HeadlessFlag) {
+    HeadlessFlag = false;
+    SetUIPort(&port);
+  }
+  ~StWindowedPort() {
+    SetUIPort(nullptr);
+    HeadlessFlag = wasHeadless;
+  }
+  bool wasHeadless;
 };
 
 }  // namespace
@@ -242,6 +269,44 @@ TEST_F(EditListTest, CellsSetFromScriptsAnswerTheirCodes) {
   const std::size_t sales = printed.find("Sales", row), debit = printed.find("15.5", row);
   EXPECT_LT(sales, debit) << printed;
   EXPECT_EQ(printed.substr(row, printed.find('\n', row) - row).find("Account"), std::string::npos) << printed;
+  std::remove(pdf.c_str());
+}
+
+// Escape pressed while a grid prints stops it through the UI port, which the report asks
+// before every line: the later rows are not printed, and a stopped PDF is not reported as
+// written.
+TEST_F(EditListTest, EscapeWhileAGridPrintsStopsItThroughThePort) {
+  Lines({{"4000", "Sales", "1", ""}, {"4100", "Fees", "2", ""}, {"4200", "Rent", "3", ""}, {"4300", "Hire", "4", ""},
+         {"4400", "Interest", "5", ""}});
+  // Every line asks: the heading and the five rows.
+  std::string text;
+  ListPrintRequest inMemory;
+  inMemory.title = "Grid";
+  inMemory.destination = kReportTextInMemory;
+  inMemory.textResult = &text;
+  {
+    CEscapeAfterPort never(1000);
+    StWindowedPort windowed(never);
+    PrintEditList(*grid, inMemory);
+    EXPECT_EQ(never.asked, 6);
+  }
+  EXPECT_NE(text.find("4400"), std::string::npos) << text;
+
+  const std::string pdf = testing::TempDir() + "edit_grid_stopped.pdf";
+  ListPrintRequest request;
+  request.title = "Grid";
+  request.outputFile = pdf;
+  {
+    CEscapeAfterPort never(1000);
+    StWindowedPort windowed(never);
+    EXPECT_EQ(PrintEditList(*grid, request), pdf);
+  }
+  {
+    CEscapeAfterPort port(3);
+    StWindowedPort windowed(port);
+    EXPECT_EQ(PrintEditList(*grid, request), "");
+    EXPECT_EQ(port.asked, 4) << "printing went on after Escape";
+  }
   std::remove(pdf.c_str());
 }
 

@@ -8,11 +8,11 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/list_pane.h"
+#include "lists/printed_list_lines.h"
 #include "output/printers.h"
 #include "reports/report_ruler.h"
 #include "storage/special_folders.h"
 #include "storage/text_file_prompts.h"
-#include "ui/framework/wait_cursor.h"
 
 namespace {
 
@@ -46,20 +46,17 @@ class CListPrinter {
     mReport.Setup(mRequest.title.c_str(), nullptr, nullptr);
     mReport.outputFile = mRequest.outputFile;
     mReport.textResult = mRequest.textResult;
-    auto ruler = std::make_unique<CRepRuler>();
+    std::vector<PrintedColumn> printedColumns;
     std::string heading;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      CRepTab tab;
       const bool stretch = static_cast<std::int16_t>(c) == mList.columns.stretch;
-      tab.width = static_cast<std::int16_t>(columns[c].width / (mRequest.screenScale * 1.1));
-      if (stretch) tab.width = static_cast<std::int16_t>(-columns[c].width);
-      tab.alignment = PrintedTabAlignment(columns[c].kind);
-      tab.fontSize = 10;
-      tab.backColour = kRepTabGrey;
-      ruler->AddTab(tab);
+      printedColumns.push_back({stretch ? static_cast<std::int16_t>(-columns[c].width)
+                                 : PrintedPoints(columns[c].width, mRequest.screenScale),
+                         PrintedTabAlignment(columns[c].kind)});
       heading += columns[c].title.value_or("") + "\t";
       if (columns[c].kind == 'D') mHasDecimal = true;
     }
+    auto ruler = std::make_unique<CRepRuler>(PrintedListRuler(printedColumns, 10));
     mReport.LayoutColumns(*ruler);
     mReport.CheckPageFit(ruler->TotalWidth());
     if (!mReport.OpenReport(mRequest.destination, 0)) return {};
@@ -76,10 +73,9 @@ class CListPrinter {
     mReport.SetPageHeading(std::move(headingRuler), heading);
     mReport.PrintPageHeading();
 
-    bool stopped = false;
     std::string group;
     bool firstRow = true;
-    for (std::int32_t row = 0; row < mList.Rows() && !stopped; ++row) {
+    for (std::int32_t row = 0; row < mList.Rows() && mReport.errorCode == 0; ++row) {
       if (mRequest.highlightedOnly && !mList.selection.IsSelected(row)) continue;
       if (!mList.LoadRow(row)) break;
       if (subtotal) {
@@ -90,7 +86,7 @@ class CListPrinter {
       firstRow = false;
       std::string line;
       for (std::size_t c = 0; c < columns.size(); ++c) {
-        std::string cell = mList.GetText(row, static_cast<std::int16_t>(c));
+        const std::string cell = mList.GetText(row, static_cast<std::int16_t>(c));
         if (c < kPrintedTotalColumns && columns[c].kind == 'D') {
           Str255 text;
           StringToPStr(cell, text);
@@ -98,25 +94,21 @@ class CListPrinter {
           mSubtotals[c] += value;
           mTotals[c] += value;
         }
-        if (line.size() + cell.size() + 1 > kPrintedLineLimit) cell.clear();
-        line += cell + "\t";
+        AddPrintedCell(line, cell);
       }
-      line.back() = '\n';
+      EndPrintedLine(line);
       for (CRepTab& tab : ruler->tabs) tab.textColour = Rep(RowTextColour(mList.RowColour(row)));
-      mReport.PutLine(line);
-      if (mReport.errorCode == 0) {
-        SpinBusyCursor();
-        if (UserWantsAbort()) {
-          mReport.errorCode = kReportCancelled;
-          stopped = true;
-        }
-      }
+      if (!PutListLine(mReport, line)) break;
     }
     for (CRepTab& tab : ruler->tabs) tab.textColour = kRepBlack;
-    if (subtotal && !firstRow) PrintTotals(*ruler, mSubtotals, kTabOverline, true);
-    PrintTotals(*ruler, mTotals, kTabDoubleUnderline | kTabDoubleOverline, false);
-    mReport.CloseReport(!stopped);
-    return path;
+    // A stopped or failed output prints no totals and is not finished.
+    const bool printed = mReport.errorCode == 0;
+    if (printed) {
+      if (subtotal && !firstRow) PrintTotals(*ruler, mSubtotals, kTabOverline, true);
+      PrintTotals(*ruler, mTotals, kTabDoubleUnderline | kTabDoubleOverline, false);
+    }
+    mReport.CloseReport(printed && mReport.errorCode == 0);
+    return printed && mReport.errorCode == 0 ? path : std::string();
   }
 
  private:

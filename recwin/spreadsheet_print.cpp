@@ -7,12 +7,12 @@
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
 #include "lists/list_print_window.h"
+#include "lists/printed_list_lines.h"
 #include "output/preview_shower.h"
 #include "output/print_options.h"
 #include "reports/report_device.h"
 #include "reports/report_ruler.h"
 #include "server/document_files.h"
-#include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -24,16 +24,6 @@ std::string PeriodName(std::int16_t period) {
   name[0] = 0;
   if (const CPeriods* periods = CPeriods::Installed()) periods->GetPeriodAndYearName(period, name);
   return PStrToString(name);
-}
-
-// Appends cell and a tab unless the line would pass the printed line limit.
-void AddCell(std::string& line, const std::string& cell) {
-  if (line.size() + cell.size() + 1 <= kPrintedLineLimit) line += cell + "\t";
-}
-
-void EndLine(std::string& line) {
-  if (!line.empty() && line.back() == '\t') line.back() = '\n';
-  else line += '\n';
 }
 
 CPrintOptions LoadOptions() {
@@ -67,15 +57,15 @@ std::vector<std::string> SpreadsheetPrintLines(CArrayPane& grid, const GridRange
   for (std::int32_t first = range.left; first <= range.right; first += band) {
     const std::int32_t last = std::min(range.right, first + band - 1);
     std::string heading = "\t\t";
-    for (std::int32_t column = first; column <= last; ++column) AddCell(heading, PeriodName(grid.PeriodOfColumn(column)));
-    EndLine(heading);
+    for (std::int32_t column = first; column <= last; ++column) AddPrintedCell(heading, PeriodName(grid.PeriodOfColumn(column)));
+    EndPrintedLine(heading);
     lines.push_back(heading);
     for (std::int32_t row = range.top; row <= range.bottom; ++row) {
       std::string line;
-      AddCell(line, grid.RowName(row));
-      AddCell(line, grid.RowTitle(row));
-      for (std::int32_t column = first; column <= last; ++column) AddCell(line, grid.CellShownText(row, column));
-      EndLine(line);
+      AddPrintedCell(line, grid.RowName(row));
+      AddPrintedCell(line, grid.RowTitle(row));
+      for (std::int32_t column = first; column <= last; ++column) AddPrintedCell(line, grid.CellShownText(row, column));
+      EndPrintedLine(line);
       lines.push_back(line);
     }
   }
@@ -100,20 +90,9 @@ std::string PrintSpreadsheet(CArrayPane& grid, const SpreadsheetPrintRequest& re
   std::int32_t perBand = 0;
   if (Paged(request.destination)) perBand = std::max<std::int32_t>(1, (page.Width() - kNameColumnsWidth) / tabWidth);
   const std::int32_t bandColumns = perBand > 0 ? std::min(perBand, range.right - range.left + 1) : range.right - range.left + 1;
-  CRepRuler ruler;
-  for (const std::int16_t width : {std::int16_t(80), std::int16_t(90)}) {
-    CRepTab tab;
-    tab.width = width;
-    tab.fontSize = 9;
-    ruler.AddTab(tab);
-  }
-  for (std::int32_t c = 0; c < bandColumns; ++c) {
-    CRepTab tab;
-    tab.width = tabWidth;
-    tab.alignment = 'D';
-    tab.fontSize = 9;
-    ruler.AddTab(tab);
-  }
+  std::vector<PrintedColumn> columns = {{80, 'L'}, {90, 'L'}};
+  columns.resize(std::size_t(2 + std::max(bandColumns, 0)), PrintedColumn{tabWidth, 'D'});
+  CRepRuler ruler = PrintedListRuler(columns, 9);
   report.LayoutColumns(ruler);
   // The period names of a band's heading stand right-aligned over the figures.
   CRepRuler heading(ruler);
@@ -121,20 +100,12 @@ std::string PrintSpreadsheet(CArrayPane& grid, const SpreadsheetPrintRequest& re
   if (!report.OpenReport(request.destination, 0)) return {};
   const std::string written = report.outputFile.empty() ? report.title : report.outputFile;
   report.SetRuler(&ruler);
-  bool stopped = false;
   for (const std::string& line : SpreadsheetPrintLines(grid, range, perBand)) {
     report.SetRuler(line.rfind("\t\t", 0) == 0 ? &heading : &ruler);
-    report.PutLine(line);
-    if (report.errorCode != 0) break;
-    SpinBusyCursor();
-    if (UserWantsAbort()) {
-      report.errorCode = kReportCancelled;
-      stopped = true;
-      break;
-    }
+    if (!PutListLine(report, line)) break;
   }
   report.SetRuler(nullptr);
-  const bool printed = !stopped && report.errorCode == 0;
+  const bool printed = report.errorCode == 0;
   report.CloseReport(printed);
   if (!printed) return {};
   if (request.destination == kReportPreview && !ShowSpoolPreview(report.spoolPath, report.title))
