@@ -236,8 +236,22 @@ void CReceive::Distribute() {
 void CReceive::RecomputeTotals() {
   const ReceiptBatch::Totals totals = mBatch.RecomputeTotals(GetDate(E_DATE));
   ShowAllocationTotals(*this, mGridFrame, totals, T_WRITEOFF, T_WOFFAMT);
+  // The totals answer a click.
+  if (mGridFrame) {
+    mGridFrame->SetHotCells({{CEntryPane::kGross, 1}, {CEntryPane::kOutstanding, 1}, {CEntryPane::kPay, 1}});
+  }
   const bool paying = !mBatch.Code().empty() && std::fabs(totals.pay) > 0.0001;
   paying || (!mBatch.Code().empty() && GetFloat(E_AMOUNT) > 0) ? EnableItem(B_ENTER) : DisableItem(B_ENTER);
+}
+
+void CReceive::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command != kFooterCellClicked) {
+    CForm::DoCommand(command, a, b);
+    return;
+  }
+  if (mBatch.Overpayment() || !mGrid || !mGrid->CommitCell()) return;
+  SetFloat(E_AMOUNT, mBatch.RecomputeTotals(GetDate(E_DATE)).pay);
+  RecomputeTotals();
 }
 
 void CReceive::ShowBatch() {

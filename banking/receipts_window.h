@@ -36,6 +36,9 @@ class CReceive : public CForm, private MDistributedLock {
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void CancelAndClose() override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  // A click on the grid's footer totals (gross, outstanding or pay): the amount becomes the
+  // pay total, unless an earlier overpayment is being allocated.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
 
   ReceiptBatch& Batch() { return mBatch; }
   CEntryPane* Grid() const { return mGrid; }

@@ -17,6 +17,7 @@
 #include "banking/invoice_allocation.h"
 #include "banking/overpayment_dialogs.h"
 #include "banking/prev_overpayment_window.h"
+#include "lists/header_edit_list.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
@@ -337,6 +338,28 @@ TEST_F(ReceiptsWindowTest, AnEarlierOverpaymentChosenIsAppliedByAccept) {
   EXPECT_TRUE(NameOverpayments("EDGE").empty());
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
+}
+
+// A click on a footer total makes the amount the pay total; while an earlier overpayment is
+// being allocated its amount stays.
+TEST_F(ReceiptsWindowTest, AFooterTotalClickedMakesTheAmountThePayTotal) {
+  Run([&](CReceive& form) {
+    Type(form, E_CODE, "ALPINE");
+    form.SetFloat(E_AMOUNT, 60);
+    form.SetPopupItem(M_DISTRIBMETH, 2);
+    Hit(form, B_DISTRIB);
+    form.SetFloat(E_AMOUNT, 250);
+    form.DoCommand(kFooterCellClicked);
+    EXPECT_NEAR(form.GetFloat(E_AMOUNT), 60, 0.005);
+  });
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays());
+  Run([&](CReceive& form) {
+    ConfirmWhenAsked();  // Use Previous Surplus
+    Type(form, E_CODE, "EDGE");
+    ASSERT_NE(form.Batch().Overpayment(), nullptr);
+    form.DoCommand(kFooterCellClicked);
+    EXPECT_NEAR(form.GetFloat(E_AMOUNT), 819.75, 0.005) << "the surplus's amount cannot change";
+  });
 }
 
 // Prev Overpayment answered "Enter New Receipt": the debtor's invoices load for new money (the
