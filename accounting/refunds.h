@@ -4,8 +4,12 @@
 // gather the name's credits as rows, refuse when there is nothing to refund, lock what will
 // change and then make the refund the Return Cheque (Reimbursement) window would make: one
 // transaction through the bank for the chosen rows, posted at once, whose allocation
-// records settle the credit notes it clears (each made complete, AmtPaid = Gross) while the
-// overpayments it returns are used up.
+// records settle the credit notes it clears (each made complete, AmtPaid = Gross, the record
+// in the tax cycle that reported the note) while the overpayments it returns stay with their
+// receipts as used (InvoiceID 0) and one record of the refund (InvoiceID 0) holds their sum.
+// A name kept in a foreign currency is refunded in it from a bank account of that currency:
+// the bank and control lines beside their currency delta lines, and the exchange difference
+// realised on the credits against the currency's unrealised account.
 //
 // Every refusal (privilege, not a debtor/creditor, nothing in credit, locks, a bad choice,
 // an unknown bank account) comes before the database transaction begins and leaves the

@@ -15,6 +15,7 @@
 
 #include "accounting/allocation_posting.h"
 #include "accounting/cancel_transaction.h"
+#include "accounting/gst_cycle.h"
 #include "accounting/gst_return.h"
 #include "accounting/settlement_test_util.h"
 #include "records/privileges.h"
@@ -277,6 +278,12 @@ TEST_F(RefundTest, AReturnedOverpaymentStaysWithItsReceiptAndIsHeldAgainOnceOnCa
   }
   EXPECT_TRUE(summed);
   ExpectInvariants("after the refund");
+  // On the payments basis the receipt counts as reported once its records make up its Gross
+  // with nothing held for the name: now, its overpayment being used.
+  Owned<CSelection> paid = posting_books::TransactionsOf({receipt});
+  StampGSTCycle(*paid, 1, 4);  // 1: receipts and payments on the payments basis
+  OwnedRecord stamped = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, receipt);
+  EXPECT_EQ(RawValue<std::int16_t>(*stamped, TransactionFields::TaxCycle), 4);
 
   const SCancelResult cancelled = CancelRefund(result.refund);
   ASSERT_TRUE(cancelled) << cancelled.refusal;
