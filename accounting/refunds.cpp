@@ -43,7 +43,7 @@ constexpr std::int16_t kReimbursementWord = 8;
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyTolerance; }
 
-
+// A code of another currency than the home one.
 bool IsForeign(const std::string& currency) {
   return !currency.empty() && !SameCaseless(currency, Currencies().homeCode);
 }
