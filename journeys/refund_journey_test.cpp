@@ -23,6 +23,16 @@ class RefundJourney : public CJourney {
                 {"Detail.Account", account}, {"Detail.Description", "Returned blanks"}, {"Detail.TaxCode", "G"},
                 {"Detail.Debit", "-100.00"}, {"Detail.Tax", "-15.00"}, {"Detail.Gross", "-115.00"}}});
   }
+  // The program started on the sample, Receive Refund from Creditor chosen for the supplier:
+  // the Reimbursement window open, its date's calendar closed.
+  void OpenReimbursement(const std::string& supplier) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    Choose({"Command", "Adjustments", "Receive Refund from Creditor..."});
+    Click(supplier);
+    Click("Continue…");
+    ASSERT_TRUE(WaitForWindow("Reimbursement"));
+    Keys("Escape");  // the date's calendar
+  }
   // Chooses BANK2 in the window's bank popup and accepts; the program leaves, the books
   // saved, and they are sound: the refund of that type is of 115.00 into or out of BANK2,
   // posted, and the credit note it settled has the settled type.
@@ -50,12 +60,7 @@ class RefundJourney : public CJourney {
 TEST_F(RefundJourney, ACreditIsRefundedIntoTheChosenBank) {
   ShellOnSample({"import filename=\"Transaction\" file=\"" + CreditNoteFile("CI", "KIWIMET", "ACCPAY", "5000") +
                  "\" post=\"true\""});
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Command", "Adjustments", "Receive Refund from Creditor..."});
-  Click("KIWIMET");
-  Click("Continue…");
-  ASSERT_TRUE(WaitForWindow("Reimbursement"));
-  Keys("Escape");  // the date's calendar
+  ASSERT_NO_FATAL_FAILURE(OpenReimbursement("KIWIMET"));
   ASSERT_TRUE(ShowsText("Receive Refund from Creditor “KIWIMET”…", "Reimbursement"));
   Click("OK", "Reimbursement");  // nothing marked: OK is disabled
   ASSERT_TRUE(Shows("Reimbursement"));
@@ -97,12 +102,7 @@ TEST_F(RefundJourney, ADollarSuppliersCreditIsReimbursedInDollarsWithItsExchange
                                                          "=GetBalance(\"AccountCode = \\\"6820\\\"\", CurrentPeriod())",
                                                          "=GetBalance(\"AccountCode = \\\"6810\\\"\", CurrentPeriod())"});
   ASSERT_EQ(before.size(), 3u);
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Command", "Adjustments", "Receive Refund from Creditor..."});
-  Click("WIDGETUS");
-  Click("Continue…");
-  ASSERT_TRUE(WaitForWindow("Reimbursement"));
-  Keys("Escape");  // the date's calendar
+  ASSERT_NO_FATAL_FAILURE(OpenReimbursement("WIDGETUS"));
   EXPECT_TRUE(ShowsText("1020: US Dollar Account", "Reimbursement", true)) << Joined("Reimbursement");
   EXPECT_FALSE(ShowsText("BANK1", "Reimbursement", true));
   Click("Credit Note", "Reimbursement");
