@@ -1,7 +1,8 @@
 // Journeys of the refund commands of Command > Adjustments: a supplier's posted credit note
 // refunded through the Reimbursement window into a bank account the user chose, a
-// customer's through the Return Cheque window from one, and a dollar supplier's credit
-// reimbursed in dollars with its exchange difference.
+// customer's through the Return Cheque window from one, a customer's overpayment returned
+// by cheque, and a dollar supplier's credit reimbursed in dollars with its exchange
+// difference.
 //
 // journey: command 13301 "Send Refund to &Debtor..."
 // journey: command 13302 "&Receive Refund from Creditor..."
@@ -127,4 +128,48 @@ TEST_F(RefundJourney, ADollarSuppliersCreditIsReimbursedInDollarsWithItsExchange
   EXPECT_EQ(books[3], "CIC") << "the credit note is not settled";
   EXPECT_EQ(books[4], "33.33") << "the realised difference on 6820";
   EXPECT_EQ(books[5], "-33.33") << "the unrealised difference on 6810";
+}
+
+// Edge pays 50.00 that no invoice takes, credited to its account as an overpayment; the
+// Return Cheque window lists it and OK pays it back. The receipt keeps its record of the
+// 50.00 (now used: InvoiceID 0) and the cheque holds one record of the 50.00 it returned;
+// the books stay sound.
+TEST_F(RefundJourney, ACustomersOverpaymentIsReturnedByCheque) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Command", "Batch Debtor Receipts..."});
+  ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
+  Type("EDGE");
+  Keys("Tab");
+  Type("50");
+  Keys("Tab");
+  Click("Enter", "Debtor Receipts");
+  ASSERT_TRUE(ShowsText("Credit customer's account with unallocated amount?")) << Screen();
+  Answer("Credit Account");
+  Click("Accept…", "Debtor Receipts");
+  ASSERT_TRUE(WaitForWindow("Create Receipts")) << Screen();
+  Click("OK", "Create Receipts");
+  ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
+  Choose({"Command", "Adjustments", "Send Refund to Debtor..."});
+  Click("EDGE");
+  Click("Continue…");
+  ASSERT_TRUE(WaitForWindow("Return Cheque"));
+  Click("Overpayment", "Return Cheque");
+  EXPECT_NE(Joined("Return Cheque").find("Amount of Cheque: | 50.00"), std::string::npos) << Joined("Return Cheque");
+  Click("OK", "Return Cheque");
+  EXPECT_TRUE(WaitUntilGone("Return Cheque"));
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  const std::string cheque = "Type = \\\"CPD\\\" and NameCode = \\\"EDGE\\\"";
+  const std::string receipt = "Type = \\\"CRD\\\" and NameCode = \\\"EDGE\\\" and Gross = 50";
+  const std::vector<std::string> books = Shell({
+      "=Find(\"Transaction.Gross\", \"" + cheque + "\", 5, \",\")",
+      "=Find(\"Payments.Amount\", \"InvoiceID = 0 and CashTrans = \" + Find(\"Transaction.SequenceNumber\", \"" +
+          cheque + "\", 1), 5, \",\")",
+      "=Find(\"Payments.InvoiceID\", \"CashTrans = \" + Find(\"Transaction.SequenceNumber\", \"" + receipt +
+          "\", 1), 5, \",\")",
+  });
+  ASSERT_EQ(books.size(), 3u) << ::testing::PrintToString(books);
+  EXPECT_EQ(books[0], "50");
+  EXPECT_EQ(books[1], "50") << "the cheque's record of what it returned";
+  EXPECT_EQ(books[2], "0") << "the receipt's overpayment, used";
 }
