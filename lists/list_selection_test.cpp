@@ -54,10 +54,12 @@ TEST(ListSelectionTest, ClicksDragsAndKeys) {
        {{'p', 1}, {'p', 2, false, true}, {'t', 3, false, true}, {'t', 4, false, true}}, "1 2 3 4", 2, 4, 4},
       {"single ignores shift and ctrl", single, {{'p', 2}, {'p', 6, true, true}, {'r', 0}}, "6", 6, 6, 1},
       {"down from a click", multi, {{'p', 2}, {'k', kDownArrowChar}}, "3", 3, 3, 2},
-      {"shift down extends", multi, {{'p', 2}, {'k', kDownArrowChar, true}, {'k', kDownArrowChar, true}}, "2 3 4", 4, 4, 3},
+      {"shift down extends", multi,
+       {{'p', 2}, {'k', kDownArrowChar, true}, {'k', kDownArrowChar, true}}, "2 3 4", 4, 4, 3},
       {"up at the top stays", multi, {{'p', 0}, {'k', kUpArrowChar}}, "0", 0, 0, 1},
       {"ctrl up moves the focus only", multi, {{'p', 5}, {'k', kUpArrowChar, false, true}}, "5", 4, 4, 1},
-      {"space toggles the focus row", multi, {{'p', 5}, {'k', kUpArrowChar, false, true}, {'k', kKeySpace}}, "4 5", 4, 4, 2},
+      {"space toggles the focus row", multi,
+       {{'p', 5}, {'k', kUpArrowChar, false, true}, {'k', kKeySpace}}, "4 5", 4, 4, 2},
       {"space deselects in single mode", single, {{'p', 5}, {'k', kKeySpace}}, "", 5, 5, 1},
   };
   for (const Case& c : cases) {
