@@ -20,7 +20,6 @@ namespace {
 
 using namespace posting_records;
 
-constexpr std::size_t kAccountCodeMax = 7;
 constexpr int kMostCodeTries = 10;
 
 void NoCodeChange(std::int16_t, const std::string&, const std::string&) {}
@@ -136,7 +135,7 @@ std::string NextAccountCodeOfSystemType(const char systemType[3]) {
     IncrementCodeSuffix(code, std::int32_t(code.size()) - 2, true, 1);
     taken = AccountExists(code);
   }
-  return !taken && code.size() <= kAccountCodeMax ? code : std::string();
+  return !taken && code.size() <= AccountTextMax::Code ? code : std::string();
 }
 
 bool MakeNewAccount(const char systemType[3], const std::string& code, const std::string& description,
@@ -148,7 +147,7 @@ bool MakeNewAccount(const char systemType[3], const std::string& code, const std
   if (AccountExists(code)) return false;
   OwnedRecord account = NewRecordOnSelection(kAccountTable);
   account->Clear();
-  PutText(*account, AccountFields::Code, code, kAccountCodeMax);
+  PutText(*account, AccountFields::Code, code, AccountTextMax::Code);
   const std::uint16_t systemCode = TwoCharCode(system[0], system[1]);
   const std::uint16_t typeCode = TwoCharCode(type[0], type[1]);
   account->SetField(AccountFields::System, &systemCode);

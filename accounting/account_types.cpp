@@ -28,8 +28,6 @@ constexpr SAccountType kAccountTypes[] = {
     {"TL", "Term Liability", ""},
 };
 
-constexpr std::size_t kAccountPartMax = 7;
-constexpr std::size_t kDepartmentPartMax = 5;
 constexpr std::uint32_t kHeadingOnlyFlag = 0x8000;
 
 std::uint16_t CodeOf(const char* text) {
@@ -91,16 +89,15 @@ StringPtr AccountTypeName(std::uint16_t type, StringPtr out) {
   return out;
 }
 
-
 SAccountDeptParts SplitAccountDeptCode(const std::string& code) {
   SAccountDeptParts parts;
   const std::size_t dash = code.find('-');
-  if (dash != std::string::npos && dash <= kAccountPartMax) {
+  if (dash != std::string::npos && dash <= AccountTextMax::Code) {
     parts.account = code.substr(0, dash);
-    parts.department = code.substr(dash + 1, kDepartmentPartMax);
+    parts.department = code.substr(dash + 1, DepartmentTextMax::Code);
   } else {
-    parts.account = code.substr(0, kAccountPartMax);
-    if (code.size() > 8) parts.department = code.substr(8, kDepartmentPartMax);
+    parts.account = code.substr(0, AccountTextMax::Code);
+    if (code.size() > 8) parts.department = code.substr(8, DepartmentTextMax::Code);
   }
   return parts;
 }

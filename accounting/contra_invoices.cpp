@@ -33,8 +33,6 @@ namespace {
 
 constexpr std::uint32_t kContraFlags = 0x80080;
 constexpr std::uint16_t kAccountNotForContra = 0x2;
-constexpr std::size_t kNameCodeMax = 11;
-constexpr std::size_t kContraMax = 7;
 constexpr std::int16_t kChangeNotice = 0;
 constexpr int kAnswerContra = 2;
 
@@ -139,13 +137,13 @@ std::int32_t CContra::WriteContraTransaction(double amount, std::string& refusal
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& trans = static_cast<CTransaction&>(*record);
   trans.Clear();
-  SetTextField(trans, TransactionFields::NameCode, CutUTF8(mFirst.nameCode, kNameCodeMax));
+  SetTextField(trans, TransactionFields::NameCode, CutUTF8(mFirst.nameCode, TransactionTextMax::NameCode));
   if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mFirst.nameCode)) {
     Str255 toFrom = {0};
     StringToPStr(TextOf(*name, NameFields::Name), toFrom);
     trans.SetToFrom(toFrom);
   }
-  SetTextField(trans, TransactionFields::Contra, CutUTF8(mBank, kContraMax));
+  SetTextField(trans, TransactionFields::Contra, CutUTF8(mBank, TransactionTextMax::Contra));
   SetTextField(trans, TransactionFields::Type, debtor ? "CRD" : "CPC");
   SetTextField(trans, TransactionFields::OurRef, "Contra");
   SetField32(trans, TransactionFields::TransDate, date);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kNameCodeMax = 11;
-
 // Where a name code is held outside the Names table.
 constexpr SCodeField kNameCodeFields[] = {
     {kTransactionTable, TransactionFields::NameCode},
@@ -34,6 +32,6 @@ bool ConvertTransNames(const std::string& oldCode, const std::string& newCode) {
     LogMessage("[ERROR] ConvertTransNames not in single-user");
     return false;
   }
-  RewriteCodeFields(kNameCodeFields, oldCode, CutUTF8(newCode, kNameCodeMax));
+  RewriteCodeFields(kNameCodeFields, oldCode, CutUTF8(newCode, NameTextMax::Code));
   return true;
 }

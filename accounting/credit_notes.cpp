@@ -9,15 +9,9 @@
 #include "records/schema_tables.h"
 #include "records/transaction.h"
 
-namespace {
-
-constexpr std::size_t kContraMax = 7;
-
-}  // namespace
-
 void FillCreditNoteHeader(CTransaction& note, const SCreditNoteHeader& header) {
   note.Clear();
-  SetTextField(note, TransactionFields::Contra, CutUTF8(header.contra, kContraMax));
+  SetTextField(note, TransactionFields::Contra, CutUTF8(header.contra, TransactionTextMax::Contra));
   SetTextField(note, TransactionFields::Type, header.kind + "I");
   SetTextField(note, TransactionFields::OurRef, CutUTF8(header.ourRef + "-", kReferenceMax));
   SetTextField(note, TransactionFields::TheirRef, header.theirRef);

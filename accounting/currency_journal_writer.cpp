@@ -23,7 +23,6 @@ namespace {
 using tax_table_detail::PutMoney;
 using tax_table_detail::PutText;
 
-constexpr int kDescriptionMax = 1023;
 constexpr std::int32_t kRateFormat = 9;
 constexpr std::int32_t kMoneyFormat = 3;
 
@@ -63,7 +62,7 @@ CCurrencyJournalWriter::CCurrencyJournalWriter(Date1904 date, std::int16_t perio
   PutText(journal, TransactionFields::OurRef, ref, int(kReferenceMax));
   journal.SetField(TransactionFields::TransDate, &date);
   journal.SetField(TransactionFields::Period, &period);
-  journal.SetTextFromString(TransactionFields::Description, description, kDescriptionMax);
+  journal.SetTextFromString(TransactionFields::Description, description, TransactionTextMax::Description);
   PutMoney(journal, TransactionFields::TaxAmount, 0);
   if (journal.Write() != noErr) BV_FAIL("journal not written");
   mSequence = journal.Selection()->CurrentSequenceNumber();
@@ -89,7 +88,7 @@ void CCurrencyJournalWriter::AddLine(const std::string& account, double amount, 
   line.SetField(DetailFields::Period, &mPeriod);
   const std::uint16_t type = TwoCharCode('J', 'N');
   line.SetField(DetailFields::TransactionType, &type);
-  if (!description.empty()) line.SetTextFromString(DetailFields::Description, description, kDescriptionMax);
+  if (!description.empty()) line.SetTextFromString(DetailFields::Description, description, DetailTextMax::Description);
   if (line.Write() != noErr) BV_FAIL("journal line not written");
 }
 

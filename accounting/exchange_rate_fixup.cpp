@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::uint32_t kCurrencyClearingTransfer = 0x10000;  // Flags bit 16
 constexpr std::int32_t kSystemLine = 0x8000;                  // detail Flags bit 15
-constexpr std::size_t kAccountCodeMax = 7;
 
 // R and U of a transaction type as multiples of its Gross, and which control account (if
 // any) takes the unrealised part.
@@ -169,7 +168,7 @@ void FixUpBackPostedTransaction(CTransaction& trans, CSubFile& details, std::int
     for (std::int32_t i = details.Count(); i >= 1; --i) {
       const CSubRecord* line = details.SubRecord(i);
       if (!line || (line->GetNumber(DetailFields::Flags) & kSystemLine)) continue;
-      clearedAccount = AccountPart(SubText(*line, DetailFields::Account)).substr(0, kAccountCodeMax);
+      clearedAccount = AccountPart(SubText(*line, DetailFields::Account)).substr(0, AccountTextMax::Code);
       Str255 account;
       StringToPStr(clearedAccount, account);
       Str255 accountCurrency = {0};

@@ -31,7 +31,6 @@ using tax_table_detail::PutText;
 
 constexpr std::int16_t kTransactionTableChanged = 5;
 constexpr int kReferenceBytes = 11;
-constexpr int kAnalysisBytes = 9;
 constexpr int kContraBytes = 7;
 constexpr int kCurrencyBytes = 3;
 constexpr int kLongTextBytes = 1023;
@@ -193,7 +192,7 @@ std::uint32_t FundsTransferPayment(const FundsTransfer& t) {
     SetField16(header, TransactionFields::Period, std::uint16_t(t.period));
     header.SetTextFromString(TransactionFields::ToFrom, destination.description, kLongTextBytes);
     header.SetTextFromString(TransactionFields::Description, t.description, kLongTextBytes);
-    PutText(header, TransactionFields::Analysis, t.analysis, kAnalysisBytes);
+    PutText(header, TransactionFields::Analysis, t.analysis, TransactionTextMax::Analysis);
     PutMoney(header, TransactionFields::TaxAmount, 0);
     SetField32(header, TransactionFields::Flags, t.extraFlags | kTransactionFundsTransfer);
     if (IsForeign(p) || IsForeign(q)) SetDoubleField(header, TransactionFields::ExchangeRate, Convert(t, p, q).rate);

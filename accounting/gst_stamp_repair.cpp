@@ -10,6 +10,7 @@
 
 #include "accounting/detail_lines.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "foundation/version.h"
 #include "records/field_numbers.h"
@@ -215,7 +216,7 @@ class CRepair {
       for (const STrans& t : Posted(side.cash))
         if (t.cycle <= -mFirst) SetTransCycle(t, std::int16_t(-t.cycle), "reversing GST cycle on Trans");
       for (const STrans& t : Posted(side.invoices))
-        if (t.cycle >= mFirst && std::abs(mGross[t.sequence]) < 0.0001)
+        if (t.cycle >= mFirst && IsZeroAmount(mGross[t.sequence]))
           SetTransCycle(t, std::int16_t(-t.cycle), "reversing GST cycle on Trans");
     }
   }

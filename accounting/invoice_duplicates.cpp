@@ -26,7 +26,6 @@
 namespace {
 
 namespace T = TransactionFields;
-constexpr std::size_t kCodeMax = 11, kContraMax = 7, kOurRefMax = 11;
 constexpr std::int16_t kDuplicatingMessage = 0;  // the progress window's plain message
 
 // The one recurrence schedule of a transaction (the Message record whose Ref is its sequence
@@ -79,11 +78,11 @@ std::vector<std::int32_t> DuplicateInvoiceForDebtors(std::int32_t invoiceSequenc
       trans.PrepareDuplicate();
       trans.WGross(gross);
       SetTextField(trans, T::Type, "DII");
-      SetTextField(trans, T::NameCode, TextOf(*debtor, NameFields::Code).substr(0, kCodeMax));
-      SetTextField(trans, T::Contra, TextOf(*debtor, NameFields::RecAccount).substr(0, kContraMax));
+      SetTextField(trans, T::NameCode, TextOf(*debtor, NameFields::Code).substr(0, TransactionTextMax::NameCode));
+      SetTextField(trans, T::Contra, TextOf(*debtor, NameFields::RecAccount).substr(0, TransactionTextMax::Contra));
       trans.SetTextFromString(T::ToFrom, debtor->GetFieldString(NameFields::Name), 255);
       std::string next;
-      SetTextField(trans, T::OurRef, AllocateReferenceNumber(kTransDI, next).substr(0, kOurRefMax));
+      SetTextField(trans, T::OurRef, AllocateReferenceNumber(kTransDI, next).substr(0, TransactionTextMax::OurRef));
       SetField16(trans, T::Period, std::uint16_t(period));
       SetField32(trans, T::DueDate,
                  DueDateForTerms(RawField32(trans, T::TransDate), std::int16_t(RawField16(*debtor, NameFields::DebtorTerms))));

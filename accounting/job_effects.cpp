@@ -27,7 +27,6 @@ constexpr std::uint32_t kItemBought = 0x2;
 constexpr std::uint32_t kItemSold = 0x4;
 constexpr std::uint32_t kItemInventoried = 0x8;
 constexpr std::uint32_t kItemBuilt = 0x400;
-constexpr std::int16_t kAccountCodeMax = 13;
 
 void SetText(CRecord& record, std::int16_t field, const std::string& text, std::int16_t maximum) {
   Str255 bytes;
@@ -37,7 +36,6 @@ void SetText(CRecord& record, std::int16_t field, const std::string& text, std::
 
 constexpr std::uint32_t kJobDefaultMarkup = 0x2;
 constexpr std::uint32_t kTransactionIntoJob = 0x2000;  // Flags bit 13
-constexpr std::size_t kResourceMax = 31;
 
 MJobPostingServices gDefaultJobPosting;
 MJobPostingServices* gJobPosting = &gDefaultJobPosting;
@@ -95,8 +93,8 @@ void PostJobLine(CRecord& transaction, std::int32_t sequence, CRecord& detail, s
 
   // The entry's item: the line's, or the default resource.
   std::string resource = stockCode.empty() ? kJobMiscItem : stockCode;
-  if (resource.size() > kResourceMax) {
-    resource.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(resource.data()), kResourceMax));
+  if (resource.size() > JobSheetTextMax::Resource) {
+    resource.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(resource.data()), JobSheetTextMax::Resource));
   }
   OwnedRecord item = NewRecordOnSelection(kProductTable);
   Str255 itemKey;
@@ -231,12 +229,12 @@ void EnsureResourceItem(const std::string& salesAccount, const std::string& purc
   }
   if (!salesAccount.empty() && !(flags & kItemSold)) {
     flags |= kItemSold;
-    SetText(*item, ProductFields::SalesAcct, salesAccount, kAccountCodeMax);
+    SetText(*item, ProductFields::SalesAcct, salesAccount, ProductTextMax::SalesAcct);
     changed = true;
   }
   if (!purchaseAccount.empty() && !(flags & kItemBought)) {
     flags |= kItemBought;
-    SetText(*item, ProductFields::COGAcct, purchaseAccount, kAccountCodeMax);
+    SetText(*item, ProductFields::COGAcct, purchaseAccount, ProductTextMax::COGAcct);
     changed = true;
   }
   item->SetField(ProductFields::Flags, &flags);

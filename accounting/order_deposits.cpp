@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr std::size_t kAccountMax = 7;
-constexpr std::size_t kStockCodeMax = 31;
 constexpr std::int16_t kDebtorOrCreditor = 2;
 
 Str255& Pascal(const std::string& text, Str255& out) {
@@ -42,7 +40,7 @@ Str255& Pascal(const std::string& text, Str255& out) {
 // the side.
 std::string DepositAccount(CRecord& product, bool purchase) {
   const std::string account = TextOf(product, purchase ? ProductFields::COGAcct : ProductFields::SalesAcct);
-  return account.substr(0, std::min(account.find('-'), kAccountMax));
+  return account.substr(0, std::min(account.find('-'), AccountTextMax::Code));
 }
 
 }  // namespace
@@ -51,7 +49,7 @@ CDetail& AddDepositLine(CSubFile& details, CTransaction& trans, const std::strin
                         double gross, double tax, const std::string& taxCode, bool purchase,
                         const std::string& currency, std::int16_t period) {
   CDetail& line = AppendDetailLine(details, trans, account, 0);
-  SetTextField(line, DetailFields::StockCode, CutUTF8(product, kStockCodeMax));
+  SetTextField(line, DetailFields::StockCode, CutUTF8(product, DetailTextMax::StockCode));
   SetDoubleField(line, DetailFields::StockQty, gross < 0 ? -1 : 1);
   SetMoneyField(line, DetailFields::Gross, gross);
   SetMoneyField(line, DetailFields::Tax, tax);
@@ -95,8 +93,9 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
   const std::int32_t orderSequence = std::int32_t(RawField32(order, TransactionFields::SequenceNumber));
   SetField32(invoice, TransactionFields::OriginatingOrderSeq, std::uint32_t(orderSequence));
   // The name's own side: a sales deposit is owed by a debtor on the receivables account.
-  SetTextField(invoice, TransactionFields::Contra,
-               CutUTF8(TextOf(*name, purchase ? NameFields::PayAccount : NameFields::RecAccount), kAccountMax));
+  SetTextField(
+      invoice, TransactionFields::Contra,
+      CutUTF8(TextOf(*name, purchase ? NameFields::PayAccount : NameFields::RecAccount), TransactionTextMax::Contra));
   SetTextField(invoice, TransactionFields::Type, purchase ? "CII" : "DII");
   SetField32(invoice, TransactionFields::TransDate, settings.date);
   invoice.WGross(gross);
@@ -164,7 +163,7 @@ double DeductOrderDeposit(CTransaction& order, CTransaction& invoice, CSubFile& 
   const double net = gross / (TaxCodeRate(taxCode, date) + 1);
   const double tax = gross - net;
   CDetail& line = AppendDetailLine(records, invoice, account, 0);
-  SetTextField(line, DetailFields::StockCode, CutUTF8(settings.DepositProduct(), kStockCodeMax));
+  SetTextField(line, DetailFields::StockCode, CutUTF8(settings.DepositProduct(), DetailTextMax::StockCode));
   line.WNet(net, type);
   SetMoneyField(line, DetailFields::Tax, tax);
   SetMoneyField(line, DetailFields::Gross, gross);

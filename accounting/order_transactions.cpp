@@ -18,12 +18,6 @@
 #include "records/tax_rate.h"
 #include "records/transaction.h"
 
-namespace {
-
-constexpr std::size_t kTaxCodeMax = 5;
-
-}  // namespace
-
 double TaxCodeRate(const std::string& taxCode, Date1904 date) {
   Str255 code = {0};
   StringToPStr(taxCode, code);
@@ -36,7 +30,7 @@ std::string ProductTaxCode(CRecord& product, bool purchase, const std::string& f
   Str255 code = {0};
   StringToPStr(override, code);
   const bool exists = !override.empty() && DocumentTaxTable().FindRate(code) != nullptr;
-  return CutUTF8(exists ? override : fallback, kTaxCodeMax);
+  return CutUTF8(exists ? override : fallback, DetailTextMax::TaxCode);
 }
 
 Owned<CRecord> NewTransactionRecord() {

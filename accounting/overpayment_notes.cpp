@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr std::size_t kContraMax = 7;
-constexpr std::size_t kTaxCodeMax = 5;
-
 // text cut to at most limit bytes without splitting a UTF-8 sequence.
 std::string Cut(const std::string& text, std::size_t limit) {
   if (text.size() <= limit) return text;
@@ -65,7 +62,7 @@ struct SNote {
 
 void FillNote(CTransaction& trans, const SNote& note) {
   trans.Clear();
-  SetTextField(trans, TransactionFields::Contra, Cut(note.name.account, kContraMax));
+  SetTextField(trans, TransactionFields::Contra, Cut(note.name.account, TransactionTextMax::Contra));
   SetTextField(trans, TransactionFields::Type, note.type + "I");
   SetTextField(trans, TransactionFields::OurRef, Cut(note.ourRef, kReferenceMax));
   SetField32(trans, TransactionFields::TransDate, note.date);
@@ -138,7 +135,7 @@ void CheckType(const std::string& type) {
 }  // namespace
 
 std::string AccountTaxCode(const std::string& code) {
-  const std::string account = code.substr(0, std::min(code.find('-'), kContraMax));
+  const std::string account = code.substr(0, std::min(code.find('-'), TransactionTextMax::Contra));
   if (account.empty()) return {};
   Owned<CRecord> record = FindRecordByText(kAccountTable, AccountFields::Code, account);
   return record ? TextOf(*record, AccountFields::TaxCode) : std::string();
@@ -151,7 +148,7 @@ CDetail& AddDetailLine(CSubFile& details, CTransaction& trans, const std::string
   SetMoneyField(line, DetailFields::Credit, credit);
   SetMoneyField(line, DetailFields::Tax, tax);
   SetMoneyField(line, DetailFields::Gross, gross);
-  SetTextField(line, DetailFields::TaxCode, taxCode.substr(0, kTaxCodeMax));
+  SetTextField(line, DetailFields::TaxCode, taxCode.substr(0, DetailTextMax::TaxCode));
   return line;
 }
 

@@ -31,7 +31,6 @@ namespace {
 
 constexpr std::uint32_t kJournalKindsCleared = 0x300;
 constexpr std::uint32_t kStockValueByDepartment = 0x20;
-constexpr std::size_t kSalespersonMax = 5;
 constexpr double kNoStockOnHand = 0.00001;
 
 bool Inventoried(CRecord& product) { return (RawField32(product, ProductFields::Flags) & kProductStocked) != 0; }
@@ -152,7 +151,7 @@ SReversal ReverseReceivedStock(COrderLines& lines, const SReceivedOrder& order, 
   CTransaction& journal = static_cast<CTransaction&>(*record);
   SetTextField(journal, TransactionFields::Type, "JNS");
   SetTextField(journal, TransactionFields::OurRef, NextJournalReference('S'));
-  SetTextField(journal, TransactionFields::Salesperson, CutUTF8(order.salesperson, kSalespersonMax));
+  SetTextField(journal, TransactionFields::Salesperson, CutUTF8(order.salesperson, TransactionTextMax::Salesperson));
   SetTextField(journal, TransactionFields::Status, "U");
   SetField16(journal, TransactionFields::Period, std::uint16_t(settings.period));
   SetField32(journal, TransactionFields::TransDate, settings.date);

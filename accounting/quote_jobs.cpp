@@ -21,7 +21,6 @@ namespace {
 namespace T = TransactionFields;
 namespace J = JobFields;
 constexpr std::uint16_t kCostPlusBit = 0x1, kQuoteBit = 0x2;
-constexpr std::size_t kJobCodeLength = 9, kAnalysisLength = 9;
 
 // The job of that code on a selection of its own, loaded with its lock; null when none.
 Owned<CRecord> LockedJob(const std::string& code) {
@@ -113,8 +112,8 @@ SQuoteJobsRun AcceptQuotesAsJobs(CSelection& quotes, const std::string& existing
         code = orderNumbers && !TextOf(quote, T::OurRef).empty() ? TextOf(quote, T::OurRef)
                                                                  : AllocateReferenceNumber(RefCode("JB"), next);
       }
-      code = code.substr(0, kJobCodeLength);
-      SetTextField(quote, T::Analysis, code.substr(0, kAnalysisLength));
+      code = code.substr(0, JobTextMax::Code);
+      SetTextField(quote, T::Analysis, code.substr(0, TransactionTextMax::Analysis));
       if (!WriteJob(code, quote) || quote.Write() != noErr) {
         ++run.busy;
         break;

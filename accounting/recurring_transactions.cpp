@@ -11,6 +11,7 @@
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -34,9 +35,6 @@ namespace D = DetailFields;
 constexpr std::uint32_t kTransMadeByRecurrence = 0x8000000;
 constexpr std::uint32_t kTemplateClearedFlags = 0xFF & ~0x20u;
 // A price that differs from the item's by less is the same price.
-constexpr double kPriceTolerance = 0.0001;
-constexpr std::size_t kEnteredByMax = 3;
-constexpr std::size_t kReferenceMax = 11;
 constexpr std::int16_t kDescriptionMax = 255;
 constexpr std::int16_t kLongTextLimit = 1020;
 
@@ -123,7 +121,7 @@ PriceUpdate UpdateProductLines(CTransaction& trans, CSubFile& details, CRecord* 
     const double quantity = line.GetNumber(D::StockQty);
     bool inclusive = false;
     const double sellPrice = product->GetSellPrice(namePriceCode, 0, std::fabs(quantity), &inclusive, true);
-    if (settings.warnPriceChanges && std::fabs(line.GetNumber(D::UnitPrice) - sellPrice) >= kPriceTolerance) {
+    if (settings.warnPriceChanges && !IsZeroAmount(line.GetNumber(D::UnitPrice) - sellPrice)) {
       ++run.priceChanges;
     }
     if (settings.updatePrices) {
@@ -184,7 +182,7 @@ std::int32_t WriteOccurrence(CTransaction& trans, CSubFile& rows, Date1904 date,
   SetField32(trans, T::Flags, flags & ~kTemplateClearedFlags);
   if (trans.Write() != noErr) throw Exception("a recurring transaction could not be written");
 
-  const std::string enteredBy = TextOf(trans, T::EnteredBy).substr(0, kEnteredByMax);
+  const std::string enteredBy = TextOf(trans, T::EnteredBy).substr(0, TransactionTextMax::EnteredBy);
   const double gross = trans.GetNumber(T::Gross);
   trans.PrepareDuplicate();
   SetField32(trans, T::Flags, (flags & ~kTemplateClearedFlags) | kTransMadeByRecurrence);
@@ -199,7 +197,7 @@ std::int32_t WriteOccurrence(CTransaction& trans, CSubFile& rows, Date1904 date,
                          type == kTransPO || type == kTransSO;
   if (sequenced && ReferenceFitsSequence(type, ref, bank)) {
     std::string next;
-    SetTextField(trans, T::OurRef, AllocateReferenceNumber(type, next, bank).substr(0, kReferenceMax));
+    SetTextField(trans, T::OurRef, AllocateReferenceNumber(type, next, bank).substr(0, TransactionTextMax::OurRef));
   }
 
   SetField32(trans, T::TransDate, date);

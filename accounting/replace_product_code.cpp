@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kProductCodeMax = 31;
-
 constexpr SCodeField kProductCodeFields[] = {
     {kDetailTable, DetailFields::StockCode},
     {kJobSheetTable, JobSheetFields::Resource},
@@ -19,5 +17,5 @@ constexpr SCodeField kProductCodeFields[] = {
 
 int ReplaceProductCode(const std::string& oldCode, const std::string& newCode) {
   if (!IsExactCode(oldCode) || !IsExactCode(newCode)) return 0;
-  return RewriteCodeFields(kProductCodeFields, oldCode, CutUTF8(newCode, kProductCodeMax));
+  return RewriteCodeFields(kProductCodeFields, oldCode, CutUTF8(newCode, ProductTextMax::Code));
 }

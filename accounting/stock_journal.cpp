@@ -14,12 +14,6 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 
-namespace {
-
-constexpr int kDescriptionMax = 1023;
-
-}  // namespace
-
 void SetJournalAmount(CDetail& line, double amount) {
   SetMoneyField(line, DetailFields::Debit, amount > 0 ? amount : 0);
   SetMoneyField(line, DetailFields::Credit, amount > 0 ? 0 : -amount);
@@ -39,7 +33,7 @@ void CJournalWriter::Reset() {
   CTransaction& journal = Journal();
   journal.Clear();
   SetTextField(journal, TransactionFields::Type, mHeader.type);
-  journal.SetTextFromString(TransactionFields::Description, mHeader.description, kDescriptionMax);
+  journal.SetTextFromString(TransactionFields::Description, mHeader.description, TransactionTextMax::Description);
   SetField32(journal, TransactionFields::TransDate, mHeader.date);
   SetField16(journal, TransactionFields::Period, std::uint16_t(mHeader.period));
   SetField32(journal, TransactionFields::Flags, mHeader.flags);

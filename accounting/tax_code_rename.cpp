@@ -20,13 +20,12 @@
 
 namespace {
 
-constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::int16_t kTaxRateTableChanged = 8;
 
 // The text cut to the field's 5 characters without splitting a UTF-8 sequence.
 std::string CodeText(ConstStr255Param code) {
   const std::string text = PStrToString(code);
-  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), kTaxCodeMax));
+  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), TaxRateTextMax::TaxCode));
 }
 
 int RewriteField(std::int16_t table, std::int16_t field, ConstStr255Param oldCode, const std::string& newCode) {
@@ -65,7 +64,7 @@ bool ChangeTaxCode(CTaxTab& table, ConstStr255Param oldCode, ConstStr255Param ne
     LogMessage("[ERROR] code used in combined tax");
     return false;
   }
-  if (table.FindRate(newCode) || newCode[0] > kTaxCodeMax) {
+  if (table.FindRate(newCode) || newCode[0] > TaxRateTextMax::TaxCode) {
     LogMessage("[ERROR] new tax code %s exists or is too long", PStrToString(newCode).c_str());
     return false;
   }

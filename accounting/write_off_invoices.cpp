@@ -39,8 +39,6 @@
 namespace {
 
 constexpr std::uint32_t kWrittenOff = 0x4;
-constexpr std::size_t kAccountMax = 13;
-constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::int16_t kChangeNotice = 0;
 
 WriteOffConfirmation sConfirm = nullptr;
@@ -190,7 +188,7 @@ std::string CWriteOff::CheckDetails() {
 }
 
 std::string CWriteOff::CheckAccount(const std::string& account) {
-  if (account.size() > kAccountMax || !LedgerExists(account)) {
+  if (account.size() > LedgerTextMax::Concat || !LedgerExists(account)) {
     return AlertRefusal("The write-off account “" + account + "” does not exist.");
   }
   // A "*" account would keep the tax share, unless no account has a tax code at all.
@@ -233,7 +231,7 @@ std::int32_t CWriteOff::WriteCreditNote(const SInvoice& invoice, std::string& re
   SDetailList details;
   const double own = -(u - r * tax);
   AddDetailLine(details.list, note, account, invoice.debtor ? 0 : own, invoice.debtor ? own : 0, -(r * tax), -u,
-                CutUTF8(taxCode, kTaxCodeMax));
+                CutUTF8(taxCode, DetailTextMax::TaxCode));
   try {
     TransAddSystemLines(note, details.list, nullptr, 0);
   } catch (const Exception& failure) {

@@ -75,8 +75,8 @@ void QueueLogEntry(CRecordRewrite& rewrite, FourCharCode kind, const std::string
     StringToPStr(info1, one);
     StringToPStr(info2, two);
     CLog log;
-    if (log.AddEntry(kind, one[0] < 16 ? one : nullptr, two[0] < 16 ? two : nullptr) != noErr)
-      throw Exception(0, "the log entry of a code change could not be written");
+    const OSErr error = log.AddEntry(kind, one[0] < 16 ? one : nullptr, two[0] < 16 ? two : nullptr);
+    if (error != noErr) throw Exception(error, "the log entry of a code change could not be written");
   });
 }
 

@@ -29,7 +29,6 @@ using posting_records::ShortText;
 constexpr double kTolerance = 1e-4;
 constexpr std::uint16_t kSystemPL = TwoCharCode('P', 'L');
 constexpr std::uint16_t kBlankSystem = TwoCharCode(' ', ' ');
-constexpr std::size_t kPandLCodeMax = 7;
 
 bool IsZero(double x) { return x > -kTolerance && x < kTolerance; }
 
@@ -129,7 +128,7 @@ void CDiagnostic::CheckYearEndRollover(MDiagnosticFeedback& feedback) {
     const std::string pandl = ShortText(*account, AccountFields::PandL);
     if (exists(pandl)) continue;
     feedback.Log(FormatLine("... %s had invalid PL acct %s", code.c_str(), pandl.c_str()));
-    const std::string repaired = CutUTF8(plCode, kPandLCodeMax);
+    const std::string repaired = CutUTF8(plCode, AccountTextMax::PandL);
     ChangeRecordAt(*account, i, [&](CRecord& r) { SetTextField(r, AccountFields::PandL, repaired); });
     for (SAccount& a : accounts)
       if (a.code == code) a.pandl = repaired;

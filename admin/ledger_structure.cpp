@@ -24,9 +24,6 @@ namespace {
 
 constexpr char kDeltaDepartment[] = "~~DEL";
 // Field widths less the length byte.
-constexpr std::size_t kAccountMax = 7;
-constexpr std::size_t kDepartmentMax = 5;
-constexpr std::size_t kCombinedMax = 13;
 // Item flags a matching sales / cost-of-goods account clears.
 constexpr std::uint32_t kItemSalesAccountFlag = 0x40;
 constexpr std::uint32_t kItemCostAccountFlag = 0x20;
@@ -43,9 +40,11 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 }
 
 // The account part of a code: before its first hyphen (at most 7 bytes).
-std::string AccountPart(const std::string& code) { return CutUTF8(code.substr(0, code.find('-')), kAccountMax); }
+std::string AccountPart(const std::string& code) {
+  return CutUTF8(code.substr(0, code.find('-')), LedgerTextMax::AccountCode);
+}
 std::string Combined(const std::string& account, const std::string& department) {
-  return CutUTF8(account + "-" + department, kCombinedMax);
+  return CutUTF8(account + "-" + department, LedgerTextMax::Concat);
 }
 
 void Refuse(const char* operation, const std::string& why) {
@@ -153,7 +152,7 @@ class CStructureChange {
   // The account's currency delta ledger.
   void MakeDeltaLedger() {
     mLedger->Clear();
-    SetTextField(*mLedger, LedgerFields::AccountCode, CutUTF8(AccountCode(), kAccountMax));
+    SetTextField(*mLedger, LedgerFields::AccountCode, CutUTF8(AccountCode(), LedgerTextMax::AccountCode));
     SetTextField(*mLedger, LedgerFields::Department, kDeltaDepartment);
     SetTextField(*mLedger, LedgerFields::Category, Text(*mAccount, AccountFields::Category));
     static_cast<CLedger&>(*mLedger).BuildAccountDeptCode();
@@ -172,9 +171,10 @@ class CStructureChange {
     ledger.ReadLocked();
     for (std::int32_t slot : others)
       if (Select(other, slot)) ledger.Accumulate(other);
-    SetTextField(ledger, LedgerFields::Department, department ? CutUTF8(department->code, kDepartmentMax) : "");
+    SetTextField(ledger, LedgerFields::Department,
+                 department ? CutUTF8(department->code, LedgerTextMax::Department) : "");
     SetTextField(ledger, LedgerFields::Classification,
-                 department ? CutUTF8(department->classification, kDepartmentMax) : "");
+                 department ? CutUTF8(department->classification, LedgerTextMax::Classification) : "");
     ledger.BuildAccountDeptCode();
     ledger.WriteUnlockAndEnd();
     for (std::int32_t slot : others) {
@@ -414,14 +414,17 @@ std::string Either(const std::string& first, const std::string& second) { return
 
 void MakeLedger(CLedger& ledger, CRecord& account, CRecord* department) {
   ledger.Clear();
-  SetTextField(ledger, LedgerFields::AccountCode, CutUTF8(Text(account, AccountFields::Code), kAccountMax));
+  SetTextField(ledger, LedgerFields::AccountCode,
+               CutUTF8(Text(account, AccountFields::Code), LedgerTextMax::AccountCode));
   if (department) {
-    SetTextField(ledger, LedgerFields::Department, CutUTF8(Text(*department, DepartmentFields::Code), kDepartmentMax));
+    SetTextField(ledger, LedgerFields::Department,
+                 CutUTF8(Text(*department, DepartmentFields::Code), LedgerTextMax::Department));
     SetTextField(ledger, LedgerFields::Classification,
-                 CutUTF8(Text(*department, DepartmentFields::Classification), kDepartmentMax));
+                 CutUTF8(Text(*department, DepartmentFields::Classification), LedgerTextMax::Classification));
   }
   ledger.BuildAccountDeptCode();
-  SetTextField(ledger, LedgerFields::Category, CutUTF8(Text(account, AccountFields::Category), kAccountMax));
+  SetTextField(ledger, LedgerFields::Category,
+               CutUTF8(Text(account, AccountFields::Category), LedgerTextMax::Category));
   SetField16(ledger, LedgerFields::Type, RawField16(account, AccountFields::Type));
   SetField16(ledger, LedgerFields::System, RawField16(account, AccountFields::System));
   ledger.Write();

@@ -36,7 +36,6 @@ bool IsConvertedTable(std::int16_t table) {
   return table != kDetailTable && table != kPaymentsTable && table != kAssetLogTable;
 }
 
-constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::size_t kShortTextMax = 255;
 
 std::string PString(ConstStr255Param text, std::size_t limit = kShortTextMax) {
@@ -231,7 +230,7 @@ std::int32_t TaxCodeOverflows(MDiagnosticFeedback& feedback) {
     rates->GetRawField(TaxRateFields::TaxCode, stored);
     const std::string code = PString(stored);
     const std::string converted = IsUTF8(code) ? code : FromANSI(code);
-    if (converted.size() <= kTaxCodeMax) continue;
+    if (converted.size() <= TaxRateTextMax::TaxCode) continue;
     LogOverflow(feedback, SchemaTableName(kTaxRateTable), "TaxCode", converted);
     ++overflows;
   }

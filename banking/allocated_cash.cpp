@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kNameCodeMax = 11;
-constexpr std::size_t kContraMax = 7;
 constexpr std::int16_t kToFromMax = 255;
 
 SAllocationOptions PostingOptions(const AllocatedCashOptions& options) {
@@ -67,14 +65,14 @@ std::int32_t WriteAllocatedCash(const CTempChqInfo& payment, const AllocatedCash
   SetTextField(trans, TransactionFields::Analysis, CutUTF8(options.analysis, TransactionTextMax::Analysis));
   SetTextField(trans, TransactionFields::Currency, CutUTF8(payment.currency, 3));
   SetDoubleField(trans, TransactionFields::ExchangeRate, payment.exchangeRate);
-  SetTextField(trans, TransactionFields::NameCode, CutUTF8(payment.nameCode, kNameCodeMax));
-  SetTextField(trans, TransactionFields::Contra, CutUTF8(options.bank, kContraMax));
+  SetTextField(trans, TransactionFields::NameCode, CutUTF8(payment.nameCode, TransactionTextMax::NameCode));
+  SetTextField(trans, TransactionFields::Contra, CutUTF8(options.bank, TransactionTextMax::Contra));
   trans.WGross(payment.Amount());
   SetMoneyField(trans, TransactionFields::AmtPaid, payment.Amount());
   const std::string toFrom = !options.toFrom.empty() ? options.toFrom
                              : name                  ? name->GetFieldString(NameFields::Name)
                                                      : std::string();
-  trans.SetTextFromString(TransactionFields::ToFrom, toFrom, kToFromMax);
+  trans.SetTextFromString(TransactionFields::ToFrom, toFrom, TransactionTextMax::ToFrom);
   const std::string description =
       !options.description.empty() ? options.description : info.FieldText(options.debtor ? -2 : 2);
   trans.SetTextFromString(TransactionFields::Description, description, kToFromMax);

@@ -13,6 +13,7 @@
 #include "banking/receipt_confirmation.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/money.h"
 #include "lists/header_edit_list.h"
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
@@ -77,7 +78,7 @@ class CApplyOverpayment : public CForm, private MDistributedLock {
     mGrid->RowsChanged();
     const bool opened = CForm::Before(parameter);
     bool paying = false;
-    for (const AllocationRow& row : mRequest->rows) paying = paying || std::fabs(row.money.payAmount) > 1e-4;
+    for (const AllocationRow& row : mRequest->rows) paying = paying || std::fabs(row.money.payAmount) > kMoneyTolerance;
     if (IsSet(C_AUTO) && !paying) Distribute();
     Recompute();
     return opened;

@@ -33,7 +33,7 @@ enum : std::int16_t {
   T_NET = 17, E_ANALYSIS = 19
 };
 constexpr std::int16_t kBankingColumns = 962;
-constexpr std::size_t kFeeAccountMax = 13, kDescriptionMax = 255;
+constexpr std::size_t kDescriptionMax = 255;
 constexpr double kMostAmount = 99999999999.99;
 
 void FillBankPopup(CForm& form, std::int16_t item, const std::vector<BankAccountEntry>& banks, std::size_t chosen) {
@@ -155,7 +155,7 @@ void CBankingForm::FeesSwitched() {
 }
 
 void CBankingForm::ShowFeeAccountName() {
-  mBanking.FeeAccountTyped(GetTextString(E_FEEACCT, kFeeAccountMax));
+  mBanking.FeeAccountTyped(GetTextString(E_FEEACCT, DetailTextMax::Account));
   SetTextString(T_ACCTNAME, mBanking.FeeAccountName());
 }
 
@@ -212,7 +212,7 @@ void CBankingForm::AdjustControls() {
   if (!mBuilt) return CForm::AdjustControls();
   mBanking.CashTyped(GetFloat(E_CASH));
   mBanking.FeeTyped(GetFloat(E_FEE));
-  mBanking.FeeAccountTyped(GetTextString(E_FEEACCT, kFeeAccountMax));
+  mBanking.FeeAccountTyped(GetTextString(E_FEEACCT, DetailTextMax::Account));
   const bool deposit = mBanking.DepositEnabled() && !readOnly && !DocumentHooks().IsReadOnly();
   deposit ? EnableItem(B_OK) : DisableItem(B_OK);
   mBanking.HighlightedCount() != 0 ? EnableItem(B_PRINT) : DisableItem(B_PRINT);

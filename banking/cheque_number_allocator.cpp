@@ -3,13 +3,8 @@
 #include "accounting/detail_lines.h"
 #include "accounting/reference_numbers.h"
 #include "banking/payment_methods.h"
+#include "records/field_numbers.h"
 #include "storage/field_codec.h"
-
-namespace {
-
-constexpr std::size_t kBankMax = 7;
-
-}  // namespace
 
 void MChequeNumberAllocator::Bind(const std::string& sequence) {
   mBound = true;
@@ -22,7 +17,7 @@ std::uint16_t MChequeNumberAllocator::Code() const { return TwoCharCode(mSequenc
 
 bool MChequeNumberAllocator::BankChanged(const std::string& bank, std::string& shown) {
   if (UsesNoSequence()) return false;
-  mBank = CutCharacters(bank, kBankMax);
+  mBank = CutCharacters(bank, AccountTextMax::Code);
   AllocateReferenceNumber(Code(), mNumber, mBank);
   mNumber = CutCharacters(mNumber, kReferenceMax);
   shown = mNumber;

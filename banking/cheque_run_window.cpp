@@ -14,7 +14,7 @@ enum : std::int16_t {
   T_MESSAGE = 11, C_SPECIFYCUTOFF = 16, B_BACK = 18, B_WARNING = 20, T_WARNING = 21, T_DISCOUNT = 22,
   T_DISCDESC = 23, B_CURRENCYRATE = 24
 };
-constexpr std::size_t kNumberMax = 11, kDiscountMax = 14;
+constexpr std::size_t kDiscountMax = 14;
 
 }  // namespace
 
@@ -42,8 +42,8 @@ bool CProcessPayForm::Before(void* parameter) {
   LeaveEntryDate(*this, E_DATE, M_PERIOD);
   LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   LimitField(*this, E_DISCOUNT, std::int32_t(kDiscountMax), 0);
-  LimitField(*this, E_CHQ1, std::int32_t(kNumberMax), 0);
-  LimitField(*this, E_CHQ2, std::int32_t(kNumberMax), 0);
+  LimitField(*this, E_CHQ1, std::int32_t(TransactionTextMax::OurRef), 0);
+  LimitField(*this, E_CHQ2, std::int32_t(TransactionTextMax::OurRef), 0);
   SetTextString(E_ANALYSIS, mPay->Analysis());
   SetChecked(C_SPECIFYCUTOFF, mPay->CutOff());
   mPay->CutOff() ? EnableItem(E_CHQ2) : DisableItem(E_CHQ2);
@@ -96,11 +96,11 @@ bool CProcessPayForm::ValidateField(std::int16_t item) {
       ShowDiscount();
       break;
     case E_CHQ1:
-      mPay->FirstNumberLeft(GetTextString(E_CHQ1, kNumberMax));
+      mPay->FirstNumberLeft(GetTextString(E_CHQ1, TransactionTextMax::OurRef));
       ShowNumbers();
       break;
     case E_CHQ2:
-      mPay->LastNumberTyped(GetTextString(E_CHQ2, kNumberMax));
+      mPay->LastNumberTyped(GetTextString(E_CHQ2, TransactionTextMax::OurRef));
       ShowNumbers();
       break;
     default:
@@ -146,7 +146,7 @@ void CProcessPayForm::AdjustControls() {
 void CProcessPayForm::After() {
   // What was typed into the field still being edited counts as left.
   mPay->AnalysisTyped(GetTextString(E_ANALYSIS, TransactionTextMax::Analysis));
-  const std::string typed = GetTextString(E_CHQ1, kNumberMax);
+  const std::string typed = GetTextString(E_CHQ1, TransactionTextMax::OurRef);
   if (typed != mPay->FirstNumber()) mPay->FirstNumberLeft(typed);
   if (!mPay->After()) {
     ShowNumbers();  // a fresh first number is offered

@@ -37,7 +37,6 @@ enum : std::int16_t {
 
 // The order part: the deposits product, date and period, and the line above the buttons.
 constexpr std::int16_t kOrderPart[] = {T_ACCT, M_PERIOD, E_DATE, E_ACCT, T_DESC, T_DATE, X_ORDERSTUFF, X_BUTTONS};
-constexpr std::int32_t kReferenceMax = 11, kProductMax = 31;
 // An invoice's window ends this far below and to the right of the order part's line.
 constexpr std::int32_t kCutBelow = 40, kCutRight = 22, kButtonGap = 10;
 
@@ -77,7 +76,7 @@ class CDepositWindow : public CForm {
     SetPopupItem(M_BANK, std::int16_t(mForm->BankIndex() + 1));
     LimitFieldRange(*this, E_AMOUNT, mForm->MinimumAmount(), mForm->Outstanding());
     SetFloat(E_AMOUNT, mForm->Amount());
-    LimitField(*this, E_USERREF, kReferenceMax, 0);
+    LimitField(*this, E_USERREF, TransactionTextMax::OurRef, 0);
     LimitField(*this, E_ANALYSIS, TransactionTextMax::Analysis, 0);
     SetTextString(E_USERREF, mForm->Reference());
     SetTextString(T_REF, mForm->ReferenceLabel());
@@ -88,7 +87,7 @@ class CDepositWindow : public CForm {
     }
     SetTextString(T_BANK, mForm->BankDetailsText());
     if (mForm->IsOrder()) {
-      LimitField(*this, E_ACCT, kProductMax, 0);
+      LimitField(*this, E_ACCT, ProductTextMax::Code, 0);
       SetTextString(E_ACCT, mForm->Product());
       ShowProduct();
       SetDate(E_DATE, mForm->Date());
@@ -130,9 +129,9 @@ class CDepositWindow : public CForm {
     }
     if (item == E_ACCT) {
       auto* field = dynamic_cast<CXEditText*>(GetPane(E_ACCT));
-      const std::string typed = GetTextString(E_ACCT, kProductMax);
+      const std::string typed = GetTextString(E_ACCT, ProductTextMax::Code);
       const bool accepted = !field || typed == mForm->Product() || CheckProductCode(*field, true, false, 0);
-      mForm->ProductTyped(GetTextString(E_ACCT, kProductMax));
+      mForm->ProductTyped(GetTextString(E_ACCT, ProductTextMax::Code));
       ShowProduct();
       return accepted;
     }
@@ -165,9 +164,9 @@ class CDepositWindow : public CForm {
   // The typed fields into the deposit.
   void TakeFields() {
     mForm->AmountTyped(GetFloat(E_AMOUNT));
-    mForm->ReferenceTyped(GetTextString(E_USERREF, kReferenceMax));
+    mForm->ReferenceTyped(GetTextString(E_USERREF, TransactionTextMax::OurRef));
     mForm->AnalysisTyped(GetTextString(E_ANALYSIS, TransactionTextMax::Analysis));
-    if (mForm->IsOrder()) mForm->ProductTyped(GetTextString(E_ACCT, kProductMax));
+    if (mForm->IsOrder()) mForm->ProductTyped(GetTextString(E_ACCT, ProductTextMax::Code));
   }
 
   void ShowProduct() {

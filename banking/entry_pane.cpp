@@ -7,6 +7,7 @@
 #include "banking/banking_support.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
@@ -123,7 +124,7 @@ void ShowAllocationTotals(CForm& form, CEdList* frame, const AllocationTotals& t
     frame->SetFooterText(CEntryPane::kOutstanding, 0, MoneyText(totals.outstanding));
     frame->SetFooterText(CEntryPane::kPay, 0, MoneyText(totals.pay));
   }
-  const bool writingOff = std::fabs(totals.writeOff) > 0.0001;
+  const bool writingOff = std::fabs(totals.writeOff) > kMoneyTolerance;
   form.SetTextString(writeOffAmount, MoneyText(totals.writeOff));
   for (std::int16_t item : {writeOffLabel, writeOffAmount}) writingOff ? form.ShowItem(item) : form.HideItem(item);
 }

@@ -28,7 +28,7 @@ enum : std::int16_t {
 
 constexpr std::int16_t kCurrencySection[] = {T_CURRENCY, X_LINE, E_REC_AMOUNT, E_DESTAMT,
                                              T_DST_CURRENCY, E_RATE, T_RATE, X_LINE2};
-constexpr std::size_t kReferenceMax = 11, kDescriptionMax = 255;
+constexpr std::size_t kDescriptionMax = 255;
 constexpr double kLeastAmount = 0.01, kMostAmount = 99999999999.99, kLeastRate = 0.0000001;
 
 // A currency as the window names it: the home code for an empty code.
@@ -95,7 +95,7 @@ bool CFundsXfer::Before(void* parameter) {
   LimitFieldRange(*this, E_AMOUNT, kLeastAmount, kMostAmount);
   LimitFieldRange(*this, E_REC_AMOUNT, kLeastAmount, kMostAmount);
   LimitFieldRange(*this, E_RATE, kLeastRate, kMostAmount);
-  LimitField(*this, E_USERREF, std::int32_t(kReferenceMax), 0);
+  LimitField(*this, E_USERREF, std::int32_t(TransactionTextMax::OurRef), 0);
   LimitField(*this, E_ANALYSIS, std::int32_t(TransactionTextMax::Analysis), 0);
   SetFloat(E_AMOUNT, 1.0);
   SetFloat(E_REC_AMOUNT, 1.0);
@@ -141,7 +141,8 @@ void CFundsXfer::BanksChanged() {
   const std::string source = SourceCode();
   if (mNumbers.IsBound() && source != mNumbers.Bank()) {
     std::string shown;
-    if (mNumbers.BankSwitched(GetTextString(E_USERREF, kReferenceMax), source, shown)) SetTextString(E_USERREF, shown);
+    if (mNumbers.BankSwitched(GetTextString(E_USERREF, TransactionTextMax::OurRef), source, shown))
+      SetTextString(E_USERREF, shown);
   }
   const std::string p = CurrencyOf(source), q = CurrencyOf(DestinationCode());
   const std::int16_t period = ChosenPeriod();
@@ -188,7 +189,7 @@ bool CFundsXfer::ValidateField(std::int16_t item) {
     BanksChanged();  // the rate of the date's period
     return true;
   }
-  if (item == E_USERREF) mNumbers.FieldLeft(GetTextString(E_USERREF, kReferenceMax));
+  if (item == E_USERREF) mNumbers.FieldLeft(GetTextString(E_USERREF, TransactionTextMax::OurRef));
   return CForm::ValidateField(item);
 }
 
@@ -198,7 +199,7 @@ void CFundsXfer::After() {
   transfer.to = DestinationCode();
   transfer.date = GetDate(E_DATE);
   transfer.period = ChosenPeriod();
-  transfer.reference = GetTextString(E_USERREF, kReferenceMax);
+  transfer.reference = GetTextString(E_USERREF, TransactionTextMax::OurRef);
   transfer.analysis = GetTextString(E_ANALYSIS, TransactionTextMax::Analysis);
   transfer.description = GetTextString(E_DESC, kDescriptionMax);
   transfer.amount = GetFloat(E_AMOUNT);
@@ -223,7 +224,8 @@ void CFundsXfer::After() {
 }
 
 void CFundsXfer::Cancel() {
-  if (mNumbers.Sequence() != kNoSequence) mNumbers.HandBackIfUnchanged(GetTextString(E_USERREF, kReferenceMax));
+  if (mNumbers.Sequence() != kNoSequence)
+    mNumbers.HandBackIfUnchanged(GetTextString(E_USERREF, TransactionTextMax::OurRef));
   CForm::Cancel();
 }
 

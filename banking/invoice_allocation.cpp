@@ -1,6 +1,5 @@
 #include "banking/invoice_allocation.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "accounting/allocation_posting.h"
@@ -12,6 +11,7 @@
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
@@ -27,10 +27,7 @@
 namespace {
 
 constexpr double kTolerance = 0.001;
-constexpr double kPlaced = 1e-4;
 constexpr int kMessageOverAllocated = 51;
-
-bool IsZero(double amount) { return std::fabs(amount) < kPlaced; }
 
 std::string NameOf(const std::string& code, std::int16_t field) {
   Owned<CRecord> name = code.empty() ? nullptr : FindRecordByText(kNameTable, NameFields::Code, code);
@@ -43,8 +40,8 @@ std::string NameOf(const std::string& code, std::int16_t field) {
 
 bool SetRowPay(AllocationRow& line, double amount, Date1904 date) {
   const double due = DistributionOutstanding(line.money, date);
-  const bool beyond = due >= 0 ? (amount - due >= 1e-4 && (!line.writeOff || amount < 0))
-                               : (due - amount >= 1e-4 || amount > 1e-4);
+  const bool beyond = due >= 0 ? (amount - due >= kMoneyTolerance && (!line.writeOff || amount < 0))
+                               : (due - amount >= kMoneyTolerance || amount > kMoneyTolerance);
   line.money.payAmount = beyond ? due : amount;
   if (!beyond && line.writeOff && !CanWriteOff(line.money)) {
     line.money.payAmount = due;
@@ -56,7 +53,7 @@ bool SetRowPay(AllocationRow& line, double amount, Date1904 date) {
 void TogglePayInFull(AllocationRow& line, Date1904 date) {
   DistributionRow& money = line.money;
   const double outstanding = DistributionOutstanding(money, date);
-  money.payAmount = std::fabs(money.payAmount - outstanding) < 1e-4 ? 0 : outstanding;
+  money.payAmount = IsZeroAmount(money.payAmount - outstanding) ? 0 : outstanding;
   money.discountTaken = false;
 }
 
@@ -69,7 +66,8 @@ bool SetRowWriteOff(AllocationRow& line, bool on, Date1904 date) {
   }
   line.writeOff = false;
   const double due = DistributionOutstanding(line.money, date);
-  const bool beyond = due >= 0 ? line.money.payAmount - due >= 1e-4 : due - line.money.payAmount >= 1e-4;
+  const bool beyond =
+      due >= 0 ? line.money.payAmount - due >= kMoneyTolerance : due - line.money.payAmount >= kMoneyTolerance;
   if (beyond) line.money.payAmount = due;
   return !beyond;
 }
@@ -139,7 +137,7 @@ std::string CReceiveMini::OriginallyEntered() const { return mOriginallyEntered;
 bool CReceiveMini::ApplyEnabled() const {
   if (mRequest.alwaysAllowOK) return true;
   for (const AllocationRow& row : mRequest.rows) {
-    if (!IsZero(row.money.payAmount)) return true;
+    if (!IsZeroAmount(row.money.payAmount)) return true;
   }
   return false;
 }
@@ -422,7 +420,7 @@ Owned<CTempChqInfo> AutoAllocateStatementLine(const std::string& nameCode, const
   double remaining = amount;
   std::vector<InvoiceAllocation> entries;
   for (const AllocationRow& row : candidates) {
-    if (IsZero(remaining)) break;
+    if (IsZeroAmount(remaining)) break;
     const double due = row.money.gross - row.money.amtPaid - StatementOtherAllocations(row.invoiceSeq, otherLines);
     const double applied = std::min(std::max(due, 0.0), remaining);
     remaining -= applied;
@@ -431,7 +429,7 @@ Owned<CTempChqInfo> AutoAllocateStatementLine(const std::string& nameCode, const
     DoubleToMoney(applied, entry.amount);
     entries.push_back(entry);
   }
-  if (entries.empty() || !IsZero(remaining)) {
+  if (entries.empty() || !IsZeroAmount(remaining)) {
     if (type != "CR") return nullptr;
     Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, nameCode);
     // A debtor's remainder becomes an overpayment; anyone else's leaves the line to the user.

@@ -62,7 +62,6 @@ enum : std::int16_t {
 };
 }  // namespace po
 
-constexpr std::size_t kProductMax = 31, kReferenceMax = 31, kUnbilledMax = 13, kAccountCodeMax = 7;
 constexpr std::size_t kBankMax = 7, kBranchMax = 21, kAccountNameMax = 31;
 constexpr std::int16_t kProductBought = 0x2, kProductSold = 0x4, kProductStocked = 0x8;
 constexpr std::int32_t kBandMargin = 5;
@@ -192,7 +191,7 @@ class COrderProcessForm : public CForm {
   // The product field passes the product check (an edited or emptied code offers the list).
   bool CheckedProduct(std::int16_t item) {
     auto* field = dynamic_cast<CXEditText*>(GetPane(item));
-    return field && CheckProductCode(*field, false, false, 0) && !GetTextString(item, kProductMax).empty();
+    return field && CheckProductCode(*field, false, false, 0) && !GetTextString(item, ProductTextMax::Code).empty();
   }
 
   void Accepted() {
@@ -248,7 +247,7 @@ class CSalesOrderProcessForm : public COrderProcessForm {
       ShowInvoiceNumbers(synchronised);
     }
     FillBanks(M_BANK, SingleOrder() ? &currency : nullptr, gRemembered.salesBank);
-    LimitField(*this, E_ACCT, kProductMax, 0);
+    LimitField(*this, E_ACCT, ProductTextMax::Code, 0);
     SetTextString(E_ACCT, GlobalText(kSalesDepositSlot));
     SetChecked(C_INCL_BO, gRemembered.includeBackordered);
     SetChecked(C_INCL_PREV, gRemembered.includePreviouslyShipped);
@@ -292,12 +291,12 @@ class CSalesOrderProcessForm : public COrderProcessForm {
 
   bool ValidateField(std::int16_t item) override {
     if (item != E_ACCT || !mHasDeposits) return COrderProcessForm::ValidateField(item);
-    if (GetTextString(E_ACCT, kProductMax) == GlobalText(kSalesDepositSlot)) return true;
+    if (GetTextString(E_ACCT, ProductTextMax::Code) == GlobalText(kSalesDepositSlot)) return true;
     return CheckedProduct(E_ACCT);
   }
 
   void AdjustControls() override {
-    const bool ready = (!mHasDeposits || !GetTextString(E_ACCT, kProductMax).empty()) &&
+    const bool ready = (!mHasDeposits || !GetTextString(E_ACCT, ProductTextMax::Code).empty()) &&
                        (mPartialCount == 0 || CheckPrivilege(kProcessPartialOrdersPrivilege, true));
     ready ? EnableItem(B_OK) : DisableItem(B_OK);
     valid = ready;
@@ -323,7 +322,7 @@ class CSalesOrderProcessForm : public COrderProcessForm {
     gRemembered.noFreightOnBackorders = IsSet(C_CLRFREIGHT);
     gRemembered.dontPost = !IsSet(C_POST);
     gRemembered.cashSale = IsSet(R_CR);
-    if (mHasDeposits) SetGlobalText(kSalesDepositSlot, GetTextString(E_ACCT, kProductMax));
+    if (mHasDeposits) SetGlobalText(kSalesDepositSlot, GetTextString(E_ACCT, ProductTextMax::Code));
     mReceipt.kind = MenuItemToEnumeration(GetPopupItem(M_PAYMETH));
 
     settings.date = GetDate(E_DATE);
@@ -339,7 +338,7 @@ class CSalesOrderProcessForm : public COrderProcessForm {
     settings.onlyOnFirstShipment = gRemembered.onlyOnFirstShipment;
     settings.noFreightOnBackorders = gRemembered.noFreightOnBackorders;
     settings.includePreviouslyShipped = gRemembered.includePreviouslyShipped;
-    settings.salesDepositProduct = GetTextString(E_ACCT, kProductMax);
+    settings.salesDepositProduct = GetTextString(E_ACCT, ProductTextMax::Code);
     settings.orderNumbers = ReferenceServices().Globals().ordersSynchronised;
     // Shift held as the window is confirmed re-plans the orders' shipments instead.
     settings.replan = CurrentUIPort().KeyIsDown(kKeyShift);
@@ -413,20 +412,20 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     const std::int16_t mode = options.processMode;
     mHasDeposits = OrderNumber(TransactionFields::OrderDeposit) != 0;
     const std::string currency = OrderText(TransactionFields::Currency);
-    LimitField(*this, po::E_UNBILLEDACCT, kUnbilledMax, 0);
+    LimitField(*this, po::E_UNBILLEDACCT, LedgerTextMax::Concat, 0);
     SetTextString(po::E_UNBILLEDACCT, GlobalText(kUnbilledSlot));
     FillBanks(po::M_BANK, &currency, gRemembered.purchaseBank);
     mCurrency = currency;
     mRate = OrderNumber(TransactionFields::ExchangeRate);
     mRateChosen = false;
-    LimitField(*this, po::E_THEIRREF, kReferenceMax, 0);
+    LimitField(*this, po::E_THEIRREF, TransactionTextMax::TheirRef, 0);
     SetTextString(po::E_THEIRREF, OrderText(TransactionFields::TheirRef));
     const double deposit = OrderNumber(TransactionFields::OrderDeposit);
     SetTextString(po::T_DESC, DepositOutstanding(deposit));
     const double gross = OrderNumber(TransactionFields::Gross);
     LimitFieldRange(*this, po::E_TOTAL, -deposit, gross - deposit);
     SetFloat(po::E_TOTAL, gross - deposit);
-    LimitField(*this, po::E_DEPOSITPROD, kProductMax, 0);
+    LimitField(*this, po::E_DEPOSITPROD, ProductTextMax::Code, 0);
     SetTextString(po::E_DEPOSITPROD, GlobalText(kPurchaseDepositSlot));
     ShowPostChoice(po::C_POST);
     if (mode == kOrderPrepaymentInvoice || mode == kOrderPayDeposit || mode == kOrderGoodsBeforeInvoice) {
@@ -473,7 +472,7 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
 
   bool ValidateField(std::int16_t item) override {
     if (item == po::E_DEPOSITPROD && mDepositProductNeeded) {
-      if (GetTextString(item, kProductMax) == GlobalText(kPurchaseDepositSlot)) return true;
+      if (GetTextString(item, ProductTextMax::Code) == GlobalText(kPurchaseDepositSlot)) return true;
       return CheckedProduct(item);
     }
     if (item == po::E_UNBILLEDACCT) {
@@ -482,7 +481,7 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
       AccountTypeCheck liability;
       liability.type = kUnbilledAccountType;
       std::string description;
-      if (!GetTextString(item, kUnbilledMax).empty() && field &&
+      if (!GetTextString(item, LedgerTextMax::Concat).empty() && field &&
           !CheckAccountCodeForCurrency(*field, liability, &description, 0))
         return false;
       SetTextString(po::T_UNBILLEDDESC, UnbilledDescription());
@@ -492,8 +491,8 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
   }
 
   void AdjustControls() override {
-    const bool ready = (!mDepositProductNeeded || !GetTextString(po::E_DEPOSITPROD, kProductMax).empty()) &&
-                       (!mUnbilledAccountNeeded || !GetTextString(po::E_UNBILLEDACCT, kUnbilledMax).empty());
+    const bool ready = (!mDepositProductNeeded || !GetTextString(po::E_DEPOSITPROD, ProductTextMax::Code).empty()) &&
+                       (!mUnbilledAccountNeeded || !GetTextString(po::E_UNBILLEDACCT, LedgerTextMax::Concat).empty());
     ready ? EnableItem(po::B_OK) : DisableItem(po::B_OK);
     valid = ready;
   }
@@ -510,13 +509,13 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
     SOrderProcessSettings& settings = *mRequest->settings;
     gRemembered.purchaseBank = ChosenBank(po::M_BANK);
     gRemembered.dontPost = !IsSet(po::C_POST);
-    const std::string product = GetTextString(po::E_DEPOSITPROD, kProductMax);
+    const std::string product = GetTextString(po::E_DEPOSITPROD, ProductTextMax::Code);
     if (mDepositProductNeeded) SetGlobalText(kPurchaseDepositSlot, product);
-    const std::string unbilled = GetTextString(po::E_UNBILLEDACCT, kUnbilledMax);
+    const std::string unbilled = GetTextString(po::E_UNBILLEDACCT, LedgerTextMax::Concat);
     if (mUnbilledAccountNeeded) SetGlobalText(kUnbilledSlot, unbilled);
 
     settings.purchaseAction = mRequest->options->processMode;
-    settings.reference = GetTextString(po::E_THEIRREF, kReferenceMax);
+    settings.reference = GetTextString(po::E_THEIRREF, TransactionTextMax::TheirRef);
     settings.date = GetDate(po::E_DATE);
     settings.period = ChosenEntryPeriod(*this, po::M_PERIOD);
     settings.post = IsSet(po::C_POST);
@@ -541,7 +540,7 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
 
   std::string UnbilledDescription() {
     Str255 code = {0}, name = {0};
-    StringToPStr(GetTextString(po::E_UNBILLEDACCT, kUnbilledMax), code);
+    StringToPStr(GetTextString(po::E_UNBILLEDACCT, LedgerTextMax::Concat), code);
     return AccountDeptDisplayName(code, 0, name) ? PStrToString(name) : std::string();
   }
 
@@ -549,7 +548,7 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
   bool DepositProductFits() {
     if (!CheckedProduct(po::E_DEPOSITPROD)) return false;
     Owned<CRecord> product =
-        FindRecordByText(kProductTable, ProductFields::Code, GetTextString(po::E_DEPOSITPROD, kProductMax));
+        FindRecordByText(kProductTable, ProductFields::Code, GetTextString(po::E_DEPOSITPROD, ProductTextMax::Code));
     const std::int16_t flags = product ? std::int16_t(RawField16(*product, ProductFields::Flags)) : 0;
     if ((flags & kProductBought) && (flags & kProductSold) && !(flags & kProductStocked)) return true;
     DoAlert("Deposit product is not set up correctly", "The product must be set up to buy and sell", 0, nullptr,
@@ -559,9 +558,9 @@ class CPurchaseOrderProcessForm : public COrderProcessForm {
 
   // The unbilled account exists and is an ordinary current-liability account (no System code).
   bool UnbilledAccountFits() {
-    const std::string typed = GetTextString(po::E_UNBILLEDACCT, kUnbilledMax);
-    Owned<CRecord> account =
-        FindRecordByText(kAccountTable, AccountFields::Code, typed.substr(0, std::min(typed.find('-'), kAccountCodeMax)));
+    const std::string typed = GetTextString(po::E_UNBILLEDACCT, LedgerTextMax::Concat);
+    Owned<CRecord> account = FindRecordByText(kAccountTable, AccountFields::Code,
+                                              typed.substr(0, std::min(typed.find('-'), AccountTextMax::Code)));
     if (!account || UnbilledDescription().empty()) {
       DoAlert("Unbilled account is not valid", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
       return false;

@@ -19,6 +19,7 @@
 #include "foundation/default_date.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -45,12 +46,10 @@ namespace {
 constexpr std::int16_t kSlipRuler = 128;
 constexpr std::uint16_t kLineHolding = 0x1000;
 constexpr std::uint16_t kLineDeposit = 0x2000;
-constexpr std::size_t kFeeAccountMax = 13;
 constexpr std::size_t kDescriptionMax = 255;
 constexpr std::size_t kSlipBankMax = 8;
 constexpr std::size_t kSlipBranchMax = 22;
 constexpr std::size_t kSlipAccountMax = 32;
-constexpr std::size_t kNameAccountMax = 63;
 constexpr std::size_t kSplitBankMax = 7;
 constexpr int kNoHoldingAccountMessage = 152;
 
@@ -185,7 +184,7 @@ void CBanking::FeeTransferSwitched(bool on) {
   if (!on) mFee = 0;
 }
 
-void CBanking::FeeAccountTyped(const std::string& code) { mFeeAccount = CutUTF8(code, kFeeAccountMax); }
+void CBanking::FeeAccountTyped(const std::string& code) { mFeeAccount = CutUTF8(code, DetailTextMax::Account); }
 
 std::string CBanking::FeeAccountName() const {
   if (!mFeeOn) return {};
@@ -204,7 +203,7 @@ std::string CBanking::CashText() const {
 
 bool CBanking::DepositEnabled() const {
   if (mFeeOn && !LedgerExists(mFeeAccount)) return false;
-  if (mHighlighted.empty() || mCashTotal < mCash - 0.0001) return false;
+  if (mHighlighted.empty() || mCashTotal < mCash - kMoneyTolerance) return false;
   return !PostingServices().IsReadOnly();
 }
 
@@ -408,7 +407,7 @@ bool CBanking::PrintDepositSlip(const ReportDestination& destination) {
           const PaymentDetails own = NameDefaultDetails(*name, method);
           bankName = own.bank;
           branch = own.branch;
-          account = CutUTF8(own.accountName, kNameAccountMax);
+          account = CutUTF8(own.accountName, NameTextMax::AccountName);
         }
       }
       DepositSlipSplitDrawer(drawer, bankName, branch, account);

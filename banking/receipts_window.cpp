@@ -20,6 +20,7 @@
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
 #include "records/field_numbers.h"
@@ -240,7 +241,7 @@ void CReceive::RecomputeTotals() {
   if (mGridFrame) {
     mGridFrame->SetHotCells({{CEntryPane::kGross, 1}, {CEntryPane::kOutstanding, 1}, {CEntryPane::kPay, 1}});
   }
-  const bool paying = !mBatch.Code().empty() && std::fabs(totals.pay) > 0.0001;
+  const bool paying = !mBatch.Code().empty() && std::fabs(totals.pay) > kMoneyTolerance;
   paying || (!mBatch.Code().empty() && GetFloat(E_AMOUNT) > 0) ? EnableItem(B_ENTER) : DisableItem(B_ENTER);
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kRememberedAccountMax = 13;
 constexpr std::int16_t kStatementWhenZero = 1000;
 
 std::string gLastReconciled;
@@ -132,7 +131,7 @@ bool CBankPreRec::ClearFromThisOne() {
 }
 
 bool CBankPreRec::After(Date1904 date, double closing, std::int16_t statementNumber) {
-  gLastReconciled = CutUTF8(mParams.account, kRememberedAccountMax);
+  gLastReconciled = CutUTF8(mParams.account, BankRecsTextMax::Account);
   gIncludeUnposted = mParams.includeUnposted;
   mParams.date = date;
   if (ShowingOld()) return true;

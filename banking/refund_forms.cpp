@@ -21,7 +21,7 @@ namespace {
 
 constexpr RefundFormItems kDebtorItems{2, 7, 8, 4, 10, 12, 14, 16, 17, 18, 1};
 constexpr RefundFormItems kCreditorItems{2, 5, 6, 0, 8, 11, 13, 15, 16, 0, 1};
-constexpr std::size_t kDescriptionMax = 255, kChequeMax = 11;
+constexpr std::size_t kDescriptionMax = 255;
 constexpr std::int16_t kSpaceChar = ' ';
 // The credit's columns of CRefundWindow::RowText after the mark: Type, Ref, Date, Amount.
 constexpr std::int16_t kRowColumns[] = {0, 4, 2, 3};
@@ -90,7 +90,7 @@ bool CRefundForm::Before(void* parameter) {
   LimitField(*this, mItems.description, std::int32_t(kDescriptionMax), 0);
   SetTextString(mItems.description, mRefund->Description());
   if (mItems.chequeNumber) {
-    LimitField(*this, mItems.chequeNumber, std::int32_t(kChequeMax), 0);
+    LimitField(*this, mItems.chequeNumber, std::int32_t(TransactionTextMax::OurRef), 0);
     SetTextString(mItems.chequeNumber, mRefund->ChequeNumber());
   }
   if (mItems.balance) SetTextString(mItems.balance, "Balance: " + MoneyText(mRefund->Balance()));
@@ -145,7 +145,7 @@ void CRefundForm::After() {
   }
   mRefund->DateLeft(GetDate(mItems.date));
   mRefund->PeriodChosen(ChosenEntryPeriod(*this, mItems.period));
-  if (mItems.chequeNumber) mRefund->ChequeNumberTyped(GetTextString(mItems.chequeNumber, kChequeMax));
+  if (mItems.chequeNumber) mRefund->ChequeNumberTyped(GetTextString(mItems.chequeNumber, TransactionTextMax::OurRef));
   mRefund->AnalysisTyped(GetTextString(mItems.analysis, TransactionTextMax::Analysis));
   mRefund->DescriptionTyped(GetTextString(mItems.description, kDescriptionMax));
   mResult = mRefund->After();

@@ -1,11 +1,10 @@
 #include "banking/transaction_invoice_grid.h"
 
-#include <cmath>
-
 #include "accounting/allocation_records.h"
 #include "accounting/smart_distribute.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
+#include "foundation/money.h"
 #include "platform/startup_code.h"
 #include "lists/header_edit_list.h"
 #include "records/field_numbers.h"
@@ -83,7 +82,7 @@ class CTransactionInvoiceGrid : public CInvoicePaymentGrid {
   std::vector<SAllocationEntry> Entries() const override {
     std::vector<SAllocationEntry> entries;
     for (const AllocationRow& row : mRows) {
-      if (std::fabs(row.money.payAmount) < 0.0001 && !row.writeOff && !row.money.discountTaken) continue;
+      if (IsZeroAmount(row.money.payAmount) && !row.writeOff && !row.money.discountTaken) continue;
       entries.push_back({std::int32_t(row.invoiceSeq), row.money.payAmount, row.writeOff, row.money.discountTaken});
     }
     return entries;
@@ -92,7 +91,7 @@ class CTransactionInvoiceGrid : public CInvoicePaymentGrid {
   std::string PaidReferences(bool receipt) const override {
     std::string joined;
     for (const AllocationRow& row : mRows) {
-      if (std::fabs(row.money.payAmount) < 0.0001) continue;
+      if (IsZeroAmount(row.money.payAmount)) continue;
       const std::string next = (joined.empty() ? "" : ", ") + (receipt ? row.ourRef : row.theirRef);
       if (joined.size() + next.size() > 255) break;
       joined += next;

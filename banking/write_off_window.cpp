@@ -21,7 +21,7 @@ enum : std::int16_t {
   T_WOFFCI = 14, E_CIWOFF = 15, T_CIDESC = 16
 };
 
-constexpr std::size_t kDescriptionMax = 255, kAccountFieldMax = 14, kAccountMax = 13;
+constexpr std::size_t kDescriptionMax = 255, kAccountFieldMax = 14;
 constexpr char kDebtorAccountSlot[] = "preferredDI_WO";
 constexpr char kCreditorAccountSlot[] = "preferredCI_WO";
 
@@ -101,8 +101,8 @@ void CWriteOffConf::After() {
   mDetails->date = GetDate(E_DATE);
   mDetails->analysis = GetTextString(E_ANALYSIS, TransactionTextMax::Analysis);
   mDetails->description = GetTextString(E_DESC, kDescriptionMax);
-  mDetails->debtorAccount = GetTextString(E_DIWOFF, kAccountMax);
-  mDetails->creditorAccount = GetTextString(E_CIWOFF, kAccountMax);
+  mDetails->debtorAccount = GetTextString(E_DIWOFF, LedgerTextMax::Concat);
+  mDetails->creditorAccount = GetTextString(E_CIWOFF, LedgerTextMax::Concat);
   gGlobal->SetText(kDebtorAccountSlot, AccountText(E_DIWOFF));
   gGlobal->SetText(kCreditorAccountSlot, AccountText(E_CIWOFF));
   if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kTextsArea);

@@ -230,7 +230,7 @@ void SetUpNewDatabase() {
   OSErr error = gFileSys->blockFile->FlushCache();
   if (error != noErr) {
     ErrorAlert(kStopAlertKind, kWriteFailedAlert);
-    throw Exception(0, "could not write the new document");
+    throw Exception(error, "could not write the new document");
   }
   error = StoreState(kDocumentStateClosed);
   if (error != noErr) throw Exception(error, "could not write the new document");

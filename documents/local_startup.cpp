@@ -45,6 +45,7 @@
 #include "storage/session_restore.h"
 #include "storage/special_folders.h"
 #include "storage/superblock.h"
+#include "storage/transaction_kinds.h"
 #include "storage/working_copy.h"
 
 bool gReindexAtOpen = false;
@@ -82,9 +83,6 @@ constexpr std::int16_t kReplacedSessionReferenceId = 1;
 // The log entry kinds written after a restore.
 constexpr FourCharCode kRollBackLogKind = MakeFourCharCode("roll");
 constexpr FourCharCode kSessionLogKind = MakeFourCharCode("sess");
-
-// The session transaction of the start-up.
-constexpr DbTransactionKind kStartupTransactionKind = DbTransactionKind(1);
 
 // Whether the step set 19 already ran during this open (the command line runs it before
 // the log-in).
@@ -282,7 +280,7 @@ bool RestoreOrStartSession(bool rollBack, std::int32_t* startupTransaction, std:
     gGlobal->DecodePeriods();
     return true;
   }
-  if (gSession->StartSession()) *startupTransaction = CSession::SessionBeginTransaction(kStartupTransactionKind);
+  if (gSession->StartSession()) *startupTransaction = CSession::SessionBeginTransaction(kTransOpenDocument);
   return false;
 }
 

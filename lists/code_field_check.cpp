@@ -45,7 +45,6 @@ constexpr std::int16_t kCreateAccounts = 75, kCreateNames = 102, kModifyNames = 
 constexpr std::int16_t kAccountColumns = 990, kDebtorColumns = 961, kCustomerColumns = 1982, kNameColumns = 982,
                        kItemColumns = 973, kJobColumns = 969, kDepartmentColumns = 991, kTaxColumns = 1799,
                        kAssetCategoryColumns = 969;
-constexpr std::size_t kAccountCodeBytes = 7, kNameCodeBytes = 11, kJobCodeBytes = 9;
 
 // A length-prefixed copy of a text (cut to 255 bytes) for field searches.
 struct PText {
@@ -253,7 +252,7 @@ bool CheckAccountWith(CXEditText& field, const AccountRules& rules, std::int32_t
   std::string text = ReadCodeText(field, 255, acceptEmpty);
   if (acceptEmpty) return true;
   if (text.find('-') == std::string::npos) text += '-';
-  std::string code = text.substr(0, std::min(text.find('-'), kAccountCodeBytes));
+  std::string code = text.substr(0, std::min(text.find('-'), AccountTextMax::Code));
   const std::string typed = text;
 
   OwnedRecord account = NewRecordOnSelection(kAccountTable);
@@ -288,7 +287,7 @@ bool CheckAccountWith(CXEditText& field, const AccountRules& rules, std::int32_t
       const ListOutcome outcome =
           RunList(*account, kAccountColumns, typed, MayCreate(kCreateAccounts), kind, kAccountChoicesForm);
       if (outcome == ListOutcome::kNew) {
-        CodeFields().newAccountCode = StripTrailingAt(code).substr(0, kAccountCodeBytes);
+        CodeFields().newAccountCode = StripTrailingAt(code).substr(0, AccountTextMax::Code);
         field.editFlags &= ~kEditModified;
         RunNewRecordWindow(kAccountWindowType, kAccountWindowForm);
         rules.candidates(accounts);
@@ -443,7 +442,7 @@ bool CheckNameCode(CXEditText& field, NameCheckResult* result, int customerType,
   customerType = std::abs(customerType);
   supplierType = std::abs(supplierType);
   bool acceptEmpty = false;
-  std::string text = ReadCodeText(field, kNameCodeBytes, acceptEmpty);
+  std::string text = ReadCodeText(field, NameTextMax::Code, acceptEmpty);
   if (acceptEmpty) {
     if (result) *result = {};
     return true;
@@ -619,7 +618,7 @@ bool CheckJobText(CodeText& code, std::int32_t kind) {
     DropHidden(jobs, JobFields::Code);
     const ListOutcome outcome = RunList(*job, kJobColumns, text, MayCreate(kCreateJobs), kind);
     if (outcome == ListOutcome::kNew) {
-      CodeFields().newJobCode = StripTrailingAt(text).substr(0, kJobCodeBytes);
+      CodeFields().newJobCode = StripTrailingAt(text).substr(0, JobTextMax::Code);
       CodeFields().jobWindowForField = true;
       const bool made = RunNewRecordWindow(kJobWindowType, kJobWindowForm);
       CodeFields().jobWindowForField = false;

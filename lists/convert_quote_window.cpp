@@ -3,12 +3,12 @@
 #include "controls/edit_text.h"
 #include "foundation/app_flags.h"
 #include "lists/code_field_check.h"
+#include "records/field_numbers.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
 
-constexpr std::int32_t kJobCodeMax = 9;
 constexpr std::int32_t kJobCodeCheck = 262172;  // the code-field kind of a job code
 
 }  // namespace
@@ -20,7 +20,7 @@ bool CConvertQuote::Before(void* parameter) {
     return false;
   }
   SelectRadio(R_NEW);
-  if (auto* code = dynamic_cast<CXEditText*>(GetPane(E_CODE))) code->maxLength = kJobCodeMax;
+  if (auto* code = dynamic_cast<CXEditText*>(GetPane(E_CODE))) code->maxLength = JobTextMax::Code;
   DisableItem(E_CODE);
   if (mRequest->quotes > 1) {
     DisableItem(R_ADD);
@@ -57,7 +57,7 @@ bool CConvertQuote::ValidateField(std::int16_t item) {
 }
 
 void CConvertQuote::After() {
-  if (mRequest) mRequest->jobCode = IsSet(R_ADD) ? GetTextString(E_CODE, kJobCodeMax) : std::string();
+  if (mRequest) mRequest->jobCode = IsSet(R_ADD) ? GetTextString(E_CODE, JobTextMax::Code) : std::string();
   CForm::After();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/gdi_drawing.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -400,16 +401,17 @@ void CHierNavListPane::AddContextCommands(CContextMenu& menu) {
 }
 
 void CHierNavListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  const bool horizontal = character == kKeyLeft || character == kKeyRight;
+  const bool horizontal = character == kLeftArrowChar || character == kRightArrowChar;
   if (horizontal && ControlDown()) {
     // Ctrl+Left collapses the highlighted parent, Ctrl+Right expands it.
     const std::int32_t row = selection.First();
     const std::int32_t node = nodes.NodeOfRow(row);
-    if (node && nodes.Node(node).hasChildren && nodes.Node(node).expanded == (character == kKeyLeft)) ToggleRow(row);
+    if (node && nodes.Node(node).hasChildren && nodes.Node(node).expanded == (character == kLeftArrowChar))
+      ToggleRow(row);
     return;
   }
-  if (character == kKeyUp || character == kKeyDown || horizontal) {
-    const int step = character == kKeyUp || character == kKeyLeft ? -1 : 1;
+  if (character == kUpArrowChar || character == kDownArrowChar || horizontal) {
+    const int step = character == kUpArrowChar || character == kLeftArrowChar ? -1 : 1;
     std::int32_t row = selection.First();
     for (std::int32_t next = row + step; next >= 0 && next < Rows(); next += step) {
       if (nodes.IsRowSelectable(next)) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/int_set.h"
+#include "ui/framework/key_characters.h"
 
 CListSelection::CListSelection(std::int32_t rows) : mRows(rows), mSet(std::make_unique<CSet>(rows)) {}
 
@@ -142,8 +143,8 @@ void CListSelection::Release() {
 bool CListSelection::Key(std::int16_t key, bool shift, bool ctrl, std::int32_t* target) {
   if (target) *target = -1;
   const bool selectable = (flags & kListSelectable) != 0;
-  if (key == kKeyUp || key == kKeyDown) {
-    const bool up = key == kKeyUp;
+  if (key == kUpArrowChar || key == kDownArrowChar) {
+    const bool up = key == kUpArrowChar;
     if (focusRowMode && (ctrl || !selectable)) {
       const std::int32_t next = focusRow + (up ? -1 : 1);
       if (next < 0 || next >= mRows) return true;

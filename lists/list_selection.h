@@ -20,8 +20,8 @@ constexpr std::uint16_t kListLiveNotify = 0x2000;
 constexpr std::uint16_t kListDoubleClickIsEnter = 0x1000;
 constexpr std::uint16_t kListClickToggles = 0x0800;
 
-// Key characters of list keys.
-constexpr std::int16_t kKeyEnter = 3, kKeyLeft = 28, kKeyRight = 29, kKeyUp = 30, kKeyDown = 31, kKeySpace = 32;
+// Key characters of list keys other than the arrows (ui/framework/key_characters.h).
+constexpr std::int16_t kKeyEnter = 3, kKeySpace = 32;
 
 class CListSelection {
  public:

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/framework/key_characters.h"
+
 namespace {
 
 // The highlighted rows as text ("1 2 3").
@@ -51,11 +53,13 @@ TEST(ListSelectionTest, ClicksDragsAndKeys) {
       {"ctrl drag gives each row the first state", multi,
        {{'p', 1}, {'p', 2, false, true}, {'t', 3, false, true}, {'t', 4, false, true}}, "1 2 3 4", 2, 4, 4},
       {"single ignores shift and ctrl", single, {{'p', 2}, {'p', 6, true, true}, {'r', 0}}, "6", 6, 6, 1},
-      {"down from a click", multi, {{'p', 2}, {'k', kKeyDown}}, "3", 3, 3, 2},
-      {"shift down extends", multi, {{'p', 2}, {'k', kKeyDown, true}, {'k', kKeyDown, true}}, "2 3 4", 4, 4, 3},
-      {"up at the top stays", multi, {{'p', 0}, {'k', kKeyUp}}, "0", 0, 0, 1},
-      {"ctrl up moves the focus only", multi, {{'p', 5}, {'k', kKeyUp, false, true}}, "5", 4, 4, 1},
-      {"space toggles the focus row", multi, {{'p', 5}, {'k', kKeyUp, false, true}, {'k', kKeySpace}}, "4 5", 4, 4, 2},
+      {"down from a click", multi, {{'p', 2}, {'k', kDownArrowChar}}, "3", 3, 3, 2},
+      {"shift down extends", multi,
+       {{'p', 2}, {'k', kDownArrowChar, true}, {'k', kDownArrowChar, true}}, "2 3 4", 4, 4, 3},
+      {"up at the top stays", multi, {{'p', 0}, {'k', kUpArrowChar}}, "0", 0, 0, 1},
+      {"ctrl up moves the focus only", multi, {{'p', 5}, {'k', kUpArrowChar, false, true}}, "5", 4, 4, 1},
+      {"space toggles the focus row", multi,
+       {{'p', 5}, {'k', kUpArrowChar, false, true}, {'k', kKeySpace}}, "4 5", 4, 4, 2},
       {"space deselects in single mode", single, {{'p', 5}, {'k', kKeySpace}}, "", 5, 5, 1},
   };
   for (const Case& c : cases) {
@@ -103,8 +107,8 @@ TEST(ListSelectionTest, WholeListCommandsAndEmptyLists) {
   std::vector<std::int32_t> changed;
   int quiet = 0;
   empty.notify = [&] { ++quiet; };
-  empty.Key(kKeyDown, false, false);
-  empty.Key(kKeyUp, false, false);
+  empty.Key(kDownArrowChar, false, false);
+  empty.Key(kUpArrowChar, false, false);
   EXPECT_EQ(empty.Count(), 0);
   EXPECT_EQ(empty.focusRow, 0);
   EXPECT_EQ(quiet, 0);

@@ -21,6 +21,7 @@
 #include "records/schema_tables.h"
 #include "script/parser.h"
 #include "scriptide/windows/resource_list_bytes.h"
+#include "ui/framework/key_characters.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/view.h"
 
@@ -244,11 +245,11 @@ TEST_F(ListViewOptionsTest, TheFieldListSelectsByTypingAndStepsAlphabetically) {
         for (char c : std::string("coM")) fields->DoKeyDown(c, key);
         ASSERT_GE(fields->selection.First(), 0);
         EXPECT_EQ(fields->rows[static_cast<std::size_t>(fields->selection.First())], "Comments");
-        fields->DoKeyDown(kKeyRight, key);
+        fields->DoKeyDown(kRightArrowChar, key);
         const std::int32_t next = fields->selection.First();
         ASSERT_GE(next, 0);
         EXPECT_NE(fields->rows[static_cast<std::size_t>(next)], "Comments");
-        fields->DoKeyDown(kKeyLeft, key);
+        fields->DoKeyDown(kLeftArrowChar, key);
         EXPECT_EQ(fields->rows[static_cast<std::size_t>(fields->selection.First())], "Comments");
         EXPECT_EQ(fields->selection.Count(), 1);
       },

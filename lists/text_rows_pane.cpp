@@ -2,6 +2,7 @@
 
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/key_characters.h"
 
 std::string CTextRowsPane::GetText(std::int32_t row, std::int16_t) {
   return row >= 0 && row < static_cast<std::int32_t>(rows.size()) ? rows[static_cast<std::size_t>(row)] : std::string();
@@ -32,10 +33,10 @@ void CTextRowsPane::ChooseRow(std::int32_t row, bool centre) {
 
 void CTextRowsPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const RowText textOf = [this](std::int32_t r) { return GetText(r, 0); };
-  if (character == kKeyLeft || character == kKeyRight) {
+  if (character == kLeftArrowChar || character == kRightArrowChar) {
     const std::int32_t first = selection.First();
     if (first < 0) return;
-    ChooseRow(NeighbourRow(Rows(), textOf, GetText(first, 0), character == kKeyLeft ? -1 : 1), false);
+    ChooseRow(NeighbourRow(Rows(), textOf, GetText(first, 0), character == kLeftArrowChar ? -1 : 1), false);
     return;
   }
   if (!IsTypeAheadKey(character, ControlDown())) {

@@ -1,13 +1,13 @@
 #include "lists/transaction_list_report.h"
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "accounting/allocation_records.h"
 #include "accounting/tax_table.h"
 #include "documents/global.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/transaction_list_pane.h"
@@ -254,7 +254,7 @@ double EstimatedAllocatedTax(CRecord& transaction) {
     OwnedRecord invoice = FindBySequence(kTransactionTable, invoiceSequence);
     if (!invoice) continue;
     const double gross = invoice->GetNumber(TransactionFields::Gross);
-    double share = std::fabs(gross) < 0.0001 ? 0 : allocation->GetNumber(PaymentsFields::Amount) / gross;
+    double share = IsZeroAmount(gross) ? 0 : allocation->GetNumber(PaymentsFields::Amount) / gross;
     const std::string invoiceType = invoice->GetFieldString(TransactionFields::Type);
     if ((type.rfind("CP", 0) == 0 && invoiceType.rfind("DI", 0) == 0) ||
         (type.rfind("CR", 0) == 0 && invoiceType.rfind("CI", 0) == 0))

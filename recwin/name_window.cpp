@@ -16,6 +16,7 @@
 #include "documents/privileges.h"
 #include "foundation/card_number.h"
 #include "foundation/encodings.h"
+#include "foundation/money.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -80,8 +81,6 @@ void Refill(CForm& form, std::int16_t item, const std::string& list) {
     if (!list.empty()) popup->AppendItems(list);
   }
 }
-
-bool NotZero(double amount) { return std::fabs(amount) >= 0.0001; }
 
 void SetFloatField(CRecord& record, std::int16_t field, float value) {
   std::uint32_t bits = 0;
@@ -533,7 +532,7 @@ void CNameForm::LoadItems() {
   SetTextString(kLastSale, PStrToString(date));
   bool anyBalance = false;
   for (std::int16_t field : {N::D90Plus, N::D60Plus, N::D30Plus, N::DCurrent, N::CCurrent})
-    anyBalance = anyBalance || NotZero(name.GetNumber(field));
+    anyBalance = anyBalance || !IsZeroAmount(name.GetNumber(field));
   if (RawField16(name, N::Kind) == 1 && anyBalance) DisableItem(kTemplate);
   SetCurrencyPopup(ShortText(name, N::Currency));
   FillControlAccountPopups(ChosenCurrency());
@@ -773,11 +772,11 @@ bool CNameForm::NameSideIsClear(char side) {
   const std::string code = openingCode.empty() ? ShortText(name, N::Code) : openingCode;
   if (side == 'D') {
     for (std::int16_t field : {N::D90Plus, N::D60Plus, N::D30Plus, N::DCurrent})
-      if (NotZero(name.GetNumber(field))) return false;
+      if (!IsZeroAmount(name.GetNumber(field))) return false;
     // Paid invoices count too: a name with sales invoices must stay a debtor.
     return CountTransactions(code, "DI") == 0;
   }
-  if (NotZero(name.GetNumber(N::CCurrent))) return false;
+  if (!IsZeroAmount(name.GetNumber(N::CCurrent))) return false;
   return CountTransactions(code, "CI") == 0;
 }
 
@@ -807,7 +806,7 @@ bool CNameForm::KeepsInvoicedSides() {
 bool CNameForm::NameHasNoBalances() {
   CRecord& name = *record;
   for (std::int16_t field : {N::CCurrent, N::D90Plus, N::D60Plus, N::D30Plus, N::DCurrent})
-    if (NotZero(name.GetNumber(field))) return false;
+    if (!IsZeroAmount(name.GetNumber(field))) return false;
   return CountTransactions(openingCode.empty() ? ShortText(name, N::Code) : openingCode, nullptr) == 0;
 }
 

@@ -9,6 +9,7 @@
 #include "accounting/stock_journal.h"
 #include "controls/edit_text.h"
 #include "foundation/exceptions.h"
+#include "foundation/money.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/text_utils.h"
@@ -74,7 +75,7 @@ std::vector<OpeningBalanceLine> OpeningBalanceLines(const std::vector<OpeningBal
   std::vector<OpeningBalanceLine> lines;
   double total = 0;
   for (const OpeningBalanceRow& row : rows) {
-    if (!row.use || std::fabs(row.balance) < 0.0001) continue;
+    if (!row.use || IsZeroAmount(row.balance)) continue;
     lines.push_back({row.code, "Opening Balance", row.overdrawn ? -row.balance : row.balance});
     total += row.overdrawn ? row.balance : -row.balance;
   }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::int16_t kDayLine = 1, kSundayLine = 9;
-constexpr std::int32_t kMaxText = 255;
 
 std::string DateText(Date1904 date, std::int32_t style) {
   Str255 text = {0};
@@ -80,7 +79,7 @@ void CRecurSetup::Setup(void*) {
   } else {
     for (std::int16_t item : {kText, kMessageLabel}) HideItem(item);
   }
-  LimitField(*this, kText, kMaxText, 0);
+  LimitField(*this, kText, MessageTextMax::Message, 0);
   SetLong(kUnit, 1);
   SetLong(kDay, 1);
 }
@@ -277,7 +276,8 @@ void CRecurSetup::After() {
     rule.NextDate = rule.AvoidWeekends ? MoveOffWeekend(rule.StartDate) : rule.StartDate;
     WriteRecurrenceRule(rule, message);
     if (MessageMode()) {
-      message.SetTextFromString(MessageFields::Message, GetTextString(kText, kMaxText), kMaxText + 1);
+      message.SetTextFromString(MessageFields::Message, GetTextString(kText, MessageTextMax::Message),
+                                MessageTextMax::Message + 1);
     } else {
       SetField8(message, MessageFields::Reverse, IsSet(kReverse) ? 1 : 0);
       SetField32(message, MessageFields::Ref, static_cast<std::uint32_t>(transactionNumber));

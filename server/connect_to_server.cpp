@@ -93,7 +93,7 @@ void ConnectNew(const std::string& host, std::uint16_t port) {
                     failure.Message().c_str(), int(failure.Code()));
       DoAlert("Could not connect to server", detail, 0, nullptr, "OK", "Get networking help", nullptr, 0);
     }
-    throw Exception(0, failure.Message().c_str());
+    throw;
   }
   InstallServerConnection(connection.release());
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,8 +82,10 @@ TEST_F(ServerDocumentTest, FailuresLeaveNothingOpen) {
       {"brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "?doc=Missing", -43,
        "File not found on server"},
       {"brantovale://", 0, ""},
-      // Nothing listens there (the peer's port, closed again).
-      {"brantovale://anna:pw@127.0.0.1:1?doc=Books.brantovale", 0, ""},
+      // Nothing listens there: the connection's error, not a cancel's 0.
+      {"brantovale://anna:pw@127.0.0.1:1?doc=Books.brantovale", ECONNREFUSED,
+       "The server is not responding. Either there is no server running at the address/port specified, or a "
+       "FIREWALL may be blocking network traffic to this port."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);

@@ -15,6 +15,7 @@
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -883,10 +884,10 @@ bool CEditTrnDetails::LeaveAccountCell(std::int32_t row, std::int16_t field, con
     std::string taxCode = PStrToString(DefaultTaxCodeForAccount(accountCode, accountTax));
     if (taxCode.empty()) taxCode = "*";
     const std::string old = Text(line, DetailFields::TaxCode);
-    if (SameCode(taxCode, old) && !(taxCode == "*" && std::fabs(line.RNet(type)) < 0.0001)) return true;
+    if (SameCode(taxCode, old) && !(taxCode == "*" && IsZeroAmount(line.RNet(type)))) return true;
     SetTextField(line, DetailFields::TaxCode, type == kTransJN ? "*" : taxCode);
     if (type == kTransJN) return true;
-    const bool taxZero = std::fabs(line.GetNumber(DetailFields::Tax)) < 0.0001;
+    const bool taxZero = IsZeroAmount(line.GetNumber(DetailFields::Tax));
     RecalcLineTax(line, taxZero || host->GridEnteredByGross());
     return true;
   }

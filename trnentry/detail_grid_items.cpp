@@ -17,6 +17,7 @@
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -277,7 +278,7 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
       const bool purchase = IsPurchaseType(type);
       const double p = line.GetNumber(purchase ? DetailFields::CostPrice : DetailFields::UnitPrice) *
                        line.GetNumber(DetailFields::StockQty);
-      if (std::fabs(p) >= 0.0001) {
+      if (!IsZeroAmount(p)) {
         const bool inclusive = (RawField16(line, DetailFields::Flags) & kDetailTaxInclusive) != 0;
         const double e = inclusive ? line.GetNumber(DetailFields::Gross) : line.RNet(type);
         double discount = (1 - e / p) * 100;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/money.h"
+
 namespace {
 
 InvoicePaymentGridMaker gMaker = nullptr;
@@ -24,7 +26,7 @@ std::string InvoicePaymentRefusal(double amount, const std::vector<SAllocationEn
     if (!receipt) return "Cannot make negative payments on invoices";
     if (paysPositive) return "Cannot use a negative receipt to make positive payments on invoices";
   }
-  if (absolute < 0.0001 && amount <= 0) return "Enter the amount paid";
+  if (absolute < kMoneyTolerance && amount <= 0) return "Enter the amount paid";
   if (amount - sum < -0.001) return "The amount allocated to invoices is more than the cheque amount.";
   return "";
 }

@@ -255,9 +255,9 @@ void CTrnForm::TransferThroughClearing(std::int32_t sequence) {
   if (selection && selection->CurrentSequenceNumber() != std::uint32_t(sequence)) return;
   trans.ReadWithLock();
   SetField32(trans, TransactionFields::CurrencyTransferSeq, made);
-  const bool written = trans.Write() == noErr;
+  const OSErr written = trans.Write();
   if (selection) selection->UnlockCurrentRecord();
-  if (!written) throw Exception(0, "the payment could not be written");
+  if (written != noErr) throw Exception(written, "the payment could not be written");
 }
 
 void CTrnForm::PostInvoicePayment(std::int32_t sequence) {

@@ -6,6 +6,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/order_transactions.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/account.h"
@@ -116,15 +117,15 @@ bool AdjustTaxRounding(const std::vector<CDetail*>& lines, std::uint16_t type, d
   double difference = RoundToCents(totalGross - enteredGross);
   if (std::fabs(difference) * 99.9999 > double(lines.size())) return false;
   if (tooManyPasses) *tooManyPasses = false;
-  for (int pass = 0; pass < kMostPasses && std::fabs(difference) >= 0.0001; ++pass) {
+  for (int pass = 0; pass < kMostPasses && !IsZeroAmount(difference); ++pass) {
     if (pass == kPassesBeforeWarning && tooManyPasses) *tooManyPasses = true;
     for (CDetail* line : lines) {
-      if (std::fabs(difference) < 0.0001) break;
+      if (IsZeroAmount(difference)) break;
       const double tax = Field(*line, DetailFields::Tax);
       if (pass == 0) {
-        if (std::fabs(tax) < 0.0001) continue;
+        if (IsZeroAmount(tax)) continue;
         const double exact = rateOf(*line) * line->RNet(type);
-        if (std::fabs(std::fabs(exact - tax) - 0.005) > 0.0001) continue;
+        if (std::fabs(std::fabs(exact - tax) - 0.005) > kMoneyTolerance) continue;
       }
       const double step = difference < 0 ? 0.01 : -0.01;
       SetMoneyField(*line, DetailFields::Tax, RoundToCents(tax + step));

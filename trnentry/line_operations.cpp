@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "accounting/detail_lines.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -202,7 +203,7 @@ bool RepriceLines(const std::vector<CDetail*>& lines, const RepriceTerms& terms,
       } else {
         line.ComputeTax(terms.type, terms.date, terms.transaction, terms.promptPercent, terms.taxMode);
       }
-      if (std::fabs(Number(line, DetailFields::UnitPrice) - price) >= 0.0001 ||
+      if (!IsZeroAmount(Number(line, DetailFields::UnitPrice) - price) ||
           std::fabs(Number(line, DetailFields::Discount) - discount) >= 0.0001)
         changed = true;
     }
@@ -246,7 +247,7 @@ bool FillJournalBalancingLine(CDetail& line, std::int16_t kind, const LineTotals
     if (kind == kTransfer) {
       const double difference = totals.debits - totals.credits;
       SetMoney(line, difference < 0 ? DetailFields::Debit : DetailFields::Credit, std::fabs(difference));
-    } else if (std::fabs(totals.credits) < 0.0001) {
+    } else if (IsZeroAmount(totals.credits)) {
       SetMoney(line, DetailFields::Credit, totals.debits);
     } else {
       SetMoney(line, DetailFields::Debit, totals.credits);

@@ -5,6 +5,7 @@
 #include "accounting/tax_table.h"
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
+#include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::int32_t kGridRateFormat = 267, kNumberFormat = 0;
 constexpr std::size_t kTaxCodeBytes = 5;
-constexpr double kSmallestTotal = 0.0001;
 
 // A code as the table's look-ups take it.
 struct Key {
@@ -133,7 +133,7 @@ bool CTaxOverrideForm::Before(void* parameter) {
     CTaxRate* entry = table.EntryAt(position);
     const std::string code = entry->GetFieldString(TaxRateFields::TaxCode);
     const double total = table.CodeTotal(Key(code).text);
-    if (std::fabs(total) <= kSmallestTotal) continue;
+    if (std::fabs(total) <= kMoneyTolerance) continue;
     auto line = std::make_unique<CTaxOverrideLine>();
     line->code = code;
     line->tax = total;
