@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recwin/account_save.h"
+#include "books/account_save.h"
 #include "recwin/record_window.h"
 
 constexpr std::int16_t kAccountForm = 3114;

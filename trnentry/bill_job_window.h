@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "books/job_billing.h"
 #include "lists/rec_list.h"
-#include "trnentry/job_billing.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kBillJobForm = 16807;

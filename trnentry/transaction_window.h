@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "books/entry_validity.h"
+#include "books/line_amounts.h"
+#include "books/line_operations.h"
+#include "books/save_checks.h"
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
-#include "trnentry/entry_validity.h"
 #include "trnentry/invoice_payment.h"
-#include "trnentry/line_amounts.h"
-#include "trnentry/line_operations.h"
 #include "trnentry/parked_lines.h"
-#include "trnentry/save_checks.h"
 
 class CAttachmentPicture;
 class CMenuToolIcon;

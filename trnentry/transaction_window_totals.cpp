@@ -11,6 +11,8 @@
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
+#include "books/line_amounts.h"
+#include "books/margins.h"
 #include "controls/static_text.h"
 #include "lists/header_edit_list.h"
 #include "documents/global.h"
@@ -23,8 +25,6 @@
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
-#include "trnentry/margins.h"
-#include "trnentry/line_amounts.h"
 #include "trnentry/transaction_window.h"
 
 namespace {
