@@ -23,7 +23,6 @@
 #include "admin/utf8_conversion.h"
 #include "app/product_links.h"
 #include "books/analysis/analysis_run.h"
-#include "books/analysis/context_selection.h"
 #include "documents/service_addresses.h"
 #include "server/cloud_gateway.h"
 #include "ui/form_windows/cloud_connection_window.h"
@@ -495,8 +494,6 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   SetExportOperation(&APIExport);
   SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
   SetSchemaAndUserDumpers(&DumpSchemaXML, &DumpUserSettingsXML);
-  // A custom bank or accountant export's report walks the exported records as its context.
-  SetExportReportContextSetter(&SetReportContextSelection);
   // The transaction list's Electronic Payments opens the Electronic Payments window.
   InstallBankTransferWindow();
   // Write Off... asks for the credit notes' details in the Write Off Invoices window.
