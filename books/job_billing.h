@@ -1,7 +1,7 @@
 // Billing a job: its pending job sheet items made into an unposted sales invoice ("DII")
 // for the job's client, then either completed (the billed items processed and linked to the
 // invoice) or undone (the invoice and the carried-forward pair deleted again). The Bill Job
-// window (bill_job_window.h) is the controller over it; between MakeInvoice and Complete or
+// window (trnentry/bill_job_window.h) is the controller over it; between MakeInvoice and Complete or
 // Undo the invoice shows in the transaction window.
 //
 // How the lines are made (itemise choice):

@@ -35,8 +35,6 @@ using record_test::FieldText;
 
 constexpr std::int32_t kTransactionLoop = 7;
 
-// The context selection as the enquiry layer keeps it: what the export sets for its run.
-
 // A report that prints one line per transaction of its context (their OurRef and Gross)
 // and then one line of the given expressions; as raw text, without line ends of its own.
 CReportDocument ListingReport(const std::vector<std::string>& closing) {

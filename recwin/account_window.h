@@ -5,7 +5,7 @@
 // and comments. It
 // decides the type from the type popup, keeps system accounts without a group and with
 // tax code "*", refuses a department group without departments, and saves through
-// SaveAccount (account_save.h), which carries the changes to the ledgers. Window kind 0.
+// SaveAccount (books/account_save.h), which carries the changes to the ledgers. Window kind 0.
 #pragma once
 
 #include <cstdint>

@@ -131,7 +131,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void After() override;
   void ItemHit(std::int16_t item) override;
   // Recomputes the totals (an amount worked out from the lines follows them) and greys OK,
-  // Next and Previous while the transaction may not be saved (entry_validity.h).
+  // Next and Previous while the transaction may not be saved (books/entry_validity.h).
   void AdjustControls() override;
   // A save reached while OK is greyed still runs the checks before saving.
   void Accept() override;
@@ -229,7 +229,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool GridMovesGoods() override { return !isOrder || GetPopupItem(processItem) > 1; }
   std::int16_t GridProcessMode() override;
 
-  // ---- Line operations (result codes of line_operations.h) ----
+  // ---- Line operations (result codes of books/line_operations.h) ----
   // Splits line index (from 0) at quantity, the rest on a new line after it.
   int SplitLine(std::int32_t index, double quantity);
   // Merges the next line of the same product into line index.
