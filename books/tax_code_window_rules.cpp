@@ -1,4 +1,4 @@
-#include "recwin/tax_code_window_rules.h"
+#include "books/tax_code_window_rules.h"
 
 #include <cctype>
 #include <cmath>

@@ -2,8 +2,8 @@
 // and its Combination text ("G*P": codes joined by '+' added or '*' compounded), its
 // effective rate, the checks a sub-tax code must pass, what an entry needs before OK is
 // offered, and the texts of the Tax Rates list's rate cells. The window and its grid
-// (tax_code_window.h, combined_tax_grid.h) call these with their own copy of the tax
-// table. Main thread.
+// (recwin/tax_code_window.h, recwin/combined_tax_grid.h) call these with their own copy of
+// the tax table. Main thread.
 #pragma once
 
 #include <cstdint>

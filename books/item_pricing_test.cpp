@@ -1,7 +1,7 @@
 // The price-level modes against their Flags bits, the net price each mode stands for, the
 // margin and markup with their divisor at nought, level labels that name a currency and
 // the quantity-break cascade.
-#include "recwin/item_pricing.h"
+#include "books/item_pricing.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recwin/tax_code_window_rules.h"
+#include "books/tax_code_window_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

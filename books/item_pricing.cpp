@@ -1,4 +1,4 @@
-#include "recwin/item_pricing.h"
+#include "books/item_pricing.h"
 
 #include <cmath>
 #include <cstdio>

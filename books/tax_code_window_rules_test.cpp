@@ -2,7 +2,7 @@
 // codes added: Combination texts both ways, the effective rate of added and compounded
 // sub-taxes, the refusals of sub-tax codes, what OK waits for, typed rates, and the rate
 // cells of the Tax Rates list.
-#include "recwin/tax_code_window_rules.h"
+#include "books/tax_code_window_rules.h"
 
 #include <gtest/gtest.h>
 
