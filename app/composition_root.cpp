@@ -22,6 +22,7 @@
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
 #include "app/product_links.h"
+#include "books/analysis/analysis_run.h"
 #include "documents/service_addresses.h"
 #include "server/cloud_gateway.h"
 #include "ui/form_windows/cloud_connection_window.h"
@@ -55,9 +56,6 @@
 #include "banking/receipts_window.h"
 #include "banking/transaction_info_window.h"
 #include "banking/write_off_window.h"
-#include "enquiry/analysis/analysis_run.h"
-#include "enquiry/analysis/context_selection.h"
-#include "enquiry/enquiries/enquiry_text.h"
 #include "enquiry/windows/payments_history_window.h"
 #include "export/api_export.h"
 #include "export/custom_export_report.h"
@@ -168,7 +166,6 @@
 #include "server/server_document.h"
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
-#include "shell/enquiry_command.h"
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
@@ -497,8 +494,6 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   SetExportOperation(&APIExport);
   SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
   SetSchemaAndUserDumpers(&DumpSchemaXML, &DumpUserSettingsXML);
-  // A custom bank or accountant export's report walks the exported records as its context.
-  SetExportReportContextSetter(&SetReportContextSelection);
   // The transaction list's Electronic Payments opens the Electronic Payments window.
   InstallBankTransferWindow();
   // Write Off... asks for the credit notes' details in the Write Off Invoices window.
@@ -545,8 +540,6 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   // The script built-in Analyse and the report runner's analysis documents run through the
   // analysis engine.
   InstallAnalysisEngine();
-  // The shell's "enquiry" command prints the enquiry windows' figures.
-  SetEnquiryTextRoutine(&EnquiryText);
   // Code changes (renames, merges, ledger structure) made by record windows, imports and
   // scripts run through the administration layer's ChangeCode.
   InstallCodeChange();

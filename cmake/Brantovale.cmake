@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/StartLayout.cmake)
 # The folders whose test program passes whole, shuffled and twice, in one process: their one
 # run <folder>_tests_shuffled stands in for the runs of each test file's suites (it costs about
 # what they cost together, and also finds a test that breaks the tests of another file).
-set(BV_WHOLE_SHUFFLED_FOLDERS accounting admin analysis app banking builtins compiler controls documents drawing enquiries
+set(BV_WHOLE_SHUFFLED_FOLDERS accounting admin analysis app banking books builtins compiler controls documents drawing enquiries
     export forms foundation framework interp lists output records reports run script selection server shell storage
     trnentry web window xml)
 

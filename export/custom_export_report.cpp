@@ -2,11 +2,10 @@
 
 #include <filesystem>
 
+#include "books/analysis/context_selection.h"
 #include "documents/global.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
-#include "platform/startup_code.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
 #include "script/builtins/report_variables.h"
@@ -16,9 +15,6 @@
 #include "storage/file_types.h"
 
 namespace {
-
-ExportReportContextSetter sContextSetter = nullptr;
-const ProcessStateReset kResetContextSetter([] { sContextSetter = nullptr; });
 
 constexpr std::size_t kMaxVariableName = 32;
 
@@ -30,10 +26,10 @@ bool HasPrefix(const std::string& name, const std::string& prefix) {
 class StContextSelection {
  public:
   explicit StContextSelection(CSelection* selection) {
-    if (sContextSetter) sContextSetter(selection);
+    SetReportContextSelection(selection);
   }
   ~StContextSelection() {
-    if (sContextSetter) sContextSetter(nullptr);
+    SetReportContextSelection(nullptr);
   }
   StContextSelection(const StContextSelection&) = delete;
   StContextSelection& operator=(const StContextSelection&) = delete;
@@ -115,4 +111,3 @@ bool RunCustomExportReport(const std::string& path, CSelection& records,
   return false;
 }
 
-BV_STARTUP_CODE void SetExportReportContextSetter(ExportReportContextSetter setter) { sContextSetter = setter; }

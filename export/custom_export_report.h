@@ -48,8 +48,3 @@ bool RunCustomReportOver(const std::string& path, CSelection& records, const std
 bool RunCustomExportReport(const std::string& path, CSelection& records,
                            const std::vector<CustomExportVariable>& variables, std::uint32_t from, std::uint32_t to,
                            std::string& text, std::string& error);
-
-// The setter of the report context selection lives above this library (the enquiry layer):
-// the composition root installs it. Without one a run walks its table's records.
-using ExportReportContextSetter = void (*)(CSelection* selection);
-void SetExportReportContextSetter(ExportReportContextSetter setter);

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "books/analysis/context_selection.h"
 #include "documents/global.h"
 #include "export/accountant_export.h"
 #include "export/api_export.h"
 #include "export/electronic_payments.h"
 #include "export/export_test_util.h"
-#include "foundation/process_state.h"
 #include "foundation/spelling.h"
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_file.h"
@@ -34,10 +34,6 @@ using interp_test::MakePart;
 using record_test::FieldText;
 
 constexpr std::int32_t kTransactionLoop = 7;
-
-// The context selection as the enquiry layer keeps it: what the export sets for its run.
-CSelection* sContext = nullptr;
-const ProcessStateReset kResetContext([] { sContext = nullptr; });
 
 // A report that prints one line per transaction of its context (their OurRef and Gross)
 // and then one line of the given expressions; as raw text, without line ends of its own.
@@ -63,17 +59,16 @@ class CustomExportReportTest : public export_test::ExportTest {
     reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
     savedCountry = CountryType;
     CountryType = 0;
-    SetExportReportContextSetter([](CSelection* selection) { sContext = selection; });
     SetContextSelectionRoutine([](std::int16_t table, SelectionSpecifierKind) -> CSelection* {
-      if (!sContext || sContext->TableNumber() != table) return nullptr;
+      CSelection* context = ReportContextSelection();
+      if (!context || context->TableNumber() != table) return nullptr;
       CSelection* copy = NewSelection(table);
-      copy->UseSelection(sContext, false);
+      copy->UseSelection(context, false);
       return copy;
     });
   }
   void TearDown() override {
     SetContextSelectionRoutine(nullptr);
-    SetExportReportContextSetter(nullptr);
     CountryType = savedCountry;
     ResetPlugInFolders();
     ExportTest::TearDown();

@@ -5,6 +5,7 @@
 
 #include "accounting/correction_commands.h"
 #include "accounting/shared_locks.h"
+#include "books/name_merge.h"
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
 #include "export/record_exports.h"
@@ -17,7 +18,6 @@
 #include "lists/code_field_state.h"
 #include "lists/export_to_file.h"
 #include "lists/name_list_pane.h"
-#include "lists/name_merge.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
 #include "platform/progress.h"

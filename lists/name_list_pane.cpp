@@ -1,8 +1,8 @@
 #include "lists/name_list_pane.h"
 
 #include "accounting/currency.h"
+#include "books/name_merge.h"
 #include "foundation/pstring.h"
-#include "lists/name_merge.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"

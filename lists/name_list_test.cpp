@@ -13,6 +13,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
+#include "books/name_merge.h"
 #include "controls/progress_window.h"
 #include "banking/refund_forms.h"
 #include "banking/sample_books_test_util.h"
@@ -24,7 +25,6 @@
 #include "lists/code_record.h"
 #include "lists/export_to_file.h"
 #include "lists/name_list_pane.h"
-#include "lists/name_merge.h"
 #include "lists/rec_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/selection_sum_reader.h"

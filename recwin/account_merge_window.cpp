@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "books/account_merge_check.h"
 #include "controls/edit_rules.h"
 #include "lists/choice_list.h"
 #include "lists/rec_list.h"
@@ -14,7 +15,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/account_merge_check.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 

@@ -8,12 +8,12 @@
 
 #include <functional>
 
+#include "books/account_merge_check.h"
 #include "lists/rec_list.h"
 #include "lists/tabbed_file_list.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
-#include "recwin/account_merge_check.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/framework_tables.h"
 

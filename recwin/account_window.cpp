@@ -2,6 +2,8 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/tax_table.h"
+#include "books/chart_codes.h"
+#include "books/heading_only_check.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "records/privileges.h"
@@ -20,8 +22,6 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
-#include "recwin/chart_codes.h"
-#include "recwin/heading_only_check.h"
 #include "recwin/receiving_department.h"
 #include "recwin/record_fields.h"
 #include "storage/field_codec.h"

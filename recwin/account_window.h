@@ -5,13 +5,13 @@
 // and comments. It
 // decides the type from the type popup, keeps system accounts without a group and with
 // tax code "*", refuses a department group without departments, and saves through
-// SaveAccount (account_save.h), which carries the changes to the ledgers. Window kind 0.
+// SaveAccount (books/account_save.h), which carries the changes to the ledgers. Window kind 0.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "recwin/account_save.h"
+#include "books/account_save.h"
 #include "recwin/record_window.h"
 
 constexpr std::int16_t kAccountForm = 3114;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "admin/code_change.h"
+#include "books/chart_codes.h"
 #include "lists/file_list.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -17,7 +18,6 @@
 #include "ui/framework/pane.h"
 #include "records/raw_fields.h"
 #include "recwin/account_window.h"
-#include "recwin/chart_codes.h"
 #include "recwin/department_window.h"
 #include "recwin/group_membership.h"
 #include "recwin/recwin_test_books.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "books/tax_code_window_rules.h"
 #include "lists/edit_cell_list.h"
-#include "recwin/tax_code_window_rules.h"
 
 class CTaxTab;
 

@@ -5,6 +5,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "admin/code_change.h"
+#include "books/chart_codes.h"
 #include "controls/edit_rules.h"
 #include "controls/popup.h"
 #include "documents/document_session.h"
@@ -25,7 +26,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
-#include "recwin/chart_codes.h"
 #include "recwin/group_membership.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"

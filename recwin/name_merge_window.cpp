@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "books/name_merge.h"
 #include "controls/edit_rules.h"
-#include "lists/name_merge.h"
 #include "lists/rec_list.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"

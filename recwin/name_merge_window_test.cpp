@@ -12,7 +12,7 @@
 #include <map>
 
 #include "accounting/allocation_posting.h"
-#include "lists/name_merge.h"
+#include "books/name_merge.h"
 #include "lists/rec_list.h"
 #include "lists/tabbed_file_list.h"
 #include "records/owned_record.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "books/chart_codes.h"
 #include "platform/ui_port.h"
-#include "recwin/chart_codes.h"
 #include "recwin/group_membership.h"
 
 std::string ChooseReceivingDepartment(const std::string& group, const std::string& account) {

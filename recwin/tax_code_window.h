@@ -15,9 +15,9 @@
 #include <string>
 
 #include "accounting/tax_table.h"
+#include "books/tax_code_window_rules.h"
 #include "foundation/object.h"
 #include "recwin/record_window.h"
-#include "recwin/tax_code_window_rules.h"
 
 class CEdList;
 class CTaxCombo;

@@ -1,6 +1,7 @@
 #include "recwin/tax_rates_window.h"
 
 #include "accounting/shared_locks.h"
+#include "books/tax_code_window_rules.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
@@ -10,7 +11,6 @@
 #include "records/schema_tables.h"
 #include "records/tax_rate.h"
 #include "recwin/tax_code_window.h"
-#include "recwin/tax_code_window_rules.h"
 #include "storage/file_system.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/item_help.h"

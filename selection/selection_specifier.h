@@ -21,7 +21,7 @@ enum SelectionSpecifierKind : int {
 SelectionSpecifierKind ParseSelectionSpecifier(std::string_view text);
 
 // The records a specifier names in a table, as the run's context gives them (the report
-// context selection, the list windows, the whole table): the enquiry layer installs its
+// context selection, the list windows, the whole table): the analysis engine installs its
 // GetContextSelection at start-up. A new selection the caller owns; null when nothing is
 // installed or there is no context, and the caller then selects nothing.
 using ContextSelectionRoutine = CSelection* (*)(std::int16_t table, SelectionSpecifierKind kind);

@@ -1,25 +1,16 @@
-#include "shell/enquiry_command.h"
+// "enquiry": the figures of an enquiry window (an account's balances or movements, the
+// sales or purchases of a name or item by period, an item's stock, a name's payments
+// history) as tab-separated text, from the enquiries below the shell.
+#include <optional>
+#include <string>
 
+#include "books/enquiries/enquiry_text.h"
 #include "foundation/associative_list.h"
-#include "foundation/process_state.h"
 #include "shell/command_line_app.h"
 
-namespace {
-
-EnquiryTextRoutine sEnquiryText = nullptr;
-const ProcessStateReset kReset([] { sEnquiryText = nullptr; });
-
-}  // namespace
-
-void SetEnquiryTextRoutine(EnquiryTextRoutine routine) { sEnquiryText = routine; }
-
 bool CShellApp::CommandEnquiry(const AssociativeList& parameters) {
-  if (!sEnquiryText) {
-    Reply(false, "enquiries are not available", "");
-    return true;
-  }
   std::string error;
-  const std::optional<std::string> text = sEnquiryText(parameters, error);
+  const std::optional<std::string> text = EnquiryText(parameters, error);
   if (!text) {
     Reply(false, error, "");
     return true;

@@ -8,6 +8,8 @@ folder, linked libraries and sources. The check fails when
   - a folder library links a library of a sibling or a higher layer;
   - a file of a folder library (its sources and every header they reach) includes a file of
     a sibling or a higher layer;
+  - any code file includes a header of the tree in angle brackets (#include <accounting/...>),
+    which the check above would not follow;
   - the README's Layout does not name every folder of the table, in the table's order.
 Tests, fuzz targets and programs are not part of a library and may reach any layer.
 """
@@ -17,6 +19,7 @@ import sys
 
 CODE_SUFFIXES = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.M)
 
 
 class Layers:
@@ -62,6 +65,25 @@ def unlisted_code(root, layers):
             continue
         if any(f.endswith(CODE_SUFFIXES) for f in files) and not layers.folder_of(relative + "/x"):
             errors.append(f"{relative}: a folder with code that layers.tsv does not list")
+    return errors
+
+
+def angle_include_errors(root, layers, generated):
+    """The tree's own headers named in angle brackets, in any code file of the tree."""
+    errors = []
+    for directory, subdirectories, files in os.walk(root):
+        subdirectories[:] = sorted(d for d in subdirectories
+                                   if not d.startswith(".") and not is_build_tree(os.path.join(directory, d)))
+        for name in sorted(f for f in files if f.endswith(CODE_SUFFIXES)):
+            path = os.path.join(directory, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for match in ANGLE_INCLUDE.finditer(text):
+                header = match.group(1)
+                if layers.folder_of(header) and any(os.path.isfile(os.path.join(r, header)) for r in (root, generated)):
+                    line = text.count("\n", 0, match.start()) + 1
+                    errors.append(f"{os.path.relpath(path, root)}:{line}: includes the tree's own {header} "
+                                  f"in angle brackets (quote it)")
     return errors
 
 
@@ -185,6 +207,7 @@ def main():
     errors = unlisted_code(root, layers)
     errors += link_errors(libraries, layers)
     errors += include_errors(libraries, layers, root, generated)
+    errors += angle_include_errors(root, layers, generated)
     errors += readme_errors(os.path.join(root, "README.md"), layers)
     for error in errors:
         print(error)

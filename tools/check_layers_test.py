@@ -94,6 +94,11 @@ class CheckLayersTest(unittest.TestCase):
         self.libraries["bv_base"] = ("base", ["bv_top"], ["base/b.cpp"])
         self.assertFault("bv_base of base (layer 1) links bv_top of top (layer 3)")
 
+    def test_the_trees_own_headers_are_not_included_in_angle_brackets(self):
+        # Even from a test, and even of a lower layer; system headers of a like name pass.
+        self.write("top/t_test.cpp", '#include <vector>\n#include <sys/types.h>\n#include <base/b.h>\n')
+        self.assertFault("top/t_test.cpp:3: includes the tree's own base/b.h in angle brackets")
+
     def test_a_folder_with_code_must_be_listed(self):
         self.write("extra/e.cpp", "\n")
         self.assertFault("extra: a folder with code that layers.tsv does not list")

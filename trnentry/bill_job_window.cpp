@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "accounting/allocation_records.h"
+#include "books/line_amounts.h"
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "documents/document_hooks.h"
@@ -26,7 +27,6 @@
 #include "recwin/job_window.h"
 #include "recwin/record_fields.h"
 #include "storage/working_copy.h"
-#include "trnentry/line_amounts.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"

@@ -1,5 +1,5 @@
 // CBillJobForm: the window "Bill Job" (FORM 16807 "F_BILLJOB"), modeless and one at a time,
-// the controller over CJobBilling (job_billing.h). The user types a job code; the job's
+// the controller over CJobBilling (books/job_billing.h). The user types a job code; the job's
 // pending job sheet items (and those of the jobs of its project) are listed, all
 // highlighted; the amount follows the highlighted items' charges until the user types
 // another, when "Balance by" offers how the difference is invoiced. "Make Invoice…" makes
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "books/job_billing.h"
 #include "lists/rec_list.h"
-#include "trnentry/job_billing.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kBillJobForm = 16807;

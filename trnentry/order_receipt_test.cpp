@@ -13,10 +13,10 @@
 
 #include "accounting/order_settings.h"
 #include "accounting/posting_test_util.h"
+#include "books/scratch_lines_test_util.h"
 #include "records/detail.h"
 #include "records/raw_fields.h"
 #include "records/owned_record.h"
-#include "trnentry/scratch_lines_test_util.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/item_help.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "accounting/tax_table.h"
+#include "books/line_amounts.h"
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
 #include "foundation/money.h"
@@ -12,7 +13,6 @@
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/tax_rate.h"
-#include "trnentry/line_amounts.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "books/entry_validity.h"
+#include "books/line_amounts.h"
+#include "books/line_operations.h"
+#include "books/save_checks.h"
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
-#include "trnentry/entry_validity.h"
 #include "trnentry/invoice_payment.h"
-#include "trnentry/line_amounts.h"
-#include "trnentry/line_operations.h"
 #include "trnentry/parked_lines.h"
-#include "trnentry/save_checks.h"
 
 class CAttachmentPicture;
 class CMenuToolIcon;
@@ -131,7 +131,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void After() override;
   void ItemHit(std::int16_t item) override;
   // Recomputes the totals (an amount worked out from the lines follows them) and greys OK,
-  // Next and Previous while the transaction may not be saved (entry_validity.h).
+  // Next and Previous while the transaction may not be saved (books/entry_validity.h).
   void AdjustControls() override;
   // A save reached while OK is greyed still runs the checks before saving.
   void Accept() override;
@@ -229,7 +229,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool GridMovesGoods() override { return !isOrder || GetPopupItem(processItem) > 1; }
   std::int16_t GridProcessMode() override;
 
-  // ---- Line operations (result codes of line_operations.h) ----
+  // ---- Line operations (result codes of books/line_operations.h) ----
   // Splits line index (from 0) at quantity, the rest on a new line after it.
   int SplitLine(std::int32_t index, double quantity);
   // Merges the next line of the same product into line index.

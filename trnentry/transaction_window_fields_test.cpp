@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "books/line_amounts.h"
 #include "controls/edit_text.h"
 #include "foundation/pstring.h"
 #include "records/transaction.h"
@@ -17,7 +18,6 @@
 #include "ui/framework/application.h"
 #include "ui/framework/item_help.h"
 #include "trnentry/transaction_kinds.h"
-#include "trnentry/line_amounts.h"
 #include "records/raw_fields.h"
 #include "records/product.h"
 #include "accounting/detail_lines.h"

@@ -1,7 +1,7 @@
 // What the transaction window shows of its totals beyond the grid's footer texts: the
 // margin row (with "Show Margins" on, a sale entered by item shows the cost of its goods,
 // the margin over it and its share of the sales, and the same for the line last entered; a
-// negative margin in red; figures in margins.h), refreshed after every change the window
+// negative margin in red; figures in books/margins.h), refreshed after every change the window
 // hears of (AdjustControls); and the footer totals that answer a click: on purchases the
 // amount takes the total of the lines, and a general journal out of balance gets the line
 // that balances it.
@@ -11,6 +11,8 @@
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
+#include "books/line_amounts.h"
+#include "books/margins.h"
 #include "controls/static_text.h"
 #include "lists/header_edit_list.h"
 #include "documents/global.h"
@@ -23,8 +25,6 @@
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
-#include "trnentry/margins.h"
-#include "trnentry/line_amounts.h"
 #include "trnentry/transaction_window.h"
 
 namespace {

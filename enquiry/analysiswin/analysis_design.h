@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "enquiry/analysis/analysis_settings.h"
+#include "books/analysis/analysis_settings.h"
 #include "platform/geometry.h"
 
 // The New Analysis dialog's choice: the source table and the basis (neither flag:

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "accounting/periods.h"
+#include "books/analysis/analysis_run.h"
+#include "books/analysis/context_selection.h"
 #include "controls/popup.h"
-#include "enquiry/analysis/analysis_run.h"
-#include "enquiry/analysis/context_selection.h"
 #include "enquiry/analysiswin/analysis_design.h"
 #include "enquiry/analysiswin/analysis_setup_simple.h"
 #include "enquiry/analysiswin/analysis_source_ask.h"

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "enquiry/analysis/analysis_file.h"
-#include "enquiry/analysis/analysis_settings.h"
+#include "books/analysis/analysis_file.h"
+#include "books/analysis/analysis_settings.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kAnalysisSetupForm = 9411;

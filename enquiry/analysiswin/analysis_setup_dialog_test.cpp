@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/periods.h"
-#include "enquiry/analysis/analysis_run.h"
+#include "books/analysis/analysis_run.h"
 #include "enquiry/analysiswin/analysis_design.h"
 #include "enquiry/analysiswin/analysis_setup_simple.h"
 #include "enquiry/analysiswin/analysis_source_ask.h"

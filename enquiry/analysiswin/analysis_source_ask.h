@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "enquiry/analysis/analysis_settings.h"
+#include "books/analysis/analysis_settings.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kAnalysisAskForm = 12566;

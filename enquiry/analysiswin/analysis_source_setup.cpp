@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "books/analysis/analysis_settings.h"
 #include "controls/popup.h"
-#include "enquiry/analysis/analysis_settings.h"
 #include "foundation/pstring.h"
 #include "lists/find_advanced.h"
 #include "ui/framework/modal_forms.h"

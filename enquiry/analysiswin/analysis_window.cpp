@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "books/analysis/analysis_file.h"
+#include "books/analysis/analysis_run.h"
+#include "books/analysis/context_selection.h"
 #include "controls/goto_page.h"
 #include "controls/scroll_pane.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
-#include "enquiry/analysis/analysis_file.h"
-#include "enquiry/analysis/analysis_run.h"
-#include "enquiry/analysis/context_selection.h"
 #include "enquiry/analysiswin/analysis_pane.h"
 #include "enquiry/analysiswin/analysis_setup_dialog.h"
 #include "enquiry/analysiswin/analysis_source_ask.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "enquiry/analysis/analysis_file.h"
+#include "books/analysis/analysis_file.h"
 #include "enquiry/analysiswin/analysis_design.h"
 #include "ui/framework/form.h"
 

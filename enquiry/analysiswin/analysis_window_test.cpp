@@ -12,9 +12,9 @@
 
 #include "accounting/periods.h"
 #include "app/command_dispatch.h"
+#include "books/analysis/analysis_run.h"
+#include "books/analysis/analysis_text_test_util.h"
 #include "documents/global.h"
-#include "enquiry/analysis/analysis_run.h"
-#include "enquiry/analysis/analysis_text_test_util.h"
 #include "enquiry/analysiswin/analysis_pane.h"
 #include "enquiry/analysiswin/new_analysis_dialog.h"
 #include "foundation/process_state.h"

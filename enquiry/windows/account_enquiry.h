@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "enquiry/enquiries/account_figures.h"
+#include "books/enquiries/account_figures.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "enquiry/windows/period_popups.h"
 #include "lists/rec_list.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "enquiry/enquiries/account_figures.h"
+#include "books/enquiries/account_figures.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kAccountRangeForm = 18226;

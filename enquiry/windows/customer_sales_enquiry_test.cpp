@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "app/command_dispatch.h"
+#include "books/enquiries/sales_figures.h"
+#include "books/enquiries/sales_matrix.h"
 #include "controls/picture.h"
 #include "controls/tab_pane.h"
-#include "enquiry/enquiries/sales_figures.h"
-#include "enquiry/enquiries/sales_matrix.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/sales_matrix_grid.h"
 #include "lists/find_window.h"

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "app/command_dispatch.h"
+#include "books/enquiries/sales_matrix.h"
 #include "controls/popup.h"
 #include "controls/tab_pane.h"
-#include "enquiry/enquiries/sales_matrix.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/sales_matrix_grid.h"
 #include "foundation/num_formatter.h"

@@ -1,6 +1,6 @@
 #include "enquiry/windows/movements_list.h"
 
-#include "enquiry/enquiries/movement_cells.h"
+#include "books/enquiries/movement_cells.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "enquiry/enquiries/payments_history.h"
+#include "books/enquiries/payments_history.h"
 #include "lists/record_list.h"
 
 class CHistoryList : public CRecordList {

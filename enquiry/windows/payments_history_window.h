@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "enquiry/enquiries/payments_history.h"
+#include "books/enquiries/payments_history.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "foundation/object.h"
 #include "lists/rec_list.h"

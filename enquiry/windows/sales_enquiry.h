@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "enquiry/enquiries/sales_figures.h"
+#include "books/enquiries/sales_figures.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "enquiry/windows/period_popups.h"
 #include "lists/rec_list.h"

@@ -1,7 +1,7 @@
 #include "enquiry/windows/sales_matrix_grid.h"
 
 #include "accounting/periods.h"
-#include "enquiry/enquiries/sales_matrix.h"
+#include "books/enquiries/sales_matrix.h"
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/data/sales_matrix_columns_table.h"
 #include "enquiry/windows/enquiry_base.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "enquiry/enquiries/period_totals.h"
+#include "books/enquiries/period_totals.h"
 #include "lists/list_pane.h"
 
 class CEnquiryBase;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "enquiry/enquiries/stock_figures.h"
+#include "books/enquiries/stock_figures.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "lists/rec_list.h"
 
