@@ -13,6 +13,7 @@
 #include "accounting/record_rewrite.h"
 #include "accounting/recurring_transactions.h"
 #include "accounting/system_lines.h"
+#include "books/transaction_save.h"
 #include "foundation/exceptions.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
@@ -139,8 +140,15 @@ class CStatementWriter {
       taxTotal += tax;
     }
     SetMoneyField(trans, TransactionFields::TaxAmount, taxTotal);
-    TransAddSystemLines(trans, details.list, nullptr, head.reconcile ? kStatementMarkedForLater : 0);
-    mResult.lastSequence = std::uint32_t(WriteTransactionWithLines(trans, details.list));
+    TransactionSave save;
+    save.header = &trans;
+    save.lines = &details.list;
+    save.type = head.type == "CR" ? kTransCR : kTransCP;
+    save.statement = head.reconcile ? kStatementMarkedForLater : 0;
+    save.sessionKind = 0;  // within the accept's
+    const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+    if (!saved.Saved()) throw Exception(saved.error, saved.detail.c_str());
+    mResult.lastSequence = saved.sequence;
     ++mResult.created;
   }
 
