@@ -107,6 +107,8 @@ TransactionSaveAnswer SaveTransactionRecord(const TransactionSave& save) {
     rows.Init(lines.selection, kDetailTable);
   }
   CLineMirror(rows.selection).RefillRows(rows, lines);
+  // A receipt or payment is paid by its own money (whatever road set its Gross).
+  header.WGross(header.GetNumber(TransactionFields::Gross));
   TransactionSaveAnswer answer;
   try {
     std::optional<StSessionTransaction> transaction;

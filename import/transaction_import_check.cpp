@@ -443,9 +443,10 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
         debit = 0;
       }
     } else {
+      // A journal's lines carry no tax: the no-tax code, as the transaction window stores them.
       SetMoneyField(line, DetailFields::Tax, 0);
       lineTax = 0;
-      StashText(line, DetailFields::TaxCode, "");
+      StashText(line, DetailFields::TaxCode, "*");
       if (debit < 0) {
         SetMoneyField(line, DetailFields::Credit, credit - debit);
         SetMoneyField(line, DetailFields::Debit, 0);

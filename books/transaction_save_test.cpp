@@ -1,0 +1,298 @@
+// The one save of a transaction over fresh copies of the sample: the same transaction of
+// each type entered in the transaction window, imported, and (receipts and payments)
+// accepted from a bank statement is stored with the same bytes; and the reference policy of
+// a new transaction's number.
+#include "books/transaction_save.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/reference_numbers.h"
+#include "accounting/posting_test_util.h"
+#include "documents/global.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "import/statement_accept.h"
+#include "import/transaction_import_test_util.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "storage/schema.h"
+#include "trnentry/transaction_window_test_fixture.h"
+#include "trnentry/transaction_window_types.h"
+
+namespace {
+
+using Item = CTrnForm::Item;
+using trn_import_test::Cells;
+
+// A transaction as the user enters it: the name, the typed reference, the lines (account,
+// the amount in the window's net column, or a journal's debit or credit).
+struct EnteredLine {
+  const char* account;
+  double amount;
+  bool credit = false;
+};
+struct Entered {
+  const char* what;
+  std::uint16_t type;
+  const char* name;
+  const char* reference;
+  std::vector<EnteredLine> lines;
+};
+
+// Columns of the window's account lines.
+constexpr std::int32_t kAccountColumn = 0, kNetColumn = 3, kCreditColumn = 4;
+
+class OneSaveTest : public TransactionWindowTest {
+ protected:
+  // The books again as the sample makes them.
+  void FreshBooks() {
+    books.TearDown();
+    books.SetUp();
+    TheHeadlessUIPort().Reset();
+  }
+
+  // Enters and saves the transaction in the window; its sequence number, 0 when not saved.
+  std::uint32_t ThroughTheWindow(const Entered& e) {
+    CTrnForm* w = OpenNewTransactionWindow(e.type);
+    if (!w) return 0;
+    ws.RunUntilIdle();
+    if (*e.name) Type(*w, Item::kName, e.name);
+    if (*e.reference) Type(*w, Item::kUserRef, e.reference);
+    Type(*w, Item::kDesc, e.what);
+    for (std::size_t i = 0; i < e.lines.size(); ++i) {
+      const std::int32_t row = std::int32_t(i);
+      Hit(*w, Item::kAdd);
+      EXPECT_TRUE(Enter(*w, row, kAccountColumn, e.lines[i].account));
+      EXPECT_TRUE(Enter(*w, row, e.lines[i].credit ? kCreditColumn : kNetColumn, std::to_string(e.lines[i].amount)));
+    }
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    return StoredSequence(e.what);
+  }
+
+  // Imports the transaction as the window stored it (its fields as a row of the default map).
+  std::uint32_t ThroughTheImport(const Cells& row, const std::string& what) {
+    CMapList map = BuildDefaultImportMap(kTransactionTable);
+    std::string text;
+    for (std::size_t i = 0; i < map.entries.size(); ++i) text += (i ? "\t" : "") + trn_import_test::ColumnName(map.entries[i]);
+    text += "\n";
+    for (std::size_t i = 0; i < map.entries.size(); ++i) {
+      if (i) text += "\t";
+      const auto cell = row.find(trn_import_test::ColumnName(map.entries[i]));
+      if (cell != row.end() && map.entries[i].kind == kMapFromColumn) text += cell->second;
+    }
+    text += "\n";
+    HandOverImportMap(map);
+    ImportResult result;
+    CMemTextFile* source = MemTextFileWith(text);
+    {
+      Owned<CImportTrn> importer(new CImportTrn);
+      importer->OpenSource(source);
+      EXPECT_TRUE(importer->Run(result)) << text;
+    }
+    source->Dispose();
+    return StoredSequence(what);
+  }
+
+  // Accepts the transaction as the window stored it (a receipt or payment of one line)
+  // from a statement of its bank account.
+  std::uint32_t ThroughTheStatement(std::uint32_t entered, const std::string& what) {
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(entered));
+    EXPECT_TRUE(trans->LoadAt(0));
+    const std::string type = Text(*trans, TransactionFields::Type);
+    const double gross = trans->GetNumber(TransactionFields::Gross);
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(entered));
+    line->Selection()->SortByField(1, DetailFields::Sort, kDirectionAscending);
+    EXPECT_TRUE(line->LoadAt(0));
+    StatementDefaults defaults;
+    defaults.incomeAccount = defaults.expenseAccount = Text(*line, DetailFields::Account);
+    CQIFLine statementLine =
+        MakeStatementLine(Text(*trans, TransactionFields::OurRef), RawField32(*trans, TransactionFields::TransDate),
+                          trans->GetFieldString(TransactionFields::ToFrom), what, type == "CP" ? -gross : gross, defaults);
+    statementLine.coded = true;
+    StatementLines lines = {statementLine};
+    StatementAcceptOptions options;
+    options.bankAccount = Text(*trans, TransactionFields::Contra);
+    options.defaults = defaults;
+    FreshBooks();
+    const StatementAcceptResult result = CreateTransactions(lines, options);
+    EXPECT_EQ(result.failedLine, 0) << result.message;
+    return StoredSequence(what);
+  }
+
+  static std::uint32_t StoredSequence(const std::string& description) {
+    Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description, description);
+    if (stored->Selection()->Count() != 1) return 0;
+    return stored->Selection()->CurrentSequenceNumber();
+  }
+
+  static std::string Text(CRecord& record, std::int16_t field) {
+    Str255 text = {0};
+    record.ShortFieldText(field, text);
+    return PStrToString(text);
+  }
+
+  // The stored transaction and its lines as one text per field: its name and its bytes (a
+  // long text's words), but the fields a road stamps as its own.
+  static std::vector<std::string> StoredImage(std::uint32_t sequence, const std::vector<std::string>& own) {
+    std::vector<std::string> image;
+    const auto add = [&](CRecord& record, const std::string& prefix) {
+      const TableDescriptor& table = *record.Table();
+      for (std::int16_t f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+        const std::string name = PStrToString(table.fields[f].name);
+        if (std::find(own.begin(), own.end(), name) != own.end()) continue;
+        const FieldDescriptor& field = record.Field(f);
+        std::string text = prefix + name + "=";
+        if (field.type == kTextField) {
+          text += record.GetFieldString(f);
+        } else {
+          std::vector<unsigned char> bytes(std::size_t(field.length));
+          record.GetRawField(f, bytes.data());
+          for (std::int16_t i = 0; i < field.length; ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+            text += hex;
+          }
+        }
+        image.push_back(text);
+      }
+    };
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+    if (trans->Selection()->Count() != 1 || !trans->LoadAt(0)) return image;
+    add(*trans, "");
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    line->Selection()->SortByField(1, DetailFields::Sort, kDirectionAscending);
+    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+      EXPECT_TRUE(line->LoadAt(i));
+      add(*line, "line " + std::to_string(i + 1) + " ");
+    }
+    return image;
+  }
+
+  // The fields of one image that the other holds otherwise, as "field: this / that".
+  static std::string Differences(const std::vector<std::string>& one, const std::vector<std::string>& other) {
+    std::string differences;
+    if (one.size() != other.size())
+      differences = std::to_string(one.size()) + " fields / " + std::to_string(other.size()) + " fields\n";
+    for (std::size_t i = 0; i < std::min(one.size(), other.size()); ++i)
+      if (one[i] != other[i]) differences += one[i] + " / " + other[i] + "\n";
+    return differences;
+  }
+
+  // The import row of the stored transaction: its header fields and its user lines.
+  static Cells RowOf(std::uint32_t sequence) {
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+    EXPECT_TRUE(trans->LoadAt(0));
+    Cells row;
+    for (const std::int16_t f : {TransactionFields::Type, TransactionFields::OurRef, TransactionFields::NameCode,
+                                 TransactionFields::Contra, TransactionFields::Description, TransactionFields::ToFrom,
+                                 TransactionFields::TheirRef, TransactionFields::Analysis, TransactionFields::Flag,
+                                 TransactionFields::Salesperson, TransactionFields::MailingAddress,
+                                 TransactionFields::DeliveryAddress}) {
+      const std::string name = PStrToString(trans->Table()->fields[f].name);
+      row[name] = trans->GetFieldString(f);
+      // A text of several lines travels with vertical tabs between them, as exports write it.
+      std::replace(row[name].begin(), row[name].end(), '\r', '\x0B');
+    }
+    row["Type"] = row["Type"].substr(0, 2);
+    row["Gross"] = std::to_string(trans->GetNumber(TransactionFields::Gross));
+    for (const std::int16_t f : {TransactionFields::TransDate, TransactionFields::DueDate}) {
+      const Date1904 date = RawField32(*trans, f);
+      Str255 text = {0};
+      if (date != 0) StartNumFormatter().FormatDate(0, date, text);
+      row[PStrToString(trans->Table()->fields[f].name)] = PStrToString(text);
+    }
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    line->Selection()->SortByField(1, DetailFields::Sort, kDirectionAscending);
+    const bool journal = row["Type"] == "JN";
+    std::map<std::string, std::vector<std::string>> columns;
+    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+      EXPECT_TRUE(line->LoadAt(i));
+      if (RawField16(*line, DetailFields::Flags) & 0x8000) continue;  // a system line
+      const double debit = line->GetNumber(DetailFields::Debit), credit = line->GetNumber(DetailFields::Credit);
+      columns["Account"].push_back(Text(*line, DetailFields::Account));
+      columns["Debit"].push_back(std::to_string(journal ? debit - credit : debit + credit));
+      columns["Tax"].push_back(std::to_string(line->GetNumber(DetailFields::Tax)));
+      columns["Gross"].push_back(std::to_string(line->GetNumber(DetailFields::Gross)));
+      columns["TaxCode"].push_back(Text(*line, DetailFields::TaxCode));
+      columns["Description"].push_back(Text(*line, DetailFields::Description));
+      columns["StockQty"].push_back(std::to_string(line->GetNumber(DetailFields::StockQty)));
+      columns["OrderQty"].push_back(std::to_string(line->GetNumber(DetailFields::OrderQty)));
+    }
+    for (const auto& [column, values] : columns) {
+      std::string& text = row["Detail." + column];
+      for (std::size_t i = 0; i < values.size(); ++i) text += (i ? trn_import_test::kGS : "") + values[i];
+    }
+    return row;
+  }
+};
+
+// Every type the window saves on account lines, with a typed reference and with none.
+TEST_F(OneSaveTest, EachTypeIsStoredTheSameByTheWindowAndTheImport) {
+  const Entered cases[] = {
+      {"Sale on account", kTransDI, "ALPINE", "", {{"4000", 100}, {"4100", 40}}},
+      {"Sale numbered", kTransDI, "ALPINE", "S-77", {{"4000", 100}}},
+      {"Bill on account", kTransCI, "KIWIMET", "KM900", {{"5000", 80}}},
+      {"Money received", kTransCR, "", "", {{"4000", 55}}},
+      {"Rent paid", kTransCP, "LANDLORD", "", {{"6000", 1200}}},
+      {"Rent paid by transfer", kTransCP, "LANDLORD", "DD-3", {{"6000", 300}, {"6100", 25}}},
+      {"Bank fee", kTransCP, "", "", {{"6100", 15}}},
+      {"Costs moved", kTransJN, "", "", {{"6000", 70}, {"6100", 70, true}}},
+  };
+  // The imported transaction says so in its Flags; its entry is stamped as it is made.
+  const std::vector<std::string> own = {"Flags", "EnterDate"};
+  for (const Entered& e : cases) {
+    SCOPED_TRACE(e.what);
+    FreshBooks();
+    const std::uint32_t entered = ThroughTheWindow(e);
+    ASSERT_NE(entered, 0u) << testing::PrintToString(AlertTexts());
+    const std::vector<std::string> byWindow = StoredImage(entered, own);
+    const Cells row = RowOf(entered);
+    FreshBooks();
+    const std::uint32_t imported = ThroughTheImport(row, e.what);
+    ASSERT_NE(imported, 0u) << testing::PrintToString(trn_import_test::gMessages);
+    EXPECT_EQ(Differences(StoredImage(imported, own), byWindow), "");
+    ExpectHealthy();
+  }
+}
+
+// A receipt or payment of one line without a name, as a statement accepts it: it says in its
+// Flags that a statement made it; a statement line gives no quantity (the window's lines are
+// of one) and a payment no delivery address (the window's: the business's own).
+TEST_F(OneSaveTest, AStatementsReceiptsAndPaymentsAreStoredAsTheWindowStoresThem) {
+  const Entered cases[] = {
+      {"Money received", kTransCR, "", "", {{"4000", 55}}},
+      {"Bank fee", kTransCP, "", "BF-1", {{"6100", 15}}},
+  };
+  const std::vector<std::string> own = {"Flags", "EnterDate", "DeliveryAddress", "Detail.StockQty", "Detail.OrderQty"};
+  for (const Entered& e : cases) {
+    SCOPED_TRACE(e.what);
+    FreshBooks();
+    const std::uint32_t entered = ThroughTheWindow(e);
+    ASSERT_NE(entered, 0u) << testing::PrintToString(AlertTexts());
+    const std::vector<std::string> byWindow = StoredImage(entered, own);
+    const std::uint32_t accepted = ThroughTheStatement(entered, e.what);
+    ASSERT_NE(accepted, 0u);
+    EXPECT_EQ(Differences(StoredImage(accepted, own), byWindow), "");
+    ExpectHealthy();
+  }
+}
+
+}  // namespace
