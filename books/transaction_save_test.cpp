@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "accounting/detail_lines.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/posting_test_util.h"
 #include "documents/global.h"
+#include "foundation/exceptions.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "import/statement_accept.h"
@@ -293,6 +295,90 @@ TEST_F(OneSaveTest, AStatementsReceiptsAndPaymentsAreStoredAsTheWindowStoresThem
     EXPECT_EQ(Differences(StoredImage(accepted, own), byWindow), "");
     ExpectHealthy();
   }
+}
+
+class ReferencePolicyTest : public OneSaveTest {
+ protected:
+  static std::string Next(std::uint16_t type) {
+    std::string next;
+    AllocateReferenceNumber(type, next);
+    return next;
+  }
+};
+
+// A new transaction's number: the sequence's next when none is typed; a typed one kept, the
+// sequence following it only where the document says so and not for a duplicate keeping its
+// original's number; a final backslash dropped, the sequence left alone; a journal's typed
+// number never followed.
+TEST_F(ReferencePolicyTest, ANewTransactionsNumberFollowsItsTypesSequence) {
+  const int followInvoices = 55;  // the document boolean of the invoices' setting
+  struct Case {
+    const char* what;
+    std::uint16_t type;
+    const char* typed;
+    bool follow, keepsOriginal;
+    const char* saved;
+    const char* next;  // the sequence's next number after the save
+  } cases[] = {
+      {"none typed", kTransDI, "", false, false, "INV1037", "INV1038"},
+      {"typed, not followed", kTransDI, "INV2000", false, false, "INV2000", "INV1037"},
+      {"typed and followed", kTransDI, "INV2000", true, false, "INV2000", "INV2001"},
+      {"a duplicate's original number", kTransDI, "INV2000", true, true, "INV2000", "INV1037"},
+      {"typed as it is", kTransDI, "INV2000\\", true, false, "INV2000", "INV1037"},
+      {"a journal's", kTransJN, "JN000009", true, false, "JN000009", "JN000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshBooks();
+    gGlobal->SetBoolean(followInvoices, c.follow);
+    EXPECT_EQ(SequenceReference(c.type, c.typed, "", c.keepsOriginal), c.saved);
+    EXPECT_EQ(Next(c.type), c.next);
+  }
+}
+
+TEST_F(ReferencePolicyTest, AReferenceIsInUseByTransactionsOfItsTypeAndAPurchaseInvoicesSupplier) {
+  Owned<CRecord> bill = posting_books::FindByText(kTransactionTable, TransactionFields::Type, "CII");
+  ASSERT_GT(bill->Selection()->Count(), 0);
+  ASSERT_TRUE(bill->LoadAt(0));
+  const std::string reference = Text(*bill, TransactionFields::OurRef);
+  const std::string supplier = Text(*bill, TransactionFields::NameCode);
+  const std::uint32_t sequence = bill->Selection()->CurrentSequenceNumber();
+  EXPECT_EQ(TransactionsWithReference(kTransCI, reference, supplier), std::vector<std::uint32_t>{sequence});
+  EXPECT_TRUE(TransactionsWithReference(kTransCI, reference, supplier + "X").empty());
+  EXPECT_TRUE(TransactionsWithReference(kTransDI, reference, supplier).empty());
+  EXPECT_EQ(TransactionsWithReference(kTransDI, "INV1002", "").size(), 1u);
+}
+
+// A save that cannot be made answers where it stopped and why, for the road to show.
+TEST_F(OneSaveTest, ASaveThatFailsSaysWhereAndWhy) {
+  OwnedRecord record = NewRecordOnSelection(kTransactionTable);
+  auto& trans = static_cast<CTransaction&>(*record);
+  trans.Clear();
+  SetTextField(trans, TransactionFields::Type, "CP");
+  SetTextField(trans, TransactionFields::Contra, "BANK1");
+  SetTextField(trans, TransactionFields::Description, "Refused by what follows");
+  trans.WGross(10);
+  SDetailList details;
+  CDetail& line = AppendDetailLine(details.list, trans, "6100", 0);
+  SetMoneyField(line, DetailFields::Debit, 10);
+  SetMoneyField(line, DetailFields::Gross, 10);
+  SetTextField(line, DetailFields::TaxCode, "*");
+  TransactionSave save;
+  save.header = &trans;
+  save.lines = &details.list;
+  save.type = kTransCP;
+  save.afterWrite = [](std::uint32_t, CSubFile&) { throw Exception(0, "the allocation refused"); };
+  const TransactionSaveAnswer refused = SaveTransactionRecord(save);
+  EXPECT_EQ(refused.stage, SaveStage::kAfterWrite);
+  EXPECT_EQ(refused.detail, "the allocation refused");
+
+  SetTextField(trans, TransactionFields::Type, "XX");
+  save.type = TwoCharCode('X', 'X');
+  save.afterWrite = nullptr;
+  const TransactionSaveAnswer unknown = SaveTransactionRecord(save);
+  EXPECT_EQ(unknown.stage, SaveStage::kSystemLines);
+  EXPECT_NE(unknown.detail.find("bad transaction type"), std::string::npos) << unknown.detail;
+  EXPECT_EQ(unknown.sequence, 0u);
 }
 
 }  // namespace
