@@ -1,7 +1,7 @@
 // The one save of a transaction over fresh copies of the sample: the same transaction of
-// each type entered in the transaction window, imported, and (receipts and payments)
-// accepted from a bank statement is stored with the same bytes; and the reference policy of
-// a new transaction's number.
+// each type entered in the transaction window, imported, and (a receipt or payment) accepted
+// from a bank statement is stored with the same bytes; a new transaction's number by its
+// type's policy; the duplicate check's lookup; a failed save's answer.
 #include "books/transaction_save.h"
 
 #include <gtest/gtest.h>
@@ -107,9 +107,13 @@ class OneSaveTest : public TransactionWindowTest {
     return StoredSequence(what);
   }
 
-  // Accepts the transaction as the window stored it (a receipt or payment of one line)
-  // from a statement of its bank account.
-  std::uint32_t ThroughTheStatement(std::uint32_t entered, const std::string& what) {
+  // The bank statement of the transaction as the window stored it (a receipt or payment of
+  // one line): a line coded to its account, and the statement's bank.
+  struct Statement {
+    StatementLines lines;
+    StatementAcceptOptions options;
+  };
+  static Statement StatementOf(std::uint32_t entered, const std::string& what) {
     OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
     trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(entered));
     EXPECT_TRUE(trans->LoadAt(0));
@@ -119,18 +123,20 @@ class OneSaveTest : public TransactionWindowTest {
     line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(entered));
     line->Selection()->SortByField(1, DetailFields::Sort, kDirectionAscending);
     EXPECT_TRUE(line->LoadAt(0));
-    StatementDefaults defaults;
-    defaults.incomeAccount = defaults.expenseAccount = Text(*line, DetailFields::Account);
-    CQIFLine statementLine =
-        MakeStatementLine(Text(*trans, TransactionFields::OurRef), RawField32(*trans, TransactionFields::TransDate),
-                          trans->GetFieldString(TransactionFields::ToFrom), what, type == "CP" ? -gross : gross, defaults);
-    statementLine.coded = true;
-    StatementLines lines = {statementLine};
-    StatementAcceptOptions options;
-    options.bankAccount = Text(*trans, TransactionFields::Contra);
-    options.defaults = defaults;
-    FreshBooks();
-    const StatementAcceptResult result = CreateTransactions(lines, options);
+    Statement statement;
+    statement.options.bankAccount = Text(*trans, TransactionFields::Contra);
+    statement.options.defaults.incomeAccount = statement.options.defaults.expenseAccount =
+        Text(*line, DetailFields::Account);
+    CQIFLine first = MakeStatementLine(Text(*trans, TransactionFields::OurRef),
+                                       RawField32(*trans, TransactionFields::TransDate),
+                                       trans->GetFieldString(TransactionFields::ToFrom), what,
+                                       type == "CP" ? -gross : gross, statement.options.defaults);
+    first.coded = true;
+    statement.lines.push_back(first);
+    return statement;
+  }
+  static std::uint32_t ThroughTheStatement(Statement statement, const std::string& what) {
+    const StatementAcceptResult result = CreateTransactions(statement.lines, statement.options);
     EXPECT_EQ(result.failedLine, 0) << result.message;
     return StoredSequence(what);
   }
@@ -246,53 +252,48 @@ class OneSaveTest : public TransactionWindowTest {
   }
 };
 
-// Every type the window saves on account lines, with a typed reference and with none.
-TEST_F(OneSaveTest, EachTypeIsStoredTheSameByTheWindowAndTheImport) {
-  const Entered cases[] = {
-      {"Sale on account", kTransDI, "ALPINE", "", {{"4000", 100}, {"4100", 40}}},
-      {"Sale numbered", kTransDI, "ALPINE", "S-77", {{"4000", 100}}},
-      {"Bill on account", kTransCI, "KIWIMET", "KM900", {{"5000", 80}}},
-      {"Money received", kTransCR, "", "", {{"4000", 55}}},
-      {"Rent paid", kTransCP, "LANDLORD", "", {{"6000", 1200}}},
-      {"Rent paid by transfer", kTransCP, "LANDLORD", "DD-3", {{"6000", 300}, {"6100", 25}}},
-      {"Bank fee", kTransCP, "", "", {{"6100", 15}}},
-      {"Costs moved", kTransJN, "", "", {{"6000", 70}, {"6100", 70, true}}},
+// Every type the window saves on account lines, with a typed reference and with none, is
+// stored as the window stores it by the import and, a receipt or payment of one line
+// without a name, by a statement's accept. The imported transaction and the accepted one say
+// in their Flags what made them; entries are stamped as they are made; a statement line
+// gives no quantity (the window's lines are of one) and a payment no delivery address (the
+// window's: the business's own).
+TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
+  const struct {
+    Entered entered;
+    bool fromStatement;
+  } cases[] = {
+      {{"Sale on account", kTransDI, "ALPINE", "", {{"4000", 100}, {"4100", 40}}}, false},
+      {{"Sale numbered", kTransDI, "ALPINE", "S-77", {{"4000", 100}}}, false},
+      {{"Bill on account", kTransCI, "KIWIMET", "KM900", {{"5000", 80}}}, false},
+      {{"Money received", kTransCR, "", "", {{"4000", 55}}}, true},
+      {{"Rent paid", kTransCP, "LANDLORD", "", {{"6000", 1200}}}, false},
+      {{"Rent paid by transfer", kTransCP, "LANDLORD", "DD-3", {{"6000", 300}, {"6100", 25}}}, false},
+      {{"Bank fee", kTransCP, "", "BF-1", {{"6100", 15}}}, true},
+      {{"Costs moved", kTransJN, "", "", {{"6000", 70}, {"6100", 70, true}}}, false},
   };
-  // The imported transaction says so in its Flags; its entry is stamped as it is made.
-  const std::vector<std::string> own = {"Flags", "EnterDate"};
-  for (const Entered& e : cases) {
+  const std::vector<std::string> importOwn = {"Flags", "EnterDate"};
+  const std::vector<std::string> statementOwn = {"Flags", "EnterDate", "DeliveryAddress", "Detail.StockQty",
+                                                 "Detail.OrderQty"};
+  for (const auto& [e, fromStatement] : cases) {
     SCOPED_TRACE(e.what);
     FreshBooks();
     const std::uint32_t entered = ThroughTheWindow(e);
     ASSERT_NE(entered, 0u) << testing::PrintToString(AlertTexts());
-    const std::vector<std::string> byWindow = StoredImage(entered, own);
+    const std::vector<std::string> forImport = StoredImage(entered, importOwn);
+    const std::vector<std::string> forStatement = StoredImage(entered, statementOwn);
     const Cells row = RowOf(entered);
+    const Statement statement = StatementOf(entered, e.what);
     FreshBooks();
     const std::uint32_t imported = ThroughTheImport(row, e.what);
     ASSERT_NE(imported, 0u) << testing::PrintToString(trn_import_test::gMessages);
-    EXPECT_EQ(Differences(StoredImage(imported, own), byWindow), "");
+    EXPECT_EQ(Differences(StoredImage(imported, importOwn), forImport), "");
     ExpectHealthy();
-  }
-}
-
-// A receipt or payment of one line without a name, as a statement accepts it: it says in its
-// Flags that a statement made it; a statement line gives no quantity (the window's lines are
-// of one) and a payment no delivery address (the window's: the business's own).
-TEST_F(OneSaveTest, AStatementsReceiptsAndPaymentsAreStoredAsTheWindowStoresThem) {
-  const Entered cases[] = {
-      {"Money received", kTransCR, "", "", {{"4000", 55}}},
-      {"Bank fee", kTransCP, "", "BF-1", {{"6100", 15}}},
-  };
-  const std::vector<std::string> own = {"Flags", "EnterDate", "DeliveryAddress", "Detail.StockQty", "Detail.OrderQty"};
-  for (const Entered& e : cases) {
-    SCOPED_TRACE(e.what);
+    if (!fromStatement) continue;
     FreshBooks();
-    const std::uint32_t entered = ThroughTheWindow(e);
-    ASSERT_NE(entered, 0u) << testing::PrintToString(AlertTexts());
-    const std::vector<std::string> byWindow = StoredImage(entered, own);
-    const std::uint32_t accepted = ThroughTheStatement(entered, e.what);
+    const std::uint32_t accepted = ThroughTheStatement(statement, e.what);
     ASSERT_NE(accepted, 0u);
-    EXPECT_EQ(Differences(StoredImage(accepted, own), byWindow), "");
+    EXPECT_EQ(Differences(StoredImage(accepted, statementOwn), forStatement), "");
     ExpectHealthy();
   }
 }
