@@ -1,9 +1,9 @@
 // The one save of a transaction, whichever road gathered it (the transaction window, the
-// transaction import and the scripts that import through it, the statement accept): its
-// lines completed with the transaction's type and period and, where the road asks, its
-// system lines; its reference number by the type's policy; then it and its lines written in
-// one database transaction. Failures come back as data, for the window to show and the
-// import to report; nothing here asks the user anything.
+// transaction import and the scripts that import through it, the statement accept, an
+// order's deposit): its lines completed with the transaction's type and period and, where
+// the road asks, its system lines; its reference number by the type's policy; then it and
+// its lines written in one database transaction. Failures come back as data, for the
+// window to show and the import to report; nothing here asks the user anything.
 #pragma once
 
 #include <cstdint>
@@ -82,7 +82,7 @@ enum class SaveStage : std::uint8_t { kSaved, kSystemLines, kHeader, kLines, kAf
 struct TransactionSaveAnswer {
   SaveStage stage = SaveStage::kSaved;
   std::uint32_t sequence = 0;  // the stored transaction's number
-  std::string reference;       // the reference it was stored with
+  std::string reference;       // the reference it was written with (past the system lines)
   std::int32_t error = 0;      // the storage error of a failed write
   std::string detail;          // what failed, in words
   bool Saved() const { return stage == SaveStage::kSaved; }

@@ -298,7 +298,7 @@ TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
   }
 }
 
-class ReferencePolicyTest : public OneSaveTest {
+class SaveReferencePolicyTest : public OneSaveTest {
  protected:
   static std::string Next(std::uint16_t type) {
     std::string next;
@@ -311,7 +311,7 @@ class ReferencePolicyTest : public OneSaveTest {
 // sequence following it only where the document says so and not for a duplicate keeping its
 // original's number; a final backslash dropped, the sequence left alone; a journal's typed
 // number never followed.
-TEST_F(ReferencePolicyTest, ANewTransactionsNumberFollowsItsTypesSequence) {
+TEST_F(SaveReferencePolicyTest, ANewTransactionsNumberFollowsItsTypesSequence) {
   const int followInvoices = 55;  // the document boolean of the invoices' setting
   struct Case {
     const char* what;
@@ -337,7 +337,7 @@ TEST_F(ReferencePolicyTest, ANewTransactionsNumberFollowsItsTypesSequence) {
   }
 }
 
-TEST_F(ReferencePolicyTest, AReferenceIsInUseByTransactionsOfItsTypeAndAPurchaseInvoicesSupplier) {
+TEST_F(SaveReferencePolicyTest, AReferenceIsInUseByTransactionsOfItsTypeAndAPurchaseInvoicesSupplier) {
   Owned<CRecord> bill = posting_books::FindByText(kTransactionTable, TransactionFields::Type, "CII");
   ASSERT_GT(bill->Selection()->Count(), 0);
   ASSERT_TRUE(bill->LoadAt(0));

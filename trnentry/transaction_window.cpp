@@ -12,8 +12,8 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/smart_distribute.h"
 #include "accounting/system_lines.h"
-#include "controls/bank_menus.h"
 #include "books/transaction_save.h"
+#include "controls/bank_menus.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
@@ -835,8 +835,9 @@ bool CTrnForm::SaveTransaction() {
   };
   const TransactionSaveAnswer answer = SaveTransactionRecord(save);
   lines.DisposeItems();
+  // The number the save gave a new transaction is shown.
   if (save.isNew && save.reference == ReferencePolicy::kTypeSequence && answer.stage != SaveStage::kSystemLines)
-    SetTextString(kUserRef, Text(trans, TransactionFields::OurRef));
+    SetTextString(kUserRef, answer.reference);
   const bool saved = answer.Saved();
   if (!saved) {
     LogMessage("[ERROR] transaction not saved: %s", answer.detail.c_str());
