@@ -92,10 +92,14 @@ TransactionSaveAnswer SaveTransactionRecord(const TransactionSave& save) {
     SetField16(line, DetailFields::TransactionType, save.type);
     SetField16(line, DetailFields::Period, period);
   }
-  if (save.systemLines && !IsOrder(save.type) && lines.Count() > 0) {
+  if (save.systemLines && lines.Count() > 0) {
     try {
-      TransAddSystemLines(header, lines, nullptr, save.statement, save.accountCurrency, save.systemLinesFast,
-                          save.keptLines);
+      // An order gets no system lines: its lines are made ready to be stored as they are.
+      if (IsOrder(save.type))
+        PrepareOrderDetails(header, lines);
+      else
+        TransAddSystemLines(header, lines, nullptr, save.statement, save.accountCurrency, save.systemLinesFast,
+                            save.keptLines);
     } catch (const Exception& failure) {
       return Failed(SaveStage::kSystemLines, failure.Code(), failure.what());
     }

@@ -56,8 +56,9 @@ struct TransactionSave {
   bool isNew = true;
   ReferencePolicy reference = ReferencePolicy::kAsGiven;
   bool keepsOriginalReference = false;
-  // The system lines (contra, tax, stock) made from the lines: not for orders, nor where
-  // the road balances its lines itself. statement: the bank line's Statement.
+  // The system lines (contra, tax, stock) made from the lines, an order's lines made ready
+  // to be stored instead; not where the road balances its lines itself. statement: the bank
+  // line's Statement.
   bool systemLines = true;
   std::int32_t statement = 0;
   AccountCurrencyLookup accountCurrency;

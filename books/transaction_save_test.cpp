@@ -50,6 +50,7 @@ struct Entered {
   const char* name;
   const char* reference;
   std::vector<EnteredLine> lines;
+  std::vector<std::pair<const char*, const char*>> items = {};  // an order's: item and quantity
 };
 
 // Columns of the window's account lines.
@@ -72,6 +73,8 @@ class OneSaveTest : public TransactionWindowTest {
     if (*e.name) Type(*w, Item::kName, e.name);
     if (*e.reference) Type(*w, Item::kUserRef, e.reference);
     Type(*w, Item::kDesc, e.what);
+    if (!e.items.empty()) w->SetTextString(Item::kDept, "RETL");  // the items' department
+    for (const auto& [code, quantity] : e.items) EnterItems(*w, {{code, quantity}});
     for (std::size_t i = 0; i < e.lines.size(); ++i) {
       const std::int32_t row = std::int32_t(i);
       Hit(*w, Item::kAdd);
@@ -202,6 +205,12 @@ class OneSaveTest : public TransactionWindowTest {
     return differences;
   }
 
+  static std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+  }
+
   // The import row of the stored transaction: its header fields and its user lines.
   static Cells RowOf(std::uint32_t sequence) {
     OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
@@ -219,7 +228,7 @@ class OneSaveTest : public TransactionWindowTest {
       std::replace(row[name].begin(), row[name].end(), '\r', '\x0B');
     }
     row["Type"] = row["Type"].substr(0, 2);
-    row["Gross"] = std::to_string(trans->GetNumber(TransactionFields::Gross));
+    row["Gross"] = Number(trans->GetNumber(TransactionFields::Gross));
     for (const std::int16_t f : {TransactionFields::TransDate, TransactionFields::DueDate}) {
       const Date1904 date = RawField32(*trans, f);
       Str255 text = {0};
@@ -236,13 +245,18 @@ class OneSaveTest : public TransactionWindowTest {
       if (RawField16(*line, DetailFields::Flags) & 0x8000) continue;  // a system line
       const double debit = line->GetNumber(DetailFields::Debit), credit = line->GetNumber(DetailFields::Credit);
       columns["Account"].push_back(Text(*line, DetailFields::Account));
-      columns["Debit"].push_back(std::to_string(journal ? debit - credit : debit + credit));
-      columns["Tax"].push_back(std::to_string(line->GetNumber(DetailFields::Tax)));
-      columns["Gross"].push_back(std::to_string(line->GetNumber(DetailFields::Gross)));
+      columns["Debit"].push_back(Number(journal ? debit - credit : debit + credit));
+      columns["Tax"].push_back(Number(line->GetNumber(DetailFields::Tax)));
+      columns["Gross"].push_back(Number(line->GetNumber(DetailFields::Gross)));
       columns["TaxCode"].push_back(Text(*line, DetailFields::TaxCode));
       columns["Description"].push_back(Text(*line, DetailFields::Description));
-      columns["StockQty"].push_back(std::to_string(line->GetNumber(DetailFields::StockQty)));
-      columns["OrderQty"].push_back(std::to_string(line->GetNumber(DetailFields::OrderQty)));
+      columns["StockQty"].push_back(Number(line->GetNumber(DetailFields::StockQty)));
+      columns["OrderQty"].push_back(Number(line->GetNumber(DetailFields::OrderQty)));
+      columns["StockCode"].push_back(Text(*line, DetailFields::StockCode));
+      columns["UnitPrice"].push_back(Number(line->GetNumber(DetailFields::UnitPrice)));
+      columns["CostPrice"].push_back(Number(line->GetNumber(DetailFields::CostPrice)));
+      columns["Discount"].push_back(Number(line->GetNumber(DetailFields::Discount)));
+      columns["SaleUnit"].push_back(Text(*line, DetailFields::SaleUnit));
     }
     for (const auto& [column, values] : columns) {
       std::string& text = row["Detail." + column];
@@ -271,6 +285,9 @@ TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
       {{"Rent paid by transfer", kTransCP, "LANDLORD", "DD-3", {{"6000", 300}, {"6100", 25}}}, false},
       {{"Bank fee", kTransCP, "", "BF-1", {{"6100", 15}}}, true},
       {{"Costs moved", kTransJN, "", "", {{"6000", 70}, {"6100", 70, true}}}, false},
+      {{"Widgets ordered", kTransSO, "ALPINE", "", {}, {{"W100", "2"}, {"W150", "1"}}}, false},
+      {{"Widgets bought", kTransPO, "KIWIMET", "", {}, {{"W100", "5"}}}, false},
+      {{"Widgets quoted", kTransQU, "ALPINE", "Q-9", {}, {{"W150", "3"}}}, false},
   };
   const std::vector<std::string> importOwn = {"Flags", "EnterDate"};
   const std::vector<std::string> statementOwn = {"Flags", "EnterDate", "DeliveryAddress", "Detail.StockQty",

@@ -575,15 +575,19 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   StSessionTransaction guard(kTransAddTransaction);
   if (mCreateNames && !Text(trans, TransactionFields::NameCode).empty()) WriteName();
   if (mCreateJobs) WriteJobs();
-  // 24. Orders keep their lines as entered, with their backorders; the others get their
-  // system lines as they are saved (27).
+  // 24. Orders keep their lines as entered, with their backorders: what a sales order does
+  // not ship now; all a purchase order has not received, as nothing is received until it
+  // is processed (as the transaction window enters one). The others get their system lines
+  // as they are saved (27).
   const bool order = IsOrderType(type);
   if (order) {
     for (std::int32_t i = 1; i <= LineCount(); ++i) {
       CDetail& line = ReadLineAt(i);
-      if (type == kTransSO || type == kTransPO)
-        SetDoubleField(line, DetailFields::BackorderQty,
-                       line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::StockQty));
+      const double ordered = line.GetNumber(DetailFields::OrderQty);
+      if (type == kTransSO)
+        SetDoubleField(line, DetailFields::BackorderQty, ordered - line.GetNumber(DetailFields::StockQty));
+      if (type == kTransPO)
+        SetDoubleField(line, DetailFields::BackorderQty, ordered - line.GetNumber(DetailFields::PrevShipQty));
     }
     if (type != kTransQU) StashText(trans, TransactionFields::Type, type == kTransSO ? "SOI" : "POI");
     SetField16(trans, TransactionFields::Period, 0);
@@ -596,11 +600,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   // from one transaction to the next, their records refilled). Posted as written, it is
   // posted before its write where it can be, and so written once.
   SetTransFlags(TransFlags() | kTransImported);
-  if (order) {
-    PrepareOrderDetails(trans, mDetails);
-    mReadLines.clear();
-    SetMoneyField(trans, TransactionFields::OrderTotal, trans.GetNumber(TransactionFields::Gross));
-  }
+  if (order) SetMoneyField(trans, TransactionFields::OrderTotal, trans.GetNumber(TransactionFields::Gross));
   using EBeforeWrite = CPostingAsWritten::EBeforeWrite;
   EBeforeWrite before = EBeforeWrite::kAfterWrite;
   TransactionSave save;
@@ -621,6 +621,8 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
     if (mPosting && before == EBeforeWrite::kAfterWrite) mPosting->PostCurrent(rows);
   };
   const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+  // The lines read before are stale: an order's lines without an account are gone.
+  if (order) mReadLines.clear();
   // The system lines added after the user lines have no map line.
   while (mLineKeys.size() < std::size_t(LineCount())) mLineKeys.push_back(0);
   if (saved.stage == SaveStage::kSystemLines)
