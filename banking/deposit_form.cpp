@@ -16,9 +16,11 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
 #include "banking/allocated_cash.h"
+#include "books/transaction_save.h"
 #include "banking/payment_under_construction.h"
 #include "documents/global.h"
 #include "foundation/default_date.h"
+#include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -272,12 +274,18 @@ bool CDepositForm::AfterOrder() {
   SetMoneyField(trans, TransactionFields::PayAmount, mAmount);
   SetMoneyField(trans, TransactionFields::TaxAmount, tax);
   trans.SetTextFromString(TransactionFields::Description, sales ? "Deposit received" : "Deposit paid", 255);
-  if (trans.Write() != noErr) BV_FAIL("a deposit could not be written");
-  const std::int32_t sequence = std::int32_t(trans.Selection()->CurrentSequenceNumber());
   SDetailList details;
   AddDepositLine(details.list, trans, account, mProduct, mAmount, tax, taxCode, !sales, currency, mPeriod);
-  TransAddSystemLines(trans, details.list, nullptr, 0);
-  if (!WriteDetailLines(details.list, sequence) || trans.Write() != noErr) BV_FAIL("a deposit line could not be written");
+  // Saved within the deposit's database transaction, which the order's save ends.
+  TransactionSave save;
+  save.header = &trans;
+  save.lines = &details.list;
+  save.type = sales ? kTransCR : kTransCP;
+  save.sessionKind = 0;
+  const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+  if (saved.stage == SaveStage::kSystemLines) throw Exception(saved.error, saved.detail.c_str());
+  if (!saved.Saved()) BV_FAIL("a deposit could not be written");
+  const std::int32_t sequence = std::int32_t(saved.sequence);
   mReferenceUsed = true;
   if (PostTransactionAlone(sequence)) {
     DepositSequenceNumber = sequence;

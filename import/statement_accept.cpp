@@ -13,6 +13,7 @@
 #include "accounting/record_rewrite.h"
 #include "accounting/recurring_transactions.h"
 #include "accounting/system_lines.h"
+#include "books/transaction_save.h"
 #include "foundation/exceptions.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
@@ -34,6 +35,9 @@ constexpr std::size_t kContraBytes = 7;
 constexpr std::size_t kTaxCodeBytes = 5;
 constexpr char kUncodedFlag[] = "?";
 constexpr char kHeldFlag[] = "!!!!!";
+// Account Flags: the account carries job or department analysis; Detail.Flags: it does not.
+constexpr std::uint16_t kAccountAnalysed = 0x20;
+constexpr std::uint16_t kLineUnanalysed = 0x0040;
 constexpr char kOverpaymentReminder[] = "Imported transaction would have resulted in unsupported overpayment";
 
 // The account record of a code (the part before "-"), loaded; null when there is none.
@@ -125,7 +129,11 @@ class CStatementWriter {
     double taxTotal = 0;
     for (std::size_t i = first; i < end; ++i) {
       const CQIFLine& line = lines[i];
-      CDetail& detail = AppendDetailLine(details.list, trans, line.account, 0);
+      // A line whose account carries no job or department analysis says so, as the
+      // transaction window and the import mark it.
+      OwnedRecord chart = FindAccount(line.account);
+      const bool analysed = chart && (RawField16(*chart, AccountFields::Flags) & kAccountAnalysed);
+      CDetail& detail = AppendDetailLine(details.list, trans, line.account, analysed ? 0 : kLineUnanalysed);
       Str255 account, taxCode;
       StringToPStr(line.account, account);
       DefaultTaxCodeForAccount(account, taxCode);
@@ -139,8 +147,15 @@ class CStatementWriter {
       taxTotal += tax;
     }
     SetMoneyField(trans, TransactionFields::TaxAmount, taxTotal);
-    TransAddSystemLines(trans, details.list, nullptr, head.reconcile ? kStatementMarkedForLater : 0);
-    mResult.lastSequence = std::uint32_t(WriteTransactionWithLines(trans, details.list));
+    TransactionSave save;
+    save.header = &trans;
+    save.lines = &details.list;
+    save.type = head.type == "CR" ? kTransCR : kTransCP;
+    save.statement = head.reconcile ? kStatementMarkedForLater : 0;
+    save.sessionKind = 0;  // within the accept's
+    const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+    if (!saved.Saved()) throw Exception(saved.error, saved.detail.c_str());
+    mResult.lastSequence = saved.sequence;
     ++mResult.created;
   }
 

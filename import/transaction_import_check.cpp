@@ -14,6 +14,7 @@
 #include "accounting/recurrence_rules.h"
 #include "accounting/progressive_posting.h"
 #include "accounting/system_lines.h"
+#include "books/transaction_save.h"
 #include "foundation/byte_order.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
@@ -442,9 +443,10 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
         debit = 0;
       }
     } else {
+      // A journal's lines carry no tax: the no-tax code, as the transaction window stores them.
       SetMoneyField(line, DetailFields::Tax, 0);
       lineTax = 0;
-      StashText(line, DetailFields::TaxCode, "");
+      StashText(line, DetailFields::TaxCode, "*");
       if (debit < 0) {
         SetMoneyField(line, DetailFields::Credit, credit - debit);
         SetMoneyField(line, DetailFields::Debit, 0);
@@ -573,75 +575,61 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   StSessionTransaction guard(kTransAddTransaction);
   if (mCreateNames && !Text(trans, TransactionFields::NameCode).empty()) WriteName();
   if (mCreateJobs) WriteJobs();
-  // 24. What every line takes from its transaction.
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
-  for (std::int32_t i = 1; i <= LineCount(); ++i) {
-    CDetail& line = ReadLineAt(i);
-    if (type == kTransSO || type == kTransPO)
-      SetDoubleField(line, DetailFields::BackorderQty,
-                     line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::StockQty));
-    SetField16(line, DetailFields::TransactionType, type);
-    SetField16(line, DetailFields::Period, std::uint16_t(IsOrderType(type) ? 0 : period));
-  }
-  // 27. Orders keep their lines as entered; the others get their system lines.
-  if (IsOrderType(type)) {
+  // 24. Orders keep their lines as entered, with their backorders: what a sales order does
+  // not ship now; all a purchase order has not received, as nothing is received until it
+  // is processed (as the transaction window enters one). The others get their system lines
+  // as they are saved (27).
+  const bool order = IsOrderType(type);
+  if (order) {
+    for (std::int32_t i = 1; i <= LineCount(); ++i) {
+      CDetail& line = ReadLineAt(i);
+      const double ordered = line.GetNumber(DetailFields::OrderQty);
+      if (type == kTransSO)
+        SetDoubleField(line, DetailFields::BackorderQty, ordered - line.GetNumber(DetailFields::StockQty));
+      if (type == kTransPO)
+        SetDoubleField(line, DetailFields::BackorderQty, ordered - line.GetNumber(DetailFields::PrevShipQty));
+    }
     if (type != kTransQU) StashText(trans, TransactionFields::Type, type == kTransSO ? "SOI" : "POI");
     SetField16(trans, TransactionFields::Period, 0);
-    PrepareOrderDetails(trans, mDetails);
-    mReadLines.clear();
-    SetMoneyField(trans, TransactionFields::OrderTotal, trans.GetNumber(TransactionFields::Gross));
-  } else {
-    try {
-      TransAddSystemLines(
-          trans, mDetails, nullptr, 0, [this](const std::string& account) { return mLookups.AccountCurrency(account); },
-          gFastPaths.import, gFastPaths.import ? &mKeptLines : nullptr);
-    } catch (const Exception& failure) {
-      return ReportAndCount(0, {}, std::string("The transaction's system lines could not be made: ") + failure.what());
-    }
-    // The system lines added after the user lines have no map line.
-    while (mLineKeys.size() < std::size_t(LineCount())) mLineKeys.push_back(0);
   }
   // 28. A transaction of a type that recurs keeps its schedule (written after it).
   RecurrenceRule schedule;
   const bool recurs = !mRecurrence.empty() && RecursAsImported(type) && ReadRecurrenceText(mRecurrence, schedule);
   if (recurs) SetField16(trans, TransactionFields::Recurring, 1);
-  // 29. The transaction, then its lines, written as the rows of its sub-record list. Posted
-  // as written, it is posted before its write where it can be, and so written once.
+  // 29. The transaction, then its lines, written as the rows of its sub-record list (kept
+  // from one transaction to the next, their records refilled). Posted as written, it is
+  // posted before its write where it can be, and so written once.
   SetTransFlags(TransFlags() | kTransImported);
-  // The rows are kept from one transaction to the next, their records refilled.
-  std::optional<CSubFile> made;
-  CSubFile& rows = gFastPaths.import ? mRows : made.emplace();
-  if (rows.selection != mDetails.selection) {
-    rows.DisposeItems();
-    rows.Init(mDetails.selection, kDetailTable);
-  }
-  CLineMirror mirror(rows.selection);
-  if (gFastPaths.import) {
-    // The rows take the lines' fields straight, without copies of the lines between.
-    mirror.RefillRows(rows, mDetails);
-  } else {
-    mirror.OnDetailRecords(rows, [this](CSubFile& records) {
-      for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
-    });
-  }
+  if (order) SetMoneyField(trans, TransactionFields::OrderTotal, trans.GetNumber(TransactionFields::Gross));
   using EBeforeWrite = CPostingAsWritten::EBeforeWrite;
-  std::uint32_t taken = 0;
-  const EBeforeWrite before =
-      mPosting ? mPosting->PostBeforeWrite(trans, rows, taken, &mDetails) : EBeforeWrite::kAfterWrite;
-  OSErr error = trans.Write();
-  const std::uint32_t sequence = mSelection->CurrentSequenceNumber();
-  // The books already hold a transaction posted before its write: it must be stored under
-  // the number its effects carry.
-  if (before == EBeforeWrite::kPosted && (error != noErr || sequence != taken))
-    BV_FAIL("a posted transaction could not be written under its SequenceNumber");
-  if (error == noErr) {
-    error = rows.WriteSubRecords(std::int32_t(sequence));
-    if (before == EBeforeWrite::kPosted && error != noErr) BV_FAIL("a posted transaction's lines could not be written");
-    if (error == noErr && mPosting && before == EBeforeWrite::kAfterWrite) mPosting->PostCurrent(rows);
-  }
-  if (made) made->DisposeItems();
-  if (error != noErr)
-    return ReportAndCount(0, {}, "The transaction could not be written (error " + std::to_string(error) + ").");
+  EBeforeWrite before = EBeforeWrite::kAfterWrite;
+  TransactionSave save;
+  save.header = &trans;
+  save.lines = &mDetails;
+  save.rows = gFastPaths.import ? &mRows : nullptr;
+  save.type = type;
+  save.sessionKind = 0;
+  save.accountCurrency = [this](const std::string& account) { return mLookups.AccountCurrency(account); };
+  save.systemLinesFast = gFastPaths.import;
+  save.keptLines = gFastPaths.import ? &mKeptLines : nullptr;
+  save.beforeWrite = [&](CTransaction& header, CSubFile& rows) {
+    std::uint32_t taken = 0;
+    if (mPosting) before = mPosting->PostBeforeWrite(header, rows, taken, &mDetails);
+    return before == EBeforeWrite::kPosted ? taken : 0;
+  };
+  save.afterWrite = [&](std::uint32_t, CSubFile& rows) {
+    if (mPosting && before == EBeforeWrite::kAfterWrite) mPosting->PostCurrent(rows);
+  };
+  const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+  // The lines read before are stale: an order's lines without an account are gone.
+  if (order) mReadLines.clear();
+  // The system lines added after the user lines have no map line.
+  while (mLineKeys.size() < std::size_t(LineCount())) mLineKeys.push_back(0);
+  if (saved.stage == SaveStage::kSystemLines)
+    return ReportAndCount(0, {}, "The transaction's system lines could not be made: " + saved.detail);
+  if (!saved.Saved())
+    return ReportAndCount(0, {}, "The transaction could not be written (error " + std::to_string(saved.error) + ").");
+  const std::uint32_t sequence = saved.sequence;
   // 30. The schedule names the transaction.
   if (recurs) {
     OwnedRecord message = NewRecordOnSelection(kMessageTable);

@@ -13,6 +13,7 @@
 #include "accounting/smart_distribute.h"
 #include "accounting/system_lines.h"
 #include "books/line_operations.h"
+#include "books/transaction_save.h"
 #include "controls/bank_menus.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
@@ -733,30 +734,6 @@ void CTrnForm::Accept() {
   CRForm::Accept();
 }
 
-void CTrnForm::AssignReference() {
-  CTransaction& trans = Transaction();
-  std::string typed = Text(trans, TransactionFields::OurRef);
-  const std::string letters = TypeLetters(typeCode);
-  const std::uint16_t sequence = TwoCharCode(letters[0], letters[1]);
-  const std::string bank = typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string();
-  if (typed.empty()) {
-    // The next number of the type's sequence. A bank that keeps no cheque number yet starts
-    // its sequence with this payment, so that its cheque has a number.
-    AllocateReferenceNumber(sequence, typed, bank);
-    if (typed.empty() && typeCode == kTransCP && !bank.empty()) AllocateReferenceNumber(sequence, typed, bank);
-  } else if (typed.back() == '\\') {
-    // A final backslash keeps the text as typed and leaves the sequence alone.
-    typed.pop_back();
-  } else if (typeCode != kTransJN && !(keepReference && mode == kDuplicate) && FollowsTypedReference(typeCode) &&
-             SetReferenceSequence(sequence, typed, bank)) {
-    // The sequence continues after the number typed (not after an original's number a
-    // duplicate keeps).
-    AdvanceReferenceSequence(sequence, bank);
-  }
-  SetTextField(trans, TransactionFields::OurRef, typed);
-  SetTextString(kUserRef, typed);
-}
-
 std::string CTrnForm::StoredTypeText() {
   const std::string letters = TypeLetters(typeCode);
   switch (typeCode) {
@@ -818,58 +795,54 @@ bool CTrnForm::SaveTransaction() {
   if (!isOrder && Text(trans, TransactionFields::Contra).empty())
     SetTextField(trans, TransactionFields::Contra, DefaultContra(typeCode, GetTextString(kName)));
   if (isOrder) SetMoneyField(trans, TransactionFields::OrderTotal, totals.orderTotal);
-  bool saved = false;
-  CSubFile rows;
-  rows.Init(detailSelection, kDetailTable);
-  try {
-    CLineMirror mirror(detailSelection);
-    mirror.OnDetailRecords(rows, [&](CSubFile& lines) {
-      // The lines worth keeping (those naming an account or an item), completed by their
-      // system lines.
-      // A payment against invoices gets its lines from the allocation posting.
-      for (CDetail* line : payingInvoices ? std::vector<CDetail*>() : Details()) {
-        const std::string account = Text(*line, DetailFields::Account);
-        if ((account.empty() || account == "-") && Text(*line, DetailFields::StockCode).empty()) continue;
-        auto* copy = static_cast<CDetail*>(line->Clone());
-        SetField16(*copy, DetailFields::TransactionType, typeCode);
-        SetField16(*copy, DetailFields::Period, RawField16(trans, TransactionFields::Period));
-        lines.Append(copy);
-      }
-      if (!isOrder && typeCode != kTransJN && lines.Count() > 0) TransAddSystemLines(trans, lines, nullptr, 0);
-      // A stock journal is balanced by a system line on its item or its contra account.
-      if (typeCode == kTransJN) AddJournalBalancingLine(lines);
-    });
-    StSessionTransaction transaction(record->isNew ? kTransAddTransaction : kTransModifyTransaction);
-    // A payment in another currency is written on its clearing account; the bank is kept aside.
-    if (payingInvoices && viaClearing) {
-      clearingBank = Text(trans, TransactionFields::Contra);
-      SetTextField(trans, TransactionFields::Contra, clearingAccount.substr(0, 7));
-      // In the name's currency at the period's rate, as the clearing account keeps it.
-      Str255 code = {0};
-      StringToPStr(clearingCurrency, code);
-      SetTextField(trans, TransactionFields::Currency, clearingCurrency);
-      SetDoubleField(trans, TransactionFields::ExchangeRate,
-                     GetCurrencyRateForPeriod(code, std::int16_t(RawField16(trans, TransactionFields::Period))));
-    }
-    if (record->isNew && LookOfType(typeCode)) AssignReference();
-    if (const auto failed = trans.Write(); failed != noErr)
-      throw Exception(failed, "the transaction could not be written");
-    const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
-    // A stored transaction is written back under the number it was read with, or the lines
-    // would go to another: the program ends before the lines are written.
-    if (mode == kBrowse && std::uint32_t(sequence) != loadedSequence) BV_FAIL("sequence number sanity check failed");
-    if (const auto failed = rows.WriteSubRecords(sequence); failed != noErr)
-      throw Exception(failed, "the lines could not be written");
-    // A transaction that no longer recurs loses its schedule.
-    if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));
-    if (payingInvoices) PostInvoicePayment(sequence);
-    if (payingInvoices && viaClearing) TransferThroughClearing(sequence);
-    saved = true;
-  } catch (const Exception& failure) {
-    LogMessage("[ERROR] transaction not saved: %s", failure.what());
-    DoAlert("The transaction could not be saved", failure.what(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  // The lines worth keeping (those naming an account or an item); a payment against
+  // invoices gets its lines from the allocation posting. A stock journal is balanced by a
+  // system line on its item or its contra account; the others get theirs in the save.
+  CSubFile lines;
+  lines.Init(detailSelection, kDetailTable);
+  for (CDetail* line : payingInvoices ? std::vector<CDetail*>() : Details()) {
+    const std::string account = Text(*line, DetailFields::Account);
+    if ((account.empty() || account == "-") && Text(*line, DetailFields::StockCode).empty()) continue;
+    lines.Append(line->Clone());
   }
-  rows.DisposeItems();
+  if (typeCode == kTransJN) AddJournalBalancingLine(lines);
+  // A payment in another currency is written on its clearing account; the bank is kept aside.
+  if (payingInvoices && viaClearing) {
+    clearingBank = Text(trans, TransactionFields::Contra);
+    SetTextField(trans, TransactionFields::Contra, clearingAccount.substr(0, 7));
+    // In the name's currency at the period's rate, as the clearing account keeps it.
+    Str255 code = {0};
+    StringToPStr(clearingCurrency, code);
+    SetTextField(trans, TransactionFields::Currency, clearingCurrency);
+    SetDoubleField(trans, TransactionFields::ExchangeRate,
+                   GetCurrencyRateForPeriod(code, std::int16_t(RawField16(trans, TransactionFields::Period))));
+  }
+  TransactionSave save;
+  save.header = &trans;
+  save.lines = &lines;
+  save.type = typeCode;
+  save.isNew = record->isNew;
+  save.reference = LookOfType(typeCode) ? ReferencePolicy::kTypeSequence : ReferencePolicy::kAsGiven;
+  save.keepsOriginalReference = keepReference && mode == kDuplicate;
+  save.systemLines = typeCode != kTransJN || journalKind == 0;
+  save.sessionKind = record->isNew ? kTransAddTransaction : kTransModifyTransaction;
+  if (mode == kBrowse) save.storedSequence = loadedSequence;
+  save.afterWrite = [this](std::uint32_t sequence, CSubFile&) {
+    // A transaction that no longer recurs loses its schedule.
+    if (!IsSet(kRecurring)) DeleteSchedule(sequence);
+    if (payingInvoices) PostInvoicePayment(std::int32_t(sequence));
+    if (payingInvoices && viaClearing) TransferThroughClearing(std::int32_t(sequence));
+  };
+  const TransactionSaveAnswer answer = SaveTransactionRecord(save);
+  lines.DisposeItems();
+  // The number the save gave a new transaction is shown.
+  if (save.isNew && save.reference == ReferencePolicy::kTypeSequence && answer.stage != SaveStage::kSystemLines)
+    SetTextString(kUserRef, answer.reference);
+  const bool saved = answer.Saved();
+  if (!saved) {
+    LogMessage("[ERROR] transaction not saved: %s", answer.detail.c_str());
+    DoAlert("The transaction could not be saved", answer.detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
   if (saved) {
     recordWritten = true;
     StoreNewStickyNotes();  // the notes added before the save go with it

@@ -38,10 +38,6 @@ struct SAutoAllocationRule;
 constexpr std::int16_t kTransactionForm = 20745;
 constexpr std::int16_t kTransactionWindowKind = 3;
 
-// Whether the document's number sequence of the type continues from a reference typed in
-// place of the proposed one.
-bool FollowsTypedReference(std::uint16_t type);
-
 class CXEditText;
 
 // The window opens with a RecordWindowRequest (lists/record_window_request.h): a new
@@ -511,10 +507,6 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The Type a save stores: "CII"/"DII" for invoices, "POI"/"SOI" for open orders ("C" kept
   // for complete ones), "JNS" for stock journals, else the type's two letters.
   std::string StoredTypeText();
-  // The reference of a new transaction: the type's next number when none was typed, the
-  // text before a final backslash as typed, else the typed one, which the type's sequence
-  // follows when the document says so.
-  void AssignReference();
   // Whether the user fields differ from the record's; stores them into the record.
   bool UserFieldsChanged();
   void StoreUserFields();

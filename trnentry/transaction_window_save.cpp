@@ -12,6 +12,7 @@
 #include "accounting/order_settings.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
+#include "books/transaction_save.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/transaction_attachments.h"
@@ -44,15 +45,12 @@
 #include "storage/session.h"
 #include "records/transaction.h"
 #include "storage/transaction_kinds.h"
-#include "trnentry/data/reference_settings_table.h"
 #include "trnentry/deposit_taking.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/order_process_dialog.h"
 #include "trnentry/payment_cheque.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
-
-using trnentry_data::kReferenceSettingsTable;
 
 namespace {
 
@@ -63,16 +61,7 @@ constexpr std::size_t kDiscardLines = 5, kDiscardDescription = 50, kDiscardLineD
 
 std::uint16_t Letters(const char* two) { return std::uint16_t((two[0] << 8) | two[1]); }
 
-// The document setting of a type's references (column 1 the duplicate check, 2 following a
-// typed reference); -1 for none.
 bool DocumentBoolean(int index) { return index >= 0 && gGlobal && gGlobal->Boolean(index); }
-
-int ReferenceSetting(std::uint16_t type, std::size_t column) {
-  const std::string letters = TypeLetters(type);
-  for (std::size_t row = 0; row < kReferenceSettingsTable.rows; ++row)
-    if (letters == kReferenceSettingsTable.Cell(row, 0)) return std::atoi(kReferenceSettingsTable.Cell(row, column));
-  return -1;
-}
 
 
 std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
@@ -87,8 +76,6 @@ OwnedRecord RecordsWithText(std::int16_t table, std::int16_t field, const std::s
 }
 
 }  // namespace
-
-bool FollowsTypedReference(std::uint16_t type) { return DocumentBoolean(ReferenceSetting(type, 2)); }
 
 AccountFacts CTrnForm::FactsOfAccount(const std::string& code) {
   AccountFacts facts;
@@ -126,17 +113,10 @@ std::int16_t CTrnForm::PeriodForDate(Date1904 date) {
 }
 
 bool CTrnForm::CheckDuplicateReference() {
-  if (typeCode == kTransJN || !DocumentBoolean(ReferenceSetting(typeCode, 1))) return true;
+  if (!ChecksDuplicateReference(typeCode)) return true;
   const std::string reference = GetTextString(kUserRef);
-  const bool ci = typeCode == kTransCI;
-  OwnedRecord found = RecordsWithText(kTransactionTable, TransactionFields::OurRef, reference);
   // Of this type (its two letters, whatever its third); a creditor invoice of the same supplier.
-  std::vector<std::uint32_t> ofType;
-  for (std::int32_t i = 0; i < found->Selection()->Count(); ++i) {
-    if (!found->LoadAt(i) || static_cast<CTransaction&>(*found).TypeCode() != typeCode) continue;
-    if (ci && Text(*found, TransactionFields::NameCode) != GetTextString(kName)) continue;
-    ofType.push_back(found->Selection()->CurrentSequenceNumber());
-  }
+  const std::vector<std::uint32_t> ofType = TransactionsWithReference(typeCode, reference, GetTextString(kName));
   if (ofType.empty()) return true;
   if (ofType.size() == 1 && mode != kDuplicate && !record->isNew && ofType.front() == selection->CurrentSequenceNumber())
     return true;
