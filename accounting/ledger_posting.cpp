@@ -6,6 +6,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "foundation/failure.h"
+#include "foundation/path_switches.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -78,16 +79,30 @@ SPeriodReach Reach(std::int16_t period, bool stopAtYear) {
   return reach;
 }
 
+// The carry key of the account: its P&L account's code and "-", cut to the key's width.
+std::string CarryKey(ConstStr255Param account) {
+  Str255 pandl = {};
+  LookupRecordByCode(kAccountTable, AccountFields::PandL, account, pandl, sizeof pandl);
+  std::string key = PStrToString(pandl) + "-";
+  if (key.size() > kCarryKeyWidth - 1) key.resize(kCarryKeyWidth - 1);
+  return key;
+}
+
+// keys, when given, keeps each account's carry key once looked up.
 std::int16_t PostOver(double amount, const SPeriodReach& reach, MPostingLedger& target, CLedger& ledger,
-                      CStringTable* carry) {
+                      CStringTable* carry, std::unordered_map<std::string, std::string>* keys = nullptr) {
   AddToPeriods(target, reach.run, amount);
   if (reach.stopped && carry) {
     Str255 account;
     ledger.GetAccountCode(account);
-    Str255 pandl = {};
-    LookupRecordByCode(kAccountTable, AccountFields::PandL, account, pandl, sizeof pandl);
-    std::string key = PStrToString(pandl) + "-";
-    if (key.size() > kCarryKeyWidth - 1) key.resize(kCarryKeyWidth - 1);
+    std::string key;
+    if (keys) {
+      auto [known, added] = keys->try_emplace(PStrToString(account));
+      if (added) known->second = CarryKey(account);
+      key = known->second;
+    } else {
+      key = CarryKey(account);
+    }
     Str255 keyText;
     CToPStr(key.c_str(), keyText, 255);
     carry->Accumulate(keyText, amount);
@@ -168,7 +183,7 @@ std::int16_t CPeriodReach::Post(std::int16_t period, double amount, std::uint16_
     kind.perYear = perYear;
     kind.made = true;
   }
-  return PostOver(amount, kind.reach, target, ledger, carry);
+  return PostOver(amount, kind.reach, target, ledger, carry, gFastPaths.posting ? &mCarryKeys : nullptr);
 }
 
 std::int16_t ExtendedPostLine(CRecord& detail, CLedger& ledger, std::int16_t period, MPostingLedger* temp,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/string_table.h"
 #include "foundation/types.h"
@@ -98,13 +99,18 @@ struct SPeriodReach {
 // (stopping at the year end or not) when first posted into, and again only when the current
 // period or the periods a year change, instead of for every line: a posting run's lines come
 // many to a period. The periods are kept by a slot of their own (period % kSlots); one that
-// takes another's slot is worked out anew.
+// takes another's slot is worked out anew. With the posting fast paths, the carry key of each
+// account (its P&L account) is looked up once until ForgetCarryKeys, not for every line of
+// an earlier year.
 class CPeriodReach {
  public:
   // As PostLine, for a line of period whose Debit - Credit is amount, into target (the ledger
   // names the account, type is its Type).
   std::int16_t Post(std::int16_t period, double amount, std::uint16_t type, CLedger& ledger, CStringTable* carry,
                     MPostingLedger& target);
+  // The accounts' P&L accounts are read again from the next line on (a new slice: the chart
+  // may have changed between).
+  void ForgetCarryKeys() { mCarryKeys.clear(); }
 
  private:
   static constexpr int kSlots = 32;
@@ -116,6 +122,7 @@ class CPeriodReach {
     SPeriodReach reach;
   };
   SKind mKinds[kSlots][2];  // by slot: balance sheet, profit and loss
+  std::unordered_map<std::string, std::string> mCarryKeys;  // by account code
 };
 
 // What a report's pseudo-posting keeps across the lines it posts.

@@ -5,8 +5,11 @@
 // and ledgers the transaction before found where a line names them again; a plain receipt
 // or payment completed straight marks its two lines as the stock pass would, without
 // walking the list; a transaction posted as written inside the caller's unit of work (an
-// import's transaction for each it writes) opens no database transaction of its own. With
-// the switch off each is done the general way, so tests can run both ways and compare.
+// import's transaction for each it writes) opens no database transaction of its own; a
+// slice carries what its transactions of earlier years move into the later years once, as
+// it ends, looking up each account's P&L account once; an import hands out its references
+// from one copy of the sequences (StReferenceBatch). With the switch off each is done the
+// general way, so tests can run both ways and compare.
 #pragma once
 
 #include "foundation/path_switches.h"

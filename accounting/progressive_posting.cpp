@@ -209,6 +209,7 @@ void BeginSlice(SSlice& slice) {
   slice.multiCurrency = PostingServices().MultiCurrency();
   slice.jobCosting = JobPostingServices().JobCosting();
   slice.postedBy = PostingServices().PostingUserInitials();
+  slice.reach.ForgetCarryKeys();
 }
 
 // Carries P&L amounts from carryStart through the current period into the P&L ledgers as

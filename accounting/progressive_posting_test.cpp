@@ -451,6 +451,26 @@ TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves)
   ExpectBalancedBooks();
 }
 
+// Every record of the table in stored order, its bytes with the fields masked (time stamps)
+// cleared.
+std::vector<std::vector<unsigned char>> TableImages(std::int16_t table,
+                                                   std::initializer_list<std::int16_t> masked = {}) {
+  Owned<CRecord> record = NewRecord(table);
+  CSelection* all = record->Selection();
+  all->SelectAll();
+  const std::size_t length = std::size_t(all->RecordLength() - kRecordHeaderBytes);
+  std::vector<std::vector<unsigned char>> images;
+  for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
+    if (record->ReadCurrent() != noErr) continue;
+    images.emplace_back(record->RecordData(), record->RecordData() + length);
+    for (std::int16_t each : masked) {
+      const FieldDescriptor& field = record->Field(each);
+      std::fill_n(images.back().begin() + (field.offset - kRecordHeaderBytes), field.length, 0);
+    }
+  }
+  return images;
+}
+
 // Transactions of the current year and of the two before it, among them lines whose P&L
 // account is missing, post to the same balance of every ledger in every open period (the
 // later years' opening balances too) with each earlier year's carry summed and carried once
@@ -468,6 +488,7 @@ TEST_F(PostingTest, EarlierYearsCarryOnceASliceToWhatACarryAtEachTransactionBook
   };
   struct SBooks {
     std::vector<double> balances;
+    std::vector<std::vector<unsigned char>> ledgers;
     std::set<std::string> messages;
     std::int32_t posted = 0;
   };
@@ -502,6 +523,7 @@ TEST_F(PostingTest, EarlierYearsCarryOnceASliceToWhatACarryAtEachTransactionBook
     for (const SPostingMessage& message : messages) books.messages.insert(message.text);
     for (const char* ledger : {"1000-", "3800-", "3900-", "4000-", "4100-", "5000-"})
       for (std::int16_t p = 2312; p <= 2503; p = NextPeriod(p, 12)) books.balances.push_back(LedgerBalance(ledger, p));
+    books.ledgers = TableImages(kLedgerTable);
     ExpectBalancedBooks();
     return books;
   };
@@ -515,32 +537,13 @@ TEST_F(PostingTest, EarlierYearsCarryOnceASliceToWhatACarryAtEachTransactionBook
     ASSERT_EQ(once.messages.size(), 1u) << "the missing P&L account's warning";
     EXPECT_NE(once.messages.begin()->find("3950"), std::string::npos);
     EXPECT_EQ(once.balances, each.balances);
+    EXPECT_TRUE(once.ledgers == each.ledgers) << "the ledgers' stored bytes differ";
     // 3900 opens 2401 with 2312's profit and 2501 with that and 2412's.
     EXPECT_NEAR(LedgerBalance("3900-", 2401), 10.5 - 1.5, 0.005);
     EXPECT_NEAR(LedgerBalance("3900-", 2501), 10.5 - 1.5 - 12.25 - 8, 0.005);
     EXPECT_NEAR(LedgerBalance("3800-", 2401), -2, 0.005);
     EXPECT_NEAR(LedgerBalance("3800-", 2503), -2 - 3.75, 0.005);
   }
-}
-
-// Every record of the table in stored order, its bytes with the fields masked (time stamps)
-// cleared.
-std::vector<std::vector<unsigned char>> TableImages(std::int16_t table,
-                                                   std::initializer_list<std::int16_t> masked = {}) {
-  Owned<CRecord> record = NewRecord(table);
-  CSelection* all = record->Selection();
-  all->SelectAll();
-  const std::size_t length = std::size_t(all->RecordLength() - kRecordHeaderBytes);
-  std::vector<std::vector<unsigned char>> images;
-  for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
-    if (record->ReadCurrent() != noErr) continue;
-    images.emplace_back(record->RecordData(), record->RecordData() + length);
-    for (std::int16_t each : masked) {
-      const FieldDescriptor& field = record->Field(each);
-      std::fill_n(images.back().begin() + (field.offset - kRecordHeaderBytes), field.length, 0);
-    }
-  }
-  return images;
 }
 
 class JobCostingOn : public MJobPostingServices {

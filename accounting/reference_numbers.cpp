@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +240,21 @@ std::int32_t ReplyNumber(const ServerParams& reply, const char* name) {
   return found == reply.end() ? 0 : std::int32_t(std::strtol(found->second.c_str(), nullptr, 10));
 }
 
+// prefix and the counter in at least six digits, zero-filled (a negative one "-" and five),
+// as printf's "%06ld" writes it, without the format's parsing at every number handed out.
+void CounterText(const char (&prefix)[3], std::int32_t counter, std::string& out) {
+  const bool negative = counter < 0;
+  const std::uint64_t magnitude = negative ? std::uint64_t(-std::int64_t(counter)) : std::uint64_t(counter);
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const std::size_t count = std::size_t(end - digits);
+  const std::size_t width = negative ? 5 : 6;
+  out.assign(prefix, 2);
+  if (negative) out += '-';
+  if (count < width) out.append(width - count, '0');
+  out.append(digits, count);
+}
+
 std::int32_t CounterFrom(const std::string& ref) { return ref.size() >= 3 ? std::atoi(ref.c_str() + 2) : 0; }
 
 // Synchronised text sequences: where one is stored, the joined ones follow.
@@ -382,11 +398,8 @@ void ClearReleasedReferencePool() { gReleasedReferencePool.clear(); }
 
 void ReadReferenceSequence(std::uint16_t which, std::string& out, const std::string& bank) {
   ReferenceGlobals& g = G();
-  char counter[32];
   if (which == kBK || which == kJN) {
-    std::snprintf(counter, sizeof counter, which == kBK ? "BK%06ld" : "JN%06ld",
-                  long(which == kBK ? g.bkCounter : g.jnCounter));
-    out = counter;
+    CounterText(which == kBK ? "BK" : "JN", which == kBK ? g.bkCounter : g.jnCounter, out);
   } else if (which == kCP || which == kCQ) {
     out = ChequeNumber(which, bank);
   } else if (which == kJB) {

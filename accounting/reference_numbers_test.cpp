@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,13 @@ TEST_F(ReferenceSequenceTest, CountersReadAsTextAndOnlyBkAndJnHaveOne) {
   EXPECT_EQ(Next(JN), "JN000500");
   EXPECT_EQ(NextReferenceNumber(JN), 501);
   EXPECT_THROW(NextReferenceNumber(DI), FatalExit);
+  // Written as printf's "%06ld" writes them, cut to a reference's 11 bytes.
+  for (const std::int32_t counter : {0, 7, 999999, 1000000, 123456789, INT32_MAX, -1, -12345, -123456, INT32_MIN}) {
+    g().jnCounter = counter;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "JN%06ld", long(counter));
+    EXPECT_EQ(Next(JN), std::string(expected).substr(0, kReferenceMax)) << counter;
+  }
 }
 
 TEST_F(ReferenceSequenceTest, TheLastNumberReleasedStepsBackAnOlderOneIsPooledNewestFirst) {

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "accounting/posting_fast_paths.h"
+#include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
@@ -480,6 +482,94 @@ TEST_F(TransactionImportTest, ReferencesOfABatchFollowOnAsOneAtATimeAndPostAlike
     if (i == 0 || i == 2 || i == 5)
       for (int journal = 0; journal < 3; ++journal) IncrementCodeSuffix(next, 0, false, 1);
     EXPECT_EQ(references[false][i], next);
+  }
+}
+
+// Killed at a journalled write of its run (or ended without a close once the run is
+// through), an import whose references come from one copy of the sequences, written back
+// only as it ends, leaves none of the numbers its transactions took to be handed out
+// again: reopened with the journal replayed, the same file imported and posted again takes
+// new numbers, no two transactions share a reference, and the books balance. The same
+// with each number read and written one at a time.
+TEST_F(TransactionImportTest, AKilledImportLeavesNoReferenceToBeHandedOutAgain) {
+  // Every reference worked out by the import.
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == kTransactionTable && entry.field == TransactionFields::OurRef) entry.kind = kMapWorkItOut;
+  std::vector<Cells> rows;
+  for (int i = 0; i < 12; ++i) {
+    if (i % 3 == 0) rows.push_back(Transaction("JN", "", "", "", {"5000", "4000"}, {10.0 + i, -10.0 - i}));
+    if (i % 3 == 1) rows.push_back(Invoice(""));
+    if (i % 3 == 2) rows.push_back(Transaction("CR", "", "", "1000", {"4000"}, {5.0 + i}));
+  }
+  const std::string source = Source(rows);
+  ASSERT_TRUE(SetReferenceSequence(RefCode("DI"), "INV0100"));
+  ASSERT_TRUE(SetReferenceSequence(RefCode("CR"), "RC0100"));
+  ASSERT_TRUE(CloseDocument(true));
+  const std::string pristine = folder + "/Pristine.brantovale";
+  std::filesystem::copy_file(path, pristine);
+  // Every stored reference; a reference stored twice fails the test.
+  const auto references = [] {
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    trans->Selection()->SelectAll();
+    std::set<std::string> seen;
+    for (std::int32_t i = 0; i < trans->Selection()->Count(); ++i) {
+      EXPECT_TRUE(trans->LoadAt(i));
+      const std::string ref = TextOf(*trans, TransactionFields::OurRef);
+      EXPECT_FALSE(ref.empty());
+      EXPECT_TRUE(seen.insert(ref).second) << ref << " stored twice";
+    }
+    return seen;
+  };
+  for (const bool batched : {true, false}) {
+    StPostingFastPaths paths(batched);
+    // The run's journalled writes, counted on a copy thrown away.
+    long writes = 0;
+    {
+      std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing);
+      ASSERT_TRUE(Open().opened);
+      MRecordJournal* session = gRecordJournal;
+      posting_books::CJournalTap counter(session, [&writes] { ++writes; });
+      gRecordJournal = &counter;
+      ASSERT_TRUE(Import(source, true)) << AllMessages();
+      gRecordJournal = session;
+      ASSERT_TRUE(CloseDocument(false));
+    }
+    ASSERT_GT(writes, 3);
+    // At the first write, a third and two thirds of the way, at the last, and never: the run
+    // ends and the process with it, unclosed (0) or after the close (-1).
+    for (const long killAt : {1L, writes / 3, 2 * writes / 3, writes, 0L, -1L}) {
+      SCOPED_TRACE(testing::Message() << (batched ? "batched" : "one at a time") << ", killed at write " << killAt
+                                      << " of " << writes);
+      std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing);
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      if (child == 0) {
+        if (!Open().opened) _exit(3);
+        MRecordJournal* session = gRecordJournal;
+        long left = killAt;
+        posting_books::CJournalTap killer(session, [&left] {
+          if (--left == 0) kill(getpid(), SIGKILL);
+        });
+        gRecordJournal = &killer;
+        const bool ran = Import(source, true);
+        gRecordJournal = session;
+        _exit(ran && (killAt >= 0 || CloseDocument(true)) ? 0 : 4);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_EQ(WIFSIGNALED(status), killAt > 0) << status;
+      if (WIFEXITED(status)) ASSERT_EQ(WEXITSTATUS(status), 0);
+      const DocumentOpenOutcome outcome = Open();
+      ASSERT_TRUE(outcome.opened) << outcome.message;
+      const std::size_t kept = references().size();
+      if (killAt <= 0) EXPECT_EQ(kept, rows.size());
+      ASSERT_TRUE(Import(source, true)) << AllMessages();
+      EXPECT_EQ(references().size(), kept + rows.size());
+      double sum = 0;
+      for (const auto& [ledger, balance] : Balances()) sum += balance;
+      EXPECT_NEAR(sum, 0, 0.005);
+      ASSERT_TRUE(CloseDocument(false));
+    }
   }
 }
 
