@@ -21,11 +21,27 @@ STRONG = set("TDBRSG")
 ENTRY_POINTS = {"main", "LLVMFuzzerTestOneInput"}
 
 
+def source_folder(build):
+    """The source tree the build folder was configured from, or None when it says none."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+            for line in cache:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return None
+
+
 def archives(build):
-    """The folder libraries under the build folder, package staging left out."""
+    """The folder libraries under the build folder, package staging left out, and so are
+    the archives a folder moved away left behind (their source folder is gone)."""
+    source = source_folder(build)
     found = []
     for folder, subfolders, files in os.walk(build):
         subfolders[:] = [s for s in subfolders if not s.startswith(("_CPack", "CMakeFiles"))]
+        if source and not os.path.isdir(os.path.join(source, os.path.relpath(folder, build))):
+            continue
         found += [os.path.join(folder, f) for f in files if f.startswith("libbv_") and f.endswith(".a")]
     return sorted(found)
 

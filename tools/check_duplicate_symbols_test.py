@@ -52,6 +52,20 @@ int main() { return Twice(Local(kHidden[0])); }
                          ["Label(int): builtins/libbv_builtins.a lists/libbv_lists.a",
                           "kFieldLabelsTable: builtins/libbv_builtins.a lists/libbv_lists.a"])
 
+    def test_a_moved_folders_library_left_in_the_build_is_not_counted(self):
+        planted = "int Label(int v) { return v + %d; }\n"
+        self.library("enquiry", planted % 1)
+        self.library("books", planted % 2)
+        source = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, source)
+        with open(os.path.join(self.build, "CMakeCache.txt"), "w", encoding="utf-8") as cache:
+            cache.write(f"CMAKE_HOME_DIRECTORY:INTERNAL={source}\n")
+        os.makedirs(os.path.join(source, "enquiry"))
+        os.makedirs(os.path.join(source, "books"))
+        self.assertEqual(self.run_checker()[0], 1)
+        os.rmdir(os.path.join(source, "enquiry"))
+        self.assertEqual(self.run_checker(), (0, ""))
+
     def test_a_folder_without_libraries_is_an_error(self):
         self.assertEqual(self.run_checker()[0], 2)
 
