@@ -17,10 +17,12 @@
 #include "controls/static_text.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "documents/global_stamps.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/app_flags.h"
 #include "foundation/blob_list.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "lists/list_pane.h"
@@ -28,6 +30,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/window_system.h"
+#include "ui/framework/machine_event.h"
 #include "recwin/record_fields.h"
 #include "server/server_client_state.h"
 #include "shell/program_version.h"
@@ -391,7 +394,9 @@ void CDiagnosticsWindow::DoCommand(std::int32_t command, std::int32_t a, std::in
     case kCopyCommand:
       if (MClipboard* clipboard = ListClipboard()) clipboard->SetText(ReportText());
       return;
-    case kPageSetupCommand: return;
+    case kPageSetupCommand:
+      if (!HeadlessFlag && (CurrentUIPort().KeyIsDown(kKeyShift) || HeldAsOfInput(VK_SHIFT))) ToggleUseDefaultPrinter();
+      return;
     case kPrintCommand:
       // The report as it stands, to a PDF where the user says.
       PrintTextAsPdf("Diagnostics", ReportText());
@@ -402,7 +407,19 @@ void CDiagnosticsWindow::DoCommand(std::int32_t command, std::int32_t a, std::in
 
 void CDiagnosticsWindow::UpdateMenus() {
   CForm::UpdateMenus();
+  EnableMenuCommand(kPageSetupCommand);
+  EnableMenuCommand(kPrintCommand);
   EnableMenuCommand(kCopyCommand);
+}
+
+void CDiagnosticsWindow::ToggleUseDefaultPrinter() {
+  if (!gGlobal) return;
+  PreferencesBlock prefs = PreferencesOf(*gGlobal);
+  const bool on = !prefs.Boolean(PreferenceOffset("dPtr"));
+  SysBeep();
+  prefs.SetBoolean(PreferenceOffset("dPtr"), on);
+  // Twice for on, once for off: the window shows nothing else of it.
+  if (on) SysBeep();
 }
 
 void CDiagnosticsWindow::Dispose() {

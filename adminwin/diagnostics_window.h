@@ -40,6 +40,8 @@ class CDiagnosticsWindow : public CForm, public MDiagnosticFeedback {
   // window stays open; nothing here accepts and closes.
   void HitDefaultButton() override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // Page Setup does nothing, but with Shift held toggles the document's switch that makes
+  // printing ignore stored printers (useDefaultPrinter).
   void UpdateMenus() override;
   void Dispose() override;
 
@@ -58,6 +60,7 @@ class CDiagnosticsWindow : public CForm, public MDiagnosticFeedback {
   std::string ReportText();
 
  private:
+  void ToggleUseDefaultPrinter();
   // A check box's bar follows the box.
   void FollowBox(std::int16_t box);
   void RunCheck(std::int16_t box, const char* heading, const std::function<void()>& check);

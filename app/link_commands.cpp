@@ -214,6 +214,10 @@ void Special(const std::string& name, const LinkRow& row, const std::string& par
     if (CNavigator6* navigator = NavigatorWindow()) navigator->ShowNavigatorPanel(parameter + "@");
   } else if (name == "refr") {
     if (CNavigator6* navigator = NavigatorWindow()) navigator->RequestNavigatorReload();
+  } else if (name == "scbi") {
+    if (CNavigator6* navigator = NavigatorWindow()) navigator->ChooseNavigatorBackground();
+  } else if (name == "vhbi") {
+    if (CNavigator6* navigator = NavigatorWindow()) navigator->RemoveNavigatorBackground();
   } else {
     // The script editor, preview and plug-in codes act on windows this program
     // does not have yet; without them they do nothing, as they do when those are closed.

@@ -22,6 +22,7 @@
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "server/connect_to_server.h"
@@ -206,9 +207,22 @@ bool ReadUpdateReply(const std::string& xml, UpdateReply& reply, bool (*conditio
   return ok;
 }
 
-std::string UpdateRequestURL(const std::string& feed) {
-  return feed + (feed.find('?') == std::string::npos ? "?" : "&") + "vers=" + kProgramVersion +
-         "&plat=linux&proc=x86_64&os_ver=debian&release=0&build=" + kClientBuild;
+namespace {
+
+bool sRequest64Bit = true;
+const ProcessStateReset kResetRunState([] { sRequest64Bit = true; });
+
+}  // namespace
+
+bool Request64BitInstaller() { return sRequest64Bit; }
+void SetRequest64BitInstaller(bool on) { sRequest64Bit = on; }
+
+std::string UpdateRequestURL(const std::string& feed, bool silent) {
+  std::string url = feed + (feed.find('?') == std::string::npos ? "?" : "&") + "vers=" + kProgramVersion +
+                    "&plat=" + (sRequest64Bit ? "linux" : "linux32") + "&proc=x86_64&os_ver=debian&release=0" +
+                    (silent ? "&silent=true" : "") + "&build=" + kClientBuild;
+  if (!silent && gRequestBetaUpdates) url += "&request_beta=1";
+  return url;
 }
 
 bool InstalledFromPackage() {
@@ -380,7 +394,7 @@ void StartAutomaticUpdateCheck() {
     prefs.SetLong(PreferenceOffset("swNe"), static_cast<std::int32_t>(today + static_cast<Date1904>(days) * 86400));
   }
   if (sFetchRunning.exchange(true)) return;
-  const std::string url = newsOnly ? NewsFeedAddress() : UpdateRequestURL(UpdateFeedAddress()) + "&silent=true";
+  const std::string url = newsOnly ? NewsFeedAddress() : UpdateRequestURL(UpdateFeedAddress(), true);
   const char* failure = newsOnly ? "[ERROR] news feed fetch failed" : "[ERROR] silent software update check failed";
   CApplication* application = gApplication;
   std::thread([url, failure, application] {

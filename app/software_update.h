@@ -50,8 +50,17 @@ struct UpdateReply {
 // region's "condition" attribute (true: entered).
 bool ReadUpdateReply(const std::string& xml, UpdateReply& reply, bool (*condition)(const std::string&));
 
-// The feed's address with the check's query.
-std::string UpdateRequestURL(const std::string& feed);
+// The request's run state, process-wide and not kept: the 64-bit installer flag (on at
+// start; the setup window's "Request 64-bit installer" box may turn it off) picks the
+// platform word, "linux" for the program as built (x86-64) and "linux32" for a 32-bit
+// installation; the request for beta updates follows the useBetaUpdates preference.
+bool Request64BitInstaller();
+void SetRequest64BitInstaller(bool on);
+
+// The feed's address with the check's query: "vers", "plat", "proc", "os_ver", "release",
+// then for a silent check "silent=true", then "build"; an interactive check asking for beta
+// updates ends with "request_beta=1".
+std::string UpdateRequestURL(const std::string& feed, bool silent = false);
 // Whether the running program was installed from the system's package of that name.
 bool InstalledFromPackage();
 

@@ -47,6 +47,33 @@ TEST(SoftwareUpdate, ReadsFilesAndAlertsAndSkipsFalseRegionsWithAllInside) {
   EXPECT_FALSE(ReadUpdateReply("<?xml version=\"1.0\"?><software_update><newfile>", broken, &OnlyOne));
 }
 
+// The platform word follows the 64-bit installer flag; the beta request, only in an
+// interactive check, comes last; a silent check says so before the build.
+TEST(SoftwareUpdate, TheRequestsWordsFollowTheRunState) {
+  const std::string feed = "https://host/services/get_update_info.php";
+  const struct {
+    bool sixtyFour;
+    bool beta;
+    bool silent;
+    const char* query;
+  } cases[] = {
+      {true, false, false, "?vers=9.2.3&plat=linux&proc=x86_64&os_ver=debian&release=0&build=202511.07.1526"},
+      {false, false, false, "?vers=9.2.3&plat=linux32&proc=x86_64&os_ver=debian&release=0&build=202511.07.1526"},
+      {true, true, false,
+       "?vers=9.2.3&plat=linux&proc=x86_64&os_ver=debian&release=0&build=202511.07.1526&request_beta=1"},
+      {false, true, true,
+       "?vers=9.2.3&plat=linux32&proc=x86_64&os_ver=debian&release=0&silent=true&build=202511.07.1526"},
+  };
+  for (const auto& c : cases) {
+    SetRequest64BitInstaller(c.sixtyFour);
+    gRequestBetaUpdates = c.beta;
+    EXPECT_EQ(UpdateRequestURL(feed, c.silent), feed + c.query);
+  }
+  EXPECT_EQ(UpdateRequestURL(feed + "?key=1").substr(0, feed.size() + 12), feed + "?key=1&vers=");
+  SetRequest64BitInstaller(true);
+  gRequestBetaUpdates = false;
+}
+
 TEST(SoftwareUpdate, ReleaseNotesCarryThisVersionOnlyWhenTheLinkAsksForIt) {
   UpdateFile file;
   file.attributes.Add("changelog", "https://host/notes?for_vers=9.3.0");

@@ -46,11 +46,15 @@ bool CSoftwareUpdateSetup::Before(void* parameter) {
   SetPopupItem(M_DAYS, days == 7 ? 2 : 1);
   SetChecked(C_AUTO, prefs.Boolean(PreferenceOffset("swAu")));
   ItemHit(C_AUTO);
+  // The 64-bit box is for those who hold Ctrl as the window opens; the beta box stays hidden.
+  SetChecked(C_64, Request64BitInstaller());
+  if (!HeadlessFlag && (CurrentUIPort().KeyIsDown(kKeyControl) || HeldAsOfInput(VK_CONTROL))) ShowItem(C_64);
   return ok;
 }
 
 void CSoftwareUpdateSetup::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
+  if (item == C_64) return Hit64BitBox();
   PreferencesBlock prefs = Prefs();
   if (item == C_AUTO) {
     prefs.SetBoolean(PreferenceOffset("swAu"), GetControlValue(C_AUTO) != 0);
@@ -67,6 +71,18 @@ void CSoftwareUpdateSetup::ItemHit(std::int16_t item) {
     prefs.SetLong(PreferenceOffset("swNe"), static_cast<std::int32_t>(next));
     SetTextString(T_NEXT, "Next scheduled check: " + DateText(next));
   }
+}
+
+void CSoftwareUpdateSetup::Hit64BitBox() {
+  const bool on = GetControlValue(C_64) != 0;
+  SetRequest64BitInstaller(on);
+  if (on) return;
+  if (DoAlert("Downgrade your 64-bit installation to a 32-bit installation?",
+              "Do this if you need to have COM integration with 32-bit apps", 1, nullptr, "Give me 32 bit",
+              "Stay on 64 bit", nullptr, 0) == 1)
+    return;
+  SetRequest64BitInstaller(true);
+  SetChecked(C_64, true);
 }
 
 void CSoftwareUpdateSetup::Accept() {

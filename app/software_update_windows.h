@@ -22,6 +22,10 @@ class CSoftwareUpdateSetup : public CForm {
   void ItemHit(std::int16_t item) override;
   // Check Now: Shift held as it is chosen offers the files installed already.
   void Accept() override;
+
+ private:
+  // The 64-bit box turned off asks first whether to go to a 32-bit installation.
+  void Hit64BitBox();
 };
 
 class CUpdateFileListPane;

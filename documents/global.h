@@ -91,6 +91,8 @@ constexpr int kLongLastStocktake = 12;
 constexpr int kLongPreferredContactRole = 16;
 // The window sidebars' colour: 0 the default, 1-7 a colour label's colour, else 0xRRGGBB.
 constexpr int kLongSidebarColour = 19;
+// The Navigator's company background picture type: 'JPEG', 'PNG ' or 0 for none.
+constexpr int kLongNavigatorBackgroundType = 15;
 
 constexpr int kShortDocumentVersion = 0;
 constexpr int kShortCreditHoldGraceDays = 1;  // Auto Credit Hold: days an invoice may be overdue
@@ -101,6 +103,9 @@ constexpr int kShortGSTCycleNum = 5;
 // Import Field Order window first (a new document starts with 8).
 constexpr int kShortImportSettings = 17;
 constexpr int kShortEditionLevel = 31;
+// The Navigator's background preference: negative the plain ground, 0 none set, positive
+// background pictures.
+constexpr int kShortNavigatorBackground = 33;
 
 constexpr int kBooleanActivityLog = 0;
 constexpr int kBooleanPrintLogo = 2;

@@ -34,6 +34,7 @@ static_assert(kGlobalPreferencesSize == kPreferencesBlockSize, "the document glo
 bool gMailFormSeparateAddresses = true;
 bool gWhiteSidebars = false;
 bool gWindowsCompositing = true;
+bool gRequestBetaUpdates = false;
 PrefsListHook gLoadRecentListHook = nullptr;
 PrefsListHook gSaveRecentListHook = nullptr;
 const ProcessStateReset kResetPreferenceFlags([] {
@@ -43,6 +44,7 @@ const ProcessStateReset kResetPreferenceFlags([] {
   gMailFormSeparateAddresses = true;
   gWhiteSidebars = false;
   gWindowsCompositing = true;
+  gRequestBetaUpdates = false;
   gLoadRecentListHook = nullptr;
   gSaveRecentListHook = nullptr;
 });
@@ -55,6 +57,8 @@ constexpr FourCharCode kMarkerKey = MakeFourCharCode("plst");
 constexpr FourCharCode kMailFlagKey = MakeFourCharCode("mlAd");
 constexpr FourCharCode kSidebarFlagKey = MakeFourCharCode("albi");
 constexpr std::int16_t kPrefId = 1;
+// The settable-only name of the request for beta updates (a process flag, not in the table).
+constexpr std::string_view kBetaUpdatesName = "useBetaUpdates";
 constexpr std::string_view kBlobValueName = "Blob";
 // The key path of the former product, read when the current one holds no "Blob".
 constexpr std::string_view kFormerKeyPath = "Software\\Vostrel\\Brantovale Zint 5\\Preferences";
@@ -829,6 +833,10 @@ void CGlobalPrefs::GetAppPreference(std::string_view name, ScriptValue* result) 
 }
 
 void CGlobalPrefs::SetAppPreference(std::string_view name, const ScriptValue& value) {
+  if (SameNameCaseless(kBetaUpdatesName, CutText(name, 256))) {
+    if (value.kind == kValueText) gRequestBetaUpdates = !value.Text().empty() && value.Text() != "0";
+    return;
+  }
   FourCharCode key = PrefValueNameToKey(CutText(name, 256));
   const PrefKeyInfo* info = key ? FindPrefKey(key) : nullptr;
   if (!info || info->script != PrefScriptAccess::kAllowed) {

@@ -157,6 +157,9 @@ FourCharCode PrefValueNameToKey(std::string_view name);
 // the block at every load.
 extern bool gMailFormSeparateAddresses;  // 'mlAd'
 extern bool gWhiteSidebars;              // 'albi'
+// Whether the software update asks for beta updates: set by scripts alone, through the
+// settable-only text useBetaUpdates (on for a text other than "" and "0"), never kept.
+extern bool gRequestBetaUpdates;
 extern bool gWindowsCompositing;         // 'comp'
 
 // The first group's presets (and 'lead', 'alfa', 'slow', 'hrt '); other values of the block
@@ -232,7 +235,8 @@ class CGlobalPrefs : public CXDataFile {
   void GetAppPreference(std::string_view name, ScriptValue* result);
   // Reloads the preferences with the named one taking value (when its kind suits) and
   // saves them all. An unknown name, 'safeScriptingPaths' or the mail password logs
-  // "[ERROR] invalid pref name value" and changes nothing.
+  // "[ERROR] invalid pref name value" and changes nothing. useBetaUpdates, named outside
+  // the key table, sets gRequestBetaUpdates from a text and nothing else.
   void SetAppPreference(std::string_view name, const ScriptValue& value);
 
   // The key path: "Software\Vostrel\<product and edition>\Preferences".

@@ -483,6 +483,21 @@ TEST_F(GlobalPreferencesTest, SetAppPreferenceReloadsTakesTheValueAndSaves) {
   set("noSuchPreference", [](ScriptValue& v) { v.SetNumber(1); });
   EXPECT_TRUE(Logged("[ERROR] invalid pref name value"));
   EXPECT_EQ(ReadFile(SettingsPath()), file);
+  // The request for beta updates takes a text alone, is never read back nor kept.
+  const struct {
+    bool text;
+    const char* value;
+    bool on;
+  } beta[] = {{true, "yes", true}, {false, "1", true}, {true, "0", false}, {true, "1", true}, {true, "", false}};
+  for (const auto& c : beta) {
+    set("USEBETAUPDATES", [&](ScriptValue& v) { c.text ? v.SetText(c.value) : v.SetNumber(1); });
+    EXPECT_EQ(gRequestBetaUpdates, c.on) << c.value;
+  }
+  ScriptValue answer;
+  prefs->GetAppPreference("useBetaUpdates", &answer);
+  EXPECT_EQ(answer.kind, kValueError);
+  answer.Clear();
+  EXPECT_EQ(ReadFile(SettingsPath()), file);
   prefs->Dispose();
 }
 

@@ -88,3 +88,20 @@ TEST_F(DiagnosticsJourney, RepostFromTheWindowRepairsADamagedLedger) {
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
 }
+
+// Page Setup (Ctrl+Shift+P) in front of Diagnostics, with Shift held, opens nothing but turns
+// the switch that makes printing ignore stored printers on, and at the next press off again;
+// the program keeps it in its preferences.
+TEST_F(DiagnosticsJourney, PageSetupWithShiftTogglesTheDefaultPrinterSwitch) {
+  for (const char* after : {"1", "0"}) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    Choose({"File", "Diagnostics..."});
+    ASSERT_TRUE(WaitForWindow("Diagnostics"));
+    Keys("ctrl+shift+p");
+    EXPECT_EQ(FrontTitle(), "Diagnostics") << Screen();
+    Click("Close", "Diagnostics");
+    ASSERT_TRUE(WaitUntilGone("Diagnostics"));
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    EXPECT_EQ(Shell({"=GetAppPreference(\"useDefaultPrinter\")"}), (std::vector<std::string>{after}));
+  }
+}

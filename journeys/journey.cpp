@@ -574,14 +574,21 @@ void CJourney::MoveAndClick(Point p, int clicks, const std::vector<int>& held) {
   Step();
 }
 
-void CJourney::ClickAt(Point screen, int clicks, const std::string& holding) {
-  ASSERT_TRUE(Running()) << "the program is not running";
+std::vector<int> CJourney::HeldKeys(const std::string& holding) {
   std::vector<int> held;
   for (const std::string& key : Words(holding, '+')) {
-    ASSERT_TRUE(key == "ctrl" || key == "shift" || key == "alt") << "a key to hold: " << key;
+    if (key != "ctrl" && key != "shift" && key != "alt") {
+      ADD_FAILURE() << "a key to hold: " << key;
+      continue;
+    }
     held.push_back(key == "ctrl" ? VK_CONTROL : key == "shift" ? VK_SHIFT : VK_MENU);
   }
-  MoveAndClick(screen, clicks, held);
+  return held;
+}
+
+void CJourney::ClickAt(Point screen, int clicks, const std::string& holding) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  MoveAndClick(screen, clicks, HeldKeys(holding));
 }
 
 void CJourney::ClickText(const std::string& text, const std::string& window, int nth, int clicks) {
@@ -827,7 +834,7 @@ void CJourney::Type(std::string_view text) {
 
 // ---- Menus
 
-void CJourney::OpenMenus(const std::vector<std::string>& titles, bool chooseLast) {
+void CJourney::OpenMenus(const std::vector<std::string>& titles, bool chooseLast, const std::vector<int>& held) {
   ASSERT_TRUE(Running()) << "the program is not running";
   ASSERT_FALSE(titles.empty());
   CWindowSystem& ws = Windows();
@@ -868,11 +875,13 @@ void CJourney::OpenMenus(const std::vector<std::string>& titles, bool chooseLast
       for (std::size_t open = 0; open < i; ++open) Keys("Escape");
       FAIL() << "\"" << titles[i] << "\" is greyed in the menu \"" << titles[i - 1] << "\"; on screen:\n" << screen;
     }
-    MoveAndClick(Middle(item->rect), 1);
+    MoveAndClick(Middle(item->rect), 1, last ? held : std::vector<int>{});
   }
 }
 
-void CJourney::Choose(const std::vector<std::string>& titles) { OpenMenus(titles, true); }
+void CJourney::Choose(const std::vector<std::string>& titles, const std::string& holding) {
+  OpenMenus(titles, true, HeldKeys(holding));
+}
 
 bool CJourney::MenuItemEnabled(const std::vector<std::string>& titles) {
   mMenuItem.reset();
@@ -1027,6 +1036,12 @@ std::string CJourney::Screen() const {
     out << "\n";
   }
   return out.str();
+}
+
+std::uint32_t CJourney::ScreenPixel(Point screen) const {
+  if (!Running()) return 0;
+  std::unique_ptr<ImageSurface> shot = Host().Screenshot();
+  return shot ? shot->Pixel(screen.x, screen.y) : 0;
 }
 
 void CJourney::KeepScreenshot(const std::string& name) const {

@@ -121,8 +121,10 @@ class CJourney : public testing::Test {
   // ---- What the user does
 
   // Chooses a menu command by its titles as drawn, from the menu bar down ({"File", "Save
-  // Document"}; a submenu's title in between): each is clicked where it is drawn.
-  void Choose(const std::vector<std::string>& titles);
+  // Document"}; a submenu's title in between): each is clicked where it is drawn. With
+  // holding ("ctrl", "shift", "ctrl+shift"), those keys are held down through the click on
+  // the last (a command that looks at the keys as it starts).
+  void Choose(const std::vector<std::string>& titles, const std::string& holding = "");
   // Whether the menu item is drawn as choosable (not greyed): the menus are opened by their
   // titles as Choose opens them, looked at and closed again with Escape.
   bool MenuItemEnabled(const std::vector<std::string>& titles);
@@ -203,6 +205,8 @@ class CJourney : public testing::Test {
   std::string StatusLine() const;
   // Everything on the screen: each window's title and texts, front to back.
   std::string Screen() const;
+  // The colour shown at a point of the screen (0xAARRGGBB), as the headless host has it.
+  std::uint32_t ScreenPixel(Point screen) const;
   // The screen as a PNG in $BV_JOURNEY_SCREENSHOTS/<test name>-<name>.png, when set.
   void KeepScreenshot(const std::string& name) const;
 
@@ -251,7 +255,9 @@ class CJourney : public testing::Test {
   Hwnd Front() const;
   Hwnd WindowOrFront(const std::string& title) const;
   std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
-  void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
+  void OpenMenus(const std::vector<std::string>& titles, bool chooseLast, const std::vector<int>& held = {});
+  // The virtual keys of a holding text ("ctrl+shift"); a failure for a key not held so.
+  std::vector<int> HeldKeys(const std::string& holding);
   void MoveAndClick(Point p, int clicks, const std::vector<int>& held = {});  // held: virtual keys
   void DragBetween(Point start, Point end);  // screen points
   std::vector<std::string> RunShell(const std::vector<std::string>& options, const std::vector<std::string>& commands) const;

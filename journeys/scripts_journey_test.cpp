@@ -2,7 +2,8 @@
 // Command menu's Scripts entries stops at its run-time error in the debugger, which shows the
 // line and a variable; a breakpoint set in a script window's margin stops its Load handler,
 // a step runs, a watch is worked out and Continue ends the run; completion offers a built-in
-// and its template while a word is typed.
+// and its template while a word is typed; several scripts selected in the Scripts window
+// hide its code view and are deleted together.
 //
 // journey: command 1021 "Scripts"
 // journey: command 1046 "New Script"
@@ -145,6 +146,77 @@ TEST_F(ScriptsJourney, CompletionOffersABuiltInAndItsTemplate) {
   CloseWindow(changed);
   Answer("Don't Save");
   ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// The document's Scripts window: Ctrl and Shift clicks in its list select several scripts,
+// which hides the code view (the script shown keeps what was typed into it); one click shows
+// a script again; the list's menu then offers to delete the scripts selected, and does.
+class ScriptsListJourney : public ScriptsJourney {
+ protected:
+  static constexpr const char* kWindow = "Scripts";
+  // The status strip's buttons under the list: "+" at its left, the menu button after it.
+  Point StripButton(int x) {
+    const Rect frame = WindowRect(Window());
+    return {frame.left + x, frame.bottom - 12};
+  }
+  void AddScript(const std::string& name) {
+    ClickAt(StripButton(15));
+    ASSERT_TRUE(WaitForWindow("Script")) << Screen();
+    Keys("ctrl+a");
+    Type(name);
+    Click("OK", "Script");
+    ASSERT_TRUE(WaitUntilGone("Script")) << Screen();
+  }
+  // Whether the code view draws the word (each word of the text is a drawing of its own).
+  bool CodeViewShows(const std::string& word) const { return ShowsText(word, Window()); }
+  std::string Window() const {
+    for (const std::string& window : Titles())
+      if (window.rfind(kWindow, 0) == 0) return window;
+    return kWindow;
+  }
+};
+
+TEST_F(ScriptsListJourney, SeveralScriptsSelectedHideTheCodeAndAreDeletedTogether) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Show", "Scripts"});
+  ASSERT_TRUE(WaitForWindow(kWindow)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(AddScript("Alpha"));
+  ASSERT_NO_FATAL_FAILURE(AddScript("Beta"));
+  ASSERT_NO_FATAL_FAILURE(AddScript("Gamma"));
+  KeepScreenshot("three scripts");
+  // Gamma is shown: a line typed into it.
+  Click("end", Window());
+  Keys("Home");
+  Type("let kept = 1");
+  Keys("Return");
+  EXPECT_TRUE(CodeViewShows("kept")) << Screen();
+
+  const std::optional<DrawnText> alpha = Where("Alpha", Window());
+  ASSERT_TRUE(alpha) << Screen();
+  ClickAt({(alpha->rect.left + alpha->rect.right) / 2, (alpha->rect.top + alpha->rect.bottom) / 2}, 1, "ctrl");
+  EXPECT_FALSE(CodeViewShows("constant")) << "two rows selected hide the code view\n" << Screen();
+  EXPECT_FALSE(CodeViewShows("kept")) << Screen();
+  // One plain click shows a script again: Gamma, with its line.
+  Click("Gamma", Window());
+  EXPECT_TRUE(CodeViewShows("kept")) << "what was typed is kept\n" << Screen();
+
+  // Alpha and Beta selected by a click and a Shift click, then deleted from the list's menu.
+  Click("Alpha", Window());
+  const std::optional<DrawnText> beta = Where("Beta", Window());
+  ASSERT_TRUE(beta) << Screen();
+  ClickAt({(beta->rect.left + beta->rect.right) / 2, (beta->rect.top + beta->rect.bottom) / 2}, 1, "shift");
+  EXPECT_FALSE(CodeViewShows("constant")) << Screen();
+  ClickAt(StripButton(45));
+  ASSERT_TRUE(ShowsText("Delete Selected Scripts...", "", true)) << Screen();
+  Click("Delete Selected Scripts...");
+  ASSERT_TRUE(ShowsText("Are you sure you want to delete the selected scripts", "", true)) << Screen();
+  Answer("Delete Selected");
+  EXPECT_FALSE(Where("Alpha", Window())) << Screen();
+  EXPECT_FALSE(Where("Beta", Window())) << Screen();
+  ASSERT_TRUE(Where("Gamma", Window())) << Screen();
+  EXPECT_TRUE(CodeViewShows("kept")) << "the script left is shown\n" << Screen();
+  CloseWindow(Window());
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
 }
 
 }  // namespace

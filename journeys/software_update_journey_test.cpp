@@ -11,14 +11,16 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "journeys/journey.h"
 #include "platform/testing/http_test_server.h"
 
 namespace {
 
-// Answers every GET with the file named by its one argument, over TLS with the certificate
-// and key that follow it; a report of a reply that could not be read with "error_logged".
+// Answers every GET with the file named by its first argument, over TLS with the certificate
+// and key that follow the second; a report of a reply that could not be read with
+// "error_logged". Each request's path and query is a line of the file named second.
 constexpr char kFeedServer[] = R"PY(
 import http.server, ssl, sys
 feed = open(sys.argv[1], "rb").read()
@@ -26,6 +28,8 @@ feed = open(sys.argv[1], "rb").read()
 constexpr char kFeedHandler[] = R"PY(
 class Handler(QuietHandler):
     def do_GET(self):
+        with open(sys.argv[2], "a") as requests:
+            requests.write(self.path + "\n")
         self.reply(b"error_logged" if self.path.startswith("/xml_parse_error.php?vers=") else feed, "text/xml")
 )PY";
 
@@ -58,9 +62,16 @@ class SoftwareUpdateJourney : public CJourney {
     std::ofstream(feed) << reply;
     server = std::make_unique<http_test::HttpTestServer>(http_test::HttpTestServer::PythonScript(
         "bv_update_feed.py", (std::string(kFeedServer) + http_test::kQuietHandler + kFeedHandler + http_test::kServeHandlerOverTLS).c_str(),
-        {feed, certificates.Path("local.pem"), certificates.Path("local.key")}));
+        {feed, Home() + "/requests.txt", certificates.Path("local.pem"), certificates.Path("local.key")}));
     ASSERT_TRUE(server->Running());
     SetFeedAddress(server->URL("localhost", "/services/get_update_info.php", true));
+  }
+  // The paths and queries the feed was asked for, in order.
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> lines;
+    std::ifstream file(Home() + "/requests.txt");
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
   }
   void SetFeedAddress(const std::string& address) {
     TrustAuthority(certificates.Path("ca.pem"));
@@ -123,6 +134,48 @@ TEST_F(SoftwareUpdateJourney, TheUpdateListInstallsOnlyTheTickedFiles) {
   EXPECT_TRUE(ShowsText("https://localhost/bank_feeds.deb", "", true)) << Screen();
   Answer("OK");
   EXPECT_EQ(desktop.Starts(), (std::vector<std::string>{"xdg-open https://localhost/bank_feeds.deb"}));
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// The 64-bit box shows only to one holding Ctrl as the window opens; turning it off asks
+// first, and only "Give me 32 bit" makes the request ask for the 32-bit installation.
+TEST_F(SoftwareUpdateJourney, CtrlAsTheWindowOpensOffersThe32BitInstallation) {
+  ASSERT_TRUE(certificates.made);
+  ASSERT_NO_FATAL_FAILURE(ServeFeed(Feed("9.2.3")));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"Help", "Software Updates..."});
+  ASSERT_TRUE(WaitForWindow("Software Update")) << Screen();
+  EXPECT_FALSE(ShowsText("Request 64-bit installer", "Software Update")) << Screen();
+  Click("Close", "Software Update");
+  EXPECT_TRUE(WaitUntilGone("Software Update")) << Screen();
+  EXPECT_TRUE(Requests().empty()) << "Close checks nothing";
+
+  const std::string query = "/services/get_update_info.php?vers=9.2.3&plat=";
+  const std::string rest = "&proc=x86_64&os_ver=debian&release=0&build=202511.07.1526";
+  const struct {
+    const char* answer;
+    const char* platform;
+  } rounds[] = {{"Stay on 64 bit", "linux"}, {"Give me 32 bit", "linux32"}};
+  for (const auto& round : rounds) {
+    Choose({"Help", "Software Updates..."}, "ctrl");
+    ASSERT_TRUE(WaitForWindow("Software Update")) << Screen();
+    ASSERT_TRUE(ShowsText("Request 64-bit installer", "Software Update")) << Screen();
+    EXPECT_FALSE(ShowsText("Get Beta Test Updates", "Software Update")) << Screen();
+    Click("Request 64-bit installer", "Software Update");
+    ASSERT_TRUE(ShowsText("Downgrade your 64-bit installation to a 32-bit installation?", "", true)) << Screen();
+    EXPECT_TRUE(ShowsText("Do this if you need to have COM integration with 32-bit apps", "", true)) << Screen();
+    Answer(round.answer);
+    Click("Check Now", "Software Update");
+    EXPECT_TRUE(ShowsText("Brantovale is up to date", "", true)) << Screen();
+    Answer("OK");
+    ASSERT_FALSE(Requests().empty());
+    EXPECT_EQ(Requests().back(), query + round.platform + rest) << round.answer;
+  }
+  // The choice holds for the rest of the run, the box hidden again.
+  ASSERT_NO_FATAL_FAILURE(CheckNow());
+  EXPECT_TRUE(ShowsText("Brantovale is up to date", "", true)) << Screen();
+  Answer("OK");
+  EXPECT_EQ(Requests().back(), query + "linux32" + rest);
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 

@@ -217,7 +217,13 @@ void CHierNavListPane::DrawRow(std::int32_t row, const Rect& rowRect, const Side
 
 void CHierNavListPane::Choose(std::int32_t row) {
   if (!nodes.IsRowSelectable(row)) return;
-  selection.SelectRow(row, false, true);
+  // A pane that takes several rows: Shift extends from the anchor, Ctrl adds or removes one.
+  if (!(selection.flags & kListSingle) && (ShiftDown() || ControlDown())) {
+    selection.Press(row, ShiftDown(), ControlDown());
+    selection.Release();
+  } else {
+    selection.SelectRow(row, false, true);
+  }
   Refresh();
   const std::int32_t node = nodes.NodeOfRow(row);
   if (node && nodes.Node(node).command && supervisor) supervisor->DoCommand(nodes.Node(node).command);

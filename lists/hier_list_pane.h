@@ -47,7 +47,8 @@ class CHierNavListPane : public ListScrollContent<CListPane> {
   bool dragReorderMode = false;
   std::function<void(std::int32_t from, std::int32_t to)> onMove;
 
-  // The pane over its nodes (one column filling the place; single selection).
+  // The pane over its nodes (one column filling the place; single selection, unless the
+  // window clears kListSingle: then Shift and Ctrl clicks select several rows).
   void SetupNavigator(CView* enclosure, CBureaucrat* supervisor, CForm* owner, const Rect& place, std::int16_t item,
                       std::uint8_t hSize = FIXEDLEFT, std::uint8_t vSize = ELASTIC);
   // The node count changed (rows recounted).

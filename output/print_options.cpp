@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "foundation/byte_order.h"
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
@@ -141,6 +143,11 @@ void CPrintOptions::Load(CXDataFile* file, std::int16_t id) {
   mailSubject = PStringResource(file, kSubjectType, id);
   mailTemplate = PStringResource(file, kTemplateType, id).substr(0, kTemplateNameLimit);
   savedTitle = title;
+  // The document's switch to ignore stored printers: printing starts from the default one.
+  if (gGlobal && BooleanPreference("dPtr")) {
+    printRecord.printerName.clear();
+    printRecord.settings.clear();
+  }
   // A stored queue that has gone gives way to the default printer (the user is told once);
   // the program's own PDF printer is always there, so a printer can always be used.
   PreparePrinter(printRecord);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "foundation/failure.h"
 #include "output/printers.h"
 #include "storage/temp_folder.h"
@@ -83,6 +85,25 @@ TEST_F(PrintOptionsTest, SaveThenLoadGivesBackEveryField) {
   EXPECT_EQ(loaded.mailTemplate, saved.mailTemplate);
   EXPECT_EQ(loaded.printScale, 150);
   EXPECT_FALSE(loaded.noPrinter);
+}
+
+// The document's switch to ignore stored printers: the stored printer and its settings are
+// left out as they load, the rest kept.
+TEST_F(PrintOptionsTest, TheDefaultPrinterSwitchLeavesTheStoredPrinterOut) {
+  CPrintOptions saved;
+  saved.printRecord = PrintRecord{kPDFPrinterName, std::string("\x00\x01", 2), true};
+  saved.margins = {10, 20, 30, 40};
+  SaveToFile(saved);
+  PreferencesBlock prefs = PreferencesOf(*gGlobal);
+  const bool before = prefs.Boolean(PreferenceOffset("dPtr"));
+  prefs.SetBoolean(PreferenceOffset("dPtr"), true);
+  const CPrintOptions loaded = LoadFromFile();
+  prefs.SetBoolean(PreferenceOffset("dPtr"), before);
+  EXPECT_EQ(loaded.printRecord.printerName, "");
+  EXPECT_EQ(loaded.printRecord.settings, "");
+  EXPECT_TRUE(loaded.printRecord.landscape);
+  EXPECT_EQ(loaded.margins, saved.margins);
+  EXPECT_EQ(LoadFromFile().printRecord, saved.printRecord) << "with the switch off the stored printer loads";
 }
 
 TEST_F(PrintOptionsTest, ShortAndMissingResourcesReadAsDefaults) {

@@ -1,7 +1,10 @@
 #include "previewwin/preview_pane.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "controls/scroll_pane.h"
 #include "foundation/app_flags.h"
@@ -11,6 +14,7 @@
 #include "platform/drawing/graphics.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
+#include "platform/window/drawn_texts.h"
 #include "platform/window/window_system.h"
 #include "previewwin/preview_links.h"
 #include "previewwin/preview_search.h"
@@ -141,10 +145,63 @@ void CPreviewPane::ChangeSize(const Rect& delta, bool redraw) {
   ScrollToDocument({frame.left, frame.top}, false);
 }
 
+void CPreviewPane::SetNavigatorGround(std::unique_ptr<ImageSurface> picture, std::int16_t opacityPercent,
+                                      std::optional<COLORREF> colour) {
+  mGround = true;
+  mGroundPicture = std::move(picture);
+  mGroundOpacity = std::clamp<std::int16_t>(opacityPercent, 0, 100);
+  mGroundColour = colour;
+  Refresh();
+}
+
+void CPreviewPane::ClearNavigatorGround() {
+  mGround = false;
+  mGroundPicture.reset();
+  mGroundColour.reset();
+  Refresh();
+}
+
+void CPreviewPane::PaintGround(Graphics& graphics, Point origin) {
+  const double left = frame.left - origin.x, top = frame.top - origin.y;
+  const double w = frame.Width(), h = frame.Height();
+  cairo_t* cr = graphics.Cairo();
+  cairo_save(cr);
+  if (mGroundPicture && mGroundPicture->Width() > 0 && mGroundPicture->Height() > 0) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const double scale = std::max(w / mGroundPicture->Width(), h / mGroundPicture->Height());
+    const double pw = mGroundPicture->Width() * scale, ph = mGroundPicture->Height() * scale;
+    ImageDrawOptions options;
+    options.opacity = mGroundOpacity / 100.0;
+    graphics.DrawImage(*mGroundPicture, left + (w - pw) / 2, top + (h - ph) / 2, pw, ph, options);
+  } else if (mGroundColour) {
+    const COLORREF c = *mGroundColour;  // 0x00BBGGRR
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    cairo_paint(cr);
+  } else {
+    // The blend of the two colours at each stop: 0, 0.1, 0.5 and 1 at 0, 0.6, 0.8 and 1.
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, top, 0, top + h);
+    const double stops[][2] = {{0, 0}, {0.6, 0.1}, {0.8, 0.5}, {1, 1}};
+    for (const auto& stop : stops)
+      cairo_pattern_add_color_stop_rgb(gradient, stop[0], (217 + 38 * stop[1]) / 255.0, (225 + 10 * stop[1]) / 255.0,
+                                       (240 - 39 * stop[1]) / 255.0);
+    cairo_set_source(cr, gradient);
+    cairo_paint(cr);
+    cairo_pattern_destroy(gradient);
+  }
+  cairo_restore(cr);
+}
+
 void CPreviewPane::Draw(const Rect& r) {
   CWindowDC* dc = Dc();
   if (!dc) return;
-  dc->FillRect(r, gWindowSystem->GetSysColor(5));
+  if (const Rect ground = r.Intersect(frame); mGround && !ground.IsEmpty()) {
+    std::unique_ptr<COffscreenCanvas> canvas = MakeOffscreenCanvas(ground.Width(), ground.Height(), true);
+    PaintGround(*canvas->GetGraphics(), {ground.left, ground.top});
+    dc->DrawImage(canvas->Image(), {ground.left, ground.top});
+  } else {
+    dc->FillRect(r, gWindowSystem->GetSysColor(5));
+  }
   if (width <= 7 || height <= 7 || !mOwner) return;
   if (!mFollowing) mLinks.clear();
   const std::int32_t count = mOwner->PageCount();
@@ -170,7 +227,7 @@ void CPreviewPane::Draw(const Rect& r) {
 
 void CPreviewPane::DrawSheet(std::int32_t page, const Rect& sheet, bool draw, const Rect& paper) {
   CWindowDC* dc = Dc();
-  if (draw) {
+  if (draw && !mGround) {
     dc->FillRect({sheet.left - 1, sheet.top - 1, sheet.right + 1, sheet.bottom + 1}, kSheetFrame);
     dc->FillRect({sheet.right + 1, sheet.top + 2, sheet.right + 2, sheet.bottom + 2}, kSheetShadow);
     dc->FillRect({sheet.left + 2, sheet.bottom + 1, sheet.right + 2, sheet.bottom + 2}, kSheetShadow);
@@ -188,13 +245,24 @@ void CPreviewPane::DrawSheet(std::int32_t page, const Rect& sheet, bool draw, co
     const Rect part = sheet.Intersect(visibleRect.IsEmpty() ? frame : visibleRect);
     if (!part.IsEmpty()) {
       std::unique_ptr<COffscreenCanvas> canvas = MakeOffscreenCanvas(part.Width(), part.Height(), true);
-      canvas->SetBackColour(RGBColour(255, 255, 255));
-      canvas->EraseRect({0, 0, part.Width(), part.Height()});
       Graphics* graphics = canvas->GetGraphics();
+      if (mGround) {
+        PaintGround(*graphics, {part.left, part.top});
+      } else {
+        canvas->SetBackColour(RGBColour(255, 255, 255));
+        canvas->EraseRect({0, 0, part.Width(), part.Height()});
+      }
       graphics->Translate(sheet.left - part.left, sheet.top - part.top);
       graphics->Scale(mZoom / 100, mZoom / 100);
       graphics->Translate(-paper.left, -paper.top);
       playback.canvas = canvas.get();
+      // The page's words show where they are drawn, as the window's own texts do.
+      CDrawnTexts texts;
+      const CRegion whole(Rect{0, 0, part.Width(), part.Height()});
+      graphics->onTextDrawn = [&](std::string_view text, std::uint32_t argb, double l, double t, double r, double b) {
+        const ColourRef colour = RGB(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF));
+        texts.Add(text, Rect{int(l), int(t), int(std::ceil(r)), int(std::ceil(b))}, whole, colour);
+      };
       if (const CSearchContext* search = mOwner->ActiveSearch())
         playback.searchHit = [search, page](std::int32_t element) { return search->IsHit(page, element); };
       if (!PlaySpoolDocument(xml, playback, &error)) LogMessage("[ERROR] preview page %d: %s", int(page), error.c_str());
@@ -210,7 +278,8 @@ void CPreviewPane::DrawSheet(std::int32_t page, const Rect& sheet, bool draw, co
           canvas->FrameRoundRect(hover, 8);
         }
       }
-      dc->DrawImage(canvas->Image(), {part.left, part.top});
+      graphics->onTextDrawn = nullptr;
+      dc->DrawImage(canvas->Image(), {part.left, part.top}, texts);
     }
   }
   if (!playback.canvas && !mFollowing) PlaySpoolDocument(xml, playback, &error);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "ui/framework/panorama.h"
 
 class CSearchContext;
+class Graphics;
+class ImageSurface;
 
 class MPreviewPageSource {
  public:
@@ -68,6 +72,17 @@ class CPreviewPane : public CPanorama {
   // The text shown without pages.
   static constexpr const char* kNoOutputText = "report had no output";
 
+  // The Navigator's ground, drawn behind its page in place of the grey ground, the sheet's
+  // frame and its paper: the picture scaled by the larger of the pane-to-picture width and
+  // height ratios and centred on the pane, at opacity per cent over white; without a
+  // picture the colour; without either the Navigator's gradient, (217, 225, 240) at the
+  // top to (255, 235, 201) at the foot. Off until set; the pane owns the picture.
+  void SetNavigatorGround(std::unique_ptr<ImageSurface> picture, std::int16_t opacityPercent,
+                          std::optional<COLORREF> colour = std::nullopt);
+  void ClearNavigatorGround();
+  bool HasNavigatorGround() const { return mGround; }
+  const ImageSurface* GroundPicture() const { return mGroundPicture.get(); }
+
   // The pane's context menu: Copy, Print, PDF; Zoom In, Zoom Out, Fit; Own Window (each
   // when the window enables it). The caller disposes it.
   class CContextMenu* BuildContextMenu();
@@ -89,6 +104,8 @@ class CPreviewPane : public CPanorama {
   void Relayout();
   void DrawSheet(std::int32_t page, const Rect& sheet, bool draw, const Rect& paper);
   void Follow(const Link& link);
+  // The ground over the whole pane into graphics, whose origin is the pane point origin.
+  void PaintGround(Graphics& graphics, Point origin);
 
   MPreviewPageSource* mOwner = nullptr;
   std::int16_t mZoomRequest = kZoomFitWidth;
@@ -104,6 +121,10 @@ class CPreviewPane : public CPanorama {
   Rect mHover;
   std::int16_t mHoverKind = 2;
   Point mPanStart, mPanPosition;
+  bool mGround = false;
+  std::unique_ptr<ImageSurface> mGroundPicture;
+  std::int16_t mGroundOpacity = 100;
+  std::optional<COLORREF> mGroundColour;
 };
 
 class CScrollPane;

@@ -123,6 +123,11 @@ const ProcessStateReset kReset([] { sDocumentEditor = nullptr; });
 // grey for an inactive one, blue for a window definition.
 class CScriptNavListPane : public CHierNavListPane {
  public:
+  // A right press keeps a selection of several rows for the list's menu.
+  bool DoClick(Point point, const CMachineEvent& event) override {
+    if (event.message == WM_RBUTTONDOWN && selection.Count() > 1) return true;
+    return CHierNavListPane::DoClick(point, event);
+  }
   void Draw(const Rect& r) override {
     CHierNavListPane::Draw(r);
     for (std::int32_t row = topRow; row < Rows(); ++row) {
@@ -205,6 +210,7 @@ CPane* CScriptEditor::InstallListPane(const FormItemSpec& spec, std::int16_t ite
   if (item == L_NAVBAR) {
     mNav = new CScriptNavListPane;
     mNav->SetupNavigator(window, this, this, spec.bounds, item);
+    mNav->selection.flags &= static_cast<std::uint16_t>(~kListSingle);
     return mNav;
   }
   if (item == L_NAVBARSTAT) {
@@ -412,6 +418,25 @@ bool CScriptEditor::ShowScript(const std::string& name) {
   Recolour();
   if (mToolbar) mToolbar->UpdateCommandStates();
   return true;
+}
+
+void CScriptEditor::ShowMultipleSelection() {
+  KeepViewState();
+  CommitCurrentScript();
+  CCompletionPopup::Cancel();
+  mCurrentName.clear();
+  mEditorChanged = false;
+  HideEditingViews();
+  ShowMessage("");
+}
+
+std::vector<std::string> CScriptEditor::SelectedRowNames() const {
+  std::vector<std::string> names;
+  if (!mNav) return names;
+  for (std::int32_t row = 0; row < mNav->Rows(); ++row)
+    if (mNav->selection.IsSelected(row))
+      if (const std::int32_t node = mNav->nodes.NodeOfRow(row)) names.push_back(mNav->nodes.Node(node).text);
+  return names;
 }
 
 // ---- Editing ----
@@ -725,8 +750,12 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     return GoToHandlerItem(std::size_t(command - kGoToHandlerBase));
   switch (command) {
     case kShowRowCommand:
+      if (!mNav) return;
+      if (mNav->selection.Count() > 1) return ShowMultipleSelection();
+      // Nothing left selected: the first row again.
+      if (mNav->selection.Count() == 0 && mNav->Rows() > 0) mNav->selection.SelectRow(0, false, true);
       // The row shown already reloads nothing: its caret, scroll and undo history stay.
-      if (mNav && mNav->SelectedNode() && !SameName(mNav->SelectedNode()->text, mCurrentName))
+      if (mNav->SelectedNode() && !SameName(mNav->SelectedNode()->text, mCurrentName))
         ShowScript(mNav->SelectedNode()->text);
       return;
     case kMarginClickCommand:

@@ -102,7 +102,8 @@ class CScriptEditor : public CForm, public MSyntaxColouriser {
   const std::string& CurrentScriptName() const { return mCurrentName; }
   CNativeScript* CurrentScript() const;
   // Commits the shown script, then shows the named one and selects its row; false when the
-  // list has no such row.
+  // list has no such row. Ctrl and Shift clicks select several rows: the editing views
+  // then hide, and the list's menu deletes or saves the rows selected.
   bool ShowScript(const std::string& name);
 
   // ---- Editing ----
@@ -119,8 +120,8 @@ class CScriptEditor : public CForm, public MSyntaxColouriser {
   // Adds a script to the host and the list (replacing one of the name) and shows it.
   CNativeScript* AddScriptToList(const std::string& name, const std::string& text, bool active);
   // The list's menu (the status strip's action button): its items for the rows selected,
-  // each with its code (0 rename, 1 delete, 2 save the selected script as XML, 3 save all
-  // as XML, 11 save the script as a file).
+  // each with its code (0 rename, 1 delete, 2 save the selected scripts as XML, 3 save all
+  // as XML, 11 save the script as a file); with several rows, delete and save them.
   struct ScriptMenuItem {
     std::string title;
     int code = 0;
@@ -186,6 +187,16 @@ class CScriptEditor : public CForm, public MSyntaxColouriser {
   void FindAndReplaceCommand();
   // The code view and its toolbar (false) or the layout pane and its controls (true).
   void SetEditMode(bool layout);
+  // Neither: the code view, its toolbar, the layout pane and its controls hidden.
+  void HideEditingViews();
+  // Several rows selected: the entry shown keeps its edits and is shown no longer (no
+  // entry is current), and the editing views hide until one row is selected again.
+  void ShowMultipleSelection();
+  // The names of the selected rows, in list order.
+  std::vector<std::string> SelectedRowNames() const;
+  void DeleteSelectedScripts();
+  // After rows were deleted: the first script left shown, or an empty read-only view.
+  void ShowFirstScriptLeft();
   void LoadLayout(const CNativeScript& script);
   // The layout into the definition when it changed; whether it did.
   bool CommitLayout(CNativeScript& script);

@@ -54,6 +54,14 @@ void CScriptEditor::SetEditMode(bool layout) {
   if (layout) LayoutChanged();
 }
 
+void CScriptEditor::HideEditingViews() {
+  mLayoutShown = false;
+  for (std::int16_t item = kFirstLayoutItem; item <= kLastLayoutItem && item <= ItemCount(); ++item) HideItem(item);
+  CPane* views[] = {Editor(), Gutter(), mToolbar, mFormsPane};
+  for (CPane* pane : views)
+    if (pane) pane->Hide();
+}
+
 void CScriptEditor::LoadLayout(const CNativeScript& script) {
   if (!mFormsPane) return;
   const std::string bytes =

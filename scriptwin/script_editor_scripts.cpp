@@ -220,6 +220,8 @@ CNativeScript* CScriptEditor::AddScriptToList(const std::string& name, const std
 // ---- The list's menu ----
 
 std::vector<CScriptEditor::ScriptMenuItem> CScriptEditor::ScriptMenuItems() const {
+  if (mNav && mNav->selection.Count() > 1)
+    return {{"Delete Selected Scripts...", 1}, {"Save Selected Scripts as XML...", 2}, {"Save All Scripts as XML...", 3}};
   const CNativeScript* script = CurrentScript();
   if (!script || !mNav || mNav->selection.First() < 0) return {{"Save All Scripts as XML...", 3}};
   std::vector<ScriptMenuItem> items = {{"Rename Script...", 0}, {"Delete Script...", 1}};
@@ -243,7 +245,7 @@ void CScriptEditor::ShowScriptMenu() {
 void CScriptEditor::DoScriptMenuCommand(int code) {
   switch (code) {
     case 0: return RenameCurrentScript();
-    case 1: return DeleteCurrentScript();
+    case 1: return mNav && mNav->selection.Count() > 1 ? DeleteSelectedScripts() : DeleteCurrentScript();
     case 2: return SaveScriptsAsXML(false);
     case 3: return SaveScriptsAsXML(true);
     case 4: return CopyStyled(true, true);
@@ -288,7 +290,11 @@ void CScriptEditor::DeleteCurrentScript() {
   if (DoAlert("Are you sure you want to delete the script '^0'", "", 0, nullptr, "Delete", "Cancel", nullptr, 0) != 1)
     return;
   host->UnloadScriptByName(name);
-  // The view's text belongs to the deleted script: it is written into no other.
+  ShowFirstScriptLeft();
+}
+
+void CScriptEditor::ShowFirstScriptLeft() {
+  // The view's text belongs to a deleted script: it is written into no other.
   mCurrentName.clear();
   mEditorChanged = false;
   std::string next;
@@ -307,6 +313,20 @@ void CScriptEditor::DeleteCurrentScript() {
   MarkModified();
 }
 
+void CScriptEditor::DeleteSelectedScripts() {
+  const std::vector<std::string> names = SelectedRowNames();
+  if (names.empty()) return;
+  if (DoAlert("Are you sure you want to delete the selected scripts", "", 0, nullptr, "Delete Selected", "Cancel",
+              nullptr, 0) != 1)
+    return;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    Str255 pname;
+    StringToPStr(*name, pname);
+    host->UnloadScriptByName(pname);
+  }
+  ShowFirstScriptLeft();
+}
+
 void CScriptEditor::SaveCurrentScriptAsFile() {
   const CNativeScript* script = CommitCurrentScript();
   if (!script || !script->IsCode()) return;
@@ -322,8 +342,10 @@ void CScriptEditor::SaveCurrentScriptAsFile() {
 void CScriptEditor::SaveScriptsAsXML(bool all) {
   CommitCurrentScript();
   if (!host) return;
-  const std::vector<std::string> names = all ? RowNames() : std::vector<std::string>{mCurrentName};
-  const std::string offered = all || mCurrentName.empty() ? "Brantovale Scripts" : FileNameOf(CurrentScript()->mName);
+  const std::vector<std::string> selected = SelectedRowNames();
+  const bool one = !all && selected.size() == 1 && CurrentScript();
+  const std::vector<std::string> names = all ? RowNames() : selected;
+  const std::string offered = one ? FileNameOf(CurrentScript()->mName) : "Brantovale Scripts";
   const std::string path = AskSaveFilePath("Please name the bvxml deployment file", offered + ".bvxml");
   if (path.empty()) return;
   if (ExportScriptsAsXML(*host, names, path) != noErr)

@@ -1,6 +1,7 @@
 #include "enquiry/analysiswin/navigator_window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -9,7 +10,10 @@
 #include "controls/web_view.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/privileges.h"
 #include "enquiry/analysiswin/document_drop.h"
+#include "enquiry/analysiswin/navigator_background.h"
 #include "enquiry/analysiswin/single_window.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
@@ -21,11 +25,16 @@
 #include "previewwin/preview_pane.h"
 #include "output/output_device.h"
 #include "output/spool_file.h"
+#include "platform/drawing/graphics.h"
+#include "platform/ui_port.h"
 #include "platform/window/window_system.h"
+#include "records/data/tables/privilege_numbers.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
+#include "server/document_files.h"
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
+#include "storage/text_file_prompts.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/drop_target.h"
 #include "ui/framework/file_dialogs.h"
@@ -122,6 +131,9 @@ void CNavigator6::FillPanels() {
     if (standard.valid) AddNavigatorPanels(mFolder, 0, mPanels);
   }
   if (NavigatorExtrasFolder.valid) AddNavigatorPanels(NavigatorExtrasFolder.GetPathString(), 0, mPanels);
+  mCompanyBackground = NavigatorExtrasFolder.valid ? FindCompanyBackground(NavigatorExtrasFolder.GetPathString(),
+                                                                            CompanyName(), NavigatorBackgroundType())
+                                                   : std::string();
   for (std::int32_t n = 1; n <= mPanels.list.Count(); ++n)
     if (mPanels.list.Node(n).selectable) mPanels.list.Node(n).command = kNavigatorShowPanelCommand;
   if (!mList) return;
@@ -192,12 +204,14 @@ void CNavigator6::ShowNavigatorPanel(const std::string& name) {
   switch (NavigatorPanelKindOf(path)) {
     case NavigatorPanelKind::kReport:
       ShowReport(path);
+      ApplyBackground(path);
       break;
     case NavigatorPanelKind::kHTML:
       ShowHTML(path, mCurrentName);
       break;
     case NavigatorPanelKind::kFormLayout:
       ShowFormLayout(path);
+      ApplyBackground(path);
       break;
     default:
       break;
@@ -225,6 +239,62 @@ void CNavigator6::ShowReport(const std::string& path) {
   request.showsWaitWindow = false;  // the page is drawn in the Navigator itself
   RunCustomReport(path, &request, nullptr);
   if (!request.spoolPath.empty()) ShowSpool(request.spoolPath, path);
+}
+
+void CNavigator6::ApplyBackground(const std::string& panelPath) {
+  if (!mPane) return;
+  const std::int16_t opacity = gGlobal ? PreferencesOf(*gGlobal).Short(PreferenceOffset("alfa")) : 100;
+  const std::string wanted = NavigatorBackgroundFor(panelPath, mCompanyBackground, NavigatorBackgroundPreference());
+  if (wanted.empty()) {
+    mCurrentBackground.clear();
+    return mPane->SetNavigatorGround(nullptr, opacity);
+  }
+  if (wanted == mCurrentBackground && mPane->GroundPicture()) return;
+  std::ifstream in(wanted, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::unique_ptr<ImageSurface> picture = bytes.empty() ? nullptr : DecodeImage(bytes);
+  // A picture that cannot be loaded is dropped: the plain ground.
+  mCurrentBackground = picture ? wanted : std::string();
+  mPane->SetNavigatorGround(std::move(picture), opacity);
+}
+
+void CNavigator6::ChooseNavigatorBackground() {
+  static const FourCharCode kTypes[] = {MakeFourCharCode("JPEG"), MakeFourCharCode("PNG ")};
+  const std::string chosen = AskOpenFilePath("Select a background image for the navigator", kTypes, 2);
+  if (chosen.empty()) return;
+  std::string error;
+  const std::string copy = SetUpNavigatorExtrasFolder()
+                               ? InstallCompanyBackground(chosen, NavigatorExtrasFolder.GetPathString(), CompanyName(), error)
+                               : std::string();
+  if (copy.empty()) {
+    if (error.empty()) error = "There is no custom plug-ins folder to keep it in";
+    DoAlert("The picture could not be installed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return;
+  }
+  mCompanyBackground = copy;
+  mCurrentBackground.clear();
+  SetNavigatorBackgroundType(NavigatorPictureType(copy));
+  // A picture chosen is a picture wanted: the ground shows pictures from now on.
+  if (NavigatorBackgroundPreference() <= 0) SetNavigatorBackgroundPreference(1);
+  ShowNavigatorPanel(gGlobal ? gGlobal->Text(kRememberedPanelSlot) : std::string());
+  if (!DocumentHooks().IsServerClient() || !CheckPrivilege(kAdministratorPrivilege, true)) return;
+  if (DoAlert("Install image on server?",
+              "Uploading the image to the server will install it for all users when they next log in", 1, nullptr,
+              "Upload", "Don't Upload", nullptr, 0) != 1)
+    return;
+  const std::string root = PlugInFolderSpec(PlugInFolder::CustomRoot).GetPathString();
+  const std::string relative = std::filesystem::path(copy).lexically_relative(root).string();
+  UploadPluginsToServer(relative.c_str());
+}
+
+void CNavigator6::RemoveNavigatorBackground() {
+  std::error_code failure;
+  if (mCompanyBackground.empty() || !std::filesystem::exists(mCompanyBackground, failure)) return;
+  std::filesystem::remove(mCompanyBackground, failure);
+  mCompanyBackground.clear();
+  mCurrentBackground.clear();
+  SetNavigatorBackgroundType(0);
+  ShowNavigatorPanel(gGlobal ? gGlobal->Text(kRememberedPanelSlot) : std::string());
 }
 
 void CNavigator6::ShowFormLayout(const std::string& path) {

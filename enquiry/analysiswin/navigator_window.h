@@ -50,6 +50,18 @@ class CNavigator6 : public CForm {
   // The spool text of page n (from 1) of the page shown; empty without one.
   std::string PageXML(std::int32_t n) const;
 
+  // The background-picture link command: a JPEG or PNG file chosen in the open dialog
+  // becomes the company background (copied into "Navigator Extras" as the company's name,
+  // the earlier one deleted), the document's background type follows it, and the panel is
+  // shown again over it. For a server document a user with Users & Security
+  // (Administrator) may upload it to the server for all users.
+  void ChooseNavigatorBackground();
+  // The link command that removes it: its file deleted, the document's type 0.
+  void RemoveNavigatorBackground();
+  // The company background's file ("" when none) and the picture the page is drawn over.
+  const std::string& CompanyBackground() const { return mCompanyBackground; }
+  const std::string& CurrentBackground() const { return mCurrentBackground; }
+
   // Moves the boundary between the left column (panel list and status strip) and the
   // panel area by dx: the area and its web views move and narrow as the column widens. False
   // (nothing moved) when the area would be 100 units wide or less, or the list 30 or less.
@@ -78,6 +90,9 @@ class CNavigator6 : public CForm {
   void ShowSpool(const std::string& spoolPath, const std::string& panelPath);
   void ShowHTML(const std::string& path, const std::string& name);
   void HideWebViews();
+  // The page pane's ground for a report or form panel: the background rule's picture,
+  // loaded unless it is the one shown, or the plain ground.
+  void ApplyBackground(const std::string& panelPath);
   // The panel list, or the scroll pane it sits in (mList set).
   CPane& LeftColumn() const;
 
@@ -92,6 +107,8 @@ class CNavigator6 : public CForm {
   CWebView* mWebView = nullptr;
   std::string mCurrentName;
   bool mReload = false;
+  std::string mCompanyBackground;  // in "Navigator Extras"; "" when none
+  std::string mCurrentBackground;  // the picture loaded last; "" for none
 };
 
 // The Navigator when open, else null.

@@ -17,6 +17,8 @@
 #include "app/link_commands.h"
 #include "controls/web_view.h"
 #include "documents/global.h"
+#include "enquiry/analysiswin/navigator_background.h"
+#include "enquiry/analysiswin/navigator_panels.h"
 #include "enquiry/analysiswin/navigator_test_util.h"
 #include "forms/form_print_test_util.h"
 #include "lists/hier_list_pane.h"
@@ -24,6 +26,7 @@
 #include "platform/window/drag_drop.h"
 #include "app/sample_app_test_fixture.h"
 #include "lists/tabbed_file_list.h"
+#include "platform/drawing/graphics.h"
 #include "previewwin/preview_pane.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/drop_target.h"
@@ -229,6 +232,48 @@ TEST_F(NavigatorWindowTest, HTMLPanelsShowTheirPageOrAddressButNeverRunTheirText
   navigator->ShowNavigatorPanel("Start");
   EXPECT_EQ(navigator->CurrentWebView(), nullptr);
   EXPECT_TRUE(navigator->GetPane(CNavigator6::L_PANE)->shown);
+}
+
+}  // namespace
+
+namespace {
+
+// The company's picture in "Navigator Extras" of the document's type is drawn behind the
+// report panels at the preference's opacity; removing it deletes the file and the type, and
+// the plain ground comes back.
+TEST_F(NavigatorWindowTest, TheCompanyBackgroundIsDrawnUntilRemoved) {
+  // The custom plug-ins beside the Navigator folder of the test's panels.
+  const fs::path custom = fs::path(testing::TempDir()) / "navigator_window_test_custom";
+  fs::remove_all(custom);
+  fs::create_directories(custom);
+  CFileSpec& root = PlugInFolderSpec(PlugInFolder::CustomRoot);
+  root.SetPath(custom.c_str());
+  root.valid = true;
+  ASSERT_TRUE(SetUpNavigatorExtrasFolder());
+  // Making the custom folder placed its Navigator folder there: the test's panels again.
+  PlugInFolderSpec(PlugInFolder::CustomNavigator).SetPath(folder.c_str());
+  PlugInFolderSpec(PlugInFolder::CustomNavigator).valid = true;
+  ImageSurface red(8, 8);
+  red.SetPixels(std::vector<std::uint32_t>(64, 0xFFFF0000));
+  const std::string company = gGlobal->Text(FindGlobalTextSlot("Company_Name")->name);
+  const fs::path picture = fs::path(NavigatorExtrasFolder.GetPathString()) / (NavigatorSafeCompanyName(company) + ".png");
+  std::ofstream(picture, std::ios::binary) << red.EncodePNG();
+  SetNavigatorBackgroundType(MakeFourCharCode("PNG "));
+  SetNavigatorBackgroundPreference(1);
+
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  EXPECT_EQ(navigator->CompanyBackground(), picture.string());
+  EXPECT_EQ(navigator->CurrentBackground(), picture.string());
+  ASSERT_NE(navigator->Pane()->GroundPicture(), nullptr);
+
+  navigator->RemoveNavigatorBackground();
+  EXPECT_FALSE(fs::exists(picture));
+  EXPECT_EQ(NavigatorBackgroundType(), 0u);
+  EXPECT_EQ(navigator->CompanyBackground(), "");
+  EXPECT_TRUE(navigator->Pane()->HasNavigatorGround());
+  EXPECT_EQ(navigator->Pane()->GroundPicture(), nullptr) << "the panel's folder has no background.jpg";
+  fs::remove_all(custom);
 }
 
 }  // namespace

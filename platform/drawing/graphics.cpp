@@ -410,6 +410,13 @@ void Graphics::DrawTextLine(std::string_view text, double x, double y, double bo
   cairo_move_to(mCairo, left, y);
   pango_cairo_show_layout(mCairo, layout);
   cairo_restore(mCairo);
+  if (!onTextDrawn) return;
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  double x0 = left + logical.x, y0 = y + logical.y, x1 = x0 + logical.width, y1 = y0 + logical.height;
+  cairo_user_to_device(mCairo, &x0, &y0);
+  cairo_user_to_device(mCairo, &x1, &y1);
+  onTextDrawn(text, argb, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
 }
 
 void Graphics::DrawImage(ImageSurface& image, double x, double y, double width, double height,

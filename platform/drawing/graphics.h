@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -141,6 +142,12 @@ class Graphics {
 
   // Anti-aliasing of shapes and text (on at start).
   void SetAntialias(bool on);
+
+  // Told of every text line drawn: its text, its colour and its line box in the surface's
+  // pixels (left, top, right, bottom), so that a reader of the picture finds its words
+  // where they show. None at start.
+  std::function<void(std::string_view text, std::uint32_t argb, double left, double top, double right, double bottom)>
+      onTextDrawn;
 
   // Transforms: translation and scale of the user space; M11 is the x scale in force.
   void Translate(double dx, double dy);
