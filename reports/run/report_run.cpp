@@ -40,6 +40,7 @@
 #include "reports/run/report_settings.h"
 #include "reports/run/report_signatures.h"
 #include "reports/run/server_report.h"
+#include "script/builtins/report_variables.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
@@ -563,6 +564,7 @@ bool RunGSTFileOnServer(const std::string& path, const SGSTRunRequest& run, cons
   device.outputFile = run.outputFile;
   device.textResult = run.textResult;
   CNameTable names(nullptr, "gst");
+  const StReportSettings settings(names);
   names.Insert(NewVariableWithText("__source_sel", source.c_str()));
   std::string result;
   const ServerReportOutcome outcome =
@@ -1027,6 +1029,7 @@ std::string RunReportFromCommand(const AssociativeList& parameters) {
   AssociativeList pairs = parameters;
   pairs.Add("override_doc_custom", "true");
   CNameTable names(nullptr, "caller");
+  const StReportSettings settings(names);
   SetReportSettingsFromPairs(names, pairs);
   Str255 cut;
   StringToPStr(parameters.Lookup("report"), cut);
@@ -1043,6 +1046,5 @@ std::string RunReportFromCommand(const AssociativeList& parameters) {
     RunCustomReport(path, &request, &names);
     spool = request.spoolPath;
   }
-  DisposeReportSettings(names);
   return spool;
 }
