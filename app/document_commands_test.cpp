@@ -41,6 +41,7 @@
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "script/parser_test_util.h"
 #include "server/server_document_test_util.h"
 #include "storage/deferred_working_copy.h"
 #include "storage/session_rollback.h"
@@ -62,6 +63,7 @@ int sAssistantRuns = 0;
 
 class DocumentCommandsTest : public DocumentTest {
  protected:
+  StTestParser parser;  // the program's parser, made afresh for each test
   void SetUp() override {
     DocumentTest::SetUp();
     sAssistantRuns = 0;
@@ -218,7 +220,6 @@ TEST_F(DocumentCommandsTest, OpeningADocumentPutsItAtTheTopOfOpenRecent) {
 // refuses closes the document again.
 TEST_F(DocumentCommandsTest, AWindowedOpenRunsTheDocumentsScriptsAndTheirRefusal) {
   InstallBuiltinFunctions();
-  if (!gParser) MakeParser();
   InitScriptNameTables();
   NativeHelperScript head;
   MHelperScript* const oldHead = gHelperScript;

@@ -12,6 +12,7 @@
 #include "script/compiler/script_host_services.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "ui/framework/application.h"
 
 TEST(ProductLinksTest, TheDomainOfAnAuthLink) {
@@ -26,7 +27,7 @@ TEST(ProductLinksTest, TheDomainOfAnAuthLink) {
 
 TEST(ProductLinksTest, AnAuthLinkCallsTheHandlerOfEachScriptThatHasItOnTheNextRound) {
   InstallBuiltinFunctions();
-  if (!gParser) MakeParser();
+  const StTestParser parser;
   InitScriptNameTables();
   NativeHelperScript head;
   MHelperScript* const oldHead = gHelperScript;

@@ -73,6 +73,10 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
   SetUpPlugInFolders();
   InitScriptNameTables();
   LoadAutoloadScripts();
+  // They go with the run, however it ends.
+  struct AutoloadScriptsBack {
+    ~AutoloadScriptsBack() { UnloadAutoloadScripts(); }
+  } autoloadBack;
   const std::string dataFolder = ProgramDataFolderSpec().GetPathString();
   const std::string socketPath = InstanceSocketPath(dataFolder);
   if (HandedToRunningInstance(options, socketPath)) return 0;

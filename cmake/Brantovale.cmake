@@ -6,7 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/StartLayout.cmake)
 # run <folder>_tests_shuffled stands in for the runs of each test file's suites (it costs about
 # what they cost together, and also finds a test that breaks the tests of another file).
 set(BV_WHOLE_SHUFFLED_FOLDERS accounting admin analysis app banking books builtins compiler controls documents drawing enquiries
-    export forms foundation framework interp lists output records reports run script selection server shell storage
+    export forms foundation framework import interp lists output records reports run script selection server shell storage
     trnentry web window xml)
 
 # bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...] [TEST_LABELS ...]): the static library bv_NAME of every .cpp

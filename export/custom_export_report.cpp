@@ -85,12 +85,12 @@ std::string CustomExportReportPath(const std::string& prefix, const std::string&
 bool RunCustomReportOver(const std::string& path, CSelection& records, const std::vector<CustomExportVariable>& variables,
                          ReportRequest& request, std::string& error) {
   CNameTable names(nullptr, "caller");
+  const StReportSettings settings(names);
   for (const CustomExportVariable& variable : variables) Define(names, variable);
   {
     StContextSelection context(&records);
     RunCustomReport(path, &request, &names);
   }
-  DisposeReportSettings(names);
   if (request.result == 0) return true;
   error = request.message.empty() ? "the custom report could not be run" : request.message;
   return false;

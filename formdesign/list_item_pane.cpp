@@ -21,6 +21,7 @@
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/view.h"
 #include "ui/framework/machine_event.h"
+#include "ui/framework/modal_forms.h"
 
 namespace {
 
@@ -214,10 +215,14 @@ void CListItemPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     default: {
       if (!mDesigner) return;
       // The designer's commands (Select All and Cut among them) may take the list away:
-      // it is edited no longer then.
+      // it is edited no longer then. Close and Exit dispose the designer's document with
+      // the designer and this pane: nothing of them is read after.
       CFMPane* designer = mDesigner;
       CListItem* edited = mList;
+      CFMDoc* const document = designer->doc;
+      if (document) AddLiveForm(document);
       designer->DoCommand(command, a, b);
+      if (document && ReleaseLiveForm(document)) return;
       if (designer->ListEditor() == this && designer->doc && !PositionOf(designer->doc->Items(), edited))
         designer->EndListEdit();
       return;

@@ -21,6 +21,7 @@
 #include "records/raw_fields.h"
 #include "records/record_test_util.h"
 #include "records/selection.h"
+#include "script/parser_test_util.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void CollectError(bool isError, const char* text) {
 
 class AccountImportTest : public document_test::DocumentTest {
  protected:
+  // The importers make the parser when there is none; it goes with the test.
+  StTestParser parser;
   void SetUp() override {
     DocumentTest::SetUp();
     New();

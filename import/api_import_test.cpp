@@ -16,11 +16,14 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "script/parser_test_util.h"
 
 namespace {
 
 class APIImportTest : public document_test::DocumentTest {
  protected:
+  // The importers make the parser when there is none; it goes with the test.
+  StTestParser parser;
   void SetUp() override {
     DocumentTest::SetUp();
     New();

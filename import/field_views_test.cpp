@@ -16,12 +16,15 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
+#include "script/parser_test_util.h"
 #include "storage/storage_fast_paths.h"
 
 namespace {
 
 class FieldViewsTest : public document_test::DocumentTest {
  protected:
+  // The importers make the parser when there is none; it goes with the test.
+  StTestParser parser;
   // The views read in place only on the import's fast paths; they are what is tested.
   StImportFastPaths mImportFastPaths{true};
   void SetUp() override {

@@ -26,6 +26,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "platform/progress.h"
+#include "script/parser_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/text_file_memory.h"
 #include "storage/text_io_test_util.h"
@@ -42,6 +43,8 @@ void CollectMessage(bool isError, const char* text) {
 
 class ImportNamesTest : public document_test::DocumentTest {
  protected:
+  // The importers make the parser when there is none; it goes with the test.
+  StTestParser parser;
   void SetUp() override {
     DocumentTest::SetUp();
     New();

@@ -19,6 +19,7 @@
 #include "documents/global.h"
 #include "import/api_import.h"
 #include "script/builtins/script_sandbox.h"
+#include "script/parser_test_util.h"
 #include "server/loopback_server_document_test_util.h"
 
 namespace {
@@ -38,6 +39,8 @@ std::string ReadAll(const std::string& path) {
 
 class ServerImportTest : public document_test::DocumentTest {
  protected:
+  // The importers make the parser when there is none; it goes with the test.
+  StTestParser parser;
   void SetUp() override {
     DocumentTest::SetUp();
     New();

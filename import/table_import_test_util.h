@@ -17,6 +17,7 @@
 #include "import/transaction_fields.h"
 #include "records/owned_record.h"
 #include "records/selection.h"
+#include "script/parser_test_util.h"
 #include "storage/text_file_memory.h"
 #include "storage/text_io_test_util.h"
 
@@ -30,6 +31,8 @@ inline void CollectMessage(bool isError, const char* text) {
 
 class TableImportTest : public document_test::DocumentTest {
  protected:
+  // The importers make the parser when there is none; it goes with the test.
+  StTestParser parser;
   void SetUp() override {
     DocumentTest::SetUp();
     New();

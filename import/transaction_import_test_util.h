@@ -41,6 +41,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "script/parser_test_util.h"
 #include "storage/schema.h"
 #include "storage/text_file_memory.h"
 #include "storage/text_io_test_util.h"
@@ -385,6 +386,8 @@ class TransactionImportTest : public document_test::DocumentTest {
     return all;
   }
 
+  // The importers make the parser when there is none; it goes with the test.
+  StTestParser parser;
   CMapList map;
   ImportResult result;
   std::vector<std::uint32_t> written;

@@ -12,6 +12,7 @@
 #include "platform/ui_port.h"
 #include "script/name_table_scope.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/pane.h"
 
@@ -50,11 +51,10 @@ TEST(CalculationText, FieldNamesHoldTheCallersFieldsAndTheDocumentValues) {
 
 class CalculationDialogTest : public SampleAppTest {
  protected:
+  StTestParser parser;  // the program's parser, whose global names hold the built-in functions
   void SetUp() override {
     SampleAppTest::SetUp();
     TheHeadlessUIPort().Reset();
-    // The program's parser, whose global names hold the built-in functions.
-    if (!gNameTable) MakeParser();
     spec.kind = kLayoutCalculation;
     spec.fields = {"Sales", "Costs"};
     spec.names = spec.fields;

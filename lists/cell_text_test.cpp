@@ -21,6 +21,7 @@
 #include "script/name_table.h"
 #include "script/name_table_scope.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "script/script_value.h"
 #include "selection/record_field_names.h"
 
@@ -30,7 +31,10 @@ RecordListColumn Calculated(const char* expression, char kind) {
   return RecordListColumn{80, kCalculatedField, kind, 0, std::string("Calc"), expression};
 }
 
-class CellTextTest : public list_test::SampleListTest {};
+class CellTextTest : public list_test::SampleListTest {
+ protected:
+  StTestParser parser;  // the program's parser, made afresh for each test
+};
 
 }  // namespace
 
@@ -79,7 +83,6 @@ TEST_F(CellTextTest, FieldsAndCalculatedColumnsOfARecord) {
 TEST_F(CellTextTest, AColumnCompiledInsideAScriptDoesNotHangOnTheScriptsNames) {
   OwnedRecord names = AllOf(10);
   ASSERT_TRUE(names->LoadAt(0));
-  if (!GlobalNameTable()) MakeParser();  // as at the program's start
   CColumnCalculator calculator(names.get());
   {
     OwnedNames script(new CNameTable(GlobalNameTable(), "script"));

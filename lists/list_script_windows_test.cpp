@@ -28,6 +28,7 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
+#include "script/parser_test_util.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/item_help.h"
 #include "platform/window/controls.h"
@@ -219,6 +220,7 @@ const char kGalleryDefinition[] =
 
 class ListScriptWindowsTest : public list_test::SampleWindowTest {
  protected:
+  StTestParser parser;  // made afresh again below, once the general built-ins are installed
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;

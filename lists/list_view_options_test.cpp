@@ -20,6 +20,7 @@
 #include "records/privileges.h"
 #include "records/schema_tables.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "scriptide/windows/resource_list_bytes.h"
 #include "ui/framework/key_characters.h"
 #include "ui/framework/machine_event.h"
@@ -38,6 +39,7 @@ std::int16_t FieldNumber(std::int16_t table, const std::string& name) {
 
 class ListViewOptionsTest : public list_test::SampleWindowTest {
  protected:
+  StTestParser parser;  // the program's parser, made afresh for each test
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
@@ -257,7 +259,6 @@ TEST_F(ListViewOptionsTest, TheFieldListSelectsByTypingAndStepsAlphabetically) {
 }
 
 TEST_F(ListViewOptionsTest, EditOpensACalculatedColumnsHeadingAndValueInTheCalculationWindow) {
-  if (!gNameTable) MakeParser();  // the built-in functions the expression is checked against
   bool edited = false;
   const bool accepted = RunAnswering<CListViewOptions>(
       [&](CListViewOptions& form) {

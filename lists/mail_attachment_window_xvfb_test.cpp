@@ -29,6 +29,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "ui/framework/application.h"
 
@@ -48,6 +49,7 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const StTestParser parser;  // the expression language the program starts with
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
   CWindowSystem& ws = both.layer->Windows();
@@ -56,7 +58,6 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
 
   // The twin opens the same preview and finds its Email tool, then keeps the picture of
   // the Mail Attachment window as it opens.
-  if (!gParser) MakeParser();
   std::int32_t command = 0;
   for (std::int32_t c : UpdateReportsMenu())
     if (GetFileMenuItemPath(c) == kReport) command = c;

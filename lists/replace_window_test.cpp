@@ -31,6 +31,7 @@
 #include "recwin/recwin_test_books.h"
 #include "script/builtins/replace_field.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "storage/shared_lock_file.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
@@ -45,9 +46,10 @@ constexpr std::int32_t kListsWithoutReplaceableFields[] = {12505, 12506, 12507, 
 
 class ReplaceWindowTest : public recwin_test::RecordWindowTest {
  protected:
+  // The built-ins of the expressions, as the windowed program makes them at start.
+  StTestParser parser;
   void SetUp() override {
     RecordWindowTest::SetUp();
-    if (!gNameTable) MakeParser();  // the built-ins of the expressions, as the windowed program makes them at start
     LastReplace() = {};
   }
   void TearDown() override {

@@ -32,6 +32,7 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "selection/search_expression.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
@@ -86,11 +87,11 @@ std::set<std::int32_t> Slots(CSelection& selection) {
 
 class SavedFiltersTest : public list_test::SampleWindowTest {
  protected:
+  StTestParser parser;  // the built-in functions the expressions are checked against
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
     TheHeadlessUIPort().Reset();
-    if (!gNameTable) MakeParser();  // the built-in functions the expressions are checked against
     gStandard = AllStoredFilters();
   }
 

@@ -24,6 +24,7 @@
 #include "previewwin/preview_window.h"
 #include "reports/run/report_run.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "ui/framework/desktop.h"
 
@@ -49,15 +50,14 @@ TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHead
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const StTestParser parser;  // the expression language the program starts with
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
   CWindowSystem& ws = both.layer->Windows();
   const Hwnd twinFrame = both.twin->Frame();
   const Rect outer = ws.GetWindowRect(twinFrame);
 
-  // The twin runs the same report from its Reports menu, with the expression language the
-  // program starts with.
-  if (!gParser) MakeParser();
+  // The twin runs the same report from its Reports menu.
   const std::vector<std::int32_t>& commands = UpdateReportsMenu();
   ASSERT_FALSE(commands.empty());
   std::int32_t command = 0;
@@ -161,12 +161,12 @@ TEST(PreviewOnDisplayTest, AZoomedPreviewKeepsItsScrollBarsAndItsPDFDialogLiesOn
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const StTestParser parser;  // the expression language the program starts with
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
   CWindowSystem& ws = both.layer->Windows();
   const Hwnd twinFrame = both.twin->Frame();
   const Rect outer = ws.GetWindowRect(twinFrame);
-  if (!gParser) MakeParser();
   std::int32_t command = 0;
   for (std::int32_t c : UpdateReportsMenu())
     if (GetFileMenuItemPath(c) == kReport) command = c;

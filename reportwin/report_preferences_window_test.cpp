@@ -32,6 +32,7 @@
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
 #include "reportwin/report_settings_dialog.h"
+#include "script/parser_test_util.h"
 #include "ui/framework/bartender.h"
 #include "script/parser.h"
 #include "storage/plugin_folders.h"
@@ -58,6 +59,7 @@ CReportDocument ShowZeroReport() {
 
 class ReportPreferencesTest : public ReportFolderTest {
  protected:
+  StTestParser parser;  // the program's parser, made afresh for each test
   void SetUp() override {
     ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
@@ -70,7 +72,6 @@ class ReportPreferencesTest : public ReportFolderTest {
       fs::remove(spool);
       return true;
     });
-    if (!gParser) MakeParser();
   }
   void TearDown() override {
     InstallSpoolPreviewShower(nullptr);

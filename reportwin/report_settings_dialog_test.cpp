@@ -23,6 +23,7 @@
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "storage/plugin_folders.h"
 #include "reportwin/report_folder_test_fixture.h"
 
@@ -100,6 +101,7 @@ int gPreviews = 0;
 
 class ReportSettingsDialogTest : public ReportFolderTest {
  protected:
+  StTestParser parser;  // the program's parser, made afresh for each test
   void SetUp() override {
     ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
@@ -113,7 +115,6 @@ class ReportSettingsDialogTest : public ReportFolderTest {
     });
     periods = CPeriods::Installed();
     ASSERT_NE(periods, nullptr);
-    if (!gParser) MakeParser();  // the expression language the program starts with
   }
   void TearDown() override {
     InstallSpoolPreviewShower(nullptr);

@@ -14,6 +14,7 @@
 #include "previewwin/preview_window.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "scriptide/plugins/plugin_menus.h"
 
 #include "app/program_on_display_test_fixture.h"
@@ -47,12 +48,12 @@ TEST(ReportSettingsOnDisplayTest, TheDialogFromTheReportsMenuLooksAsOnTheHeadles
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const StTestParser parser;  // the expression language the program starts with
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
 
   // The twin runs the same report from its Reports menu: first cancelled, for the
   // dialog's picture, then accepted, for the preview's.
-  if (!gParser) MakeParser();
   std::int32_t command = 0;
   for (std::int32_t c : UpdateReportsMenu())
     if (GetFileMenuItemPath(c) == kReport) command = c;

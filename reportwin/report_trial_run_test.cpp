@@ -29,6 +29,7 @@
 #include "reportwin/report_part_bar.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
@@ -72,6 +73,7 @@ std::string gViewed;
 
 class ReportTrialRunTest : public ReportFolderTest {
  protected:
+  StTestParser parser;  // the program's parser, made afresh for each test
   void SetUp() override {
     ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
@@ -89,7 +91,6 @@ class ReportTrialRunTest : public ReportFolderTest {
       gViewed = path;
       return true;
     });
-    if (!gParser) MakeParser();
   }
   void TearDown() override {
     TheHeadlessUIPort().SetKeyDown(kKeyOption, false);

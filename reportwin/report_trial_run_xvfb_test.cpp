@@ -20,6 +20,7 @@
 #include "reportwin/report_document_windows.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "storage/text_file_prompts.h"
 
 #include "app/sample_on_display_twin.h"
@@ -62,9 +63,9 @@ TEST(ReportTrialRunOnDisplayTest, PrintFromTheMenusWritesTheReportAndLooksAsOnTh
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const StTestParser parser;  // the expression language the program starts with
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  if (!gParser) MakeParser();
 
   // The twin: the same report (in a folder of its own) opened and printed, the settings
   // accepted and the file named by the test.

@@ -20,6 +20,7 @@
 #include "script/parser.h"
 #include "controls/edit_text.h"
 #include "script/compiler/compiler.h"
+#include "script/parser_test_util.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
 #include "scriptwin/script_name_dialog.h"
@@ -31,11 +32,11 @@ constexpr std::int32_t kScriptsCommand = 1021, kNewScriptCommand = 1046, kSaveCo
 
 class ScriptEditorTest : public SampleAppTest {
  protected:
+  StTestParser parser;  // the program's parser, made afresh for each test
   void SetUp() override {
     SampleAppTest::SetUp();
     // The script tables over the parser's global table, as the program starts them.
     DisposeScriptNameTables();
-    if (!gParser) MakeParser();
     InitScriptNameTables();
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include "foundation/object.h"
 #include "records/field_numbers.h"
 #include "records/selection.h"
+#include "script/parser_test_util.h"
 #include "selection/key_entries.h"
 #include "selection/key_value_set.h"
 #include "selection/local_selection.h"
@@ -45,7 +46,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Pairs(const std::vector<Key
 class LiveRecordsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    MakeParser();
+    parser = std::make_unique<StTestParser>();
     loaded = std::make_unique<LoadedBook>((std::filesystem::temp_directory_path() / "live.doc").string(), 900);
     CLFile* file = loaded->db.Table(kTransactionTable);
     const std::vector<KeyEntry> entries = KeyEntries(file->Key(0));
@@ -83,7 +84,10 @@ class LiveRecordsTest : public testing::Test {
     }
     lines->SetCurrentSlot(0);
   }
-  static void TearDownTestSuite() { loaded.reset(); }
+  static void TearDownTestSuite() {
+    loaded.reset();
+    parser.reset();
+  }
 
   static CLFile* File(std::int16_t table) { return loaded->db.Table(table); }
 
@@ -99,6 +103,7 @@ class LiveRecordsTest : public testing::Test {
     EXPECT_EQ(fromSlotMap, fromKey);
   }
 
+  static inline std::unique_ptr<StTestParser> parser;
   static inline std::unique_ptr<LoadedBook> loaded;
 };
 

@@ -16,6 +16,7 @@
 #include "reports/run/report_signatures.h"
 #include "reports/run/report_settings.h"
 #include "script/builtins/report_operation.h"
+#include "script/builtins/report_variables.h"
 #include "script/name_table.h"
 #include "storage/destination_file.h"
 #include "storage/file_types.h"
@@ -67,11 +68,10 @@ bool RangeAccepted(std::uint32_t& from, std::uint32_t& to, FourCharCode type) {
 
 bool DoReportOperation(const ReportOperationRequest& request, std::string& text) {
   CNameTable names(nullptr, "caller");
+  const StReportSettings settings(names);
   SetReportSettingsFromPairs(names, request.parameters);
-  const bool ok = APIDoReport(request.report, request.format, request.output, request.from, request.to,
-                              request.title, &names, text, request.noRemote, request.fontScale);
-  DisposeReportSettings(names);
-  return ok;
+  return APIDoReport(request.report, request.format, request.output, request.from, request.to, request.title, &names,
+                     text, request.noRemote, request.fontScale);
 }
 
 std::int32_t ReportOutputKind(const std::string& format, bool hasOutput) {

@@ -41,6 +41,7 @@
 #include "reports/run/report_settings.h"
 #include "reports/run/report_signatures.h"
 #include "reports/run/server_report.h"
+#include "script/builtins/report_variables.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
@@ -899,6 +900,7 @@ std::string RunReportFromCommand(const AssociativeList& parameters) {
   AssociativeList pairs = parameters;
   pairs.Add("override_doc_custom", "true");
   CNameTable names(nullptr, "caller");
+  const StReportSettings settings(names);
   SetReportSettingsFromPairs(names, pairs);
   Str255 cut;
   StringToPStr(parameters.Lookup("report"), cut);
@@ -915,6 +917,5 @@ std::string RunReportFromCommand(const AssociativeList& parameters) {
     RunCustomReport(path, &request, &names);
     spool = request.spoolPath;
   }
-  DisposeReportSettings(names);
   return spool;
 }

@@ -43,6 +43,7 @@
 #include "reports/run/report_signatures.h"
 #include "reports/run/server_report.h"
 #include "script/builtins/script_sandbox.h"
+#include "script/builtins/report_variables.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/identifier.h"
@@ -123,6 +124,7 @@ bool RunGSTFileOnServer(const std::string& path, const SGSTRunRequest& run, cons
   device.outputFile = run.outputFile;
   device.textResult = run.textResult;
   CNameTable names(nullptr, "gst");
+  const StReportSettings settings(names);
   names.Insert(NewVariableWithText("__source_sel", source.c_str()));
   std::string result;
   const ServerReportOutcome outcome =

@@ -18,6 +18,7 @@
 #include "script/loop_field_reading.h"
 #include "script/name_table.h"
 #include "script/parser.h"
+#include "script/parser_test_util.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
@@ -28,9 +29,9 @@ using namespace record_test;
 class RecordFieldsTest : public RecordDatabaseTest {
  protected:
   RecordFieldsTest() : RecordDatabaseTest(&CurrentSchema()) {}
+  StTestParser parser;  // the program's parser, made afresh for each test
   void SetUp() override {
     RecordDatabaseTest::SetUp();
-    MakeParser();
     InstallRecordFields();
   }
 

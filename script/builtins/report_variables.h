@@ -22,6 +22,18 @@ constexpr std::size_t kMaxReportValueBytes = 255;
 void SetReportSettingsFromPairs(CNameTable& names, const AssociativeList& pairs);
 // Disposes every identifier of the table and empties it.
 void DisposeReportSettings(CNameTable& names);
+// Disposes the table's report variables (DisposeReportSettings) when the scope ends, however
+// it ends: damage a report run meets unwinds past its caller to the command's answer.
+class StReportSettings {
+ public:
+  explicit StReportSettings(CNameTable& names) : mNames(names) {}
+  ~StReportSettings() { DisposeReportSettings(mNames); }
+  StReportSettings(const StReportSettings&) = delete;
+  StReportSettings& operator=(const StReportSettings&) = delete;
+
+ private:
+  CNameTable& mNames;
+};
 
 // The text cut to at most limit bytes without splitting a UTF-8 sequence.
 std::string CutReportText(const std::string& text, std::size_t limit = kMaxReportValueBytes);

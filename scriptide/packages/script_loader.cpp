@@ -236,14 +236,23 @@ bool LoadExternalScriptOrPackage(NativeHelperScript* host, const std::string& pa
   return loaded;
 }
 
+namespace {
+
+// Unloads the host's loaded scripts, then disposes them and the host.
+void UnloadAndDisposeHost(NativeHelperScript* host) {
+  for (CNativeScript* script : std::vector<CNativeScript*>(host->mScripts))
+    if (script->mLoaded) script->Unload();
+  host->DisposeScripts();
+  DisposeHost(host);
+}
+
+}  // namespace
+
 void UnloadPackageByPath(NativeHelperScript* host, const std::string& path) {
   NativeHelperScript* other = FindHostByPath(path, host);
   if (!other || other == HeadHost()) return;
   LogMessage("Unloading package %s", other->mName.c_str());
-  for (CNativeScript* script : std::vector<CNativeScript*>(other->mScripts))
-    if (script->mLoaded) script->Unload();
-  other->DisposeScripts();
-  DisposeHost(other);
+  UnloadAndDisposeHost(other);
 }
 
 bool LoadPreloadItem(const std::string& path) {
@@ -276,4 +285,13 @@ void LoadAutoloadScripts() {
   ForEachFileInFolderLocked(nullptr, &folder, 0, 0, [](void*, CFileSpec* entry, int, bool isFolder) {
     return !isFolder && LoadPreloadItem(entry->GetPathString());
   });
+}
+
+void UnloadAutoloadScripts() {
+  NativeHelperScript* host = HeadHost();
+  while (host) {
+    NativeHelperScript* const next = host->mNext;
+    if (host->mDomain == kPreloadDomain) UnloadAndDisposeHost(host);
+    host = next;
+  }
 }

@@ -30,6 +30,8 @@ void UnloadPackageByPath(NativeHelperScript* host, const std::string& path);
 // blob or package file is loaded into a new PreloadDomain host, checked against the
 // trusted signers; a refused file's empty host is disposed.
 void LoadAutoloadScripts();
+// Unloads and disposes every PreloadDomain host the walk made: the end of the windowed run.
+void UnloadAutoloadScripts();
 // One step of each Autoload walk (false: the walk goes on).
 bool LoadPreloadItem(const std::string& path);
 bool LoadAutoloadItem(const std::string& path);
