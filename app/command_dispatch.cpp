@@ -101,7 +101,7 @@
 #include "formdesign/fm_doc.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
-#include "ui/framework/budget_window.h"
+#include "recwin/budget_window.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"

@@ -3,11 +3,11 @@
 // or a semicolon refuse the paste; Tab wraps inside a 3 x 2 selection and Left stays at
 // column 0 of a single cell; copying prints budgets without decimals. The real grid's
 // ledger cells are the same operations over CLedger records.
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_grid.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/framework/budget_grid_test_util.h"
+#include "recwin/budget_grid_test_util.h"
 
 namespace {
 

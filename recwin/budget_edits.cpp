@@ -1,4 +1,4 @@
-#include "ui/framework/budget_edits.h"
+#include "recwin/budget_edits.h"
 
 #include <cmath>
 

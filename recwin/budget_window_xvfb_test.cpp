@@ -12,7 +12,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_grid.h"
 
 using namespace program_on_display;
 

@@ -1,4 +1,4 @@
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_grid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/framework/budget_window.h"
+#include "recwin/budget_window.h"
 
 #include <algorithm>
 
@@ -8,13 +8,14 @@
 #include "foundation/pstring.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
+#include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/working_copy.h"
 #include "ui/framework/bartender.h"
-#include "ui/framework/budget_edits.h"
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_edits.h"
+#include "recwin/budget_grid.h"
 #include "ui/framework/code_field_hooks.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/desktop.h"
@@ -127,11 +128,18 @@ void CBudgetWindow::ShowTab(EBalanceTab tab) {
   ShowColumns(BalanceColumns(*periods, tab));
 }
 
+void DeriveBudgetRows(CSelection& ledgers) {
+  KeepVisibleLedgers(ledgers);  // a user sees only the ledgers of accounts at or below their level
+  const std::int16_t byConcat[] = {LedgerFields::Concat};
+  const std::uint32_t ascending[] = {kDirectionAscending};
+  ledgers.VSortByField(1, byConcat, ascending);
+}
+
 void CBudgetWindow::Setup(void*) {
   if (!grid) return;
   CSelection* ledgers = NewSelection(kLedgerTable);
   ledgers->SelectAll();
-  KeepVisibleLedgers(*ledgers);  // a user sees only the ledgers of accounts at or below their level
+  DeriveBudgetRows(*ledgers);
   grid->SetLedgers(ledgers);
   for (CArrayRuler* ruler : mRulers) grid->AttachRuler(ruler);
   grid->editField = GetPane(kBudgetField);

@@ -47,6 +47,7 @@ struct PeriodColumns {
   std::int32_t count = 0;
 };
 class CPeriods;
+class CSelection;
 PeriodColumns BalanceColumns(const CPeriods& periods, EBalanceTab tab);
 
 // The tabs of the Budgets window and its buttons Fill Right, Fill Down, Distribute and
@@ -58,6 +59,9 @@ constexpr std::int32_t kFillRight = 30601, kFillDown = 30602, kDistribute = 3060
 // holds (the current period + 18, and no later than the last year with a name); All shows
 // the 48 budget periods, from the current period - 29.
 PeriodColumns BudgetColumns(const CPeriods& periods, EBudgetTab tab);
+// The grid's rows from a ledger selection (every ledger, or those found): narrowed to the
+// ledgers the user may see and sorted by Concat (account code and department) ascending.
+void DeriveBudgetRows(CSelection& ledgers);
 
 class CBudgetWindow : public CForm {
  public:

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_grid.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace budget_grid_test {

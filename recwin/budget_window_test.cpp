@@ -6,7 +6,7 @@
 // period. Rulers label both: periods above, codes, names and the year's budget totals to
 // the left, scrolling with the grid; a ruler click selects a whole row or column. Show B
 // Budgets switches the Budgets window to the ledgers' second set of budgets.
-#include "ui/framework/budget_window.h"
+#include "recwin/budget_window.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@
 #include "platform/window/controls.h"
 #include "platform/window/window_layer.h"
 #include "records/ledger.h"
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_grid.h"
+#include "recwin/budget_rows_test_util.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -49,8 +50,7 @@ class SpreadsheetWindowTest : public list_test::SampleListTest {
   }
   // The stored budget (A, or with b B) of the grid's row in the column's period.
   std::int32_t Stored(std::int32_t row, std::int32_t column, bool b = false) {
-    OwnedRecord ledgers = AllOf(kLedgerTable);
-    EXPECT_TRUE(ledgers->LoadAt(row));
+    OwnedRecord ledgers = budget_rows_test::StoredLedgerOfRow(*window->grid, row);
     return static_cast<CLedger*>(ledgers.get())->RBudget(window->grid->PeriodOfColumn(column), b);
   }
   std::unique_ptr<CWindowLayer> layer;
@@ -68,9 +68,8 @@ class BalancesWindowTest : public SpreadsheetWindowTest {
  protected:
   BalancesWindowTest() : SpreadsheetWindowTest(true) {}
   // The ledger's closing balance of the period.
-  static double Balance(std::int32_t row, std::int16_t period) {
-    OwnedRecord ledgers = AllOf(kLedgerTable);
-    EXPECT_TRUE(ledgers->LoadAt(row));
+  double Balance(std::int32_t row, std::int16_t period) {
+    OwnedRecord ledgers = budget_rows_test::StoredLedgerOfRow(*window->grid, row);
     return static_cast<CLedger*>(ledgers.get())->RBalance(period);
   }
 };
@@ -124,13 +123,13 @@ TEST_F(BudgetWindowTest, ClosingWritesTheTypedBudgetAndAsksNothing) {
   window->modified = true;
   const std::int32_t sign = grid.RowSign(0);
   const std::int16_t period = grid.PeriodOfColumn(1);
+  const std::string code = grid.RowName(0);
   TheHeadlessUIPort().Reset();
   TheHeadlessUIPort().QueueAnswer(2);  // Cancel, were the question asked
   EXPECT_TRUE(window->Close(false));
   EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
   EXPECT_EQ(OpenedBudgetWindow(), nullptr);
-  OwnedRecord ledgers = AllOf(kLedgerTable);
-  ASSERT_TRUE(ledgers->LoadAt(0));
+  OwnedRecord ledgers = budget_rows_test::StoredLedgerOfCode(code);
   EXPECT_EQ(static_cast<CLedger*>(ledgers.get())->RBudget(period, false), sign * 4);
 }
 
@@ -225,7 +224,7 @@ TEST_F(BalancesWindowTest, BalancesAndMovementsShowReadOnlyAndTheTabsChooseThePe
   EXPECT_EQ(grid.PeriodOfColumn(grid.columnCount - 1), current);
   ImageSurface* picture = layer->Windows().GetWindowImage(frame->Frame());  // the window inside the frame
   ASSERT_NE(picture, nullptr);
-  ExpectGoldenImage(*picture, "balances", "ui/framework");
+  ExpectGoldenImage(*picture, "balances", "recwin");
 
   // A row with a balance that moved in the current period.
   std::int32_t row = -1;

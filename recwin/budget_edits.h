@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_grid.h"
 
 // A whole-number total shared over count columns from the left: floor(total / count) each,
 // and the remainder as one more each in the first columns (100 over 3: 34 33 33; -100 over

@@ -1,11 +1,11 @@
 // The Budgets window's bulk changes over a grid kept in memory: shares of a total,
 // Fill Right and Fill Down over the selection (a credit row's budgets keep their sign),
 // Distribute, and Undo that a second Undo undoes; a read-only grid changes nothing.
-#include "ui/framework/budget_edits.h"
+#include "recwin/budget_edits.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/framework/budget_grid_test_util.h"
+#include "recwin/budget_grid_test_util.h"
 
 namespace {
 
