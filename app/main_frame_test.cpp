@@ -25,7 +25,7 @@
 #include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
 #include "reports/report_preferences.h"
-#include "ui/form_windows/new_form_type.h"
+#include "dialogs/new_form_type.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
 #include "ui/framework/modal_forms.h"

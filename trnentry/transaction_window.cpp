@@ -12,7 +12,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/smart_distribute.h"
 #include "accounting/system_lines.h"
-#include "controls/bank_menus.h"
+#include "dialogs/bank_menus.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"

@@ -17,7 +17,7 @@
 #include "accounting/shared_locks.h"
 #include "accounting/smart_distribute.h"
 #include "controls/edit_text.h"
-#include "controls/enumeration_popup.h"
+#include "dialogs/enumeration_popup.h"
 #include "controls/popup.h"
 #include "documents/document_services.h"
 #include "documents/global.h"
