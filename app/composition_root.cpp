@@ -22,6 +22,7 @@
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
 #include "app/product_links.h"
+#include "app/toolkit_books_port.h"
 #include "documents/service_addresses.h"
 #include "server/cloud_gateway.h"
 #include "dialogs/cloud_connection_window.h"
@@ -421,6 +422,9 @@ BV_STARTUP_CODE void InstallEngineServices() {
   InstallRecordWindowServices();
   // Code fields of the framework's windows check their codes and offer choice lists.
   InstallCodeFieldChecks();
+  // The window framework and the controls read the document's preferences and periods and
+  // reach the script language through one port.
+  InstallProgramToolkitBooks();
   // A field checked against a validation list offers the list's items in the Choices
   // window when what was typed matches several of them or none.
   SetFieldListChooserRoutine(&ChooseValidationListItem);
