@@ -1,9 +1,12 @@
 // The built program on an X display: Show > Budgets (Ctrl+6) opens the Budgets window on
 // the A budgets; Edit > Budgets > Show B Budgets switches it to the B budgets, where a
-// number typed on the grid and Tab become the first ledger's B budget of the year's first
+// number typed on the grid and Tab become the first ledger's (by Concat) B budget of the year's first
 // period. After File > Exit the document checks clean and the ledger holds the budget,
 // its A budget untouched.
 #include <string>
+
+// Before the display fixture: X11 defines Status, a field name of the schema.
+#include "records/field_numbers.h"
 
 #include "accounting/periods.h"
 #include "app/program_on_display_test_fixture.h"
@@ -38,6 +41,10 @@ TEST_F(BudgetsOnDisplayTest, TheBBudgetsTakeANumberTypedOnTheGrid) {
   OwnedRecord ledgers(NewRecordForTable(kLedgerTable));
   CSelection* all = NewSelection(kLedgerTable);
   all->SelectAll();
+  // The grid's first row: the first ledger by Concat.
+  const std::int16_t byConcat[] = {LedgerFields::Concat};
+  const std::uint32_t ascending[] = {kDirectionAscending};
+  all->VSortByField(1, byConcat, ascending);
   ledgers->AttachSelection(all);
   ledgers->ownsSelection = 1;
   ASSERT_TRUE(ledgers->LoadAt(0));
