@@ -15,7 +15,7 @@
 
 #include "app/home_window.h"
 #include "app/quoms_app.h"
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "output/font_names.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "controls/goto_page.h"
 #include "controls/icon_pane.h"
 #include "controls/scroll_pane.h"

@@ -1,7 +1,7 @@
 // The Font Style window on the headless host: the installed fonts it offers, Plain against
 // the other style boxes, a size that is not listed, mixed editing that leaves alone what
 // was left mixed, and ChooseFontForItem's font numbers.
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 
 #include <algorithm>
 #include <cctype>
