@@ -9,6 +9,7 @@
 #include "documents/global_preferences.h"
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
+#include "documents/recent_documents.h"
 #include "documents/sounds.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -21,6 +22,7 @@
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
+#include "storage/file_spec.h"
 
 using documents_data::kPreferenceKeysTable;
 
@@ -76,6 +78,20 @@ bool CProgramToolkitBooks::EvaluateFormula(const std::string& expression, std::s
   parser.ReleaseOperands();
   formatter.mMoneyFormat = saved;
   return parsed;
+}
+
+std::vector<RecentDocument> CProgramToolkitBooks::RecentDocuments() {
+  std::vector<RecentDocument> documents;
+  for (const std::string& path : RecentDocumentsList()) {
+    RecentDocument document{path, path.substr(path.find_last_of('/') + 1), IsServerEntry(path)};
+    if (document.server) {
+      CFileSpec spec;
+      spec.SetPath(path.c_str());
+      document.name = spec.GetNameString();
+    }
+    documents.push_back(std::move(document));
+  }
+  return documents;
 }
 
 void CProgramToolkitBooks::PlaySound(std::int16_t sound) { PlaySoundEffect(sound); }

@@ -1,6 +1,7 @@
 // The program's answers to the window framework's and the controls' questions about the
 // books (ui/framework/toolkit_books.h): the open document's preferences and history periods,
-// whether it is read-only, its sounds, and the script language's names, stops and clicks.
+// whether it is read-only, the recent documents, its sounds and privileges, and the script
+// language's formulas, names, stops and clicks.
 // The composition root installs it for every run.
 #pragma once
 
@@ -15,6 +16,7 @@ class CProgramToolkitBooks : public MToolkitBooks {
   std::string HistoryPeriodBadge(int n) override;
   bool FormulasAllowed() override;
   bool EvaluateFormula(const std::string& expression, std::string& result) override;
+  std::vector<RecentDocument> RecentDocuments() override;
   void PlaySound(std::int16_t sound) override;
   bool IsScriptGlobal(const std::string& name) override;
   void AnsweredWithCtrlShift(bool held) override;

@@ -1,7 +1,8 @@
 // The books as the window framework and the controls ask for them: the few answers of the
 // open document (its preferences, the names of its history periods, whether it may be
-// changed) and of the script language (a global name, a script stopped, the clicks a
-// script counts) that the toolkit needs without including the books' folders. One port
+// changed, the recent documents, the user's right to formulas) and of the script language
+// (a field's formula, a global name, a script stopped, the clicks a script counts) that
+// the toolkit needs without including the books' folders. One port
 // object, installed by the composition root (app/toolkit_books_port.h); until then every
 // answer is neutral, as with no document open. Main thread.
 #pragma once
@@ -9,6 +10,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A document of the File menu's Open Recent list: its path as kept (a server document's
+// holds its name, a tab and its address), the name the menu shows, whether it is on a server.
+struct RecentDocument {
+  std::string path;
+  std::string name;
+  bool server = false;
+};
 
 class MToolkitBooks {
  public:
@@ -30,6 +40,8 @@ class MToolkitBooks {
   virtual bool FormulasAllowed() { return false; }
   // The value of the expression as a field shows it; false when it does not parse.
   virtual bool EvaluateFormula(const std::string&, std::string&) { return false; }
+  // The recent documents, newest first; none until the program keeps the list.
+  virtual std::vector<RecentDocument> RecentDocuments() { return {}; }
   // Plays the sound effect of the number (a coach tip's).
   virtual void PlaySound(std::int16_t) {}
   // Whether the name is one of the script language's global names (or their parents').
