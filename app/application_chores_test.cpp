@@ -26,7 +26,7 @@
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 #include "storage/file_test_util.h"
-#include "ui/form_windows/new_form_type.h"
+#include "dialogs/new_form_type.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/data/application_preference_items_table.h"
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "controls/tab_control.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"

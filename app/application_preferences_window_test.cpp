@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "app/sample_app_test_fixture.h"
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "ui/framework/pane.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"

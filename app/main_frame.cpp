@@ -32,7 +32,7 @@
 #include "app/new_document_assistant.h"
 #include "recwin/opening_balances_window.h"
 #include "reports/report_preferences.h"
-#include "ui/form_windows/new_form_type.h"
+#include "dialogs/new_form_type.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"

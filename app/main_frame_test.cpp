@@ -15,7 +15,7 @@
 
 #include "app/home_window.h"
 #include "app/quoms_app.h"
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "output/font_names.h"
@@ -25,7 +25,7 @@
 #include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
 #include "reports/report_preferences.h"
-#include "ui/form_windows/new_form_type.h"
+#include "dialogs/new_form_type.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
 #include "ui/framework/modal_forms.h"

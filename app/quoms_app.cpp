@@ -27,7 +27,7 @@
 #include "platform/ui_port.h"
 #include "printwin/form_test_window.h"
 #include "platform/window/window_system.h"
-#include "ui/form_windows/new_form_type.h"
+#include "dialogs/new_form_type.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"

@@ -12,7 +12,7 @@
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/special_folders.h"
-#include "ui/form_windows/save_copy_window.h"
+#include "dialogs/save_copy_window.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/testing/private_bus.h"
 #include "foundation/base64.h"
 #include "server/server_document_test_util.h"
-#include "ui/form_windows/connect_window.h"
+#include "dialogs/connect_window.h"
 #include "ui/framework/modal_forms.h"
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"

@@ -9,7 +9,7 @@
 #include "accounting/periods.h"
 #include "controls/icon_pane.h"
 #include "controls/popup.h"
-#include "controls/popup_builders.h"
+#include "dialogs/popup_builders.h"
 #include "documents/global.h"
 #include "documents/record_pictures.h"
 #include "documents/window_choices.h"
@@ -36,7 +36,7 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "selection/search_expression.h"
-#include "ui/form_windows/layout_form_window.h"
+#include "dialogs/layout_form_window.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
-#include "ui/form_windows/layout_form_window.h"
+#include "dialogs/layout_form_window.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "scriptide/windows/form_file.h"
 #include "ui/designer/program_layouts.h"
 #include "ui/framework/find_text.h"
-#include "ui/form_windows/save_copy_window.h"
+#include "dialogs/save_copy_window.h"
 #include "ui/framework/window.h"
 
 #include "app/program_on_display_test_fixture.h"

@@ -9,7 +9,7 @@
 #include "accounting/record_rewrite.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/posting_services.h"
-#include "controls/bank_menus.h"
+#include "dialogs/bank_menus.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/default_date.h"

@@ -33,7 +33,7 @@ enum class BankFilter {
   kHolding,    // receipts holding accounts only
   kReconcile,  // accounts that must be reconciled
 };
-// The bank accounts of the filter as every bank popup offers them (controls/bank_menus.h):
+// The bank accounts of the filter as every bank popup offers them (dialogs/bank_menus.h):
 // within the user's security level, without "~" codes and accounts whose Flags are
 // negative (unless that leaves none), in code order; with currency given, only those kept
 // in that currency (empty and the home code both mean the home currency).

@@ -16,7 +16,7 @@
 #include "banking/payment_methods.h"
 #include "banking/receipt_details_window.h"
 #include "controls/edit_text.h"
-#include "controls/enumeration_popup.h"
+#include "dialogs/enumeration_popup.h"
 #include "controls/popup.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"

@@ -6,9 +6,6 @@
 
 #include "controls/field_options.h"
 #include "controls/field_text.h"
-#include "documents/global.h"
-#include "documents/global_preferences.h"
-#include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
@@ -20,9 +17,6 @@
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
-#include "script/parser.h"
-#include "script/script_value.h"
-#include "script/value_conversions.h"
 #include "ui/framework/edit_commands.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/bartender.h"
@@ -30,6 +24,7 @@
 #include "ui/framework/form.h"
 #include "ui/framework/form_focus.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/toolkit_books.h"
 
 bool gSelectAllOnEntry = true;
 
@@ -40,7 +35,6 @@ constexpr std::uintptr_t kDawdleTimer = 0xED17;
 constexpr std::uint32_t kChangePauseTicks = 28;
 constexpr int kReadOnlyMessage = 216, kRangeMessage = 9;
 constexpr int kReadOnlyAlertFrom = 4;
-constexpr std::int32_t kFormulaOutputFormat = 9;
 // The edit keys of the native control, as the menu commands they stand for.
 constexpr std::int32_t kUndoCommand = 16, kRedoCommand = 17, kCutCommand = 18, kCopyCommand = 19, kPasteCommand = 20,
                        kClearCommand = 21;
@@ -68,26 +62,6 @@ std::uint32_t UpperCase(std::uint32_t c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // Latin-1 letters
   return c;
-}
-
-// Evaluates an expression text for a field; false when it does not parse.
-bool EvaluateFormula(const std::string& expression, std::string& result) {
-  if (!gNameTable) MakeParser();
-  CNumFormatter& formatter = StartNumFormatter();
-  const std::int32_t saved = formatter.mMoneyFormat;
-  formatter.mMoneyFormat = kFormulaOutputFormat;
-  CParser parser;
-  ScriptValue value;
-  const bool parsed = parser.ParseExpression(expression.c_str(), value, gNameTable);
-  if (parsed) {
-    char buffer[1021];
-    ValueToCString(parser.Modes(), value, buffer, sizeof buffer);
-    result = buffer;
-  }
-  value.Clear();
-  parser.ReleaseOperands();
-  formatter.mMoneyFormat = saved;
-  return parsed;
 }
 
 // The completer (auto-completion or the date picker) serving the field, or null.
@@ -467,9 +441,9 @@ bool CXEditText::FinishEditing() {
   TakeCompletion();
   const std::string text = GetText();
   if (!text.empty() && text[0] == '=' && !(editFlags & kEditNoFormulas)) {
-    if (CheckPrivilege(kExpressionEvaluationPrivilege, false)) {
+    if (ToolkitBooks().FormulasAllowed()) {
       std::string result;
-      if (!EvaluateFormula(CutUTF8(text.substr(1), 255), result)) {
+      if (!ToolkitBooks().EvaluateFormula(CutUTF8(text.substr(1), 255), result)) {
         Beep();
         return stay();
       }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/toolkit_books_port.h"
 #include "controls/form_items.h"
 #include "documents/document_test_util.h"
 #include "documents/privileges.h"
@@ -268,6 +269,10 @@ TEST_F(EditTextTest, AFieldThatKeepsTheUserStopsTheButtons) {
 // leaving closes it.
 class EditTextCompleterTest : public EditTextTest {
  protected:
+  void SetUp() override {
+    EditTextTest::SetUp();
+    InstallProgramToolkitBooks();  // the picker's mode is a preference of the document
+  }
   void SetPickerMode(std::int16_t mode) {
     const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("dPik"));
     ASSERT_NE(key, nullptr);
@@ -389,6 +394,7 @@ class EditTextFormulaTest : public EditTextTest {
  protected:
   void SetUp() override {
     EditTextTest::SetUp();
+    InstallProgramToolkitBooks();  // the program works formulas out in the script language
     InstallSelectionEngine();
     InstallCurrentSchema();
     gGlobal->SetDefaults();

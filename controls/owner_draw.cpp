@@ -6,10 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "accounting/periods.h"
 #include "controls/data/swatch_colours_table.h"
 #include "controls/popup.h"
-#include "documents/periods_and_tax.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/pstring.h"
 #include "platform/drawing/graphics.h"
@@ -23,6 +21,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/gdi_drawing.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/window.h"
 
 using controls_data::kSwatchColoursTable;
@@ -77,9 +76,7 @@ std::string PeriodBadgeName(std::int16_t period, std::int16_t current, int perio
 
 void DrawPeriodBadge(CPopup& popup, CWindowDC& dc, std::int32_t x, std::int32_t y, int n) {
   (void)popup;
-  if (!gPeriods) return;
-  const std::string badge =
-      PeriodBadgeName(gPeriods->PeriodForHistoryItem(n, true), gPeriods->Current(), gPeriods->Block().PeriodsPerYear);
+  const std::string badge = ToolkitBooks().HistoryPeriodBadge(n);
   if (badge.empty()) return;
   // The badge: its name in the small font on a light panel, framed in the frame grey.
   const Rect panel{x + 6, y + 2, x + 6 + Up(24), y + 2 + Up(12)};

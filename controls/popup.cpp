@@ -7,7 +7,6 @@
 #include "controls/data/label_widths_table.h"
 #include "controls/field_options.h"
 #include "controls/owner_draw.h"
-#include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
 #include "foundation/draw_utils.h"
 #include "foundation/process_state.h"
@@ -24,6 +23,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/gdi_drawing.h"
 #include "ui/framework/popup_menu.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/window.h"
 
 using controls_data::kLabelWidthsTable;
@@ -155,7 +155,7 @@ void CPopup::MakeComboBox() {
           }
           case WM_CHAR:
             if (passed) return 0;
-            if (key >= 32 && key < 256 && GlobalPreferenceOn("comb")) {
+            if (key >= 32 && key < 256 && ToolkitBooks().PreferenceOn("comb")) {
               TypeAhead(static_cast<char>(key));
               return 0;
             }
@@ -371,7 +371,7 @@ void CPopup::Draw(const Rect& r) {
                    {textLeft, text.top, text.right, text.bottom}, 'L');
     dc->SetTextColor(0);
   }
-  if (!gWindowsCompositing || !selfDrawn) return;
+  if (!ToolkitBooks().WindowsCompositing() || !selfDrawn) return;
   // The closed box of a popup without a live combo box.
   const std::int32_t s1 = Up(1);
   Rect box{frame.left + labelOffset + Up(3), frame.top, frame.right - 1, frame.bottom - 1};

@@ -10,7 +10,7 @@
 
 #include "controls/field_options.h"
 #include "controls/form_items.h"
-#include "controls/popup_builders.h"
+#include "dialogs/popup_builders.h"
 #include "records/name.h"
 #include "platform/embedded_resources.h"
 #include "scriptide/windows/window_definition.h"

@@ -7,11 +7,11 @@
 #include "platform/window/device_context.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
-#include "script/compiler/script_debugging.h"
 #include "ui/framework/application.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/window.h"
 #include "ui/framework/x_window.h"
 
@@ -80,7 +80,7 @@ void CProgressWindow::ItemHit(std::int16_t item) {
   if (item == kStopItem) {
     LogMessage("Progress: Stop pressed");
     PressProgressStop();
-    StopRunningScriptOnCtrlShift(gWindowSystem->GetKeyState(VK_CONTROL) < 0 && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
+    ToolkitBooks().AnsweredWithCtrlShift(gWindowSystem->GetKeyState(VK_CONTROL) < 0 && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
   }
 }
 

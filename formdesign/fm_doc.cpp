@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "controls/goto_page.h"
 #include "controls/icon_pane.h"
 #include "controls/scroll_pane.h"
@@ -51,7 +51,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
-#include "ui/form_windows/layout_form_window.h"
+#include "dialogs/layout_form_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "platform/window/drag_drop.h"

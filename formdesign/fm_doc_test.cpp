@@ -12,7 +12,7 @@
 #include <fstream>
 #include <optional>
 
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "controls/picture.h"
 #include "controls/form_items.h"
 #include "documents/standard_plugins.h"

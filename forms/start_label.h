@@ -3,7 +3,7 @@
 // choose the label at which printing starts, so that a part-used sheet is used up. The
 // labels before the chosen one stay empty.
 //
-// The question needs a window: the windowed program installs one (ui/form_windows); a run
+// The question needs a window: the windowed program installs one (dialogs/); a run
 // without windows starts at the first label. Labels are numbered from 1 in the order they
 // print: across each row first, or down each column first when the layout says so.
 #pragma once

@@ -45,6 +45,22 @@ class BudgetSheetJourney : public CPrintingJourney {
     Keys("Return");
     ASSERT_TRUE(WaitUntilGone("Find")) << Screen();
   }
+  // The row of the code, typed in "Go to account:", shown when the grid has it (the rows
+  // are the ledgers by code, more than fit the window).
+  std::optional<DrawnText> Row(const std::string& code) {
+    ClickBeside("Go to account:", 60, kBudgets);
+    Keys("ctrl+a");
+    Type(code);
+    Keys("Return");
+    return ShownRow(code);
+  }
+  // A row's code drawn in the grid's row ruler (not the same text typed in "Go to account:").
+  std::optional<DrawnText> ShownRow(const std::string& code) const {
+    const std::optional<DrawnText> label = Shown("Go to account:");
+    for (const DrawnText& drawn : DrawnTexts(kBudgets))
+      if (drawn.text == code && label && drawn.rect.top > label->rect.bottom) return drawn;
+    return std::nullopt;
+  }
   std::optional<DrawnText> Shown(const std::string& text) const {
     for (const DrawnText& drawn : DrawnTexts(kBudgets))
       if (drawn.text == text) return drawn;
@@ -52,7 +68,7 @@ class BudgetSheetJourney : public CPrintingJourney {
   }
   // Where the row of the ledger and the column of the period cross.
   Point CellOf(const std::string& code, const std::string& period) const {
-    const std::optional<DrawnText> row = Shown(code), column = Shown(period);
+    const std::optional<DrawnText> row = ShownRow(code), column = Shown(period);
     EXPECT_TRUE(row && column) << code << " " << period << ": " << Joined(kBudgets);
     if (!row || !column) return {};
     return {(column->rect.left + column->rect.right) / 2, (row->rect.top + row->rect.bottom) / 2};
@@ -63,6 +79,7 @@ TEST_F(BudgetSheetJourney, TheGridPrintsToAPdfFindNarrowsItsRowsAndADroppedFileI
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Choose({"Show", "Budgets"});
   ASSERT_TRUE(WaitForWindow(kBudgets)) << Screen();
+  ASSERT_TRUE(Row("BANK1")) << Joined(kBudgets);
   ClickAt(CellOf("BANK1", "Mar:2024/25"));
   Type("4321");
   Keys("Return");
@@ -74,12 +91,13 @@ TEST_F(BudgetSheetJourney, TheGridPrintsToAPdfFindNarrowsItsRowsAndADroppedFileI
   EXPECT_NE(printed.find("4321"), std::string::npos) << printed;
 
   // Find narrows the rows to the ledgers found; Find All shows every one again.
-  ASSERT_TRUE(Shown("ACCPAY")) << Joined(kBudgets);
+  ASSERT_TRUE(Row("ACCPAY")) << Joined(kBudgets);
   ASSERT_NO_FATAL_FAILURE(FindAccount("BANK"));
-  EXPECT_TRUE(Shown("BANK1")) << Joined(kBudgets);
-  EXPECT_FALSE(Shown("ACCPAY")) << Joined(kBudgets);
+  EXPECT_TRUE(ShownRow("BANK1")) << Joined(kBudgets);
+  EXPECT_FALSE(Row("ACCPAY")) << Joined(kBudgets);
   Choose({"Select", "Find All"});
-  EXPECT_TRUE(Shown("ACCPAY")) << Joined(kBudgets);
+  EXPECT_TRUE(Row("ACCPAY")) << Joined(kBudgets);
+  ASSERT_TRUE(Row("BANK1")) << Joined(kBudgets);
 
   // A budget file (a line of headings, then BANK1's) dropped on BANK1's May cell imports
   // from May on.
@@ -124,17 +142,17 @@ TEST_F(BudgetSheetJourney, AUserBelowAnAccountsSecurityLevelSeesNoneOfItsLedgers
   Choose({"Show", "Budgets"});
   ASSERT_TRUE(WaitForWindow(kBudgets)) << Screen();
   ASSERT_NO_FATAL_FAILURE(FindAccount("6000"));
-  ASSERT_TRUE(Shown("6000")) << Joined(kBudgets);
+  ASSERT_TRUE(ShownRow("6000")) << Joined(kBudgets);
   CloseWindow(kBudgets);
 
   ASSERT_NO_FATAL_FAILURE(ReopenSampleAs("Clerk", "counter"));
   Choose({"Show", "Budgets"});
   ASSERT_TRUE(WaitForWindow(kBudgets)) << Screen();
-  ASSERT_TRUE(Shown("BANK1")) << Joined(kBudgets);
+  ASSERT_TRUE(Row("BANK1")) << Joined(kBudgets);
   ASSERT_NO_FATAL_FAILURE(FindAccount("6000"));
-  EXPECT_FALSE(Shown("6000")) << "Find: " << Joined(kBudgets);
+  EXPECT_FALSE(ShownRow("6000")) << "Find: " << Joined(kBudgets);
   Choose({"Select", "Find All"});
-  EXPECT_TRUE(Shown("BANK1")) << Joined(kBudgets);
+  EXPECT_TRUE(Row("BANK1")) << Joined(kBudgets);
   const std::string printed = PrintedText(Documents() + "/clerk budgets.pdf");
   EXPECT_NE(printed.find("Computer Equipment"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("6000"), std::string::npos) << printed;

@@ -38,7 +38,7 @@
 #include "sample/sample_resource.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
-#include "ui/form_windows/spool_wait_window.h"
+#include "dialogs/spool_wait_window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "controls/enumeration_popup.h"
+#include "dialogs/enumeration_popup.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"

@@ -7,7 +7,7 @@
 #include "accounting/periods.h"
 #include "controls/border.h"
 #include "controls/edit_text.h"
-#include "controls/filter_menus.h"
+#include "dialogs/filter_menus.h"
 #include "controls/static_text.h"
 #include "controls/status_text.h"
 #include "controls/toolbar.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "controls/enumeration_popup.h"
+#include "dialogs/enumeration_popup.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/failure.h"

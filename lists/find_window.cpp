@@ -6,7 +6,7 @@
 
 #include "accounting/periods.h"
 #include "controls/edit_text.h"
-#include "controls/enumeration_popup.h"
+#include "dialogs/enumeration_popup.h"
 #include "controls/popup.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/app_flags.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "controls/popup_builders.h"
+#include "dialogs/popup_builders.h"
 #include "controls/toolbar.h"
 #include "documents/global.h"
 #include "export/record_exports.h"

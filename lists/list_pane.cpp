@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "controls/speak_selection.h"
+#include "dialogs/speak_selection.h"
 #include "foundation/colour_table.h"
 #include "foundation/int_set.h"
 #include "lists/list_view_options.h"

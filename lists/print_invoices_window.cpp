@@ -54,7 +54,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
-#include "ui/form_windows/layout_form_window.h"
+#include "dialogs/layout_form_window.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"

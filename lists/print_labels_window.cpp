@@ -17,7 +17,7 @@
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
 #include "reports/run/report_settings.h"
-#include "ui/form_windows/layout_form_window.h"
+#include "dialogs/layout_form_window.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 

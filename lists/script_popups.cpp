@@ -1,6 +1,6 @@
 #include "lists/script_popups.h"
 
-#include "controls/history_period_popup.h"
+#include "dialogs/history_period_popup.h"
 #include "controls/popup.h"
 #include "foundation/pstring.h"
 #include "records/colour_labels.h"

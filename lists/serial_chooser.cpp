@@ -2,7 +2,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "controls/popup.h"
-#include "controls/popup_builders.h"
+#include "dialogs/popup_builders.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"

@@ -1,6 +1,6 @@
 #include "lists/speak_form.h"
 
-#include "controls/speak_selection.h"
+#include "dialogs/speak_selection.h"
 #include "foundation/int_set.h"
 #include "lists/list_selection.h"
 #include "lists/string_list_panes.h"

@@ -8,7 +8,7 @@
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
 #include "platform/window/window_system.h"
-#include "ui/form_windows/rollback_window.h"
+#include "dialogs/rollback_window.h"
 #include "ui/framework/application.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_layer.h"

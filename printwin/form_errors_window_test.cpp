@@ -13,7 +13,7 @@
 #include "forms/form_printer.h"
 #include "output/output_device.h"
 #include "storage/temp_folder.h"
-#include "ui/form_windows/rollback_window.h"
+#include "dialogs/rollback_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_test_fixture.h"
 

@@ -20,7 +20,7 @@
 #include "reportwin/report_folder_test_fixture.h"
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
-#include "ui/form_windows/new_form_type.h"
+#include "dialogs/new_form_type.h"
 #include "ui/framework/control.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "selection/search_expression.h"
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
-#include "ui/form_windows/layout_form_window.h"
+#include "dialogs/layout_form_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"

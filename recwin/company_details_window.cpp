@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "accounting/shared_locks.h"
-#include "controls/picture_logo_window.h"
+#include "dialogs/picture_logo_window.h"
 #include "documents/document_hooks.h"
 #include "documents/general_data.h"
 #include "documents/global.h"

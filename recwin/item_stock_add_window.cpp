@@ -3,7 +3,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
-#include "controls/popup_builders.h"
+#include "dialogs/popup_builders.h"
 #include "documents/global.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

@@ -11,7 +11,7 @@
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
-#include "controls/popup_builders.h"
+#include "dialogs/popup_builders.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/privileges.h"

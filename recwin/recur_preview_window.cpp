@@ -2,7 +2,7 @@
 
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "ui/form_windows/rollback_window.h"
+#include "dialogs/rollback_window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/pstring.h"
 #include "records/raw_fields.h"
 #include "recwin/recur_preview_window.h"
-#include "ui/form_windows/rollback_window.h"
+#include "dialogs/rollback_window.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 

@@ -7,7 +7,6 @@
 
 #include "controls/toolbar.h"
 #include "documents/privileges.h"
-#include "documents/visible_ledgers.h"
 #include "lists/budget_import_window.h"
 #include "lists/file_list.h"
 #include "lists/find_window.h"
@@ -16,10 +15,10 @@
 #include "records/data/tables/privilege_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "recwin/budget_grid.h"
 #include "recwin/spreadsheet_print.h"
 #include "storage/working_copy.h"
 #include "ui/framework/bartender.h"
-#include "ui/framework/budget_grid.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/drop_target.h"
 #include "ui/framework/framework_layer.h"
@@ -52,7 +51,7 @@ void CSpreadsheetForm::Setup(void* parameter) {
   if (!grid) return;
   mRows = NewSelection(kLedgerTable);
   mRows->SelectAll();
-  KeepVisibleLedgers(*mRows);
+  DeriveBudgetRows(*mRows);
   if (!Balances()) InstallBudgetToolbar();
   RegisterDropTarget();
 }
@@ -93,8 +92,8 @@ void CSpreadsheetForm::FindRows(std::int32_t command) {
   } else if (!RunFindDialog(*mRows, nullptr)) {
     return;  // cancelled: rows and columns stay
   }
-  // What was found is narrowed to the ledgers the user may see, as every row is.
-  KeepVisibleLedgers(*mRows);
+  // What was found is narrowed to the ledgers the user may see and sorted, as every row is.
+  DeriveBudgetRows(*mRows);
   grid->SetLedgers(CopyOf(*mRows));
   grid->ScrollTo({0, 0}, false);
   // The columns are laid again from the first cell; a budget change can no longer be undone.

@@ -1,5 +1,5 @@
 // CSpreadsheetForm: the Budgets and Balances windows as the program opens them (Show >
-// Budgets, Show > Balances): the grid window of ui/framework/budget_window.h with what it
+// Budgets, Show > Balances): the grid window of recwin/budget_window.h with what it
 // takes from the list windows: the Budgets toolbar (tool set 99: Fill Down, Fill Right,
 // Distribute, Sum, Find and the budget A/B menu), File > Print and Page Setup (print options
 // 208, spreadsheet_print.h), Select > Find..., Advanced Find... and Find All over the
@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "ui/framework/budget_grid.h"
-#include "ui/framework/budget_window.h"
+#include "recwin/budget_grid.h"
+#include "recwin/budget_window.h"
 
 class CSelection;
 class CToolbar;

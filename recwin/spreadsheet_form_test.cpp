@@ -7,19 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "accounting/periods.h"
 #include "app/main_frame.h"
 #include "foundation/pstring.h"
 #include "controls/toolbar.h"
+#include "lists/file_list.h"
 #include "lists/find_window.h"
 #include "lists/list_test_books.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/drag_drop.h"
 #include "platform/window/window_layer.h"
 #include "records/ledger.h"
+#include "recwin/budget_rows_test_util.h"
 #include "recwin/spreadsheet_print.h"
 #include "reports/report_device.h"
 #include "ui/framework/window.h"
@@ -53,8 +58,7 @@ class SpreadsheetFormTest : public list_test::SampleListTest {
     list_test::SampleListTest::TearDown();
   }
   std::int32_t Stored(std::int32_t row, std::int32_t column) {
-    OwnedRecord ledgers = AllOf(kLedgerTable);
-    EXPECT_TRUE(ledgers->LoadAt(row));
+    OwnedRecord ledgers = budget_rows_test::StoredLedgerOfRow(*window->grid, row);
     return static_cast<CLedger*>(ledgers.get())->RBudget(window->grid->PeriodOfColumn(column), false);
   }
   // The screen point in the middle of a cell of the grid.
@@ -105,6 +109,26 @@ TEST_F(SpreadsheetFormTest, TheGridPrintsInBandsOfPeriodsWithEachLedgersCodeName
   EXPECT_NE(text.find(code), std::string::npos) << text;
   EXPECT_EQ(text.find(grid.RowName(1)), std::string::npos) << "a row not highlighted: " << text;
   std::filesystem::remove(pdf);
+}
+
+TEST_F(SpreadsheetFormTest, TheRowsAreTheLedgersByCodeAsOpenedAndAfterFindAll) {
+  CArrayPane& grid = *window->grid;
+  const auto codes = [&grid] {
+    std::vector<std::string> shown;
+    for (std::int32_t row = 0; row < grid.rowCount; ++row) shown.push_back(grid.RowName(row));
+    return shown;
+  };
+  std::vector<std::string> stored;
+  OwnedRecord ledgers = AllOf(kLedgerTable);
+  for (std::int32_t at = 0; ledgers->LoadAt(at); ++at) {
+    Str255 concat;
+    stored.push_back(PStrToString(static_cast<CLedger*>(ledgers.get())->GetConcatTrimmed(concat)));
+  }
+  ASSERT_FALSE(std::is_sorted(stored.begin(), stored.end())) << "the sample stores its ledgers unsorted";
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(codes(), stored);
+  window->DoCommand(kFindAllCommand);
+  EXPECT_EQ(codes(), stored) << "Find All sorts the rows again";
 }
 
 TEST_F(SpreadsheetFormTest, TextDroppedOnACellIsPastedThereAndOnlyTextOrOneTextFileIsTaken) {

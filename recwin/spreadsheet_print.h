@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/framework/budget_grid.h"
+#include "recwin/budget_grid.h"
 
 constexpr std::int16_t kSpreadsheetPrintOptions = 208;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/edit_text.h"
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "controls/popup.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"

@@ -8,7 +8,7 @@
 
 #include "accounting/periods.h"
 #include "controls/edit_text.h"
-#include "controls/history_period_popup.h"
+#include "dialogs/history_period_popup.h"
 #include "controls/popup.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"

@@ -5,7 +5,7 @@
 
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "controls/popup.h"
 #include "lists/auto_fill.h"
 #include "lists/calculation_dialog.h"

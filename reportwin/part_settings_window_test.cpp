@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "controls/font_style_window.h"
+#include "dialogs/font_style_window.h"
 #include "controls/popup.h"
 #include "platform/ui_port.h"
 #include "reportwin/part_settings_window_test_fixture.h"

@@ -37,7 +37,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 #include "storage/text_file_prompts.h"
-#include "ui/form_windows/margins_window.h"
+#include "dialogs/margins_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"

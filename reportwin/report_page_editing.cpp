@@ -2,7 +2,7 @@
 
 #include "output/printer_chooser.h"
 #include "reports/report_device.h"
-#include "ui/form_windows/margins_window.h"
+#include "dialogs/margins_window.h"
 
 bool EditReportPageSetup(ReportPageSetup& setup) {
   CheckPrintersAvailable(setup.record);

@@ -1,7 +1,7 @@
 #include "scriptwin/script_busy_cursor.h"
 
 #include "platform/window/window_system.h"
-#include "ui/form_windows/spool_wait_window.h"
+#include "dialogs/spool_wait_window.h"
 #include "ui/framework/application.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/wait_cursor.h"

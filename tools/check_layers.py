@@ -10,7 +10,10 @@ folder, linked libraries and sources. The check fails when
     a sibling or a higher layer;
   - any code file includes a header of the tree in angle brackets (#include <accounting/...>),
     which the check above would not follow;
-  - the README's Layout does not name every folder of the table, in the table's order.
+  - the README's Layout does not name every folder of the table, in the table's order;
+  - a file of the toolkit column (tools/data/toolkit_column.tsv: the window framework and the
+    controls) includes a file of the books' folders, unless the table still allows that file;
+    a file allowed there that includes none of the books any more must leave the table.
 Tests, fuzz targets and programs are not part of a library and may reach any layer.
 """
 import os
@@ -144,9 +147,11 @@ class IncludeGraph:
         return self.cache[path]
 
 
-def include_errors(libraries, layers, root, generated):
+def walk_includes(libraries, root, generated):
+    """Every quoted include of the libraries' sources and the headers they reach: the
+    including file's and the included file's names relative to the tree (or None), the
+    include's line and its text."""
     graph = IncludeGraph(root, generated)
-    errors = set()
     seen = set()
     pending = [os.path.normpath(s) for library in libraries.values() for s in library["sources"]]
 
@@ -163,15 +168,69 @@ def include_errors(libraries, layers, root, generated):
             continue
         seen.add(path)
         source_name = relative_name(path)
-        source = layers.folder_of(source_name) if source_name else None
         for name, line, resolved in graph.includes(path):
             if resolved:
                 pending.append(resolved)
             target_name = relative_name(resolved) if resolved else name
-            target = layers.folder_of(target_name) if target_name else None
-            if source and target and not layers.may_reach(source, target):
-                errors.add(f"{source_name}:{line}: {layers.describe(source)} includes {name} of "
-                           f"{layers.describe(target)}")
+            yield source_name, line, name, target_name
+
+
+def include_errors(libraries, layers, root, generated):
+    errors = set()
+    for source_name, line, name, target_name in walk_includes(libraries, root, generated):
+        source = layers.folder_of(source_name) if source_name else None
+        target = layers.folder_of(target_name) if target_name else None
+        if source and target and not layers.may_reach(source, target):
+            errors.add(f"{source_name}:{line}: {layers.describe(source)} includes {name} of "
+                       f"{layers.describe(target)}")
+    return sorted(errors)
+
+
+class ToolkitColumn:
+    """The toolkit column's table: rows "toolkit FOLDER" (the window framework, the controls),
+    "books FOLDER" (the folders of the books they may not include, each with its subfolders)
+    and "allowed FILE" (a file of the toolkit that still does, until it is mended)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.toolkit, self.books, self.allowed = [], [], set()
+        with open(path, encoding="utf-8") as f:
+            lines = [l.rstrip("\n") for l in f if l.strip() and not l.startswith("#")]
+        header = lines[0].split("\t")
+        for number, line in enumerate(lines[1:], start=2):
+            row = dict(zip(header, line.split("\t")))
+            kind, where = row.get("kind", ""), row.get("path", "").strip("/")
+            if kind == "toolkit":
+                self.toolkit.append(where)
+            elif kind == "books":
+                self.books.append(where)
+            elif kind == "allowed":
+                self.allowed.add(where)
+            else:
+                raise SystemExit(f"{path}: row {number}: kind {kind!r} is none of toolkit, books, allowed")
+
+    @staticmethod
+    def within(relative, folders):
+        return next((f for f in folders if relative == f or relative.startswith(f + "/")), None)
+
+
+def column_errors(libraries, column, root, generated):
+    errors = set()
+    including = set()
+    for source_name, line, name, target_name in walk_includes(libraries, root, generated):
+        if not source_name or not target_name or not column.within(source_name, column.toolkit):
+            continue
+        books = column.within(target_name, column.books)
+        if not books:
+            continue
+        including.add(source_name)
+        if source_name not in column.allowed:
+            errors.add(f"{source_name}:{line}: the toolkit includes {name} of the books ({books}/); "
+                       f"reach it through the framework's port or move the file to dialogs/")
+    name = os.path.relpath(column.path, root)
+    for allowed in sorted(column.allowed - including):
+        errors.add(f"{name}: {allowed} is allowed to include the books but includes none; "
+                   f"take it off the table")
     return sorted(errors)
 
 
@@ -209,6 +268,9 @@ def main():
     errors += include_errors(libraries, layers, root, generated)
     errors += angle_include_errors(root, layers, generated)
     errors += readme_errors(os.path.join(root, "README.md"), layers)
+    column_path = os.path.join(root, "tools", "data", "toolkit_column.tsv")
+    if os.path.isfile(column_path):
+        errors += column_errors(libraries, ToolkitColumn(column_path), root, generated)
     for error in errors:
         print(error)
     if errors:

@@ -1,6 +1,6 @@
 """Tests of check_layers.py on a small tree: a clean tree passes, and each kind of fault
 (an include or a link against the order, a sibling reached, an unlisted folder, the README
-out of order) fails with its line. Run by CTest as tools_check_layers_test."""
+out of order, a toolkit file including the books) fails with its line. Run by CTest as tools_check_layers_test."""
 import os
 import subprocess
 import sys
@@ -110,6 +110,24 @@ class CheckLayersTest(unittest.TestCase):
                                                                       "| `top/inner/` | inner |\n| `base/` | b |\n")
         self.write("README.md", moved)
         self.assertFault("names base/ after top/inner/")
+
+    def test_the_toolkit_includes_the_books_only_from_the_files_still_allowed(self):
+        # top is the toolkit, mid (with any folder inside) the books; base is below both.
+        column = "# the column\nkind\tpath\twhy\ntoolkit\ttop\nbooks\tmid\n"
+        self.write("tools/data/toolkit_column.tsv", column)
+        self.write("top/t.cpp", '#include "base/b.h"\n#include "side/s.h"\n')
+        code, output = self.run_checker()
+        self.assertEqual(code, 0, output)
+        # A planted include of the books, straight or through a toolkit header, fails.
+        self.write("top/t.h", '#include "mid/m.h"\n')
+        self.write("top/t.cpp", '#include "top/t.h"\n')
+        self.assertFault("top/t.h:1: the toolkit includes mid/m.h of the books (mid/)")
+        # Allowed, it passes; the allowance outlives its include only as a fault.
+        self.write("tools/data/toolkit_column.tsv", column + "allowed\ttop/t.h\tuntil mended\n")
+        code, output = self.run_checker()
+        self.assertEqual(code, 0, output)
+        self.write("top/t.h", "\n")
+        self.assertFault("top/t.h is allowed to include the books but includes none")
 
 
 if __name__ == "__main__":

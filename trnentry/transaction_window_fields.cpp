@@ -19,7 +19,7 @@
 #include "books/line_amounts.h"
 #include "books/save_checks.h"
 #include "controls/edit_text.h"
-#include "controls/enumeration_popup.h"
+#include "dialogs/enumeration_popup.h"
 #include "controls/popup.h"
 #include "documents/document_services.h"
 #include "documents/global.h"

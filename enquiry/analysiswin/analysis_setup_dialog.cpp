@@ -23,7 +23,7 @@
 #include "reports/report_device.h"
 #include "reports/run/server_report.h"
 #include "server/server_client_state.h"
-#include "ui/form_windows/margins_window.h"
+#include "dialogs/margins_window.h"
 #include "reportwin/custom_control_panel.h"
 #include "reportwin/report_settings_dialog.h"
 #include "ui/framework/modal_forms.h"

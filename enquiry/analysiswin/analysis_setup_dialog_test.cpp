@@ -16,7 +16,7 @@
 #include "enquiry/analysiswin/analysis_source_ask.h"
 #include "enquiry/analysiswin/analysis_source_setup.h"
 #include "lists/find_advanced.h"
-#include "ui/form_windows/margins_window.h"
+#include "dialogs/margins_window.h"
 #include "foundation/dates.h"
 #include "lists/sample_window_test_fixture.h"
 #include "records/schema_tables.h"

@@ -16,7 +16,7 @@
 #include "accounting/order_processing.h"
 #include "accounting/stocktake_journals.h"
 #include "accounting/wip_journal.h"
-#include "controls/filter_menus.h"
+#include "documents/filter_menu_text.h"
 #include "accounting/periods.h"
 #include "accounting/posting_services.h"
 #include "accounting/progressive_posting.h"

@@ -6,10 +6,10 @@
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/window/window_system.h"
-#include "script/compiler/script_debugging.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
 
@@ -102,7 +102,7 @@ int ShowAlertBox(const AlertRequest& request) {
   const int kit = RunMessageBox(*gWindowSystem, *gControls, GetDialogParentWindow(), box);
   // Answered with Ctrl and Shift held (as the answer was handled): a running script stops
   // in the debugger.
-  StopRunningScriptOnCtrlShift(gWindowSystem->GetKeyState(VK_CONTROL) < 0 && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
+  ToolkitBooks().AnsweredWithCtrlShift(gWindowSystem->GetKeyState(VK_CONTROL) < 0 && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
   if (box.timeoutMs && gWindowSystem->Milliseconds() - start >= box.timeoutMs) sTimedOut = true;
   --AlertsOnScreen;
   // What the windows behind it were asked to paint meanwhile is painted now.

@@ -2,18 +2,19 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <string>
+#include <vector>
 
-#include "documents/recent_documents.h"
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/tsv_table.h"
-#include "storage/file_spec.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/application.h"
 #include "ui/framework/data/menu_help_table.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/toolkit_books.h"
 
 using ui_framework_data::kMenuHelpTable;
 
@@ -250,7 +251,11 @@ int CBartender::UpdateMenus() {
 std::string CBartender::MenuHelpText(std::int32_t command, std::uint32_t menuFlags) const {
   if (menuFlags & MF_POPUP) return {};
   if (command >= kFirstRecentCommand && command <= kLastRecentCommand)
-    return RecentDocumentPath(static_cast<std::size_t>(command - kFirstRecentCommand + 1));
+  {
+    const std::vector<RecentDocument> recent = ToolkitBooks().RecentDocuments();
+    const auto n = static_cast<std::size_t>(command - kFirstRecentCommand);
+    return n < recent.size() ? recent[n].path : std::string();
+  }
   const std::size_t help = kMenuHelpTable.Column("help"), dimmed = kMenuHelpTable.Column("dimmed");
   for (std::size_t row = 0; row < kMenuHelpTable.rows; ++row) {
     if (std::atoi(kMenuHelpTable.Cell(row, 0)) != command) continue;
@@ -286,21 +291,12 @@ void BuildRecentMenu() {
   const Hmenu menu = gBartender->MenuOf(kRecentDocumentsMenu);
   if (!menu) return;
   while (gMenus->GetMenuItemCount(menu) > 0) gMenus->DeleteMenu(menu, 0, MF_BYPOSITION);
-  const std::vector<std::string>& list = RecentDocumentsList();
+  const std::vector<RecentDocument> list = ToolkitBooks().RecentDocuments();
   for (std::size_t i = 0; i < list.size() && static_cast<std::int32_t>(i) < kLastRecentCommand - 70; ++i) {
-    const std::string& path = list[i];
-    if (path.rfind("\\\\", 0) == 0) continue;
+    if (list[i].path.rfind("\\\\", 0) == 0) continue;
     const auto command = static_cast<std::uintptr_t>(70 + i + 1);
-    std::string name;
-    if (IsServerEntry(path)) {
-      CFileSpec spec;
-      spec.SetPath(path.c_str());
-      name = spec.GetNameString();
-    } else {
-      name = path.substr(path.find_last_of('/') + 1);
-    }
-    gMenus->AppendMenu(menu, MF_STRING, command, name);
-    if (IsServerEntry(path)) gMenus->SetMenuItemData(menu, static_cast<std::uint32_t>(command), MF_BYCOMMAND, kServerIconData);
+    gMenus->AppendMenu(menu, MF_STRING, command, list[i].name);
+    if (list[i].server) gMenus->SetMenuItemData(menu, static_cast<std::uint32_t>(command), MF_BYCOMMAND, kServerIconData);
   }
   gMenus->AppendMenu(menu, MF_SEPARATOR, 0, "");
   gMenus->AppendMenu(menu, MF_STRING, kClearRecentCommand, "Clear Menu");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/toolkit_books_port.h"
 #include "documents/recent_documents.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -115,6 +116,7 @@ TEST_F(BartenderTest, TheHelpLineOfAnItemDependsOnWhetherItIsDimmed) {
 // Open Recent lists the recent documents as commands 71 onwards, and the status line of
 // each shows the document's stored path.
 TEST_F(BartenderTest, TheRecentDocumentsShowTheirPathsInTheStatusLine) {
+  InstallProgramToolkitBooks();  // the program's list of recent documents
   InstallRecentDocumentsList();
   SaveRecentDocument("/home/u/Documents/Duvi Widgets.brantovale");
   SaveRecentServerDocument("Books server", "brantovale://books.example.com/Shop");

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <memory>
 
-#include "documents/global_preferences.h"
 #include "foundation/pstring.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/window.h"
 
 void CControl::Dispose() {
@@ -137,7 +137,7 @@ void CControl::FitToEnclosure(bool horizontal, bool vertical) {
 }
 
 void CControl::Draw(const Rect&) {
-  if (gWindowsCompositing || !selfDrawn || !NativeWindow()) return;
+  if (ToolkitBooks().WindowsCompositing() || !selfDrawn || !NativeWindow()) return;
   selfDrawn = false;
   gWindowSystem->RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_INVALIDATE);
   selfDrawn = true;

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "documents/global.h"
-#include "documents/global_preferences.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/application.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/view.h"
 #include "ui/framework/x_window.h"
 
@@ -132,7 +131,5 @@ void StartDatePicker(CPane* field, Date1904 date) {
 }
 
 std::int16_t DatePickerMode() {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("dPik"));
-  if (!info || !gGlobal) return 0;
-  return PreferencesOf(*gGlobal).Short(info->offset);
+  return ToolkitBooks().DatePickerMode();
 }

@@ -3,27 +3,21 @@
 #include <cstdlib>
 #include <vector>
 
-#include "accounting/periods.h"
-#include "documents/data/preference_keys_table.h"
-#include "documents/global.h"
-#include "documents/global_preferences.h"
-#include "documents/periods_and_tax.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
-#include "script/global_value_source.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/data/icon_names_table.h"
 #include "ui/framework/data/popup_item_lists_table.h"
 #include "ui/framework/data/toolbar_menus_table.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/toolkit_books.h"
 
 using ui_framework_data::kPopupItemListsTable;
 using ui_framework_data::kToolbarMenusTable;
 using ui_framework_data::kIconNamesTable;
-using documents_data::kPreferenceKeysTable;
 
 ColourRef gWindowColour = 0xFFFFFF;
 ColourRef gFrameGrey = 0xC0C0C0;
@@ -88,26 +82,5 @@ void SetListButtonTitles(const std::string& name, bool plural) {
   const std::string shown = plural ? PluralRecordName(name) : name;
   gBartender->SetCmdText(3011, Cut255("Duplicate " + shown));
   gBartender->SetCmdText(3010, Cut255("Delete " + shown));
-  gBartender->SetCmdText(3009, Cut255((GlobalValueSource().IsReadOnly() ? "View " : "Modify ") + shown + "..."));
-}
-
-std::int16_t OldestCheckedPeriod() {
-  if (!gPeriods) return 101;
-  const std::int16_t current = gPeriods->Current();
-  const PeriodBlock& block = gPeriods->Block();
-  std::int16_t period = gPeriods->AddPeriods(current, -(int(block.ClosedCount) + int(block.OpenCount)));
-  const std::int16_t limit = gPeriods->AddPeriods(current, -(kPeriodWindow - 1));
-  while (period < limit) period = gPeriods->AddPeriods(period, 1);
-  return period;
-}
-
-bool GlobalPreferenceOn(std::string_view key) {
-  const std::size_t type = kPreferenceKeysTable.Column("type"), offset = kPreferenceKeysTable.Column("offset");
-  for (std::size_t row = 0; row < kPreferenceKeysTable.rows; ++row) {
-    if (key != kPreferenceKeysTable.Cell(row, 0)) continue;
-    const char* at = kPreferenceKeysTable.Cell(row, offset);
-    if (std::string_view(kPreferenceKeysTable.Cell(row, type)) != "boolean" || *at < '0' || *at > '9') return false;
-    return PreferencesOf(*gGlobal).Boolean(static_cast<std::size_t>(std::atoi(at)));
-  }
-  return false;
+  gBartender->SetCmdText(3009, Cut255((ToolkitBooks().DocumentReadOnly() ? "View " : "Modify ") + shown + "..."));
 }

@@ -1,13 +1,12 @@
 // The framework's process-wide tables and start-up values: the item lists of the fixed
 // popup menus and of the toolbar pop-downs, the icon-name table (installed for
 // IconNameFor), the window colour, the frame grey and the bullet mark; the titles of the
-// list-window commands for a record kind; and the oldest period that period checks read.
+// list-window commands for a record kind.
 // The tables are data (ui/framework/data/*.tsv) compiled in.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/window/window_types.h"
 
@@ -31,11 +30,3 @@ void InstallFrameworkTables();
 void SetListButtonTitles(const std::string& name, bool plural);
 // The plural the titles use: "es" after "s", "ies" for a final "y", else "s".
 std::string PluralRecordName(const std::string& name);
-
-// A boolean global preference by its key ("comb"), as the preferences block of the
-// document globals holds it; false for a key that is not a boolean of the block.
-bool GlobalPreferenceOn(std::string_view key);
-
-// The current period moved back by the two counts of kept periods, never more than 91
-// periods back (the balances' window).
-std::int16_t OldestCheckedPeriod();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "documents/sounds.h"
 #include "foundation/app_flags.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
@@ -12,8 +11,6 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/text_wrap.h"
 #include "platform/window/window_system.h"
-#include "script/name_table.h"
-#include "script/parser.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
@@ -21,6 +18,7 @@
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/x_window.h"
 
 std::string gTipBuffer;
@@ -101,10 +99,7 @@ void SetStatusLine(const std::string& text) {
 
 // A name of the script language's global names (and their parents).
 bool IsKnownScriptName(const std::string& name) {
-  if (!gNameTable) return false;
-  Str255 p;
-  StringToPStr(name, p);
-  return CNameTable::Lookup(gNameTable, p, kWholeChain) != nullptr;
+  return ToolkitBooks().IsScriptGlobal(name);
 }
 
 // The director of a tip window.
@@ -177,7 +172,7 @@ class CCoachTipChore : public CChore {
     }
     CView* first = front->subviews && front->subviews->Count() ? static_cast<CView*>(front->subviews->ItemAt(1)) : front;
     ShowToolTip(first, shown);
-    if (sound != 0) PlaySoundEffect(sound);
+    if (sound != 0) ToolkitBooks().PlaySound(sound);
   }
   std::string text;
   std::int16_t sound = 0;
@@ -274,7 +269,7 @@ void ShowListPartHelp(CPane& pane, std::int16_t part) {
 
 void ConsiderToolTip(CForm* form, const Rect& frame, std::int16_t formNumber, std::int16_t item, bool enabled) {
   if (!form || !form->window || gTipsSuppressed || HeadlessFlag) return;
-  if (!GlobalPreferenceOn("tips")) return;
+  if (!ToolkitBooks().PreferenceOn("tips")) return;
   CWindow* front = gDesktop ? gDesktop->GetActiveWindowObject() : nullptr;
   if (front && front != form->window && !form->window->active) return;
   const std::uint32_t now = std::max<std::uint32_t>(Now(), 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/toolkit_books_port.h"
 #include "controls/form_items.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -39,6 +40,7 @@ class ItemHelpTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     InstallFormItems();
+    InstallProgramToolkitBooks();  // tips and their sounds follow the document's preferences
     RegisterTestForm(kHelpForm, kHelp);
     PreferencesOf(*gGlobal).SetBoolean(30, true);  // tool tips on
     form = new CForm;

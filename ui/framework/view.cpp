@@ -5,9 +5,9 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "platform/window/window_system.h"
-#include "script/builtins/utility_builtins.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/wait_cursor.h"
 
 CView* gLastClickedView = nullptr;
@@ -115,7 +115,7 @@ bool CView::DispatchClick(Point point, const CMachineEvent& event) {
                      event.time - gLastMouseUp.time < kDoubleClickTicks &&
                      IsNearLastClick(gLastMouseDown.where, event.where);
   gClickCount = again ? static_cast<std::int16_t>(gClickCount + 1) : 1;
-  gLastClickCount = gClickCount;  // what a script's Clicks() answers
+  ToolkitBooks().NoteClicks(gClickCount);  // what a script's Clicks() answers
   gLastClickedView = this;
   Prepare();
   std::int32_t h = 0, v = 0;

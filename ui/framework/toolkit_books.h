@@ -1,0 +1,59 @@
+// The books as the window framework and the controls ask for them: the few answers of the
+// open document (its preferences, the names of its history periods, whether it may be
+// changed, the recent documents, the user's right to formulas) and of the script language
+// (a field's formula, a global name, a script stopped, the clicks a script counts) that
+// the toolkit needs without including the books' folders. One port
+// object, installed by the composition root (app/toolkit_books_port.h); until then every
+// answer is neutral, as with no document open. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A document of the File menu's Open Recent list: its path as kept (a server document's
+// holds its name, a tab and its address), the name the menu shows, whether it is on a server.
+struct RecentDocument {
+  std::string path;
+  std::string name;
+  bool server = false;
+};
+
+class MToolkitBooks {
+ public:
+  virtual ~MToolkitBooks() = default;
+  // A boolean global preference of the open document by its key ("comb", "tips"); false for
+  // a key that is not a boolean of the preferences block, and with no document.
+  virtual bool PreferenceOn(std::string_view) { return false; }
+  // How date fields open their picker (the preference "dPik": date_picker.h's kPickerOnEntry
+  // or kPickerOnClick); 0, never, with no document.
+  virtual std::int16_t DatePickerMode() { return 0; }
+  // Windows are composited (the preference "comp", on by default): controls drawn by the
+  // framework need no redraw of their own after the native control paints.
+  virtual bool WindowsCompositing() { return true; }
+  // The open document may not be changed.
+  virtual bool DocumentReadOnly() { return false; }
+  // The badge drawn on the n-th line (from 1) of a history period popup; "" with no periods.
+  virtual std::string HistoryPeriodBadge(int) { return {}; }
+  // A field's text "=expression" is worked out only for a user with the privilege.
+  virtual bool FormulasAllowed() { return false; }
+  // The value of the expression as a field shows it; false when it does not parse.
+  virtual bool EvaluateFormula(const std::string&, std::string&) { return false; }
+  // The recent documents, newest first; none until the program keeps the list.
+  virtual std::vector<RecentDocument> RecentDocuments() { return {}; }
+  // Plays the sound effect of the number (a coach tip's).
+  virtual void PlaySound(std::int16_t) {}
+  // Whether the name is one of the script language's global names (or their parents').
+  virtual bool IsScriptGlobal(const std::string&) { return false; }
+  // An alert or a progress window's Stop was answered, with Ctrl and Shift held or not: held,
+  // the running script stops.
+  virtual void AnsweredWithCtrlShift(bool) {}
+  // A click of count clicks landed (what a script's Clicks() answers).
+  virtual void NoteClicks(std::int32_t) {}
+};
+
+// The installed port, or the neutral one.
+MToolkitBooks& ToolkitBooks();
+// Installs the port (not owned; null puts the neutral one back).
+void InstallToolkitBooks(MToolkitBooks* books);
