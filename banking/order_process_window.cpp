@@ -16,13 +16,15 @@
 #include "banking/payment_methods.h"
 #include "banking/receipt_details_window.h"
 #include "controls/edit_text.h"
-#include "dialogs/enumeration_popup.h"
 #include "controls/popup.h"
+#include "controls/static_text.h"
+#include "dialogs/enumeration_popup.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
+#include "foundation/colour_table.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
@@ -65,6 +67,7 @@ enum : std::int16_t {
 constexpr std::size_t kBankMax = 7, kBranchMax = 21, kAccountNameMax = 31;
 constexpr std::int16_t kProductBought = 0x2, kProductSold = 0x4, kProductStocked = 0x8;
 constexpr std::int32_t kBandMargin = 5;
+constexpr std::size_t kWarningColourIndex = 2;  // red in the text colour table
 constexpr std::uint16_t kOrdinaryAccountSystem = 0x4140;
 constexpr char kUnbilledAccountType[] = "CL";
 constexpr char kSalesDepositSlot[] = "SODepositProduct", kPurchaseDepositSlot[] = "PODepositProduct",
@@ -215,10 +218,13 @@ class CSalesOrderProcessForm : public COrderProcessForm {
     mReceipt = PaymentDetails{};
     SetTextString(T_COUNT, std::to_string(mOrderCount));
     mPartialCount = CountPartialOrders(*mRequest->orders);
-    if (mPartialCount > 0)
+    if (mPartialCount > 0) {
       SetTextString(T_WARNPARTIAL, SingleOrder() ? "This sales order is a partial shipment - includes backorders"
                                                  : std::to_string(mPartialCount) +
                                                        " of the selected orders are partial shipments (backordered items)");
+      if (auto* warning = dynamic_cast<CXStaticText*>(GetPane(T_WARNPARTIAL)))
+        warning->colour = ColourWordOf(kRowColourTable[kWarningColourIndex]);
+    }
     if (!mHasDeposits) {
       for (std::int16_t item : {T_ACCT, E_ACCT, T_DESC}) HideItem(item);
       CollapseItem(E_ACCT);

@@ -7,7 +7,7 @@
 // shows the invoice numbers the run will use without taking them; a purchase order received
 // before its invoice asks for the unbilled inventory account, refuses a system account and
 // one that is no current liability, and makes the stock journal against a current
-// liability. The books stay sound.
+// liability; a partial shipment is warned of in red. The books stay sound.
 #include "banking/order_process_window.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,13 @@
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
+#include "banking/sample_books_test_util.h"
 #include "controls/edit_text.h"
+#include "controls/static_text.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
-#include "banking/sample_books_test_util.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
@@ -39,7 +40,7 @@ using Item = CTrnForm::Item;
 // Items of the sales window and of the purchase window.
 enum : std::int16_t {
   B_CANCEL = 2, B_OK = 3, T_L_END = 6, T_COUNT = 10, T_START = 11, T_END = 12, T_TOTAL = 25, R_DI = 15, R_CR = 16,
-  M_BANK = 17, E_ACCT = 33, M_PAYMETH = 37, C_POST = 30
+  M_BANK = 17, E_ACCT = 33, T_WARNPARTIAL = 36, M_PAYMETH = 37, C_POST = 30
 };
 enum : std::int16_t {
   PO_B_CANCEL = 1, PO_B_OK = 2, PO_E_UNBILLEDACCT = 5, PO_E_THEIRREF = 6, PO_E_TOTAL = 11, PO_C_POST = 12,
@@ -135,6 +136,22 @@ TEST_F(OrderProcessWindowTest, CancelLeavesTheOrderSavedAndUnprocessed) {
   auto made = Made("Not processed after all");
   EXPECT_EQ(made.size(), 1u);
   EXPECT_EQ(made.count("SOI"), 1u);
+  ExpectHealthy();
+}
+
+// An order shipped in part warns in red that the rest goes to backorder.
+TEST_F(OrderProcessWindowTest, APartialShipmentIsWarnedOfInRed) {
+  CTrnForm* w = NewOrder(kTransSO, "DELTA", "Shipped in part", {{"FITTING", "2"}});
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Enter(*w, 0, kShipColumn, "1"));
+  SaveToProcess(*w, Item::kProcessSO, kShipWithInvoice, kSalesOrderProcessForm, [&](CForm& form) {
+    EXPECT_EQ(form.GetTextString(T_WARNPARTIAL), "This sales order is a partial shipment - includes backorders");
+    auto* warning = dynamic_cast<CXStaticText*>(form.GetPane(T_WARNPARTIAL));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->colour, 0x0000D5u);
+    Hit(form, B_CANCEL);
+  });
+  ASSERT_TRUE(shown);
   ExpectHealthy();
 }
 
