@@ -6,8 +6,8 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "foundation/failure.h"
-#include "foundation/path_switches.h"
 #include "foundation/money.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"

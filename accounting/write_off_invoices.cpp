@@ -22,6 +22,7 @@
 #include "foundation/money.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/account.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -32,7 +33,6 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
-#include "platform/startup_code.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 

@@ -4,9 +4,9 @@
 
 #include "accounting/account_types.h"
 #include "accounting/detail_lines.h"
+#include "accounting/record_rewrite.h"
 #include "accounting/tax_table.h"
 #include "admin/code_references.h"
-#include "accounting/record_rewrite.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"

@@ -19,17 +19,17 @@
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/quoms_app.h"
+#include "dialogs/new_form_type.h"
 #include "documents/document_hooks.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_layer.h"
-#include "ui/framework/desktop.h"
-#include "ui/framework/window.h"
 #include "storage/file_test_util.h"
-#include "dialogs/new_form_type.h"
+#include "ui/framework/desktop.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "app/sample_app_test_fixture.h"
 #include "dialogs/font_style_window.h"
-#include "ui/framework/pane.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "platform/ui_port.h"
+#include "ui/framework/pane.h"
 
 namespace {
 

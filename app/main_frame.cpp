@@ -2,17 +2,19 @@
 
 #include "app/document_commands.h"
 #include "app/quoms_app.h"
+#include "platform/ui_port.h"
 #include "platform/window/dialogs.h"
 #include "storage/file_types.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/file_dialogs.h"
-#include "platform/ui_port.h"
 
 #include <filesystem>
 #include <string>
 
+#include "app/new_document_assistant.h"
 #include "controls/form_items.h"
 #include "controls/picture.h"
+#include "dialogs/new_form_type.h"
 #include "documents/document_open.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -29,15 +31,14 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
-#include "app/new_document_assistant.h"
 #include "recwin/opening_balances_window.h"
 #include "reports/report_preferences.h"
-#include "dialogs/new_form_type.h"
+#include "ui/designer/program_layouts.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/colour_picker.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/device_context.h"
-#include "ui/framework/colour_picker.h"
 #include "ui/framework/director.h"
 #include "ui/framework/drop_target.h"
 #include "ui/framework/framework_layer.h"
@@ -46,7 +47,6 @@
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
 #include "ui/framework/window_placement.h"
-#include "ui/designer/program_layouts.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/document_commands.h"
+#include "dialogs/save_copy_window.h"
 #include "documents/document_open.h"
 #include "documents/save_copy.h"
 #include "foundation/dates.h"
@@ -12,7 +13,6 @@
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/special_folders.h"
-#include "dialogs/save_copy_window.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "documents/global.h"
-#include "platform/testing/private_bus.h"
-#include "foundation/base64.h"
-#include "server/server_document_test_util.h"
 #include "dialogs/connect_window.h"
+#include "documents/global.h"
+#include "foundation/base64.h"
+#include "platform/testing/private_bus.h"
+#include "server/server_document_test_util.h"
 #include "ui/framework/modal_forms.h"
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"

@@ -13,16 +13,16 @@
 #include <thread>
 #include <utility>
 
-#include "documents/service_addresses.h"
 #include "app/software_update_windows.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
+#include "documents/service_addresses.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
-#include "foundation/pstring.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "foundation/pstring.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "server/connect_to_server.h"

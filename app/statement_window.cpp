@@ -9,6 +9,7 @@
 #include "accounting/periods.h"
 #include "controls/icon_pane.h"
 #include "controls/popup.h"
+#include "dialogs/layout_form_window.h"
 #include "dialogs/popup_builders.h"
 #include "documents/global.h"
 #include "documents/record_pictures.h"
@@ -36,7 +37,6 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "selection/search_expression.h"
-#include "dialogs/layout_form_window.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "controls/icon_pane.h"
 #include "controls/popup.h"
+#include "dialogs/layout_form_window.h"
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
 #include "documents/record_pictures.h"
@@ -24,13 +25,12 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "reports/run/report_settings.h"
 #include "recwin/recwin_test_books.h"
+#include "reports/run/report_settings.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
-#include "dialogs/layout_form_window.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "app/command_dispatch.h"
+#include "dialogs/save_copy_window.h"
 #include "lists/custom_choose_list.h"
 #include "platform/window/resources.h"
+#include "scriptide/windows/form_file.h"
 #include "ui/designer/forms_doc.h"
 #include "ui/designer/forms_pane.h"
-#include "scriptide/windows/form_file.h"
 #include "ui/designer/program_layouts.h"
 #include "ui/framework/find_text.h"
-#include "dialogs/save_copy_window.h"
 #include "ui/framework/window.h"
 
 #include "app/program_on_display_test_fixture.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "accounting/allocation_records.h"
 #include "accounting/account_types.h"
+#include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "accounting/detail_lines.h"
-#include "accounting/reference_numbers.h"
 #include "accounting/posting_test_util.h"
+#include "accounting/reference_numbers.h"
 #include "documents/global.h"
 #include "foundation/exceptions.h"
 #include "foundation/num_formatter.h"

@@ -11,8 +11,8 @@
 #include "controls/field_options.h"
 #include "controls/form_items.h"
 #include "dialogs/popup_builders.h"
-#include "records/name.h"
 #include "platform/embedded_resources.h"
+#include "records/name.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/framework_test_fixture.h"
 

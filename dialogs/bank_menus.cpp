@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "controls/popup.h"
+#include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
@@ -12,15 +13,14 @@
 #include "foundation/pstring.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
-#include "documents/document_hooks.h"
-#include "server/client_connection.h"
-#include "server/server_op_code.h"
-#include "server/server_operation.h"
 #include "records/ledger.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "server/client_connection.h"
+#include "server/server_op_code.h"
+#include "server/server_operation.h"
 #include "storage/file_system.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "dialogs/clone_window.h"
 
+#include "dialogs/connect_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/name_utils.h"
 #include "foundation/pstring.h"
-#include "ui/framework/framework_layer.h"
 #include "server/connect_to_server.h"
-#include "dialogs/connect_window.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

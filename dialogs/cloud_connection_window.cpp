@@ -11,8 +11,8 @@
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "server/cloud_gateway.h"
-#include "ui/framework/item_help.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/popup_menu.h"
 

@@ -11,9 +11,9 @@
 
 #include <string>
 
+#include "dialogs/connect_window.h"
 #include "server/connect_to_server.h"
 #include "server/server_client_state.h"
-#include "dialogs/connect_window.h"
 #include "web/www_headers.h"
 
 // The window in which the account's new password is typed twice: true with it for Change,

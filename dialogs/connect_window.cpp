@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dialogs/rollback_window.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
@@ -12,13 +13,12 @@
 #include "platform/credential_store.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
-#include "ui/framework/framework_layer.h"
+#include "server/connect_to_server.h"
 #include "ui/framework/control.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/x_window.h"
-#include "server/connect_to_server.h"
-#include "dialogs/rollback_window.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "controls/form_items.h"
+#include "dialogs/rollback_window.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "platform/credential_store.h"
 #include "platform/window/controls.h"
-#include "dialogs/rollback_window.h"
-#include "ui/framework/pane.h"
 #include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/pane.h"
 
 namespace {
 

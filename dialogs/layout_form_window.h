@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/rect.h"
 #include "dialogs/start_label_window.h"
+#include "foundation/rect.h"
 #include "ui/framework/form.h"
 
 struct FormLayout;

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "controls/form_items.h"
+#include "dialogs/start_label_window.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_print_test_util.h"
 #include "storage/file_test_util.h"
 #include "storage/x_data_file.h"
-#include "dialogs/start_label_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_test_fixture.h"
 

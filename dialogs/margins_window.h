@@ -13,8 +13,8 @@
 
 #include "foundation/rect.h"
 #include "output/print_options.h"
-#include "ui/framework/form.h"
 #include "ui/framework/bit_map_pane.h"
+#include "ui/framework/form.h"
 
 constexpr std::int16_t kMarginsForm = 15711;
 

@@ -19,9 +19,9 @@
 #include "controls/picture.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
+#include "platform/window/desktop_twin.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_types.h"
-#include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
 #include "ui/framework/modal_forms.h"
 

@@ -2,13 +2,13 @@
 
 #include <openssl/crypto.h>
 
-#include "foundation/app_flags.h"
-#include "foundation/pstring.h"
-#include "ui/framework/framework_layer.h"
-#include "server/connect_to_server.h"
 #include "dialogs/clone_window.h"
 #include "dialogs/cloud_connection_window.h"
 #include "dialogs/rollback_window.h"
+#include "foundation/app_flags.h"
+#include "foundation/pstring.h"
+#include "server/connect_to_server.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 

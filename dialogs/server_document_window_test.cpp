@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "controls/form_items.h"
+#include "dialogs/rollback_window.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "server/connect_to_server.h"
-#include "dialogs/rollback_window.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/pane.h"
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "forms/start_label.h"
-#include "ui/framework/form.h"
 #include "ui/framework/bit_map_pane.h"
+#include "ui/framework/form.h"
 
 constexpr std::int16_t kStartLabelForm = 19877;
 

@@ -9,19 +9,19 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "lists/calculation_dialog.h"
-#include "printwin/layout_names.h"
-#include "records/loop_sources.h"
 #include "output/canvas.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"
 #include "platform/window/window_system.h"
+#include "printwin/layout_names.h"
+#include "records/loop_sources.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
-#include "ui/framework/view.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/view.h"
 
 namespace {
 

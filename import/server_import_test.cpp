@@ -13,10 +13,10 @@
 #include <string>
 
 #include "documents/document_test_util.h"
+#include "documents/global.h"
 #include "foundation/associative_list.h"
 #include "foundation/base64.h"
 #include "foundation/compression.h"
-#include "documents/global.h"
 #include "import/api_import.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser_test_util.h"

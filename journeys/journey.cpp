@@ -19,6 +19,7 @@
 #include "app/composition_root.h"
 #include "app/main_frame.h"
 #include "app/windowed_run.h"
+#include "dialogs/spool_wait_window.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
 #include "import/import_map.h"
@@ -33,12 +34,11 @@
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
+#include "sample/sample_resource.h"
 #include "script/compiler/script_clock.h"
 #include "script/compiler/script_progress.h"
-#include "sample/sample_resource.h"
 #include "shell/launch_options.h"
 #include "standard_plugins/standard_plugins_resource.h"
-#include "dialogs/spool_wait_window.h"
 
 namespace {
 

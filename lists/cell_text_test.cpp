@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/pstring.h"
 #include "lists/column_declarations.h"
 #include "lists/list_test_books.h"
-#include "records/name.h"
 #include "records/field_numbers.h"
+#include "records/name.h"
 #include "records/raw_fields.h"
-#include "foundation/pstring.h"
 #include "records/record.h"
 #include "script/identifier.h"
 #include "script/name_table.h"

@@ -27,12 +27,12 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "storage/field_codec.h"
 #include "recwin/budget_grid.h"
 #include "recwin/budget_window.h"
+#include "storage/field_codec.h"
+#include "ui/framework/desktop.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/item_help.h"
-#include "ui/framework/desktop.h"
 
 namespace {
 

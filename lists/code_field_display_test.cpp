@@ -8,12 +8,12 @@
 #include "app/main_frame.h"
 #include "controls/edit_text.h"
 #include "platform/drawing/graphics.h"
-#include "recwin/budget_grid.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "platform/window/x11_test_display.h"
-#include "recwin/spreadsheet_form.h"
+#include "recwin/budget_grid.h"
 #include "recwin/budget_window.h"
+#include "recwin/spreadsheet_form.h"
 #include "ui/framework/window.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.

@@ -3,12 +3,12 @@
 #include <set>
 #include <utility>
 
-#include "dialogs/popup_builders.h"
 #include "controls/toolbar.h"
+#include "dialogs/popup_builders.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "export/record_exports.h"
 #include "export/selection_text_export.h"
-#include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
 #include "lists/build_products_window.h"

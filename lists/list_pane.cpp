@@ -9,6 +9,8 @@
 #include "dialogs/speak_selection.h"
 #include "foundation/colour_table.h"
 #include "foundation/int_set.h"
+#include "lists/list_print.h"
+#include "lists/list_print_window.h"
 #include "lists/list_view_options.h"
 #include "lists/speak_form.h"
 #include "platform/window/clipboard.h"
@@ -17,13 +19,11 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
-#include "ui/framework/gdi_drawing.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/gdi_drawing.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
-#include "lists/list_print.h"
-#include "lists/list_print_window.h"
 
 namespace {
 

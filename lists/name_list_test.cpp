@@ -13,10 +13,10 @@
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
-#include "books/name_merge.h"
-#include "controls/progress_window.h"
 #include "banking/refund_forms.h"
 #include "banking/sample_books_test_util.h"
+#include "books/name_merge.h"
+#include "controls/progress_window.h"
 #include "documents/global.h"
 #include "export/selection_text_export.h"
 #include "foundation/int_set.h"

@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "controls/popup.h"
+#include "dialogs/layout_form_window.h"
 #include "forms/form_layout_file.h"
 #include "lists/file_list.h"
 #include "lists/layout_preview_item.h"
 #include "lists/list_print.h"
 #include "lists/rec_list.h"
-#include "records/record.h"
 #include "output/printers.h"
 #include "platform/ui_port.h"
+#include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/run/report_settings.h"
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
-#include "reports/run/report_settings.h"
-#include "dialogs/layout_form_window.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 

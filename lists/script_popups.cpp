@@ -1,7 +1,7 @@
 #include "lists/script_popups.h"
 
-#include "dialogs/history_period_popup.h"
 #include "controls/popup.h"
+#include "dialogs/history_period_popup.h"
 #include "foundation/pstring.h"
 #include "records/colour_labels.h"
 #include "records/table_lookup.h"

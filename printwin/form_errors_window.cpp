@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dialogs/rollback_window.h"
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
 #include "platform/window/window_system.h"
-#include "dialogs/rollback_window.h"
 #include "ui/framework/application.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_layer.h"

@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "controls/form_items.h"
+#include "dialogs/rollback_window.h"
 #include "forms/form_print_test_util.h"
 #include "forms/form_printer.h"
 #include "output/output_device.h"
 #include "storage/temp_folder.h"
-#include "dialogs/rollback_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_test_fixture.h"
 

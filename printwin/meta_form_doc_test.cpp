@@ -14,13 +14,13 @@
 
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
+#include "dialogs/new_form_type.h"
 #include "forms/form_print_test_util.h"
 #include "lists/string_list_panes.h"
 #include "platform/ui_port.h"
 #include "reportwin/report_folder_test_fixture.h"
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
-#include "dialogs/new_form_type.h"
 #include "ui/framework/control.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controls/popup.h"
+#include "dialogs/layout_form_window.h"
 #include "forms/form_group_file.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
@@ -17,7 +18,6 @@
 #include "selection/search_expression.h"
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
-#include "dialogs/layout_form_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"

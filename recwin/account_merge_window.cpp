@@ -4,11 +4,11 @@
 
 #include "books/account_merge_check.h"
 #include "controls/edit_rules.h"
-#include "lists/choice_list.h"
-#include "lists/rec_list.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "lists/choice_list.h"
+#include "lists/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record.h"

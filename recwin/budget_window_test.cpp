@@ -12,8 +12,8 @@
 
 #include <cmath>
 
-#include "app/main_frame.h"
 #include "accounting/periods.h"
+#include "app/main_frame.h"
 #include "lists/list_test_books.h"
 #include "platform/ui_port.h"
 #include "platform/window/controls.h"

@@ -15,12 +15,12 @@
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
-#include "ui/framework/pane.h"
 #include "records/raw_fields.h"
 #include "recwin/account_window.h"
 #include "recwin/department_window.h"
 #include "recwin/group_membership.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/pane.h"
 #include "ui/framework/window_factory.h"
 
 namespace {

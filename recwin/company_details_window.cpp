@@ -17,8 +17,8 @@
 #include "recwin/data/company_detail_fields_table.h"
 #include "recwin/data/company_registration_labels_table.h"
 #include "server/document_files.h"
-#include "ui/framework/framework_layer.h"
 #include "storage/plugin_folders.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "accounting/ledger_posting_records.h"
+#include "accounting/shared_locks.h"
 #include "admin/code_change.h"
 #include "books/chart_codes.h"
 #include "controls/edit_rules.h"
@@ -17,10 +18,9 @@
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
-#include "records/log_record.h"
-#include "accounting/shared_locks.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
+#include "records/log_record.h"
 #include "records/privileges.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"

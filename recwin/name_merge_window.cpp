@@ -4,9 +4,9 @@
 
 #include "books/name_merge.h"
 #include "controls/edit_rules.h"
-#include "lists/rec_list.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
+#include "lists/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record.h"

@@ -1,8 +1,8 @@
 #include "recwin/recur_preview_window.h"
 
+#include "dialogs/rollback_window.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "dialogs/rollback_window.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/rollback_window.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/raw_fields.h"
 #include "recwin/recur_preview_window.h"
-#include "dialogs/rollback_window.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 

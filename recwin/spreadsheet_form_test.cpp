@@ -15,8 +15,8 @@
 
 #include "accounting/periods.h"
 #include "app/main_frame.h"
-#include "foundation/pstring.h"
 #include "controls/toolbar.h"
+#include "foundation/pstring.h"
 #include "lists/file_list.h"
 #include "lists/find_window.h"
 #include "lists/list_test_books.h"

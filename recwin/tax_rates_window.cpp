@@ -12,9 +12,9 @@
 #include "records/tax_rate.h"
 #include "recwin/tax_code_window.h"
 #include "storage/file_system.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/item_help.h"
-#include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 
 std::string CTaxRecList::GetText(std::int32_t row, std::int16_t column) {

@@ -4,21 +4,22 @@
 #include <cctype>
 #include <memory>
 
+#include "accounting/periods.h"
 #include "controls/edit_text.h"
-#include "dialogs/font_style_window.h"
 #include "controls/popup.h"
+#include "dialogs/font_style_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
-#include "accounting/periods.h"
 #include "records/loop_sources.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
 #include "reports/interp/report_accumulator.h"
 #include "reportwin/data/cell_settings_window_colours_table.h"
+#include "script/builtins/ask_builtins.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -28,7 +29,6 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
-#include "script/builtins/ask_builtins.h"
 
 using reportwin_data::kCellSettingsWindowColoursTable;
 

@@ -8,8 +8,8 @@
 
 #include "accounting/periods.h"
 #include "controls/edit_text.h"
-#include "dialogs/history_period_popup.h"
 #include "controls/popup.h"
+#include "dialogs/history_period_popup.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/dialog_utils.h"

@@ -11,15 +11,15 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "dialogs/font_style_window.h"
+#include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "dialogs/font_style_window.h"
+#include "lists/calculation_dialog.h"
+#include "lists/list_view_options.h"
 #include "platform/ui_port.h"
 #include "reportwin/part_settings_window_test_fixture.h"
 #include "reportwin/report_part_bar.h"
 #include "reportwin/sub_summary_window.h"
-#include "controls/edit_text.h"
-#include "lists/calculation_dialog.h"
-#include "lists/list_view_options.h"
 #include "ui/framework/pane.h"
 
 namespace {

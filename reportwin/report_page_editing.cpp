@@ -1,8 +1,8 @@
 #include "reportwin/report_page_editing.h"
 
+#include "dialogs/margins_window.h"
 #include "output/printer_chooser.h"
 #include "reports/report_device.h"
-#include "dialogs/margins_window.h"
 
 bool EditReportPageSetup(ReportPageSetup& setup) {
   CheckPrintersAvailable(setup.record);

@@ -22,7 +22,6 @@
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/privileges.h"
-#include "script/compiler/native_script.h"
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
@@ -31,12 +30,13 @@
 #include "reportwin/custom_control_panel.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
-#include "reportwin/report_settings_dialog.h"
-#include "script/parser_test_util.h"
-#include "ui/framework/bartender.h"
-#include "script/parser.h"
-#include "storage/plugin_folders.h"
 #include "reportwin/report_folder_test_fixture.h"
+#include "reportwin/report_settings_dialog.h"
+#include "script/compiler/native_script.h"
+#include "script/parser.h"
+#include "script/parser_test_util.h"
+#include "storage/plugin_folders.h"
+#include "ui/framework/bartender.h"
 
 namespace {
 

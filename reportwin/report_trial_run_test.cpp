@@ -26,6 +26,7 @@
 #include "reports/run/report_run.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
+#include "reportwin/report_folder_test_fixture.h"
 #include "reportwin/report_part_bar.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/parser.h"
@@ -34,7 +35,6 @@
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 #include "storage/text_file_prompts.h"
-#include "reportwin/report_folder_test_fixture.h"
 
 namespace {
 

@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "admin/document_diagnostics.h"
 #include "accounting/bank_reconciliation.h"
 #include "accounting/funds_transfer.h"
 #include "accounting/gst_cycle.h"
@@ -39,6 +38,7 @@
 #include "accounting/posting_command.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
+#include "admin/document_diagnostics.h"
 #include "app/composition_root.h"
 #include "books/analysis/analysis_file.h"
 #include "documents/document_open.h"
@@ -61,9 +61,9 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "reports/report_file.h"
 #include "records/table_lookup.h"
 #include "recwin/job_lists.h"
+#include "reports/report_file.h"
 #include "shell/command_line_app.h"
 #include "storage/file_spec.h"
 

@@ -1,7 +1,7 @@
 #include "scriptwin/script_busy_cursor.h"
 
-#include "platform/window/window_system.h"
 #include "dialogs/spool_wait_window.h"
+#include "platform/window/window_system.h"
 #include "ui/framework/application.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/wait_cursor.h"

@@ -8,16 +8,16 @@
 // stored.
 #include <cstring>
 
-#include "foundation/memory.h"
-#include "script/compiler/native_script.h"
-#include "scriptide/windows/window_definition.h"
-#include "scriptwin/script_editor.h"
 #include "controls/code_gutter.h"
 #include "controls/edit_text.h"
 #include "controls/toolbar.h"
+#include "foundation/memory.h"
+#include "platform/window/menus.h"
+#include "script/compiler/native_script.h"
+#include "scriptide/windows/window_definition.h"
+#include "scriptwin/script_editor.h"
 #include "ui/designer/designer_layout.h"
 #include "ui/designer/forms_pane.h"
-#include "platform/window/menus.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/popup_menu.h"

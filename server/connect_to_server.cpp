@@ -10,7 +10,6 @@
 
 #include "documents/document_login.h"
 #include "documents/global_preferences.h"
-#include "platform/credential_store.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
 #include "documents/sounds.h"
@@ -20,14 +19,15 @@
 #include "foundation/log.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
+#include "platform/credential_store.h"
 #include "platform/ui_port.h"
-#include "server/cloud_gateway.h"
 #include "server/client_connection.h"
-#include "storage/file_types.h"
+#include "server/cloud_gateway.h"
 #include "server/document_url.h"
 #include "server/server_client_state.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
+#include "storage/file_types.h"
 
 namespace {
 

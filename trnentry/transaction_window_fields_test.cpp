@@ -8,21 +8,21 @@
 
 #include <string>
 
+#include "accounting/detail_lines.h"
 #include "books/line_amounts.h"
 #include "controls/edit_text.h"
 #include "foundation/pstring.h"
+#include "platform/window/menus.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
+#include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/application.h"
-#include "ui/framework/item_help.h"
-#include "trnentry/transaction_kinds.h"
-#include "records/raw_fields.h"
-#include "records/product.h"
-#include "accounting/detail_lines.h"
 #include "ui/framework/bartender.h"
-#include "platform/window/menus.h"
+#include "ui/framework/item_help.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "accounting/ledger_posting_records.h"
-#include "accounting/reference_numbers.h"
 #include "accounting/posting_test_util.h"
+#include "accounting/reference_numbers.h"
 #include "books/line_amounts.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"

@@ -14,18 +14,18 @@
 #include "books/line_amounts.h"
 #include "books/margins.h"
 #include "controls/static_text.h"
-#include "lists/header_edit_list.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
+#include "lists/header_edit_list.h"
 #include "records/account.h"
 #include "records/data/tables/privilege_numbers.h"
-#include "ui/framework/item_help.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "trnentry/transaction_window.h"
+#include "ui/framework/item_help.h"
 
 namespace {
 

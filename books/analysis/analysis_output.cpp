@@ -14,8 +14,8 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "reports/report_device.h"
-#include "storage/field_codec.h"
 #include "reports/report_ruler.h"
+#include "storage/field_codec.h"
 
 namespace {
 

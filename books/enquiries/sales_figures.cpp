@@ -4,9 +4,9 @@
 #include <map>
 
 #include "accounting/currency.h"
+#include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "foundation/int_set.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/name.h"

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "books/enquiries/enquiry_sample_test_util.h"
-#include "records/selection.h"
 #include "accounting/currency.h"
+#include "books/enquiries/enquiry_sample_test_util.h"
 #include "records/field_numbers.h"
+#include "records/selection.h"
 
 namespace {
 
