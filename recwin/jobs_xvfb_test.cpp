@@ -135,11 +135,12 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   Keys({"ctrl+a"});
   Type(exported);
   Keys({"Return"});
+  std::string bytes;
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
     std::ifstream in(exported, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
     return bytes.rfind("Job\t", 0) == 0 && bytes.find("XJOB\t") != std::string::npos;
-  })) << "the job sheet items were not exported";
+  })) << "the job sheet items were not exported: " << bytes;
 
   // Command > Work-In-Progress Journal... (the menu's last item): Do It, then accept the
   // journal in the transaction window.

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -174,12 +175,13 @@ TEST_F(ShellRunTest, AFailedOpenWithExitOnFailEndsTheRun) {
   EXPECT_EQ(mOut, "9.2.3\n");
 }
 
+// The diagnostic carries the connection's own failure: nothing listens on port 1.
 TEST_F(ShellRunTest, URLsWithoutAServerFailWithTheReason) {
   options.HeaderReplyFlag = true;
   RunShell("open file=\"brantovale://anna:pw@127.0.0.1:1/?doc=Books\" nice=\"500\"\nreconnect\n");
   EXPECT_EQ(mOut, "Status: Fail\r\nError: The server is not responding. Either there is no server running at the "
                   "address/port specified, or a FIREWALL may be blocking network traffic to this port.\r\n"
-                  "Diagnostic: Connecting to the database failed (-1)\r\n\r\n"
+                  "Diagnostic: Connecting to the database failed (" + std::to_string(ECONNREFUSED) + ")\r\n\r\n"
                   "Status: Fail\r\nError: Connection Invalid\r\n\r\n");
 }
 
