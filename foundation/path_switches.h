@@ -38,6 +38,7 @@ struct SFastPaths {
   bool script = true;
   bool search = true;
   bool textLayouts = true;
+  bool keptSettings = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

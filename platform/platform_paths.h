@@ -7,6 +7,7 @@
 
 struct SPlatformPaths {
   bool textLayouts = true;  // gFastPaths.textLayouts
+  bool keptSettings = true;  // gFastPaths.keptSettings
 };
 
 inline SPlatformPaths gPlatformPaths;
