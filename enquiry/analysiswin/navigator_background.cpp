@@ -5,12 +5,12 @@
 
 #include "documents/global.h"
 #include "enquiry/analysiswin/navigator_panels.h"
+#include "foundation/str_case.h"
 
 namespace {
 
 std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : text) c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -39,12 +39,12 @@ FourCharCode NavigatorPictureType(const std::string& path) {
 
 std::string FindCompanyBackground(const std::string& folder, const std::string& company, FourCharCode type) {
   if (type == 0 || folder.empty()) return {};
-  const std::string name = Lower(NavigatorSafeCompanyName(company));
+  const std::string name = NavigatorSafeCompanyName(company);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (!entry.is_regular_file(error)) continue;
     const std::filesystem::path& path = entry.path();
-    if (Lower(path.stem().string()) == name && NavigatorPictureType(path.string()) == type) return path.string();
+    if (StrCaseEqual(path.stem().string(), name) && NavigatorPictureType(path.string()) == type) return path.string();
   }
   return {};
 }
