@@ -22,6 +22,7 @@
 #include "output/font_names.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/window/desktop_twin.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/x11_test_display.h"
@@ -45,7 +46,6 @@ pid_t Start(const std::string& display) { return program_on_display::Start(Progr
 class CHeadlessTwin {
  public:
   CHeadlessTwin() {
-    setenv("HOME", FreshHome().c_str(), 1);  // no recent documents, as the program's own HOME
     layer = OpenDesktopTwinLayer();
     frame = std::make_unique<CMainFrame>(*layer);
     ShowWelcomeWindow();  // the home window the program shows at a start without a document
@@ -76,6 +76,7 @@ class CHeadlessTwin {
     const Rect frameClient = ClientInImage(frame->Frame());
     return XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)});
   }
+  ScopedVariable home{"HOME", FreshHome()};  // first: no recent documents, as the program in its own HOME
   std::unique_ptr<CWindowLayer> layer;
   std::unique_ptr<CMainFrame> frame;
 };

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "documents/sample_document.h"
 #include "platform/window/desktop_twin.h"
 #include "platform/window/window_layer.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/window/x11_test_display.h"
 #include "sample/sample_resource.h"
 #include "ui/framework/application.h"
@@ -31,6 +33,7 @@
 #include "platform/testing/program_on_display.h"
 
 struct SampleOnDisplayAndTwin {
+  std::optional<ScopedVariable> twinHome;  // first, so the twin goes before the test's HOME comes back
   std::string home;  // the program's on the display
   program_on_display::CRunningProgram running;
   Display* display = nullptr;
@@ -46,8 +49,7 @@ struct SampleOnDisplayAndTwin {
 // While it lives the program and its twin look for the standard plug-ins where there are
 // none, so that both list the sample's custom reports only.
 struct WithoutStandardPlugIns {
-  WithoutStandardPlugIns() { setenv("Brantovale_StandardPlugInsLocation", "/nonexistent-standard-plug-ins", 1); }
-  ~WithoutStandardPlugIns() { unsetenv("Brantovale_StandardPlugInsLocation"); }
+  ScopedVariable location{"Brantovale_StandardPlugInsLocation", "/nonexistent-standard-plug-ins"};
 };
 
 // Starts the program and its twin; a step that fails is a fatal failure of the calling test.
@@ -75,7 +77,7 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   }))
       << "the sample did not open";
 
-  setenv("HOME", FreshHome().c_str(), 1);
+  both.twinHome.emplace("HOME", FreshHome());
   InstallProgramServices();
   RegisterSampleDocumentResource();
   ASSERT_TRUE(PlaceFrame(both.display, both.frame)) << "the frame was not placed";

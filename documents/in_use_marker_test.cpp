@@ -12,6 +12,7 @@
 
 #include "documents/document_test_util.h"
 #include "platform/testing/run_tool.h"
+#include "platform/testing/scoped_variable.h"
 
 namespace {
 
@@ -88,9 +89,7 @@ TEST_F(InUseMarkerTest, AnotherComputersMarkerRefusesTheOpenWithItsHolder) {
 }
 
 TEST_F(InUseMarkerTest, TheWindowedOpenWritesTheMarkerAndTheCloseDeletesIt) {
-  const char* home = std::getenv("HOME");
-  const std::string savedHome = home ? home : "";
-  setenv("HOME", folder.c_str(), 1);
+  const ScopedVariable home("HOME", folder);
   fs::create_directories(folder + "/.dropbox");
   fs::copy_file(info, folder + "/.dropbox/info.json");
   path = dropbox + "/Books.brantovale";
@@ -105,7 +104,6 @@ TEST_F(InUseMarkerTest, TheWindowedOpenWritesTheMarkerAndTheCloseDeletesIt) {
   EXPECT_FALSE(Open().opened);
   EXPECT_FALSE(LocalDocumentIsOpen());
   EXPECT_TRUE(fs::exists(InUseMarkerPath(path))) << "another computer's marker stays";
-  setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "foundation/base64.h"
 #include "foundation/compression.h"
 #include "import/api_import.h"
+#include "platform/testing/scoped_variable.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser_test_util.h"
 #include "server/loopback_server_document_test_util.h"
@@ -44,9 +46,7 @@ class ServerImportTest : public document_test::DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     New();
-    const char* home = std::getenv("HOME");
-    savedHome = home ? home : "";
-    setenv("HOME", folder.c_str(), 1);
+    home.emplace("HOME", folder);
     gServerImportUpload = 1;
     source = folder + "/names.txt";
     std::ofstream(source) << "Code\tName\n" << std::string(2100, 'x') << "\n";
@@ -54,7 +54,7 @@ class ServerImportTest : public document_test::DocumentTest {
   void TearDown() override {
     server.reset();
     gServerImportUpload = 0;
-    setenv("HOME", savedHome.c_str(), 1);
+    home.reset();
     DocumentTest::TearDown();
   }
   // A server of that version whose import is done at the given poll with that reply.
@@ -73,7 +73,7 @@ class ServerImportTest : public document_test::DocumentTest {
   }
 
   std::unique_ptr<LoopbackServerDocument> server;
-  std::string savedHome;
+  std::optional<ScopedVariable> home;
   std::string source;
   int polls = 0;
 };

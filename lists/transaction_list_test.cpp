@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "accounting/order_test_util.h"
@@ -22,6 +23,7 @@
 #include "controls/form_items.h"
 #include "controls/popup.h"
 #include "forms/form_print_test_util.h"
+#include "platform/testing/scoped_variable.h"
 #include "storage/plugin_folders.h"
 #include "controls/progress_window.h"
 #include "documents/global.h"
@@ -1193,9 +1195,7 @@ TEST_F(TransactionListTest, PrintingAndDuplicatingFromTheListLeaveTheBooksSound)
   layout.sections[0].push_back(form_test::Text("Invoice <<OurRef>>", 10));
   const std::string form = forms + "/List Test.invc";
   form_test::WriteLayoutFile(form, layout);
-  const char* home = std::getenv("HOME");
-  const std::string oldHome = home ? home : "";
-  setenv("HOME", books.folder.c_str(), 1);
+  std::optional<ScopedVariable> home(std::in_place, "HOME", books.folder);
   std::string written;
   const bool ran = RunAnswering<CPrintInvoices>(
       [](CPrintInvoices& form) {
@@ -1205,7 +1205,7 @@ TEST_F(TransactionListTest, PrintingAndDuplicatingFromTheListLeaveTheBooksSound)
         written = window->PrintInvoices();
         return true;
       });
-  if (home) setenv("HOME", oldHome.c_str(), 1); else unsetenv("HOME");
+  home.reset();
   std::filesystem::remove(form);
   ASSERT_TRUE(ran);
   EXPECT_EQ(written.rfind(books.folder, 0), 0u) << written;

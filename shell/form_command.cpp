@@ -26,16 +26,18 @@ bool WritesAFile(const std::string& format) {
 
 bool CShellApp::CommandDoForm(const AssociativeList& parameters) {
   if (!gNameTable) MakeParser();
-  CNameTable* names = new CNameTable(gNameTable, "doform");
+  // The form's variables go however the run ends: damage it meets unwinds to the command's answer.
+  CNameTable names(gNameTable, "doform");
+  const StReportSettings settings(names);
   const std::int32_t contactRole = std::atoi(parameters.Lookup("contactRole").c_str());
-  names->Insert(NewIdentifier(PStrConstant("Print_Copy"), kValueNumber, 0.0));
-  names->Insert(NewIdentifier(PStrConstant("Include_Remit"), kValueNumber, 1.0));
-  names->Insert(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday())));
-  names->Insert(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, 0.0));
-  names->Insert(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
-  names->Insert(NewIdentifier(PStrConstant("Message"), kValueText, PStrConstant("")));
-  names->Insert(NewIdentifier(PStrConstant("contactRole"), kValueNumber, double(contactRole)));
-  SetReportSettingsFromPairs(*names, parameters);
+  names.Insert(NewIdentifier(PStrConstant("Print_Copy"), kValueNumber, 0.0));
+  names.Insert(NewIdentifier(PStrConstant("Include_Remit"), kValueNumber, 1.0));
+  names.Insert(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday())));
+  names.Insert(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, 0.0));
+  names.Insert(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
+  names.Insert(NewIdentifier(PStrConstant("Message"), kValueText, PStrConstant("")));
+  names.Insert(NewIdentifier(PStrConstant("contactRole"), kValueNumber, double(contactRole)));
+  SetReportSettingsFromPairs(names, parameters);
 
   FormRequest request;
   request.form = parameters.Lookup("form");
@@ -43,20 +45,18 @@ bool CShellApp::CommandDoForm(const AssociativeList& parameters) {
   if (request.format.empty()) request.format = "pdf";
   request.output = parameters.Lookup("output");
   request.search = parameters.Lookup("search");
-  request.variables = names;
+  request.variables = &names;
   bool temporary = false;
   if (WritesAFile(request.format) && (request.output.empty() || request.output == "tmp")) {
     request.output = TempFileFor(request.format);
     temporary = true;
     if (request.output.empty()) {
-      names->DisposeAll();
       Reply(false, "could not make a temporary file", "");
       return true;
     }
   }
   std::string text;
   const bool printed = APIDoForm(request, text);
-  names->DisposeAll();
   if (!printed) {
     // Nothing was written into the temporary file made for the run.
     if (temporary) std::remove(request.output.c_str());

@@ -4,23 +4,17 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "platform/testing/scoped_variable.h"
 
 class ScopedDataHome {
  public:
   explicit ScopedDataHome(const std::string& stem)
-      : folder(std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(getpid()))) {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) mFormer = old;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-  }
+      : folder(std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(getpid()))),
+        mVariable("XDG_DATA_HOME", Emptied(folder)) {}
   ~ScopedDataHome() {
-    if (mFormer) setenv("XDG_DATA_HOME", mFormer->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
@@ -30,5 +24,10 @@ class ScopedDataHome {
   const std::filesystem::path folder;
 
  private:
-  std::optional<std::string> mFormer;
+  static std::string Emptied(const std::filesystem::path& at) {
+    std::filesystem::remove_all(at);
+    std::filesystem::create_directories(at);
+    return at.string();
+  }
+  ScopedVariable mVariable;
 };
