@@ -71,6 +71,12 @@ class ProgramOnDisplayTest : public testing::Test {
     if (found) program_on_display::WaitUntilDrawn(found);
     return found;
   }
+  // Waits until the keyboard's focus is in the window: the window manager gives a new window
+  // the focus in its own time, and keys sent before then go to the one behind it.
+  bool WaitForFocus(Window window) {
+    return program_on_display::Within(std::chrono::seconds(30),
+                                      [&] { return program_on_display::FocusIsIn(display, window); });
+  }
   void Keys(const std::vector<std::string>& keys) {
     for (const std::string& key : keys)
       ASSERT_TRUE(program_on_display::XdoTool({"key", "--clearmodifiers", key})) << key;

@@ -10,11 +10,13 @@
 // stock account.
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
@@ -89,6 +91,23 @@ class JobsOnDisplayTest : public ProgramOnDisplayTest {
     Type("W100");
     Keys({"Tab"});
   }
+  // The windows shown and the files of the program's HOME, for a failure to say what it met.
+  std::string WhatShows() {
+    std::string seen = "\nwindows:";
+    std::vector<Window> shown;
+    CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
+    for (Window w : shown)
+      if (HasTitle(display, w)) seen += " \"" + TitleOf(display, w) + "\"";
+    seen += "\nfiles:";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ignored))
+      if (entry.is_regular_file(ignored)) seen += " " + entry.path().string().substr(home.size());
+    std::ifstream log(data + "/Logs/Brantovale_Zint.log");
+    const std::string logged{std::istreambuf_iterator<char>(log), {}};
+    seen += "\nlog end:\n" + logged.substr(logged.size() > 3000 ? logged.size() - 3000 : 0);
+    if (const char* keep = std::getenv("BV_FAILURE_SHOT")) RunOracle({"import", "-window", "root", keep});
+    return seen;
+  }
   Window frame = 0;
 };
 
@@ -130,17 +149,21 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   Keys({"ctrl+a"});
   Shot("BV_EXPORT_SHOT");
   MenuKeys("alt+f", {"Up", "Up", "Up", "Up", "Up", "Return"});
-  ASSERT_NE(WaitForWindow("Please name the text file"), 0u) << "the Save dialog did not show";
+  const Window save = WaitForWindow("Please name the text file");
+  ASSERT_NE(save, 0u) << "the Save dialog did not show";
+  ASSERT_TRUE(WaitForFocus(save)) << "the Save dialog never took the keys";
   const std::string exported = home + "/job sheet items.txt";
   Keys({"ctrl+a"});
   Type(exported);
   Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Please name the text file") == 0; }))
+      << "the Save dialog stayed open";
   std::string bytes;
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
     std::ifstream in(exported, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
     return bytes.rfind("Job\t", 0) == 0 && bytes.find("XJOB\t") != std::string::npos;
-  })) << "the job sheet items were not exported: " << bytes;
+  })) << "the job sheet items were not exported: " << bytes << WhatShows();
 
   // Command > Work-In-Progress Journal... (the menu's last item): Do It, then accept the
   // journal in the transaction window.

@@ -231,6 +231,23 @@ inline Window FocusedWindow(Display* d) {
   return focus == PointerRoot ? 0 : focus;
 }
 
+// Whether the keyboard's focus is in the window: on it or on one of its descendants.
+inline bool FocusIsIn(Display* d, Window window) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  Window at = FocusedWindow(d);
+  const Window root = DefaultRootWindow(d);
+  while (at != 0 && at != root && at != window) {
+    Window parentRoot = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, at, &parentRoot, &parent, &children, &count)) parent = 0;
+    if (children) XFree(children);
+    at = parent;
+  }
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return at == window && window != 0;
+}
+
 // What a user does with xdotool: keys go to the window under the pointer.
 inline bool XdoTool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};

@@ -233,6 +233,7 @@ struct CGtkHostSignals {
                                      gdk_keyval_to_unicode(event->keyval), (event->state & GDK_CONTROL_MASK) != 0);
     }
     if (e.virtualKey == 0 && e.character == 0) return TRUE;
+    s.host->NoteKeyHeld(e.virtualKey, down);
     s.host->Push(e);
     for (std::size_t i = 1; i < typed.size(); ++i) {
       HostEvent more = e;
@@ -300,6 +301,7 @@ struct CGtkHostSignals {
     auto& s = *static_cast<CGtkHost::Shown*>(data);
     CGtkHost& host = *s.host;
     if (s.input) gtk_im_context_focus_in(s.input);
+    host.ReleaseKeysNotSeenUp(s.hwnd);
     host.mDeactivationPending = false;
     if (host.mPresenting != 0 && host.mPresenting != s.hwnd &&
         host.Milliseconds() - host.mPresentingSince < kFocusSettleMs)
@@ -886,6 +888,30 @@ void CGtkHost::TitleChanged(Hwnd top, std::string_view title) {
   Shown& s = Ensure(top);
   s.title = std::string(title);
   if (s.window) gtk_window_set_title(GTK_WINDOW(s.window), s.title.c_str());
+}
+
+void CGtkHost::NoteKeyHeld(int virtualKey, bool down) {
+  if (virtualKey > 0 && virtualKey < 256) mKeysHeld[std::size_t(virtualKey)] = down;
+}
+
+// A key's release goes to the window that has the focus when it comes up: one released while
+// the focus was between windows (the window it went down in destroyed by that very press, the
+// next not focused yet) or in another program's never reaches the program, which would take
+// it as held from then on (a long export seeing Escape down stops). When the focus comes to
+// a window of the program, each key still held is let go; one really held comes back with its
+// next repeat. The modifiers are left: the window manager hands them over with the focus.
+void CGtkHost::ReleaseKeysNotSeenUp(Hwnd focused) {
+  for (const int modifier : {VK_SHIFT, VK_CONTROL, VK_MENU}) mKeysHeld[std::size_t(modifier)] = false;
+  for (std::size_t key = 0; key < mKeysHeld.size(); ++key) {
+    if (!mKeysHeld[key]) continue;
+    HostEvent e;
+    e.kind = HostEvent::Kind::kKeyUp;
+    e.window = focused;
+    e.virtualKey = int(key);
+    e.timeMs = Milliseconds();
+    Push(e);
+  }
+  mKeysHeld.reset();
 }
 
 void CGtkHost::TopLevelActivated(Hwnd top) {

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -124,6 +125,8 @@ class CGtkHost : public MWindowHost, public MClipboard {
   friend struct CGtkHostSignals;
   std::uint32_t InputTime(std::uint32_t serverTime, bool sent);
   void Push(HostEvent event);
+  void NoteKeyHeld(int virtualKey, bool down);
+  void ReleaseKeysNotSeenUp(Hwnd focused);
   void Announce();  // the clipboard's targets to the display
   bool Texty(std::string_view target) const;
 
@@ -138,6 +141,7 @@ class CGtkHost : public MWindowHost, public MClipboard {
   Hwnd mPresenting = 0;      // asked to take the focus, at mPresentingSince
   std::uint32_t mPresentingSince = 0;
   bool mDeactivationPending = false;
+  std::bitset<256> mKeysHeld;  // keys the display gave down to a window of the program, not yet up
   unsigned mDeactivationIdle = 0;
   Hcursor mCursorShape = IDC_ARROW;
   void* mCursor = nullptr;  // GdkCursor of mCursorShape

@@ -326,6 +326,23 @@ TEST_F(GtkHostTest, KeysTypedToAWindowThatGoesReachTheWindowAfterIt) {
   EXPECT_EQ(seen, (std::vector<std::string>{"WM_KEYDOWN 65", "WM_SYSKEYDOWN 18", "WM_SYSKEYDOWN 70"}));
 }
 
+// A key let go while the focus was on no window of the program (the window it went down in
+// gone, the next not yet focused) is not taken as held once the focus comes back: a long
+// piece of work asking whether Escape is down would otherwise stop at once.
+TEST_F(GtkHostTest, AKeyLetGoWhileTheFocusWasElsewhereIsNotHeldAfter) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const Hwnd form = MakeTestForm(*ws);
+  const Window onScreen = Shown(form);
+  ASSERT_NE(onScreen, 0u);
+  ASSERT_TRUE(RunOracle({"xdotool", "windowfocus", "--sync", std::to_string(onScreen), "keydown", "Escape"}));
+  ASSERT_TRUE(PumpUntil(*ws, *host, [&] { return ws->GetAsyncKeyState(VK_ESCAPE) < 0; }));
+  XSetInputFocus(peer, None, RevertToNone, CurrentTime);
+  XSync(peer, False);
+  ASSERT_TRUE(RunOracle({"xdotool", "keyup", "Escape"}));  // to no window
+  ASSERT_TRUE(RunOracle({"xdotool", "windowfocus", "--sync", std::to_string(onScreen)}));
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ws->GetAsyncKeyState(VK_ESCAPE) >= 0; }));
+}
+
 // A program busy between the two clicks of a double click still sees them close together:
 // a message's time is when its click was made, not when it was handled.
 TEST_F(GtkHostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
