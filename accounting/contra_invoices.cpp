@@ -9,6 +9,7 @@
 #include "accounting/cancel_transaction.h"
 #include "accounting/correction_alerts.h"
 #include "accounting/currency.h"
+#include "accounting/default_bank_account.h"
 #include "accounting/detail_lines.h"
 #include "accounting/overpayment_notes.h"
 #include "accounting/periods.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr std::uint32_t kContraFlags = 0x80080;
-constexpr std::uint16_t kAccountNotForContra = 0x2;
 constexpr std::int16_t kChangeNotice = 0;
 constexpr int kAnswerContra = 2;
 
@@ -68,15 +68,6 @@ bool ReadSide(CTransaction& trans, std::int32_t index, SSide& side) {
 }
 
 bool IsHomeCurrency(const std::string& code) { return code.empty() || SameCaseless(code, Currencies().homeCode); }
-
-// An account that may carry a contra: it exists, has no currency and, where asked, its
-// Flags bit 0x2 is clear.
-bool Qualifies(const std::string& code, bool checkFlags) {
-  if (code.empty()) return false;
-  Owned<CRecord> account = FindRecordByText(kAccountTable, AccountFields::Code, code);
-  if (!account || !TextOf(*account, AccountFields::Currency).empty()) return false;
-  return !checkFlags || !(RawField16(*account, AccountFields::Flags) & kAccountNotForContra);
-}
 
 class CContra {
  public:
@@ -232,24 +223,8 @@ SContraResult ContraTransactions(CSelection& selection) {
 std::string DefaultBankAccountFor(std::uint16_t type) {
   Str255 preferred = {0};
   TransactionServices().DefaultBankAccount(type == kTransCP, preferred);
-  if (Qualifies(PStrToString(preferred), type != kTransCP)) return PStrToString(preferred);
-  OwnedRecord account = NewRecordOnSelection(kAccountTable);
-  CSelection* accounts = account->Selection();
-  if (accounts->Search(kSearchNew, AccountFields::System, kRelationEqual, std::intptr_t(TwoCharCode('B', 'K'))) !=
-      noErr) {
-    return {};
-  }
-  const std::int16_t fields[] = {AccountFields::Code};
-  const std::uint32_t directions[] = {kDirectionAscending};
-  accounts->VSortByField(1, fields, directions);
-  for (accounts->GoToFirst(); !accounts->EndSelection(); accounts->NextRecord()) {
-    if (account->ReadCurrent() != noErr) continue;
-    const std::string code = account->GetFieldString(AccountFields::Code);
-    if (code.empty() || code.front() == '~') continue;
-    if (!(RawField16(*account, AccountFields::Flags) & kAccountNotForContra) &&
-        account->GetFieldString(AccountFields::Currency).empty()) {
-      return code;
-    }
-  }
-  return {};
+  const std::string code = PStrToString(preferred);
+  // A payment may come from the holding account the document names; nothing else may.
+  if (IsBankAccountIn(code, "", type != kTransCP)) return code;
+  return FirstBankAccountIn("", true);
 }

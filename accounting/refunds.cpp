@@ -11,6 +11,7 @@
 #include "accounting/correction_alerts.h"
 #include "accounting/currency.h"
 #include "accounting/currency_journal_writer.h"
+#include "accounting/default_bank_account.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
@@ -199,14 +200,18 @@ bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
     refusal = AlertRefusal("Nothing to refund", "The chosen items hold no credit.");
     return false;
   }
+  const std::string currency = TextOf(mName, NameFields::Currency);
   mBank = choice.bankAccount;
   if (mBank.empty()) {
-    Str255 code = {0};
-    TransactionServices().DefaultBankAccount(mSide.debtor, code);
-    mBank = PStrToString(code);
+    // As the window's bank popup offers it first: a bank account in the name's currency (a
+    // debtor's cheque from a real bank), the document's own for payments (receipts) when it is one.
+    mBank = DefaultBankAccountIn(mSide.debtor, currency, mSide.debtor);
+    if (mBank.empty()) {
+      refusal = AlertRefusal("No bank accounts available", "");
+      return false;
+    }
   }
-  Owned<CRecord> bank = mBank.empty() ? Owned<CRecord>() : FindRecordByText(kAccountTable, AccountFields::Code, mBank);
-  const std::string currency = TextOf(mName, NameFields::Currency);
+  Owned<CRecord> bank = FindRecordByText(kAccountTable, AccountFields::Code, mBank);
   if (!bank || !SameCurrency(TextOf(*bank, AccountFields::Currency), currency)) {
     refusal = AlertRefusal("No bank account", "Choose the bank account of the refund.");
     return false;

@@ -42,7 +42,8 @@ struct CCreditRec {
 // window's defaults.
 struct SRefundChoice {
   std::vector<std::size_t> rows;  // indices into the gathered rows; empty: every row
-  std::string bankAccount;        // default: the document's bank for payments (receipts)
+  std::string bankAccount;        // default: DefaultBankAccountIn the name's currency (a real
+                                  // bank for debtors); none: "No bank accounts available"
   std::int16_t period = 0;        // default: the current period
   Date1904 date = 0;              // default: today
   std::string reference;          // default: the bank's next cheque (receipt) number

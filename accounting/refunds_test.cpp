@@ -19,6 +19,7 @@
 #include "accounting/gst_return.h"
 #include "accounting/settlement_test_util.h"
 #include "records/privileges.h"
+#include "records/transaction_services.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class RefundTest : public SettlementTest {
  protected:
   void TearDown() override {
     SetCheckPrivilegeHook(nullptr);
+    SetTransactionServices(nullptr);
     SettlementTest::TearDown();
   }
   // A receipt of amount applying `applied` to the invoice: the rest is held as an overpayment.
@@ -50,6 +52,17 @@ class RefundTest : public SettlementTest {
   static std::int32_t NameSequence(const std::string& code) {
     Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, code);
     return std::int32_t(name->Selection()->CurrentSequenceNumber());
+  }
+  // The name or account with that code kept in euros; holding: a receipts holding account.
+  static void KeepInEuros(std::int16_t table, const std::string& code, bool holding) {
+    const bool name = table == kNameTable;
+    OwnedRecord record = posting_books::FindByText(table, name ? std::int16_t(NameFields::Code) : std::int16_t(AccountFields::Code), code);
+    ASSERT_TRUE(record) << code;
+    record->ReadWithLock();
+    SetTextField(*record, name ? std::int16_t(NameFields::Currency) : std::int16_t(AccountFields::Currency), "EUR");
+    if (holding) SetField16(*record, AccountFields::Flags, 0x2);
+    record->Write();
+    record->Selection()->UnlockCurrentRecord();
   }
   static std::int32_t TransactionCount() { return posting_books::AllTransactions()->Count(); }
   // The allocation records of a receipt or refund: InvoiceID, Amount and GSTCycle.
@@ -394,6 +407,58 @@ TEST_F(RefundTest, AForeignNamesCreditIsRefundedWithItsDeltaAndExchangeLines) {
     EXPECT_NEAR(posting_books::LedgerBalance("1000-", 2503), c.debtor ? -100 : 100, 0.005);
     EXPECT_NEAR(posting_books::LedgerBalance("1000-~~DEL", 2503), c.debtor ? -100 : 100, 0.005);
 
+  }
+}
+
+// With no bank chosen a euro name is refunded from a bank kept in euros, never from the
+// document's home bank: a debtor's cheque from the first real one (not the receipts holding
+// account), a creditor's receipt into the first of any kind; with none in euros the refund
+// is refused as the window is, with nothing written.
+TEST_F(RefundTest, WithNoBankChosenAForeignNameIsRefundedFromABankOfItsCurrency) {
+  struct SHomeBank : MTransactionServices {
+    void DefaultBankAccount(bool, StringPtr code) override { CToPStr("1000", code, 255); }
+  } home;
+  struct SCase {
+    const char* name;
+    bool debtor;
+    bool euroBanks;
+    const char* bank;  // the refund's Contra; null: refused
+  };
+  const std::vector<SCase> cases = {
+      {"a customer", true, true, "1010"},
+      {"a supplier", false, true, "1005"},
+      {"a customer with no euro bank", true, false, nullptr},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SetTransactionServices(&home);
+    ASSERT_NO_FATAL_FAILURE(EuroBook(0.5));
+    const std::string code = c.debtor ? "C1" : "S1";
+    if (c.euroBanks) {
+      for (const char* bank : {"1005", "1010"}) {
+        Account(bank, "BK", "BK");
+        Ledger(bank, "~~DEL", "BK", "BK");
+      }
+    }
+    KeepInEuros(kNameTable, code, false);
+    if (c.euroBanks) {
+      KeepInEuros(kAccountTable, "1005", true);
+      KeepInEuros(kAccountTable, "1010", false);
+    }
+    PostedEuroInvoice(c.debtor ? "DII" : "CII", "EC1", 0.5, -100);
+    const std::int32_t count = TransactionCount();
+    const SRefundResult result = Refund(code, c.debtor, nullptr);
+    if (!c.bank) {
+      EXPECT_EQ(result.refusal, "No bank accounts available");
+      EXPECT_EQ(TransactionCount(), count);
+      continue;
+    }
+    ASSERT_TRUE(result) << result.refusal << ::testing::PrintToString(services.alerts);
+    EXPECT_EQ(posting_books::TransactionText(result.refund, TransactionFields::Contra), c.bank);
+    EXPECT_NEAR(posting_books::LedgerBalance(std::string(c.bank) + "-", 2503), c.debtor ? -100 : 100, 0.005);
+    for (std::int16_t p : {2501, 2502, 2503}) EXPECT_NEAR(posting_books::TrialBalance(p), 0, 0.005) << p;
   }
 }
 

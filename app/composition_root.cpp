@@ -56,6 +56,7 @@
 #include "dialogs/spool_wait_window.h"
 #include "dialogs/start_label_window.h"
 #include "dialogs/web_view_scripting.h"
+#include "documents/document_hooks.h"
 #include "documents/document_services.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -306,16 +307,18 @@ MClipboard* ScriptClipboard() {
 }
 
 // Links of previewed pages run through the application's link commands (as links of a
-// document: they may only navigate), its commands and the selections of its tables.
+// document, which may only navigate, but on the program's own pages), its commands and the
+// selections of its tables; of a local or a server document.
 class CPreviewLinkActions : public ReportLinkActions {
  public:
-  bool DocumentOpen() override { return DocumentIsOpen(); }
+  bool DocumentOpen() override { return DocumentIsOpen() || DocumentHooks().IsServerClient(); }
   bool ModalLevelActive() override { return gModalRunning; }
   void RunLinkCommand(const LinkCommandParts& command) override {
     if (command.code.size() != 4) return;
     const FourCharCode code = FourCharCode(std::uint8_t(command.code[0])) << 24 | FourCharCode(std::uint8_t(command.code[1])) << 16 |
                               FourCharCode(std::uint8_t(command.code[2])) << 8 | FourCharCode(std::uint8_t(command.code[3]));
-    ::RunLinkCommand(code, command.argumentOne, command.argumentTwo, ELinkOrigin::kDocument);
+    ::RunLinkCommand(code, command.argumentOne, command.argumentTwo,
+                     FollowingOwnPageLink() ? ELinkOrigin::kProgram : ELinkOrigin::kDocument);
   }
   void RunAppCommand(std::int32_t command) override { RunEnabledAppCommand(command); }
   void OpenRecord(CSelection* selection) override {

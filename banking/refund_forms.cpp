@@ -82,7 +82,7 @@ bool CRefundForm::Before(void* parameter) {
   if (auto* banks = dynamic_cast<CPopup*>(GetPane(mItems.bank))) {
     banks->DeleteAllItems();
     for (const BankAccountEntry& bank : mRefund->Banks()) banks->AppendLiteralItem(bank.code + ": " + bank.description);
-    SetPopupItem(mItems.bank, 1);
+    SetPopupItem(mItems.bank, std::int16_t(mRefund->BankIndex() + 1));
   }
   FillEntryPeriods(*this, mItems.period, mRefund->Date());
   SetDate(mItems.date, mRefund->Date());

@@ -1,6 +1,7 @@
 #include "banking/refund_window.h"
 
 #include "accounting/correction_alerts.h"
+#include "accounting/default_bank_account.h"
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
 #include "accounting/reference_numbers.h"
@@ -48,6 +49,11 @@ bool CRefundWindow::Setup() {
     TellAlert("No bank accounts available", "");
     return false;
   }
+  // The popup selects the document's bank account when it lists it, else its first.
+  const std::string preferred = DefaultBankAccountIn(mDebtor, mCurrency, mDebtor);
+  mBankIndex = 0;
+  for (std::size_t i = 0; i < mBanks.size(); ++i)
+    if (mBanks[i].code == preferred) mBankIndex = i;
   mDate = mDebtor ? DefaultDate() : DateToday();
   if (const CPeriods* periods = CPeriods::Installed()) mPeriod = periods->DateToPeriod(mDate, false);
   if (mDebtor) {

@@ -41,6 +41,8 @@ class CRefundWindow {
   // reference.
   std::string RowText(std::size_t row, std::int16_t column) const;
   const std::vector<BankAccountEntry>& Banks() const { return mBanks; }
+  // The bank selected: the document's bank account for payments (receipts) when listed.
+  std::size_t BankIndex() const { return mBankIndex; }
   double Total() const { return mTotal; }
   double Balance() const { return mBalance; }  // the customer's DBalance (debtors)
   const std::string& ChequeNumber() const { return mChequeNumber; }

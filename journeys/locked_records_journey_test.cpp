@@ -2,7 +2,7 @@
 // the work name that user, as the server told. A customer's record opens only to be
 // viewed, and Cancel Transaction on a posted invoice is refused with nothing cancelled;
 // posting, aging to a date, a creditor cheque run and finalising GST are refused with
-// nothing changed.
+// nothing changed; a saved filter opens only to be viewed.
 #include <string>
 #include <vector>
 
@@ -116,6 +116,31 @@ TEST_F(LockedRecordsJourney, WorkOverRecordsAnotherUserHoldsIsRefusedNamingThatU
   EXPECT_EQ(Shell({unposted}, copy), before)
       << "nothing was posted";
   ExpectSoundBooks(copy);
+}
+
+// A saved filter another user holds: the alert names bert and the filter opens only to be
+// viewed, the server's copy of it unchanged.
+TEST_F(LockedRecordsJourney, ASavedFilterAnotherUserHoldsOpensOnlyToBeViewed) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheServersSample());
+  Keys("ctrl+t");
+  ASSERT_TRUE(WaitForWindow(kList)) << Screen();
+  ClickField(kList, 0, -12);  // the filter popup
+  Click("Edit Filters...");
+  ASSERT_TRUE(WaitForWindow("Filter Functions")) << Screen();
+  server->LockEverythingAs("bert");
+  DoubleClick("This Period", "Filter Functions");
+  ASSERT_NO_FATAL_FAILURE(ExpectAlertNamingBert("Record is locked"));
+  Wait(500);
+  const std::string filter = FrontTitle();
+  ASSERT_NE(filter, "Filter Functions") << "the filter opens to be viewed: " << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitUntilGone(filter)) << Screen();
+  server->LockEverythingAs("");
+  CloseWindow("Filter Functions");
+  CloseWindow(kList);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  ASSERT_TRUE(server->Quit()) << "the stand-in saves its copy";
+  ExpectSoundBooks(Home() + "/server/Books.brantovale");
 }
 
 }  // namespace

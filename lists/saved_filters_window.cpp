@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "documents/document_hooks.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/calculation_record_kinds.h"
@@ -199,7 +200,8 @@ void CEditSavedFilters::OpenRecordWindow(CSelection* selection, bool newRecord, 
 bool OpenSavedFiltersEditor(const CFileList& list) { return OpenSavedFiltersEditor(ViewOfList(list)); }
 
 bool OpenSavedFiltersEditor(const FilterView& view) {
-  if (!gFileSys) return false;
+  // A local document's filters, or a server document's through its selections.
+  if (!gFileSys && !DocumentHooks().IsServerClient()) return false;
   bool found = false;
   ForEachListWindow([&](CFileList& open) {
     auto* editor = dynamic_cast<CEditSavedFilters*>(&open);

@@ -64,7 +64,8 @@ class CEditSavedFilters : public CFileList {
 };
 
 // Opens the saved filters editor for the list window's table and view (an open editor of
-// the same view comes to the front). False without a document.
+// the same view comes to the front): a local document's filters, or a server document's
+// through its selections. False without a document.
 bool OpenSavedFiltersEditor(const CFileList& list);
 // The same for a view that is not a list window's (an enquiry's saved filters).
 bool OpenSavedFiltersEditor(const FilterView& view);

@@ -215,3 +215,13 @@ void FollowHotRect(const CHotRect& hot, bool controlHeld) {
   if (!selection) return;
   OpenSelection(*actions, selection, std::string(), !controlHeld);
 }
+
+namespace {
+bool sOwnPageLink = false;
+}  // namespace
+
+bool FollowingOwnPageLink() { return sOwnPageLink; }
+
+StOwnPageLink::StOwnPageLink(bool own) : mEarlier(sOwnPageLink) { sOwnPageLink = own; }
+
+StOwnPageLink::~StOwnPageLink() { sOwnPageLink = mEarlier; }

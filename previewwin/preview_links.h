@@ -61,3 +61,19 @@ ReportLinkActions* InstalledReportLinkActions();
 // Follows a link text (FollowReportLink) or a link rectangle (a link or a record set).
 void FollowReportLink(const std::string& link, const std::string* coach);
 void FollowHotRect(const CHotRect& hot, bool controlHeld);
+
+// Whether the link being followed is on one of the program's own pages (a panel of the
+// standard plug-ins the Navigator shows), whose link commands may do more than navigate;
+// links of every other page (reports, documents) may only navigate.
+bool FollowingOwnPageLink();
+// Marks the links followed in its scope as the program's own (own true).
+class StOwnPageLink {
+ public:
+  explicit StOwnPageLink(bool own);
+  ~StOwnPageLink();
+  StOwnPageLink(const StOwnPageLink&) = delete;
+  StOwnPageLink& operator=(const StOwnPageLink&) = delete;
+
+ private:
+  bool mEarlier;
+};

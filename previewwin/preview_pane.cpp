@@ -379,6 +379,7 @@ void CPreviewPane::Follow(const Link& link) {
     return;
   }
   mFollowing = true;
+  StOwnPageLink own(mOwnPages);
   FollowHotRect(link.hot, false);
   mFollowing = false;
 }

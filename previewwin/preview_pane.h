@@ -82,6 +82,9 @@ class CPreviewPane : public CPanorama {
   void ClearNavigatorGround();
   bool HasNavigatorGround() const { return mGround; }
   const ImageSurface* GroundPicture() const { return mGroundPicture.get(); }
+  // The pages shown are the program's own (the Navigator's standard panels): their links'
+  // commands may do more than navigate (StOwnPageLink).
+  void SetOwnPages(bool own) { mOwnPages = own; }
 
   // The pane's context menu: Copy, Print, PDF; Zoom In, Zoom Out, Fit; Own Window (each
   // when the window enables it). The caller disposes it.
@@ -115,6 +118,7 @@ class CPreviewPane : public CPanorama {
   SheetLayout mLayout;
   std::vector<Link> mLinks;
   bool mFollowing = false;
+  bool mOwnPages = false;
   // A press on a link (its index) or the start of a drag of the pages.
   std::int32_t mPressedLink = -1;
   bool mPanning = false;

@@ -230,6 +230,12 @@ bool UploadPluginsToServer(const char* relativePath) {
   }
   std::error_code ignored;
   std::filesystem::remove(archivePath, ignored);
+  // A path that names nothing in the folder archives nothing: that is no upload.
+  if (archive.empty()) {
+    LogMessage("[ERROR] gzip archive creation failed: nothing at %s", whole ? "the plug-ins folder" : relativePath);
+    DoAlert("An error occurred while archiving the files", "", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    return false;
+  }
   if (std::int64_t(archive.size()) > kPluginsUploadMaximum) {
     DoAlert("Could not upload plugins", "The plugins folder is too big to upload. Try uploading individually", 0,
             nullptr, nullptr, nullptr, nullptr, 0);

@@ -52,9 +52,10 @@ CXDataFile* GetDocumentResourceFile();
 constexpr std::int64_t kPluginsUploadMaximum = 14999000;
 
 // Uploads the custom plug-ins to the server (op 78): the whole custom plug-ins folder
-// ("#clobber" 1: it replaces the server's), or only relativePath inside it, archived into
-// the temporary file "Plugins upload". False with an alert when there is no custom
-// plug-ins folder (no alert), the archive cannot be made, is longer than
+// ("#clobber" 1: it replaces the server's), or only relativePath inside it (colon form,
+// ":Reports:Sales.txt"), archived into the temporary file "Plugins upload". False with an
+// alert when there is no custom plug-ins folder (no alert), the archive cannot be made or
+// holds nothing (a path naming nothing in the folder), is longer than
 // kPluginsUploadMaximum, or the server refuses it ("err" 1: no plug-ins folder on the
 // server; other: unexpected). Raises the request's Exception.
 bool UploadPluginsToServer(const char* relativePath);

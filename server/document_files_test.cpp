@@ -255,6 +255,13 @@ TEST_F(UploadTest, NoFolderOrAnArchiveTooBigSendsNothing) {
   EXPECT_FALSE(UploadPluginsToServer(nullptr));
   ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
   EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail, "The plugins folder is too big to upload. Try uploading individually");
+  // A path naming nothing in the folder (or not in its colon form) archives nothing.
+  for (const char* path : {":Reports:Missing.txt", "Reports/Noise.bin"}) {
+    TheHeadlessUIPort().Reset();
+    EXPECT_FALSE(UploadPluginsToServer(path)) << path;
+    ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u) << path;
+    EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "An error occurred while archiving the files");
+  }
   fs::remove_all(installed);
   EXPECT_FALSE(UploadPluginsToServer(nullptr));
   EXPECT_TRUE(RequestsOf(*peer, "78").empty());

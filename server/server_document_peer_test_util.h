@@ -85,6 +85,12 @@ class ServerDocumentPeer {
   // named (decoded), as reply lines; op 75 answers them with "ok" 1, or "ok" 0 for a user
   // with none.
   std::map<std::string, std::string> userSettings;
+  // What the server keeps of the user's settings (empty: none), as op 75 would answer it.
+  std::string UserSettingsOf(const std::string& user) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = userSettings.find(user);
+    return found == userSettings.end() ? std::string() : found->second;
+  }
   // The backup the server makes (ops 113/114, or 64 before 8.1.8b27): its answer "ok", and
   // "#oversize"; the backup's bytes are files[74], reported at backupPath.
   std::atomic<int> backupOk{1};

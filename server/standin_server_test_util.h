@@ -177,6 +177,17 @@ class StandInServer {
     ReadLine();
   }
 
+  // The document globals' long of that index as the stand-in's copy holds it now.
+  std::int32_t GlobalLong(int index) {
+    const std::string answer = Ask("long " + std::to_string(index));
+    return answer.rfind("long ", 0) == 0 ? std::atoi(answer.c_str() + 5) : -1;
+  }
+  // The bytes of the settings (op 76) the stand-in keeps for the user's initials; 0: none.
+  std::size_t UserSettingsBytes(const std::string& initials) {
+    const std::string answer = Ask("settings " + initials);
+    return answer.rfind("settings ", 0) == 0 ? std::size_t(std::atoll(answer.c_str() + 9)) : 0;
+  }
+
   // Closes the stand-in's document, saving it; true when it ended well.
   bool Quit() {
     if (mPid <= 0) return mQuitStatus == 0;
@@ -197,6 +208,12 @@ class StandInServer {
   }
 
  private:
+  // The stand-in's answer to a command line.
+  std::string Ask(const std::string& command) {
+    const std::string line = command + "\n";
+    if (write(mInput, line.data(), line.size()) < 0) return "";
+    return ReadLine();
+  }
   // The next line of the stand-in's output (at most a minute's wait).
   std::string ReadLine() {
     std::string line;

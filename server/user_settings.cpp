@@ -213,3 +213,12 @@ bool SaveUserGlobalsToServer() {
   request.DoRequest();
   return true;
 }
+
+bool SaveGeneralDataForAllUsers(const std::function<void()>& change) {
+  if (!IsServerClient() || !gGlobal) return false;
+  SaveUserGlobalsToServer();
+  if (LoadGeneralData(*gGlobal, nullptr) != noErr) return false;
+  LoadUserGlobalsFromServer();
+  change();
+  return SaveGeneralData(nullptr) == noErr;
+}

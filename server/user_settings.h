@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "foundation/types.h"
@@ -61,3 +62,12 @@ bool LoadUserGlobalsFromServer();
 // whole and the settings resources. False when nothing was sent. Without the resource
 // file nothing is stored, so that a failed fetch cannot wipe the user's saved resources.
 bool SaveUserGlobalsToServer();
+
+// Changes the document globals for every user of the server document, as the Navigator's
+// background picture is installed or removed for all: the user's settings are stored
+// (SaveUserGlobalsToServer), the document's general data and then the user's settings are
+// read again (LoadGeneralData, LoadUserGlobalsFromServer), change is made and the general
+// data are saved, which sends them to the server. False, nothing changed, when the document
+// is no server client's or the general data could not be read; raises the requests'
+// Exception when the link fails.
+bool SaveGeneralDataForAllUsers(const std::function<void()>& change);

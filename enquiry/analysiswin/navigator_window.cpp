@@ -32,6 +32,7 @@
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
 #include "server/document_files.h"
+#include "server/user_settings.h"
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
@@ -53,6 +54,13 @@ constexpr Rect kDefaultPaper{0, 0, 1024, 768};
 constexpr std::int32_t kPreviewSpool = 1;
 
 bool HasDocument() { return gFileSys != nullptr || DocumentHooks().IsServerClient(); }
+
+// A panel of the standard plug-ins' Navigator folder.
+bool IsStandardPanel(const std::string& path) {
+  const std::string folder = PlugInFolderSpec(PlugInFolder::StandardNavigator).GetPathString();
+  if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
+  return path[folder.size()] == '/' || folder.back() == '/';
+}
 
 std::string CompanyName() {
   const GlobalTextSlot* slot = FindGlobalTextSlot("Company_Name");
@@ -201,6 +209,8 @@ void CNavigator6::ShowNavigatorPanel(const std::string& name) {
   if (gGlobal) gGlobal->SetText(kRememberedPanelSlot, CutUTF8(mCurrentName, kRememberedPanelMax));
   const std::string& path = mPanels.paths[std::size_t(node - 1)];
   mPages->Drop();
+  // The standard panels are the program's own pages; the custom ones anybody's.
+  if (mPane) mPane->SetOwnPages(IsStandardPanel(path));
   switch (NavigatorPanelKindOf(path)) {
     case NavigatorPanelKind::kReport:
       ShowReport(path);
@@ -283,8 +293,17 @@ void CNavigator6::ChooseNavigatorBackground() {
               "Upload", "Don't Upload", nullptr, 0) != 1)
     return;
   const std::string root = PlugInFolderSpec(PlugInFolder::CustomRoot).GetPathString();
-  const std::string relative = std::filesystem::path(copy).lexically_relative(root).string();
-  UploadPluginsToServer(relative.c_str());
+  // The picture by its path inside the custom plug-ins folder, in the archive's colon form.
+  std::string relative = ":" + std::filesystem::path(copy).lexically_relative(root).string();
+  std::replace(relative.begin(), relative.end(), '/', ':');
+  if (!UploadPluginsToServer(relative.c_str())) return;
+  // Every user's Navigator looks for a picture of the document's type: the type goes to the
+  // server's general data, the user's own settings kept around it.
+  const FourCharCode type = NavigatorBackgroundType();
+  SaveGeneralDataForAllUsers([type] {
+    SetNavigatorBackgroundType(type);
+    if (NavigatorBackgroundPreference() <= 0) SetNavigatorBackgroundPreference(1);
+  });
 }
 
 void CNavigator6::RemoveNavigatorBackground() {
@@ -295,6 +314,11 @@ void CNavigator6::RemoveNavigatorBackground() {
   mCurrentBackground.clear();
   SetNavigatorBackgroundType(0);
   ShowNavigatorPanel(gGlobal ? gGlobal->Text(kRememberedPanelSlot) : std::string());
+  if (!DocumentHooks().IsServerClient() || !CheckPrivilege(kAdministratorPrivilege, false)) return;
+  if (DoAlert("Remove image on server?", "Remove the custom background image for all users", 1, nullptr,
+              "Remove for all", "Don't Remove for all", nullptr, 0) != 1)
+    return;
+  SaveGeneralDataForAllUsers([] { SetNavigatorBackgroundType(0); });
 }
 
 void CNavigator6::ShowFormLayout(const std::string& path) {

@@ -54,9 +54,12 @@ class CNavigator6 : public CForm {
   // becomes the company background (copied into "Navigator Extras" as the company's name,
   // the earlier one deleted), the document's background type follows it, and the panel is
   // shown again over it. For a server document a user with Users & Security
-  // (Administrator) may upload it to the server for all users.
+  // (Administrator) may upload it to the server ("Install image on server?"), and its type
+  // then goes into the server's general data for all users (SaveGeneralDataForAllUsers).
   void ChooseNavigatorBackground();
-  // The link command that removes it: its file deleted, the document's type 0.
+  // The link command that removes it: its file deleted, the document's type 0. For a server
+  // document an administrator (else the privilege's alert) may remove it for all users
+  // ("Remove image on server?"): the type 0 goes into the server's general data the same way.
   void RemoveNavigatorBackground();
   // The company background's file ("" when none) and the picture the page is drawn over.
   const std::string& CompanyBackground() const { return mCompanyBackground; }

@@ -22,9 +22,13 @@
 //              client as its "#sb:heading" and "#sb:message", answered "message";
 //              "refuseupload N" has the disk fill up once an upload passes N bytes,
 //              answered "refuseupload"; "delay N" makes every answer of the document's
-//              connection wait N milliseconds (a slow link), answered "delay"
+//              connection wait N milliseconds (a slow link), answered "delay";
+//              "long N" answers "long VALUE", the document globals' long N as the
+//              stand-in's copy holds it; "settings USER" answers "settings COUNT", the
+//              bytes of the settings (op 76) the stand-in keeps for that user's initials
 //   uploads    a document uploaded whole (op 3 on the listening port) is kept beside the
-//              served one under its name (standin_uploads.h)
+//              served one under its name; custom plug-ins uploaded (op 78) are kept in
+//              "Plugins" beside it (standin_uploads.h)
 //   log        one line per request of the document's connection and per upload chunk, in order: its pairs
 //              as "name=value" separated by tabs, each value cut to 256 bytes with tab,
 //              line feed and backslash written \t, \n and \\
@@ -54,7 +58,9 @@
 #include "app/composition_root.h"
 #include "documents/document_login.h"
 #include "documents/document_open.h"
+#include "documents/global.h"
 #include "foundation/app_flags.h"
+#include "foundation/server_op_codes.h"
 #include "records/login.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
@@ -157,7 +163,8 @@ void LogRequest(std::ofstream& log, const wire_test::PeerRequest& r) {
 // answered "stale"; "lockedby NAME" has another user hold every lock, answered "lockedby";
 // "message HEADING<TAB>TEXT" has another user broadcast a message, answered "message";
 // "refuseupload N" refuses uploads past N bytes, answered "refuseupload"; "delay N" slows
-// every answer by N milliseconds, answered "delay".
+// every answer by N milliseconds, answered "delay"; "long N" and "settings USER" answer
+// what the stand-in holds.
 bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CStandInDocument& work,
                   wire_test::SelectionPeer& selections, CStandInUploads& uploads) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -203,6 +210,14 @@ bool ReadCommands(std::string& pending, wire_test::ServerDocumentPeer& peer, CSt
     if (line.rfind("delay ", 0) == 0) {
       peer.answerDelayMs = std::atoi(line.c_str() + 6);
       std::printf("delay\n");
+      std::fflush(stdout);
+    }
+    if (line.rfind("long ", 0) == 0) {
+      std::printf("long %d\n", gGlobal ? int(gGlobal->Long(std::atoi(line.c_str() + 5))) : 0);
+      std::fflush(stdout);
+    }
+    if (line.rfind("settings ", 0) == 0) {
+      std::printf("settings %zu\n", peer.UserSettingsOf(line.substr(9)).size());
       std::fflush(stdout);
     }
     if (line.rfind("stale ", 0) == 0) {
@@ -293,6 +308,12 @@ int main(int argc, char** argv) {
     work.spoolOutput = [&peer](const std::string& bytes) { peer.files[84] = bytes; };
     peer.work = [&](const wire_test::PeerRequest& r, std::string& reply) {
       LogRequest(log, r);
+      if (r.Get("op_code") == std::to_string(kServerOpUploadPlugins)) {
+        return jobs.Run([&] {
+          reply = uploads.Plugins(r);
+          return true;
+        });
+      }
       return jobs.Run([&] { return work.Answer(r, reply); });
     };
     peer.listeningWork = [&](const wire_test::PeerRequest& r, std::string& reply) {

@@ -49,7 +49,10 @@ struct CStandInUploads::SSession {
 };
 
 CStandInUploads::CStandInUploads(std::string folder, std::string user, const std::string& password)
-    : mFolder(std::move(folder)), mUser(std::move(user)), mDigest(HashPasswordMD5Hex(password)) {}
+    : mFolder(std::move(folder)), mUser(std::move(user)), mDigest(HashPasswordMD5Hex(password)) {
+  std::error_code ignored;
+  fs::create_directories(PluginsFolder(), ignored);
+}
 
 CStandInUploads::~CStandInUploads() { Abandon(); }
 
@@ -134,4 +137,37 @@ std::string CStandInUploads::Take(const wire_test::PeerRequest& r) {
   if (failed) return Refuse(kDiskFull, "The document could not be kept");
   Abandon();
   return reply;
+}
+
+std::string CStandInUploads::Plugins(const wire_test::PeerRequest& r) {
+  constexpr int kNoPluginsFolder = 1, kNotAnArchive = 2;
+  const std::string kept = PluginsFolder();
+  if (!fs::is_directory(kept)) return wire_test::Line("err", std::to_string(kNoPluginsFolder));
+  const std::string bytes = HexToString(r.Get("file_data").c_str());
+  const std::int64_t count = Number(r, "bytes");
+  if (Number(r, "offset") != 0 || count <= 0 || count != Number(r, "total") || std::int64_t(bytes.size()) != count)
+    return wire_test::Line("err", std::to_string(kNotAnArchive));
+  // The whole folder is unpacked apart and takes the kept one's place only when complete.
+  const bool whole = r.Get("#clobber") == "1";
+  const std::string archivePath = mFolder + "/.plugins-upload", target = whole ? kept + ".new" : kept;
+  std::error_code ignored;
+  if (whole) fs::remove_all(target, ignored);
+  fs::create_directories(target, ignored);
+  std::ofstream(archivePath, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  OSErr extracted = kBadArchive;
+  {
+    CDataFile archive(archivePath.c_str());
+    CXDataFile destination(target.c_str());
+    if (archive.Open(GENERIC_READ) == noErr) extracted = ExtractGzipArchive(&archive, &destination, 0, false, false);
+  }
+  fs::remove(archivePath, ignored);
+  if (extracted != noErr) {
+    if (whole) fs::remove_all(target, ignored);
+    return wire_test::Line("err", std::to_string(kNotAnArchive));
+  }
+  if (whole) {
+    fs::remove_all(kept, ignored);
+    fs::rename(target, kept, ignored);
+  }
+  return wire_test::Line("err", "0");
 }

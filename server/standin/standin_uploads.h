@@ -7,6 +7,12 @@
 // broken or abandoned upload leaves no document there (the next upload's first chunk
 // removes what an abandoned one left). The archive's plug-ins and pictures are not kept.
 //
+// The custom plug-ins a client uploads (op 78 on the document's connection) are kept in the
+// stand-in's plug-ins folder, "Plugins" beside the document: the archive's members below it,
+// replacing files of the same names, or, for the whole folder ("#clobber" 1), in place of
+// everything kept before. The reply's "err" is 0 when they are kept, 1 when the folder is
+// missing (a server without plug-ins), 2 for an upload that is not one whole archive.
+//
 // Main thread of the stand-in (the peers hand their requests over).
 #pragma once
 
@@ -26,6 +32,10 @@ class CStandInUploads {
 
   // The reply lines to an upload chunk.
   std::string Answer(const wire_test::PeerRequest& request);
+  // The reply lines to a plug-ins upload (op 78).
+  std::string Plugins(const wire_test::PeerRequest& request);
+  // The folder the uploaded plug-ins are kept in.
+  std::string PluginsFolder() const { return mFolder + "/Plugins"; }
 
   // From now on the chunk that would take the upload past this many bytes is refused as a
   // full disk would refuse it (negative: never).
