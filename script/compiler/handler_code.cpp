@@ -4,12 +4,10 @@
 #include "script/compiler/handler_code.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
-#include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
 #include "platform/tsv_table.h"
@@ -19,7 +17,6 @@
 #include "script/compiler/handler_code_builder.h"
 #include "script/compiler/handler_code_steps.h"
 #include "script/compiler/script_runtime.h"
-#include "script/foreach_iterator.h"
 #include "script/handler_callee.h"
 #include "script/identifier.h"
 #include "script/name_table.h"

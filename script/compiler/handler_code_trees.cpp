@@ -4,21 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <vector>
 
-#include "foundation/memory.h"
-#include "foundation/pstring.h"
-#include "foundation/string_list.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code_builder.h"
 #include "script/compiler/handler_code_steps.h"
-#include "script/compiler/script_runtime.h"
 #include "script/foreach_iterator.h"
 #include "script/handler_callee.h"
 #include "script/identifier.h"
-#include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/operators.h"
 #include "script/record_evaluation.h"
