@@ -2,28 +2,12 @@
 // least fill rebalanced with a sibling or merged into it (key_index.h).
 #include "storage/key_index.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 
-#include "foundation/app_flags.h"
-#include "foundation/failure.h"
 #include "foundation/format.h"
-#include "foundation/log.h"
-#include "foundation/process_state.h"
-#include "foundation/path_switches.h"
-#include "foundation/pstring.h"
-#include "storage/block_file.h"
-#include "storage/block_header.h"
-#include "storage/field_codec.h"
-#include "storage/key_batch.h"
-#include "storage/page_cache.h"
-#include "storage/schema.h"
-#include "storage/slot_manager.h"
-#include "storage/storage_fast_paths.h"
-#include "storage/superblock.h"
-
 #include "storage/key_index_pages.h"
+#include "storage/page_cache.h"
+#include "storage/superblock.h"
 
 using namespace key_index_pages;
 
