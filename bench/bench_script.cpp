@@ -169,6 +169,42 @@ const Program kPrograms[] = {
      "    let c += 1\n   endif\n   let s += Length(t.OurRef) + t.Gross\n  endfor\n endfor\n return c * 100000 + s\nend\n",
      "function run(n) local c, s = 0, 0 for r = 1, n // 10 // CountOf + 1 do for _, t in ipairs(Books) do "
      "if t.NameCode == 'C7' then c = c + 1 end s = s + #t.OurRef + t.Gross end end return c * 100000 + s end"},
+    // Arithmetic nested three deep over fractions, computed afresh at every step.
+    {"nested arithmetic",
+     "on run(n)\n let s = 0\n foreach i in (1, n)\n  let x = i * 0.5\n"
+     "  let s += (x * x + 3 * x - 7) / (x + 1) - (x - 2) * (x + 3) / 4\n endfor\n return s\nend\n",
+     "function run(n) local s = 0 for i = 1, n do local x = i * 0.5 "
+     "s = s + ((x * x + 3 * x - 7) / (x + 1) - (x - 2) * (x + 3) / 4) end return s end"},
+    // A count by a key joined from a text and two numbers, read back at once.
+    {"text keys",
+     "on run(n)\n let a = CreateArray()\n let c = 0\n foreach i in (1, n)\n"
+     "  let k = \"name\" + Mod(i, 97) + \"-\" + Mod(i, 13)\n  let a[k] += 1\n  let c += a[k]\n endfor\n"
+     " return c\nend\n",
+     "function run(n) local a = {} local c = 0 for i = 1, n do local k = 'name' .. (i % 97) .. '-' .. (i % 13) "
+     "a[k] = (a[k] or 0) + 1 c = c + a[k] end return c end"},
+    // About 13,500 calls a round, the recursion 19 deep.
+    {"Fibonacci",
+     "on fib(k)\n if k < 3\n  return 1\n endif\n return fib(k - 1) + fib(k - 2)\nend\n"
+     "on run(n)\n let s = 0\n foreach r in (1, Int(n / 20000) + 1)\n  let s += fib(20)\n endfor\n return s\nend\n",
+     "local function fib(k) if k < 3 then return 1 end return fib(k - 1) + fib(k - 2) end "
+     "function run(n) local s = 0 for r = 1, n // 20000 + 1 do s = s + fib(20) end return s end"},
+    // Calls of three arguments with branches, one call's result the next one's argument.
+    {"nested handler calls",
+     "on clamp(x, low, high)\n if x < low\n  return low\n endif\n if x > high\n  return high\n endif\n"
+     " return x\nend\n"
+     "on square(x)\n return x * x\nend\n"
+     "on run(n)\n let s = 0\n foreach i in (1, n)\n  let s += clamp(square(Mod(i, 50)), 100, 2000)\n endfor\n"
+     " return s\nend\n",
+     "local function clamp(x, low, high) if x < low then return low end if x > high then return high end "
+     "return x end "
+     "local function square(x) return x * x end "
+     "function run(n) local s = 0 for i = 1, n do s = s + clamp(square(i % 50), 100, 2000) end return s end"},
+    // A dictionary of n names, filled and then read back by name.
+    {"dictionary",
+     "on run(n)\n let d = CreateArray()\n foreach i in (1, n)\n  let d[\"key\" + i] = i\n endfor\n let s = 0\n"
+     " foreach i in (1, n)\n  let s += d[\"key\" + i]\n endfor\n return s\nend\n",
+     "function run(n) local d = {} for i = 1, n do d['key' .. i] = i end local s = 0 "
+     "for i = 1, n do s = s + d['key' .. i] end return s end"},
 };
 constexpr int kProgramCount = int(sizeof kPrograms / sizeof kPrograms[0]);
 

@@ -158,7 +158,7 @@ CVariable* CVariable::ElementOfKey(const ScriptValue& key) {
   if (!named) key.SortKey(keyText);
   CVariable* element = NewElement(keyText, key.kind);
   element->mValue.kind = kValueNumber;
-  array->Insert(element);
+  array->InsertNew(element);
   return element;
 }
 

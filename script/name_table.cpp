@@ -40,6 +40,7 @@ void CNameTable::Init(CNameTable* parent, const char* name) {
   mReferenced = false;
   mLocal = false;
   mPendingFill = nullptr;
+  mUnordered = 0;
   ItemsChanged();
 }
 
@@ -59,6 +60,27 @@ CObject* CNameTable::Clone() {
 CNameTable::~CNameTable() { ++gNameTablesGeneration; }
 
 void CNameTable::ItemsChanged() { ++gNameTablesGeneration; }
+
+void CNameTable::AppendUnordered(CIdentifier* identifier) {
+  InsertUnplaced(identifier, mCount);
+  ++mUnordered;
+  Placed(identifier, nullptr);
+}
+
+void CNameTable::PutInOrder() const {
+  // Cleared first: a table emptied since (its items disposed) has fewer names left.
+  const std::int32_t unordered = std::min(mUnordered, mCount);
+  mUnordered = 0;
+  CObject** slots = Slots();
+  const auto before = [](CObject* a, CObject* b) {
+    return PStrCompare(static_cast<CIdentifier*>(a)->mName, static_cast<CIdentifier*>(b)->mName) < 0;
+  };
+  // No two names are the same (AppendUnordered's names are new): the order is the one the
+  // inserts one by one would have made. Only places move, so nothing that finds holders
+  // by name (the indexes, the bound names) changes.
+  std::sort(slots + mCount - unordered, slots + mCount, before);
+  std::inplace_merge(slots, slots + mCount - unordered, slots + mCount, before);
+}
 
 CIdentifier* CNameTable::IdentifierAt(std::int32_t position) const {
   return static_cast<CIdentifier*>(ItemAt(position));
@@ -351,6 +373,7 @@ bool CAssociativeArray::IndexFor(std::int32_t key) {
 }
 
 CIdentifier* CAssociativeArray::MakeNumberElement(std::int32_t key) {
+  FillNow();  // the last slot's name the greatest
   CVariable* element = NewNumberElement(key);
   if (mCount > 0 &&
       !CDenseKeyIndex::SortsBeforeKeyText(static_cast<CIdentifier*>(Slots()[mCount - 1])->mName, element->mName)) {
@@ -396,10 +419,22 @@ void CAssociativeArray::MakeElements(CNameTable* table) {
   compact.Clear();
 }
 
+void CAssociativeArray::InsertNew(CIdentifier* element) {
+  const bool hashed = mHashed && mHashedAt == mChanges && !FillPending();
+  // A name past the last one goes at the end in order, as Insert puts it.
+  if (!gFastPaths.script || !hashed || mCount < kHashedFrom ||
+      (!Unordered() && PStrCompare(IdentifierAt(mCount)->mName, element->mName) < 0)) {
+    Insert(element);
+    return;
+  }
+  AppendUnordered(element);
+}
+
 CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {
   Str255 name;
   key.SortKey(name);  // at most 63 bytes: the stored form of the name
-  if (!gFastPaths.script || Count() < kHashedFrom) return Lookup(this, name, 1);
+  // Names appended unordered are found through the index, which they were placed in.
+  if (!gFastPaths.script || (!Unordered() && Count() < kHashedFrom)) return Lookup(this, name, 1);
   if (!mHashed || mHashedAt != mChanges) {
     mTextIndex.Rebuild(Slots(), mCount);
     mHashed = true;

@@ -51,9 +51,11 @@ class CNameTable : public CXList {
   void FillOnFirstUse(Fill fill) { mPendingFill = fill; }
   // True until the fill routine has run.
   bool FillPending() const { return mPendingFill != nullptr; }
-  // Runs the pending fill routine now, if any.
+  // Runs the pending fill routine now, if any, and puts names appended unordered in their
+  // sorted places (every use that reads the table's order comes through here).
   void FillNow() const {
     if (mPendingFill) RunPendingFill();
+    if (mUnordered) PutInOrder();
   }
 
   // The count and the item at a 1-based position, once the table is filled.
@@ -123,6 +125,12 @@ class CNameTable : public CXList {
   bool Find(ConstStr255Param name, std::int32_t* index) const;
   // Inserts at a 0-based index, growing the storage geometrically; Placed is not called.
   void InsertUnplaced(CIdentifier* identifier, std::int32_t index);
+  // Appends an identifier whose name no holder of the table has, its sorted place left to
+  // the next FillNow (an array's many new names then cost one sort and merge, not a move of
+  // the later names each); Placed is called. The caller knows the name is not held.
+  void AppendUnordered(CIdentifier* identifier);
+  // The names at the end of the slots not yet in their sorted places (AppendUnordered).
+  std::int32_t Unordered() const { return mUnordered; }
 
  private:
   static constexpr std::int32_t kHintedSearchFrom = 8;
@@ -132,6 +140,9 @@ class CNameTable : public CXList {
 
   mutable Fill mPendingFill = nullptr;  // cleared before it runs
   void RunPendingFill() const;
+  mutable std::int32_t mUnordered = 0;  // the last slots' names, appended unordered
+  // Sorts the unordered names and merges them into the sorted ones before them.
+  void PutInOrder() const;
 };
 
 // The language's array value: a name table of elements with a reference count (1 when
@@ -211,6 +222,10 @@ class CAssociativeArray : public CNameTable {
     mReferenced = true;
     return true;
   }
+  // Puts in a new element for a key text that neither this array nor its parents' chain
+  // holds (FindKey and the chain's search just missed it): while the hashed index finds
+  // the array's names, appended unordered (AppendUnordered), else inserted in its place.
+  void InsertNew(CIdentifier* element);
   // True while the elements are kept compactly.
   bool Compact() const { return !mCompact.Empty(); }
   // While the elements are kept compactly: true with *key the key of the element at a

@@ -417,6 +417,83 @@ TEST_F(NameTableTest, AnArrayFindsTextKeysAsItsSortedTableDoesThroughEveryChange
   copy->Release();
 }
 
+// What an array variable's readers see while text keys are made out of order among number
+// keys, finds of held and missing keys, a removal, a clone and walks in order: one line a
+// reading.
+std::vector<std::string> ReadingsOfAnArrayMadeOutOfOrder() {
+  std::vector<std::string> log;
+  auto* array = new CAssociativeArray;
+  CVariable holder;
+  holder.mValue.SetArray(array);  // the variable's reference
+  const auto element = [&](const std::string& text) {
+    ScriptValue key = value_test::Text(text);
+    CVariable* made = holder.Element(key);
+    key.Clear();
+    return made;
+  };
+  const auto find = [&](const std::string& text) {
+    ScriptValue key = value_test::Text(text);
+    CIdentifier* found = array->FindKey(key);
+    key.Clear();
+    log.push_back(text + "=" + (found ? std::to_string(NumberOf(found)) : "none"));
+  };
+  const auto walk = [&](const CNameTable& table) {
+    std::string line;
+    for (const std::string& name : Names(table)) line += name + " ";
+    log.push_back(line);
+  };
+  constexpr int kKeys = 400;
+  for (int i = 0; i < kKeys; ++i) {
+    const int n = i * 7919 % kKeys;  // every number once, scrambled
+    element((n % 2 ? "Key" : "key") + std::to_string(n))->SetNumber(n);
+    if (i % 37 == 0) {
+      find("key" + std::to_string(n));
+      find("KEY" + std::to_string(n));
+      find("missing" + std::to_string(i));
+    }
+    if (i == 100 || i == 300) {
+      // A number key: the dense index reads the sorted table.
+      ScriptValue number;
+      number.SetNumber(i);
+      holder.Element(number)->SetNumber(-i);
+      log.push_back(std::to_string(array->Count()));
+    }
+    if (i == 200) walk(*array);
+    if (i == 250) {
+      ScriptValue key = value_test::Text("key0");  // the first made
+      CIdentifier* removed = array->FindKey(key);
+      key.Clear();
+      array->Remove(removed);
+      removed->Dispose();
+      auto* copy = static_cast<CAssociativeArray*>(array->Clone());
+      walk(*copy);
+      copy->Release();
+    }
+  }
+  for (int n = 0; n < kKeys; n += 13) find("key" + std::to_string(n));
+  walk(*array);
+  return log;
+}
+
+// New text keys appended unordered reach every reader in their sorted places: the readings
+// are the ones the general way's inserts one by one give, and the walk is in order.
+TEST_F(NameTableTest, AnArraysNewTextKeysMadeOutOfOrderAreReadAsIfInsertedInPlace) {
+  std::vector<std::string> general;
+  {
+    StScriptFastPaths off(false);
+    general = ReadingsOfAnArrayMadeOutOfOrder();
+  }
+  StScriptFastPaths on(true);
+  EXPECT_EQ(ReadingsOfAnArrayMadeOutOfOrder(), general);
+  std::vector<std::string> names;
+  for (std::size_t at = 0, space; (space = general.back().find(' ', at)) != std::string::npos; at = space + 1)
+    names.push_back(general.back().substr(at, space - at));
+  EXPECT_EQ(names.size(), 401u);  // 400 texts less one removed, two numbers
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return PStrCompare(P(a), P(b)) < 0;
+  }));
+}
+
 // A table filled on first use: the fill counts its runs, puts in a fixed built-in "Max" and
 // an ordinary variable "Total".
 int sFills = 0;

@@ -1,5 +1,5 @@
 // The steps of compiled handler code (handler_code.h): what the compiler emits and the run
-// loop carries out. Private to the two files of the unit.
+// loop carries out. Private to the files of the unit.
 #pragma once
 
 #include <cstddef>
