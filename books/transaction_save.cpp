@@ -59,10 +59,15 @@ std::string SequenceReference(std::uint16_t type, std::string typed, const std::
     AllocateReferenceNumber(type, typed, bank);
     if (typed.empty() && type == kTransCP && !bank.empty()) AllocateReferenceNumber(type, typed, bank);
   } else if (typed.back() == '\\') {
-    typed.pop_back();
+    typed = StoredReference(std::move(typed));
   } else if (!keepsOriginal && FollowsTypedReference(type) && SetReferenceSequence(type, typed, bank)) {
     AdvanceReferenceSequence(type, bank);
   }
+  return typed;
+}
+
+std::string StoredReference(std::string typed) {
+  if (!typed.empty() && typed.back() == '\\') typed.pop_back();
   return typed;
 }
 

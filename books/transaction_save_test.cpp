@@ -315,6 +315,30 @@ TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
   }
 }
 
+// A new transaction's number: the sequence's next when none is typed; a typed one kept, the
+// sequence following it only where the document says so and not for a duplicate keeping
+// its original's number; a final backslash dropped, the sequence left alone; a journal's
+// typed number never followed (and, imported, replaced by the next).
+struct ReferenceCase {
+  const char* what;
+  std::uint16_t type;
+  const char* typed;
+  bool follow, keepsOriginal;
+  const char* saved;
+  const char* next;  // the sequence's next number after the save
+  // What the import stores and the sequence's next after it, where they differ.
+  const char* imported = nullptr;
+  const char* importedNext = nullptr;
+};
+constexpr ReferenceCase kReferenceCases[] = {
+    {"none typed", kTransDI, "", false, false, "INV1037", "INV1038"},
+    {"typed, not followed", kTransDI, "INV2000", false, false, "INV2000", "INV1037"},
+    {"typed and followed", kTransDI, "INV2000", true, false, "INV2000", "INV2001"},
+    {"a duplicate's original number", kTransDI, "INV2000", true, true, "INV2000", "INV1037"},
+    {"typed as it is", kTransDI, "INV2000\\", true, false, "INV2000", "INV1037"},
+    {"a journal's", kTransJN, "JN000009", true, false, "JN000009", "JN000001", "JN000001", "JN000002"},
+};
+
 class SaveReferencePolicyTest : public OneSaveTest {
  protected:
   static std::string Next(std::uint16_t type) {
@@ -322,35 +346,48 @@ class SaveReferencePolicyTest : public OneSaveTest {
     AllocateReferenceNumber(type, next);
     return next;
   }
+  static constexpr int kFollowInvoices = 55;  // the document boolean of the invoices' setting
 };
 
-// A new transaction's number: the sequence's next when none is typed; a typed one kept, the
-// sequence following it only where the document says so and not for a duplicate keeping its
-// original's number; a final backslash dropped, the sequence left alone; a journal's typed
-// number never followed.
 TEST_F(SaveReferencePolicyTest, ANewTransactionsNumberFollowsItsTypesSequence) {
-  const int followInvoices = 55;  // the document boolean of the invoices' setting
-  struct Case {
-    const char* what;
-    std::uint16_t type;
-    const char* typed;
-    bool follow, keepsOriginal;
-    const char* saved;
-    const char* next;  // the sequence's next number after the save
-  } cases[] = {
-      {"none typed", kTransDI, "", false, false, "INV1037", "INV1038"},
-      {"typed, not followed", kTransDI, "INV2000", false, false, "INV2000", "INV1037"},
-      {"typed and followed", kTransDI, "INV2000", true, false, "INV2000", "INV2001"},
-      {"a duplicate's original number", kTransDI, "INV2000", true, true, "INV2000", "INV1037"},
-      {"typed as it is", kTransDI, "INV2000\\", true, false, "INV2000", "INV1037"},
-      {"a journal's", kTransJN, "JN000009", true, false, "JN000009", "JN000001"},
-  };
-  for (const Case& c : cases) {
+  for (const ReferenceCase& c : kReferenceCases) {
     SCOPED_TRACE(c.what);
     FreshBooks();
-    gGlobal->SetBoolean(followInvoices, c.follow);
+    gGlobal->SetBoolean(kFollowInvoices, c.follow);
     EXPECT_EQ(SequenceReference(c.type, c.typed, "", c.keepsOriginal), c.saved);
     EXPECT_EQ(Next(c.type), c.next);
+  }
+}
+
+// The import numbers what it writes by the same policy: a stored transaction of the type
+// imported again with the case's reference (an import keeps no original's number).
+TEST_F(SaveReferencePolicyTest, TheImportNumbersItsTransactionsByTheSamePolicy) {
+  for (const ReferenceCase& c : kReferenceCases) {
+    if (c.keepsOriginal) continue;
+    SCOPED_TRACE(c.what);
+    FreshBooks();
+    // The sample holds no journal: one entered in the window is the model.
+    std::uint32_t model = 0;
+    if (c.type == kTransJN) {
+      model = ThroughTheWindow({"Costs moved", kTransJN, "", "", {{"6000", 70}, {"6100", 70, true}}});
+    } else {
+      Owned<CRecord> invoices = posting_books::FindByText(kTransactionTable, TransactionFields::Type, "DII");
+      if (invoices->Selection()->Count() > 0) model = invoices->Selection()->CurrentSequenceNumber();
+    }
+    ASSERT_NE(model, 0u);
+    Cells row = RowOf(model);
+    FreshBooks();
+    gGlobal->SetBoolean(kFollowInvoices, c.follow);
+    row["OurRef"] = c.typed;
+    row["Description"] = c.what;
+    const std::uint32_t imported = ThroughTheImport(row, c.what);
+    ASSERT_NE(imported, 0u) << testing::PrintToString(trn_import_test::gMessages);
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(imported));
+    ASSERT_TRUE(trans->LoadAt(0));
+    EXPECT_EQ(Text(*trans, TransactionFields::OurRef), c.imported ? c.imported : c.saved);
+    EXPECT_EQ(Next(c.type), c.imported ? c.importedNext : c.next);
+    ExpectHealthy();
   }
 }
 
