@@ -15,12 +15,18 @@
 #include "accounting/detail_lines.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
+#include "banking/allocated_cash.h"
+#include "banking/entry_pane.h"
+#include "banking/invoice_allocation.h"
+#include "banking/payment_under_construction.h"
+#include "banking/transaction_invoice_grid.h"
 #include "documents/global.h"
 #include "foundation/exceptions.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "import/statement_accept.h"
 #include "import/transaction_import_test_util.h"
+#include "lists/header_edit_list.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -29,6 +35,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/schema.h"
+#include "storage/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "trnentry/transaction_window_types.h"
 
@@ -148,6 +155,15 @@ class OneSaveTest : public TransactionWindowTest {
     Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description, description);
     if (stored->Selection()->Count() != 1) return 0;
     return stored->Selection()->CurrentSequenceNumber();
+  }
+
+  // The transaction written last.
+  static std::uint32_t LastTransaction() {
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    CSelection& all = *trans->Selection();
+    all.SelectAll();
+    all.SortByField(1, TransactionFields::SequenceNumber, kDirectionAscending);
+    return all.Count() > 0 && trans->LoadAt(all.Count() - 1) ? all.CurrentSequenceNumber() : 0;
   }
 
   static std::string Text(CRecord& record, std::int16_t field) {
@@ -311,6 +327,88 @@ TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
     const std::uint32_t accepted = ThroughTheStatement(statement, e.what);
     ASSERT_NE(accepted, 0u);
     EXPECT_EQ(Differences(StoredImage(accepted, statementOwn), forStatement), "");
+    ExpectHealthy();
+  }
+}
+
+// A receipt or payment that pays an invoice in full, made in the transaction window, as a
+// deposit of the banking windows (and the payment run, whose cash is written the same way)
+// and from a bank statement's line paying the invoice, is stored with the same bytes and
+// the same allocation lines. Each says in its Flags what made it; entries are stamped as
+// they are made and posted; the window gives a payment the business's own delivery address.
+TEST_F(OneSaveTest, AReceiptOrPaymentOfAnInvoiceIsStoredTheSameByEveryRoad) {
+  InstallTransactionInvoiceGrid();
+  const struct {
+    std::uint16_t type;
+    const char* name;
+  } cases[] = {{kTransCR, "ALPINE"}, {kTransCP, "KIWIMET"}};
+  for (const auto& c : cases) {
+    const bool receipt = c.type == kTransCR;
+    std::vector<std::string> own = {"Flags", "EnterDate", "TimePosted"};
+    if (!receipt) own.push_back("DeliveryAddress");
+    SCOPED_TRACE(c.name);
+    FreshBooks();
+    const std::vector<AllocationRow> open = OutstandingInvoiceRows(c.name, receipt ? "CR" : "CP");
+    ASSERT_FALSE(open.empty());
+    const std::uint32_t invoice = open[0].invoiceSeq;
+    const double owed = open[0].money.gross - open[0].money.amtPaid;
+    CTrnForm* w = OpenNewTransactionWindow(c.type);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    Leave(*w, Item::kName, c.name);
+    ws.RunUntilIdle();
+    ASSERT_TRUE(w->payingInvoices);
+    auto& grid = dynamic_cast<CEntryPane&>(*dynamic_cast<CEdList&>(*w->GetPane(Item::kEntry)).list);
+    ASSERT_GT(grid.rowCount, 0);
+    grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", owed);
+    Type(*w, Item::kGross, amount);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    ASSERT_TRUE(AlertTexts().empty()) << testing::PrintToString(AlertTexts());
+    const std::uint32_t entered = LastTransaction();
+    const std::vector<std::string> image = StoredImage(entered, own);
+    OwnedRecord made = NewRecordOnSelection(kTransactionTable);
+    made->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(entered));
+    ASSERT_TRUE(made->LoadAt(0));
+    ASSERT_EQ(Text(*made, TransactionFields::Type), receipt ? "CRD" : "CPC");
+    CTempChqInfo payment;
+    payment.Init();
+    payment.reference = Text(*made, TransactionFields::OurRef);
+    payment.nameCode = c.name;
+    payment.date = RawField32(*made, TransactionFields::TransDate);
+    payment.AddInvoice(invoice, owed);
+    payment.SetAmount(owed);
+    AllocatedCashOptions options;
+    options.debtor = receipt;
+    options.bank = Text(*made, TransactionFields::Contra);
+    options.period = std::int16_t(RawField16(*made, TransactionFields::Period));
+    options.date = payment.date;
+    options.toFrom = made->GetFieldString(TransactionFields::ToFrom);
+    options.description = made->GetFieldString(TransactionFields::Description);
+
+    FreshBooks();
+    std::string refusal;
+    const std::int32_t deposited = WriteAllocatedCash(
+        payment, options, receipt ? kTransProcessDebtorReceipts : kTransProcessCreditorPayments, refusal);
+    ASSERT_NE(deposited, 0) << refusal;
+    EXPECT_EQ(Differences(StoredImage(std::uint32_t(deposited), own), image), "");
+    ExpectHealthy();
+
+    FreshBooks();
+    StatementAcceptOptions statement;
+    statement.bankAccount = options.bank;
+    CQIFLine line = MakeStatementLine(payment.reference, payment.date, options.toFrom, options.description,
+                                      receipt ? owed : -owed, statement.defaults);
+    line.coded = true;
+    line.nameCode = c.name;
+    line.payment = payment.ToAllocationRequest();
+    StatementLines lines = {line};
+    const StatementAcceptResult accepted = CreateTransactions(lines, statement);
+    ASSERT_EQ(accepted.failedLine, 0) << accepted.message;
+    ASSERT_EQ(accepted.held, 0);
+    EXPECT_EQ(Differences(StoredImage(accepted.lastSequence, own), image), "");
     ExpectHealthy();
   }
 }
