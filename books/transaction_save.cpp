@@ -123,7 +123,9 @@ TransactionSaveAnswer SaveTransactionRecord(const TransactionSave& save) {
     std::optional<StSessionTransaction> transaction;
     if (save.sessionKind != 0) transaction.emplace(save.sessionKind);
     if (save.isNew && save.reference == ReferencePolicy::kTypeSequence) {
-      const std::string bank = save.type == kTransCP ? TextOf(header, TransactionFields::Contra) : std::string();
+      std::string bank;
+      if (save.type == kTransCP)
+        bank = save.chequeBank.empty() ? TextOf(header, TransactionFields::Contra) : save.chequeBank;
       SetTextField(header, TransactionFields::OurRef,
                    SequenceReference(save.type, TextOf(header, TransactionFields::OurRef), bank,
                                      save.keepsOriginalReference));

@@ -60,6 +60,9 @@ struct TransactionSave {
   bool isNew = true;
   ReferencePolicy reference = ReferencePolicy::kAsGiven;
   bool keepsOriginalReference = false;
+  // The bank whose cheques number a payment; empty: its Contra. A payment written on a
+  // clearing account is numbered from the bank it is paid from.
+  std::string chequeBank;
   // The system lines (contra, tax, stock) made from the lines, an order's lines made ready
   // to be stored instead; not where the road balances its lines itself. statement: the bank
   // line's Statement.
