@@ -1,10 +1,10 @@
-#include "banking/allocated_cash.h"
+#include "books/allocated_cash.h"
 
 #include "accounting/allocation_posting.h"
+#include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/reference_numbers.h"
-#include "banking/banking_support.h"
-#include "banking/payment_under_construction.h"
+#include "books/payment_under_construction.h"
 #include "books/transaction_save.h"
 #include "documents/global.h"
 #include "foundation/failure.h"
