@@ -15,15 +15,16 @@
 #include "accounting/detail_lines.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
-#include "banking/allocated_cash.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
-#include "banking/payment_under_construction.h"
 #include "banking/transaction_invoice_grid.h"
+#include "books/allocated_cash.h"
+#include "books/payment_under_construction.h"
 #include "documents/global.h"
 #include "foundation/exceptions.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "import/import_payments.h"
 #include "import/statement_accept.h"
 #include "import/transaction_import_test_util.h"
 #include "lists/header_edit_list.h"
@@ -332,9 +333,9 @@ TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
 }
 
 // A receipt or payment that pays an invoice in full, made in the transaction window, as a
-// deposit of the banking windows (and the payment run, whose cash is written the same way)
-// and from a bank statement's line paying the invoice, is stored with the same bytes and
-// the same allocation lines. Each says in its Flags what made it; entries are stamped as
+// deposit of the banking windows (and the payment run, whose cash is written the same way),
+// from a bank statement's line paying the invoice and by the payments import, is stored with
+// the same bytes and the same allocation lines. Each says in its Flags what made it; entries are stamped as
 // they are made and posted; the window gives a payment the business's own delivery address.
 TEST_F(OneSaveTest, AReceiptOrPaymentOfAnInvoiceIsStoredTheSameByEveryRoad) {
   InstallTransactionInvoiceGrid();
@@ -409,6 +410,26 @@ TEST_F(OneSaveTest, AReceiptOrPaymentOfAnInvoiceIsStoredTheSameByEveryRoad) {
     ASSERT_EQ(accepted.failedLine, 0) << accepted.message;
     ASSERT_EQ(accepted.held, 0);
     EXPECT_EQ(Differences(StoredImage(accepted.lastSequence, own), image), "");
+    ExpectHealthy();
+
+    FreshBooks();
+    Str255 date = {0};
+    StartNumFormatter().FormatDate(0, payment.date, date);
+    const std::string row = std::string(c.name) + "\t" + open[0].ourRef + "\t" + Number(owed) + "\t" +
+                             PStrToString(date) + "\t\t" + options.description + "\t" + Number(owed) + "\t" +
+                             (receipt ? "CR" : "CP") + "\t" + options.bank + "\t" + options.toFrom + "\t\t" +
+                             payment.reference + "\t\t\n";
+    HandOverImportMap(BuildDefaultImportMap(kPaymentsTable));
+    ImportResult ran;
+    CMemTextFile* source = MemTextFileWith("Header\n" + row);
+    {
+      Owned<CImportPayment> importer(new CImportPayment);
+      importer->OpenSource(source);
+      EXPECT_TRUE(importer->Run(ran)) << row << testing::PrintToString(trn_import_test::gMessages);
+    }
+    source->Dispose();
+    ASSERT_EQ(ran.created, 1);
+    EXPECT_EQ(Differences(StoredImage(LastTransaction(), own), image), "");
     ExpectHealthy();
   }
 }
