@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/detail_lines.h"
 #include "accounting/periods.h"
 #include "foundation/document_settings.h"
 #include "foundation/log.h"
@@ -143,6 +144,12 @@ bool CurrencyExists(ConstStr255Param code) {
 }
 
 std::int32_t CountCurrencies() { return SelectCurrencies(nullptr)->Selection()->Count(); }
+
+bool UsesSeveralCurrencies() { return Currencies().multiCurrency && CountCurrencies() > 0; }
+
+bool IsForeignCurrency(const std::string& code) {
+  return !code.empty() && !SameCaseless(code, Currencies().homeCode) && UsesSeveralCurrencies();
+}
 
 bool ToHomeCurrency(double amount, ConstStr255Param code, double& result) {
   return Convert(amount, code, true, result);

@@ -45,6 +45,10 @@ bool RatesEqual(double a, double b);
 bool CurrencyExists(ConstStr255Param code);
 // The number of currency records.
 std::int32_t CountCurrencies();
+// The document uses several currencies: multi-currency is on and a currency exists.
+bool UsesSeveralCurrencies();
+// A code that names a currency other than the home currency (letter case ignored).
+bool IsForeignCurrency(const std::string& code);
 
 // The amount converted at today's rate of the code (its period clamped to the window).
 // False, result untouched, when the rate lookup was refused.

@@ -79,12 +79,6 @@ bool FindBankAccount(const std::string& code, BankAccountEntry& entry) {
   return true;
 }
 
-bool UsesSeveralCurrencies() { return Currencies().multiCurrency && CountCurrencies() > 0; }
-
-bool IsForeignCurrency(const std::string& code) {
-  return !code.empty() && !SameCaseless(code, Currencies().homeCode) && UsesSeveralCurrencies();
-}
-
 std::string CurrencyRateButtonText(const std::string& currency, double rate, std::int16_t period) {
   if (!IsForeignCurrency(currency)) return {};
   if (RatesEqual(rate, 0)) {

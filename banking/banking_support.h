@@ -41,10 +41,6 @@ std::vector<BankAccountEntry> BankAccountList(BankFilter filter, const std::stri
 // The bank account with that code, when there is one.
 bool FindBankAccount(const std::string& code, BankAccountEntry& entry);
 
-// The document uses several currencies: multi-currency is on and a currency exists.
-bool UsesSeveralCurrencies();
-// A code that names a currency other than the home currency (letter case ignored).
-bool IsForeignCurrency(const std::string& code);
 // The title of a currency-rate button: "%#s @ %#s", the foreign currency and the rate
 // (number format 9); a rate of 0 stands for the currency's rate of the period. Empty for the
 // home currency.

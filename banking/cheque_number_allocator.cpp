@@ -2,7 +2,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/reference_numbers.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "records/field_numbers.h"
 #include "storage/field_codec.h"
 

@@ -12,7 +12,7 @@
 #include "accounting/periods.h"
 #include "accounting/record_rewrite.h"
 #include "accounting/reference_numbers.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/dialog_utils.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "banking/banking_support.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "foundation/dates.h"
 
 class CTransaction;

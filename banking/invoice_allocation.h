@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "accounting/smart_distribute.h"
-#include "banking/payment_under_construction.h"
+#include "books/payment_under_construction.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
 #include "server/distributed_lock.h"

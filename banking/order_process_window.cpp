@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/account_codes.h"
+#include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
@@ -13,8 +14,8 @@
 #include "accounting/tax_table.h"
 #include "banking/banking_support.h"
 #include "banking/entry_period_popup.h"
-#include "banking/payment_methods.h"
 #include "banking/receipt_details_window.h"
+#include "books/payment_methods.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/static_text.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "banking/banking_support.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "documents/global.h"
 #include "foundation/process_state.h"
 #include "records/field_numbers.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
 #include "accounting/record_rewrite.h"
@@ -13,8 +14,8 @@
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
-#include "records/record_factory.h"
 #include "records/raw_fields.h"
+#include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/search_expression.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "banking/payment_under_construction.h"
+#include "books/payment_under_construction.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
 

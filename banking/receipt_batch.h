@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "banking/invoice_allocation.h"
-#include "banking/payment_under_construction.h"
+#include "books/payment_under_construction.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
 #include "records/selection.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 
 constexpr std::int16_t kReceiptDetailsForm = 28062;
 

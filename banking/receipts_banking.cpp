@@ -12,7 +12,7 @@
 #include "accounting/posting_services.h"
 #include "accounting/record_rewrite.h"
 #include "accounting/reference_numbers.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "documents/global.h"
 #include "documents/window_choices.h"
 #include "export/custom_export_report.h"

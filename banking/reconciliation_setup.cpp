@@ -4,7 +4,7 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/process_state.h"

@@ -6,7 +6,7 @@
 #include "accounting/periods.h"
 #include "accounting/reference_numbers.h"
 #include "banking/overpayment_dialogs.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "foundation/default_date.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"

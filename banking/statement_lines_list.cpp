@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "accounting/allocation_records.h"
+#include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "banking/apply_overpayment_window.h"
 #include "banking/banking_support.h"

@@ -59,10 +59,15 @@ std::string SequenceReference(std::uint16_t type, std::string typed, const std::
     AllocateReferenceNumber(type, typed, bank);
     if (typed.empty() && type == kTransCP && !bank.empty()) AllocateReferenceNumber(type, typed, bank);
   } else if (typed.back() == '\\') {
-    typed.pop_back();
+    typed = StoredReference(std::move(typed));
   } else if (!keepsOriginal && FollowsTypedReference(type) && SetReferenceSequence(type, typed, bank)) {
     AdvanceReferenceSequence(type, bank);
   }
+  return typed;
+}
+
+std::string StoredReference(std::string typed) {
+  if (!typed.empty() && typed.back() == '\\') typed.pop_back();
   return typed;
 }
 
@@ -118,7 +123,9 @@ TransactionSaveAnswer SaveTransactionRecord(const TransactionSave& save) {
     std::optional<StSessionTransaction> transaction;
     if (save.sessionKind != 0) transaction.emplace(save.sessionKind);
     if (save.isNew && save.reference == ReferencePolicy::kTypeSequence) {
-      const std::string bank = save.type == kTransCP ? TextOf(header, TransactionFields::Contra) : std::string();
+      std::string bank;
+      if (save.type == kTransCP)
+        bank = save.chequeBank.empty() ? TextOf(header, TransactionFields::Contra) : save.chequeBank;
       SetTextField(header, TransactionFields::OurRef,
                    SequenceReference(save.type, TextOf(header, TransactionFields::OurRef), bank,
                                      save.keepsOriginalReference));

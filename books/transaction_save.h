@@ -40,6 +40,10 @@ bool FollowsTypedReference(std::uint16_t type);
 // original's number, which the sequence does not follow.
 std::string SequenceReference(std::uint16_t type, std::string typed, const std::string& bank, bool keepsOriginal);
 
+// The reference a typed one is stored with: a final backslash, which keeps it out of the
+// sequence, dropped.
+std::string StoredReference(std::string typed);
+
 // The stored transactions of the type (its two letters, whatever the third) with the
 // reference, a purchase invoice's only of the same supplier; their sequence numbers.
 std::vector<std::uint32_t> TransactionsWithReference(std::uint16_t type, const std::string& reference,
@@ -56,6 +60,9 @@ struct TransactionSave {
   bool isNew = true;
   ReferencePolicy reference = ReferencePolicy::kAsGiven;
   bool keepsOriginalReference = false;
+  // The bank whose cheques number a payment; empty: its Contra. A payment written on a
+  // clearing account is numbered from the bank it is paid from.
+  std::string chequeBank;
   // The system lines (contra, tax, stock) made from the lines, an order's lines made ready
   // to be stored instead; not where the road balances its lines itself. statement: the bank
   // line's Statement.

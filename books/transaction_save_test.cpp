@@ -15,12 +15,19 @@
 #include "accounting/detail_lines.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
+#include "banking/entry_pane.h"
+#include "banking/invoice_allocation.h"
+#include "banking/transaction_invoice_grid.h"
+#include "books/allocated_cash.h"
+#include "books/payment_under_construction.h"
 #include "documents/global.h"
 #include "foundation/exceptions.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "import/import_payments.h"
 #include "import/statement_accept.h"
 #include "import/transaction_import_test_util.h"
+#include "lists/header_edit_list.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -29,6 +36,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/schema.h"
+#include "storage/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "trnentry/transaction_window_types.h"
 
@@ -148,6 +156,15 @@ class OneSaveTest : public TransactionWindowTest {
     Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description, description);
     if (stored->Selection()->Count() != 1) return 0;
     return stored->Selection()->CurrentSequenceNumber();
+  }
+
+  // The transaction written last.
+  static std::uint32_t LastTransaction() {
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    CSelection& all = *trans->Selection();
+    all.SelectAll();
+    all.SortByField(1, TransactionFields::SequenceNumber, kDirectionAscending);
+    return all.Count() > 0 && trans->LoadAt(all.Count() - 1) ? all.CurrentSequenceNumber() : 0;
   }
 
   static std::string Text(CRecord& record, std::int16_t field) {
@@ -315,6 +332,132 @@ TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
   }
 }
 
+// A receipt or payment that pays an invoice in full, made in the transaction window, as a
+// deposit of the banking windows (and the payment run, whose cash is written the same way),
+// from a bank statement's line paying the invoice and by the payments import, is stored with
+// the same bytes and the same allocation lines. Each says in its Flags what made it; entries are stamped as
+// they are made and posted; the window gives a payment the business's own delivery address.
+TEST_F(OneSaveTest, AReceiptOrPaymentOfAnInvoiceIsStoredTheSameByEveryRoad) {
+  InstallTransactionInvoiceGrid();
+  const struct {
+    std::uint16_t type;
+    const char* name;
+  } cases[] = {{kTransCR, "ALPINE"}, {kTransCP, "KIWIMET"}};
+  for (const auto& c : cases) {
+    const bool receipt = c.type == kTransCR;
+    std::vector<std::string> own = {"Flags", "EnterDate", "TimePosted"};
+    if (!receipt) own.push_back("DeliveryAddress");
+    SCOPED_TRACE(c.name);
+    FreshBooks();
+    const std::vector<AllocationRow> open = OutstandingInvoiceRows(c.name, receipt ? "CR" : "CP");
+    ASSERT_FALSE(open.empty());
+    const std::uint32_t invoice = open[0].invoiceSeq;
+    const double owed = open[0].money.gross - open[0].money.amtPaid;
+    CTrnForm* w = OpenNewTransactionWindow(c.type);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    Leave(*w, Item::kName, c.name);
+    ws.RunUntilIdle();
+    ASSERT_TRUE(w->payingInvoices);
+    auto& grid = dynamic_cast<CEntryPane&>(*dynamic_cast<CEdList&>(*w->GetPane(Item::kEntry)).list);
+    ASSERT_GT(grid.rowCount, 0);
+    grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", owed);
+    Type(*w, Item::kGross, amount);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    ASSERT_TRUE(AlertTexts().empty()) << testing::PrintToString(AlertTexts());
+    const std::uint32_t entered = LastTransaction();
+    const std::vector<std::string> image = StoredImage(entered, own);
+    OwnedRecord made = NewRecordOnSelection(kTransactionTable);
+    made->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(entered));
+    ASSERT_TRUE(made->LoadAt(0));
+    ASSERT_EQ(Text(*made, TransactionFields::Type), receipt ? "CRD" : "CPC");
+    CTempChqInfo payment;
+    payment.Init();
+    payment.reference = Text(*made, TransactionFields::OurRef);
+    payment.nameCode = c.name;
+    payment.date = RawField32(*made, TransactionFields::TransDate);
+    payment.AddInvoice(invoice, owed);
+    payment.SetAmount(owed);
+    AllocatedCashOptions options;
+    options.debtor = receipt;
+    options.bank = Text(*made, TransactionFields::Contra);
+    options.period = std::int16_t(RawField16(*made, TransactionFields::Period));
+    options.date = payment.date;
+    options.toFrom = made->GetFieldString(TransactionFields::ToFrom);
+    options.description = made->GetFieldString(TransactionFields::Description);
+
+    FreshBooks();
+    std::string refusal;
+    const std::int32_t deposited = WriteAllocatedCash(
+        payment, options, receipt ? kTransProcessDebtorReceipts : kTransProcessCreditorPayments, refusal);
+    ASSERT_NE(deposited, 0) << refusal;
+    EXPECT_EQ(Differences(StoredImage(std::uint32_t(deposited), own), image), "");
+    ExpectHealthy();
+
+    FreshBooks();
+    StatementAcceptOptions statement;
+    statement.bankAccount = options.bank;
+    CQIFLine line = MakeStatementLine(payment.reference, payment.date, options.toFrom, options.description,
+                                      receipt ? owed : -owed, statement.defaults);
+    line.coded = true;
+    line.nameCode = c.name;
+    line.payment = payment.ToAllocationRequest();
+    StatementLines lines = {line};
+    const StatementAcceptResult accepted = CreateTransactions(lines, statement);
+    ASSERT_EQ(accepted.failedLine, 0) << accepted.message;
+    ASSERT_EQ(accepted.held, 0);
+    EXPECT_EQ(Differences(StoredImage(accepted.lastSequence, own), image), "");
+    ExpectHealthy();
+
+    FreshBooks();
+    Str255 date = {0};
+    StartNumFormatter().FormatDate(0, payment.date, date);
+    const std::string row = std::string(c.name) + "\t" + open[0].ourRef + "\t" + Number(owed) + "\t" +
+                             PStrToString(date) + "\t\t" + options.description + "\t" + Number(owed) + "\t" +
+                             (receipt ? "CR" : "CP") + "\t" + options.bank + "\t" + options.toFrom + "\t\t" +
+                             payment.reference + "\t\t\n";
+    HandOverImportMap(BuildDefaultImportMap(kPaymentsTable));
+    ImportResult ran;
+    CMemTextFile* source = MemTextFileWith("Header\n" + row);
+    {
+      Owned<CImportPayment> importer(new CImportPayment);
+      importer->OpenSource(source);
+      EXPECT_TRUE(importer->Run(ran)) << row << testing::PrintToString(trn_import_test::gMessages);
+    }
+    source->Dispose();
+    ASSERT_EQ(ran.created, 1);
+    EXPECT_EQ(Differences(StoredImage(LastTransaction(), own), image), "");
+    ExpectHealthy();
+  }
+}
+
+// A new transaction's number: the sequence's next when none is typed; a typed one kept, the
+// sequence following it only where the document says so and not for a duplicate keeping
+// its original's number; a final backslash dropped, the sequence left alone; a journal's
+// typed number never followed (and, imported, replaced by the next).
+struct ReferenceCase {
+  const char* what;
+  std::uint16_t type;
+  const char* typed;
+  bool follow, keepsOriginal;
+  const char* saved;
+  const char* next;  // the sequence's next number after the save
+  // What the import stores and the sequence's next after it, where they differ.
+  const char* imported = nullptr;
+  const char* importedNext = nullptr;
+};
+constexpr ReferenceCase kReferenceCases[] = {
+    {"none typed", kTransDI, "", false, false, "INV1037", "INV1038"},
+    {"typed, not followed", kTransDI, "INV2000", false, false, "INV2000", "INV1037"},
+    {"typed and followed", kTransDI, "INV2000", true, false, "INV2000", "INV2001"},
+    {"a duplicate's original number", kTransDI, "INV2000", true, true, "INV2000", "INV1037"},
+    {"typed as it is", kTransDI, "INV2000\\", true, false, "INV2000", "INV1037"},
+    {"a journal's", kTransJN, "JN000009", true, false, "JN000009", "JN000001", "JN000001", "JN000002"},
+};
+
 class SaveReferencePolicyTest : public OneSaveTest {
  protected:
   static std::string Next(std::uint16_t type) {
@@ -322,35 +465,48 @@ class SaveReferencePolicyTest : public OneSaveTest {
     AllocateReferenceNumber(type, next);
     return next;
   }
+  static constexpr int kFollowInvoices = 55;  // the document boolean of the invoices' setting
 };
 
-// A new transaction's number: the sequence's next when none is typed; a typed one kept, the
-// sequence following it only where the document says so and not for a duplicate keeping its
-// original's number; a final backslash dropped, the sequence left alone; a journal's typed
-// number never followed.
 TEST_F(SaveReferencePolicyTest, ANewTransactionsNumberFollowsItsTypesSequence) {
-  const int followInvoices = 55;  // the document boolean of the invoices' setting
-  struct Case {
-    const char* what;
-    std::uint16_t type;
-    const char* typed;
-    bool follow, keepsOriginal;
-    const char* saved;
-    const char* next;  // the sequence's next number after the save
-  } cases[] = {
-      {"none typed", kTransDI, "", false, false, "INV1037", "INV1038"},
-      {"typed, not followed", kTransDI, "INV2000", false, false, "INV2000", "INV1037"},
-      {"typed and followed", kTransDI, "INV2000", true, false, "INV2000", "INV2001"},
-      {"a duplicate's original number", kTransDI, "INV2000", true, true, "INV2000", "INV1037"},
-      {"typed as it is", kTransDI, "INV2000\\", true, false, "INV2000", "INV1037"},
-      {"a journal's", kTransJN, "JN000009", true, false, "JN000009", "JN000001"},
-  };
-  for (const Case& c : cases) {
+  for (const ReferenceCase& c : kReferenceCases) {
     SCOPED_TRACE(c.what);
     FreshBooks();
-    gGlobal->SetBoolean(followInvoices, c.follow);
+    gGlobal->SetBoolean(kFollowInvoices, c.follow);
     EXPECT_EQ(SequenceReference(c.type, c.typed, "", c.keepsOriginal), c.saved);
     EXPECT_EQ(Next(c.type), c.next);
+  }
+}
+
+// The import numbers what it writes by the same policy: a stored transaction of the type
+// imported again with the case's reference (an import keeps no original's number).
+TEST_F(SaveReferencePolicyTest, TheImportNumbersItsTransactionsByTheSamePolicy) {
+  for (const ReferenceCase& c : kReferenceCases) {
+    if (c.keepsOriginal) continue;
+    SCOPED_TRACE(c.what);
+    FreshBooks();
+    // The sample holds no journal: one entered in the window is the model.
+    std::uint32_t model = 0;
+    if (c.type == kTransJN) {
+      model = ThroughTheWindow({"Costs moved", kTransJN, "", "", {{"6000", 70}, {"6100", 70, true}}});
+    } else {
+      Owned<CRecord> invoices = posting_books::FindByText(kTransactionTable, TransactionFields::Type, "DII");
+      if (invoices->Selection()->Count() > 0) model = invoices->Selection()->CurrentSequenceNumber();
+    }
+    ASSERT_NE(model, 0u);
+    Cells row = RowOf(model);
+    FreshBooks();
+    gGlobal->SetBoolean(kFollowInvoices, c.follow);
+    row["OurRef"] = c.typed;
+    row["Description"] = c.what;
+    const std::uint32_t imported = ThroughTheImport(row, c.what);
+    ASSERT_NE(imported, 0u) << testing::PrintToString(trn_import_test::gMessages);
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(imported));
+    ASSERT_TRUE(trans->LoadAt(0));
+    EXPECT_EQ(Text(*trans, TransactionFields::OurRef), c.imported ? c.imported : c.saved);
+    EXPECT_EQ(Next(c.type), c.imported ? c.importedNext : c.next);
+    ExpectHealthy();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
 #include "accounting/smart_distribute.h"
+#include "books/transaction_save.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
 #include "foundation/money.h"
@@ -24,6 +25,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/sub_file.h"
 #include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "storage/text_scanner.h"
@@ -326,13 +328,23 @@ std::int32_t CImportPayment::ImportRecord() {
   SetTextField(trans, TransactionFields::Type, receipt ? "CRD" : "CPC");
   SetField16(trans, TransactionFields::Period, std::uint16_t(options.period));
   trans.WGross(request.amount);
-  const OSErr error = trans.Write();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
+  // Saved without lines of its own: the allocation posting writes them.
+  SDetailList noLines;
+  std::string refusal;
+  TransactionSave save;
+  save.header = &trans;
+  save.lines = &noLines.list;
+  save.type = receipt ? kTransCR : kTransCP;
+  save.sessionKind = 0;  // within the import's
+  save.afterWrite = [&](std::uint32_t written, CSubFile&) {
+    refusal = CreateInvoicePaymentDetails(std::int32_t(written), request, options, receipt);
+  };
+  const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+  if (!saved.Saved()) {
+    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(saved.error) + ").");
     return 1;
   }
-  const std::int32_t sequence = std::int32_t(mSelection->CurrentSequenceNumber());
-  const std::string refusal = CreateInvoicePaymentDetails(sequence, request, options, receipt);
+  const std::int32_t sequence = std::int32_t(saved.sequence);
   if (!refusal.empty()) {
     ReportError(mLine, 0, refusal);
     return 1;

@@ -1,6 +1,7 @@
 #include "import/statement_accept.h"
 
 #include <cmath>
+#include <functional>
 
 #include "accounting/allocation_posting.h"
 #include "accounting/allocation_records.h"
@@ -168,8 +169,10 @@ class CStatementWriter {
     std::string refusal;
     if (!receipt || !mCurrency.empty()) refusal = Overpayment(payment, line.AbsoluteAmount());
     if (refusal.empty()) {
-      const std::int32_t sequence = WritePayingHead(line, receipt ? "CRD" : "CPC", false);
-      refusal = Allocate(sequence, payment, line, receipt);
+      const std::int32_t sequence =
+          WritePayingHead(line, receipt ? "CRD" : "CPC", false, [&](std::int32_t written) {
+            refusal = Allocate(written, payment, line, receipt);
+          });
       if (refusal.empty()) {
         mResult.lastSequence = std::uint32_t(sequence);
         ++mResult.created;
@@ -180,7 +183,7 @@ class CStatementWriter {
       DeleteTransactionAndLines(sequence);
       refusal = std::string(kOverpaymentReminder) + ": " + refusal;
     }
-    const std::int32_t sequence = WritePayingHead(line, receipt ? "CR" : "CP", true);
+    const std::int32_t sequence = WritePayingHead(line, receipt ? "CR" : "CP", true, nullptr);
     WriteReminder(sequence, refusal);
     mResult.lastSequence = std::uint32_t(sequence);
     ++mResult.created;
@@ -188,8 +191,11 @@ class CStatementWriter {
   }
 
  private:
-  // The head of a paying transaction of the type, written; held: with Flag "!!!!!" and Hold.
-  std::int32_t WritePayingHead(const CQIFLine& line, const char* type, bool held) {
+  // The head of a paying transaction of the type, saved without lines (held: with Flag
+  // "!!!!!" and Hold); allocate, when given, writes its lines from the allocation in the
+  // save's database transaction.
+  std::int32_t WritePayingHead(const CQIFLine& line, const char* type, bool held,
+                               const std::function<void(std::int32_t)>& allocate) {
     OwnedRecord record = NewRecordOnSelection(kTransactionTable);
     auto& trans = static_cast<CTransaction&>(*record);
     FillHead(trans, line, type);
@@ -198,8 +204,16 @@ class CStatementWriter {
       SetTextField(trans, TransactionFields::Flag, kHeldFlag);
       SetField16(trans, TransactionFields::Hold, 1);
     }
-    if (trans.Write() != noErr) throw Exception("the statement's transaction could not be written");
-    return std::int32_t(trans.Selection()->CurrentSequenceNumber());
+    SDetailList noLines;
+    TransactionSave save;
+    save.header = &trans;
+    save.lines = &noLines.list;
+    save.type = line.type == "CR" ? kTransCR : kTransCP;
+    save.sessionKind = 0;  // within the accept's
+    if (allocate) save.afterWrite = [&](std::uint32_t sequence, CSubFile&) { allocate(std::int32_t(sequence)); };
+    const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+    if (!saved.Saved()) throw Exception(saved.error, ("the statement's transaction could not be written: " + saved.detail).c_str());
+    return std::int32_t(saved.sequence);
   }
 
   void FillHead(CTransaction& trans, const CQIFLine& line, const char* type) {

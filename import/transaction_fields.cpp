@@ -10,7 +10,6 @@
 #include "accounting/detail_lines.h"
 #include "accounting/due_dates.h"
 #include "accounting/job_effects.h"
-#include "accounting/reference_numbers.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
@@ -164,25 +163,11 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
   CRecord* name = Lookup(kNameTable, NameFields::Code, nameCode);
   switch (field) {
     case TransactionFields::OurRef: {
+      // Left empty for the save to number from the type's sequence (a payment's from its bank
+      // account's), as every road's new transaction is numbered.
       NeedHeader(TransactionFields::Type);
-      const std::uint16_t type = TypeCode();
-      std::string bank;
-      if (type == kTransCP) {
-        NeedHeader(TransactionFields::Contra);
-        bank = Text(trans, TransactionFields::Contra);
-      }
-      std::string reference;
-      if (type == kTransCI || type == kTransCP || type == kTransCR || type == kTransDI || type == kTransJN ||
-          type == kTransPO || type == kTransQU || type == kTransSO) {
-        // A payment's number belongs to its bank account: the check pass only reads it.
-        mUnrepeatable = true;
-        if (mPass == 0 && type == kTransCP)
-          ReadReferenceSequence(type, reference, bank);
-        else
-          AllocateReferenceNumber(type, reference, bank);
-      }
-      if (type == kTransJN) mJournalRefDone = true;
-      StashText(trans, TransactionFields::OurRef, Cut(reference, kReferenceMax));
+      if (TypeCode() == kTransJN) mJournalRefDone = true;
+      StashText(trans, TransactionFields::OurRef, "");
       break;
     }
     case TransactionFields::TransDate:

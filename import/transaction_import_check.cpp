@@ -216,18 +216,11 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
     CheckName(type, currency);
   } else if (type == kTransDI) {
     if (contraAccount && contraSystem != TwoCharCode('A', 'R')) ReportAndCount(kMsgTrnContraNotReceivable, contra);
-    const std::string ourRef = Text(trans, TransactionFields::OurRef);
+    // The invoice number as it will be stored, in use by an invoice as the save's check has it
+    // or met earlier in this run.
+    const std::string ourRef = StoredReference(Text(trans, TransactionFields::OurRef));
     if ((mMap.options & kMapCheckInvoiceNumbers) && !ourRef.empty()) {
-      bool used = mSeenRefs.count(ourRef) != 0;
-      if (!used) {
-        OwnedRecord found = NewRecordOnSelection(kTransactionTable);
-        Str255 key;
-        StringToPStr(ourRef, key);
-        if (found->Selection()->Search(kSearchNew, TransactionFields::OurRef, kRelationEqual, std::intptr_t(key)) == noErr)
-          for (std::int32_t i = 0; i < found->Selection()->Count() && !used; ++i)
-            used = found->LoadAt(i) && TextOf(*found, TransactionFields::OurRef) == ourRef &&
-                   TextOf(*found, TransactionFields::Type).substr(0, 2) == "DI";
-      }
+      const bool used = mSeenRefs.count(ourRef) != 0 || !TransactionsWithReference(kTransDI, ourRef, "").empty();
       if (used) ReportAndCount(kMsgTrnInvoiceNumberUsed, ourRef);
       mSeenRefs.insert(ourRef);
       mUnrepeatable = true;
@@ -608,6 +601,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   save.lines = &mDetails;
   save.rows = gFastPaths.import ? &mRows : nullptr;
   save.type = type;
+  save.reference = ReferencePolicy::kTypeSequence;
   save.sessionKind = 0;
   save.accountCurrency = [this](const std::string& account) { return mLookups.AccountCurrency(account); };
   save.systemLinesFast = gFastPaths.import;

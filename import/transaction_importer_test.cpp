@@ -108,6 +108,37 @@ TEST_F(TransactionImportTest, RefusalsNameTheirLineAndWriteNothing) {
   }
 }
 
+// Checking invoice numbers, an invoice is refused whose number, as it will be stored, an
+// invoice already has or an earlier line of the file took; a bill's number is no invoice's.
+TEST_F(TransactionImportTest, AnInvoiceNumberInUseIsRefusedAsItWouldBeStored) {
+  ASSERT_TRUE(Import(Source({Invoice("I7"), Transaction("CI", "B1", "SUPP", "2000", {"5000"}, {20})})))
+      << AllMessages();
+  map.options |= kMapCheckInvoiceNumbers;
+  const struct {
+    const char* what;
+    std::vector<Cells> rows;
+    std::uint32_t line;  // the refused line; 0: none
+    const char* number;
+  } cases[] = {
+      {"an invoice's number", {Invoice("I8"), Invoice("I7")}, 2, "I7"},
+      {"typed to be kept as it is", {Invoice("I7\\")}, 1, "I7"},
+      {"twice in the file", {Invoice("I9"), Invoice("I9")}, 2, "I9"},
+      {"a bill's number", {Invoice("B1")}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gMessages.clear();
+    const std::int32_t before = Count(kTransactionTable);
+    EXPECT_EQ(Import(Source(c.rows)), c.line == 0) << AllMessages();
+    if (c.line == 0) {
+      EXPECT_EQ(Count(kTransactionTable), before + 1);
+      continue;
+    }
+    EXPECT_TRUE(SaidAt(c.line, std::string("The invoice number: ") + c.number + " is already used.")) << AllMessages();
+    EXPECT_EQ(Count(kTransactionTable), before);
+  }
+}
+
 TEST_F(TransactionImportTest, WorkedOutFieldsFollowTheirDependencies) {
   // Type, reference, due date, tax, gross and the transaction's gross are worked out.
   using namespace TransactionFields;
@@ -449,7 +480,7 @@ TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
 // Imported and posted with their references handed out from one copy of the sequences
 // (written back once, as the import ends) and then one number at a time, the same file's
 // journals, invoices and receipts of both periods move every ledger alike, and the second
-// run's journal numbers follow on from the last the first took.
+// run's numbers follow on from the last the first took.
 TEST_F(TransactionImportTest, ReferencesOfABatchFollowOnAsOneAtATimeAndPostAlike) {
   Cells earlier = Transaction("JN", "", "", "", {"5000", "4000"}, {30, -30});
   earlier["TransDate"] = DateText(20, 1, 2024);
@@ -473,14 +504,14 @@ TEST_F(TransactionImportTest, ReferencesOfABatchFollowOnAsOneAtATimeAndPostAlike
     for (const auto& [ledger, balance] : Balances()) moved[batched][ledger] = balance - before.at(ledger);
   }
   EXPECT_EQ(moved[false], moved[true]);
-  // The journals' numbers go on from where the batched run left the sequence (the others
-  // keep the references they were given).
+  // Every type's numbers go on from where the batched run left its sequence: three
+  // journals, two invoices and a receipt a run.
   ASSERT_EQ(references[true][0].substr(0, 2), "JN");
+  const int ofItsType[6] = {3, 2, 3, 1, 2, 3};
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(references[true][i]);
     std::string next = references[true][i];
-    if (i == 0 || i == 2 || i == 5)
-      for (int journal = 0; journal < 3; ++journal) IncrementCodeSuffix(next, 0, false, 1);
+    for (int taken = 0; taken < ofItsType[i]; ++taken) IncrementCodeSuffix(next, 0, false, 1);
     EXPECT_EQ(references[false][i], next);
   }
 }

@@ -1,10 +1,10 @@
 #include "lists/bank_payment_file.h"
 
 
+#include "books/code_record.h"
 #include "documents/privileges.h"
 #include "foundation/process_state.h"
 #include "platform/startup_code.h"
-#include "lists/code_record.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"

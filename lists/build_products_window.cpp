@@ -7,6 +7,8 @@
 #include <set>
 
 #include "accounting/stock_check.h"
+#include "books/code_record.h"
+#include "books/item_stock.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "documents/document_hooks.h"
@@ -14,9 +16,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
-#include "lists/code_record.h"
 #include "lists/header_edit_list.h"
-#include "lists/item_stock.h"
 #include "lists/serial_chooser.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "books/item_reorder.h"
 #include "controls/toolbar.h"
 #include "dialogs/popup_builders.h"
 #include "documents/global.h"
@@ -14,7 +15,6 @@
 #include "lists/build_products_window.h"
 #include "lists/cell_text.h"
 #include "lists/export_to_file.h"
-#include "lists/item_reorder.h"
 #include "lists/list_layout.h"
 #include "lists/print_labels_window.h"
 #include "lists/rec_list.h"

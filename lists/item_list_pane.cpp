@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "books/item_reorder.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
@@ -10,7 +11,6 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/file_list.h"
-#include "lists/item_reorder.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/product.h"

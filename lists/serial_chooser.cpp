@@ -1,6 +1,7 @@
 #include "lists/serial_chooser.h"
 
 #include "accounting/ledger_posting_records.h"
+#include "books/item_stock.h"
 #include "controls/popup.h"
 #include "dialogs/popup_builders.h"
 #include "foundation/dialog_utils.h"
@@ -8,7 +9,6 @@
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/item_stock.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/type_ahead.h"

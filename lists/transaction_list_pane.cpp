@@ -8,11 +8,11 @@
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
+#include "books/code_record.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/cell_text.h"
-#include "lists/code_record.h"
 #include "lists/invoice_settlement.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"

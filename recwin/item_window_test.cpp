@@ -10,13 +10,13 @@
 
 #include <cmath>
 
+#include "books/item_stock.h"
 #include "controls/picture.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/record_pictures.h"
 #include "foundation/num_formatter.h"
 #include "lists/code_field_state.h"
-#include "lists/item_stock.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/bom_grid.h"

@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "accounting/detail_lines.h"
+#include "books/item_stock.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
-#include "lists/item_stock.h"
 #include "lists/serial_chooser.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "accounting/allocation_records.h"
+#include "accounting/reference_numbers.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
 #include "banking/overpayment_windows.h"
@@ -373,6 +374,12 @@ TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyGoesThroughAClearin
   CEntryPane& grid = Invoices(*w);
   Type(*w, Item::kGross, grid.columns[CEntryPane::kPay].footer);
   const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS");
+  const auto nextCheque = [](const std::string& bank) {
+    std::string next;
+    ReadReferenceSequence(kTransCP, next, bank);
+    return next;
+  };
+  const std::string cheque = nextCheque("BANK1");
   for (const bool accept : {false, true}) {
     SCOPED_TRACE(accept ? "OK" : "Cancel");
     bool asked = false;
@@ -387,6 +394,17 @@ TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyGoesThroughAClearin
     EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::Description, "Cleared invoice payment"), accept ? 1 : 0);
     if (!accept) ASSERT_NE(w->window, nullptr) << "the payment stays open";
   }
+  // The payment is numbered from the bank's cheques, which go on; not from the clearing
+  // account it is written on.
+  Owned<CRecord> paid = posting_books::FindByText(kTransactionTable, TransactionFields::Type, "CPC");
+  bool found = false;
+  for (std::int32_t i = 0; i < paid->Selection()->Count(); ++i)
+    if (paid->LoadAt(i) && ::TextOf(*paid, TransactionFields::NameCode) == "WIDGETUS") {
+      found = ::TextOf(*paid, TransactionFields::OurRef) == cheque;
+      if (found) break;
+    }
+  EXPECT_TRUE(found) << "no payment numbered " << cheque;
+  EXPECT_NE(nextCheque("BANK1"), cheque);
   ExpectHealthy();
 }
 

@@ -824,6 +824,7 @@ bool CTrnForm::SaveTransaction() {
   save.isNew = record->isNew;
   save.reference = LookOfType(typeCode) ? ReferencePolicy::kTypeSequence : ReferencePolicy::kAsGiven;
   save.keepsOriginalReference = keepReference && mode == kDuplicate;
+  if (payingInvoices && viaClearing) save.chequeBank = clearingBank;
   save.systemLines = typeCode != kTransJN || journalKind == 0;
   save.sessionKind = record->isNew ? kTransAddTransaction : kTransModifyTransaction;
   if (mode == kBrowse) save.storedSequence = loadedSequence;

@@ -114,7 +114,7 @@ std::int16_t CTrnForm::PeriodForDate(Date1904 date) {
 
 bool CTrnForm::CheckDuplicateReference() {
   if (!ChecksDuplicateReference(typeCode)) return true;
-  const std::string reference = GetTextString(kUserRef);
+  const std::string reference = StoredReference(GetTextString(kUserRef));
   // Of this type (its two letters, whatever its third); a creditor invoice of the same supplier.
   const std::vector<std::uint32_t> ofType = TransactionsWithReference(typeCode, reference, GetTextString(kName));
   if (ofType.empty()) return true;

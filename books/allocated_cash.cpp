@@ -1,10 +1,11 @@
-#include "banking/allocated_cash.h"
+#include "books/allocated_cash.h"
 
 #include "accounting/allocation_posting.h"
+#include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/reference_numbers.h"
-#include "banking/banking_support.h"
-#include "banking/payment_under_construction.h"
+#include "books/payment_under_construction.h"
+#include "books/transaction_save.h"
 #include "documents/global.h"
 #include "foundation/failure.h"
 #include "foundation/pstring.h"
@@ -13,8 +14,9 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/sub_file.h"
 #include "records/transaction.h"
-#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -52,7 +54,6 @@ std::int32_t WriteAllocatedCash(const CTempChqInfo& payment, const AllocatedCash
   if (!refusal.empty()) return 0;
   CTempChqInfo& info = const_cast<CTempChqInfo&>(payment);
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, payment.nameCode);
-  StSessionTransaction transaction(transactionKind);
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& trans = static_cast<CTransaction&>(*record);
   trans.Clear();
@@ -80,14 +81,25 @@ std::int32_t WriteAllocatedCash(const CTempChqInfo& payment, const AllocatedCash
   if (options.withDetails) WritePayerDetails(trans, options.details, name.get());
   const Str255 unposted = {1, 'U'};
   trans.SetField(TransactionFields::Status, unposted);
-  if (trans.Write() != noErr) BV_FAIL("a receipt or payment could not be written");
-  const std::int32_t sequence = std::int32_t(trans.Selection()->CurrentSequenceNumber());
-  const SAllocationRequest request = Request(payment, options);
-  const SAllocationOptions posting = PostingOptions(options);
-  const std::string failed = IsForeignCurrency(payment.currency)
-                                 ? CreateInvoicePaymentDetailsMultiCurrency(sequence, request, posting, options.debtor)
-                                 : CreateInvoicePaymentDetails(sequence, request, posting, options.debtor);
-  // Checked above: a refusal now is a broken invariant, and the transaction goes with it.
-  if (!failed.empty()) BV_FAIL(("a checked receipt or payment was refused: " + failed).c_str());
-  return sequence;
+  // Saved without lines of its own: the allocation posting writes them, and posts it, in the
+  // save's database transaction.
+  SDetailList noLines;
+  TransactionSave save;
+  save.header = &trans;
+  save.lines = &noLines.list;
+  save.type = options.debtor ? kTransCR : kTransCP;
+  save.sessionKind = DbTransactionKind(transactionKind);
+  save.afterWrite = [&](std::uint32_t sequence, CSubFile&) {
+    const SAllocationRequest request = Request(payment, options);
+    const SAllocationOptions posting = PostingOptions(options);
+    const std::string failed =
+        IsForeignCurrency(payment.currency)
+            ? CreateInvoicePaymentDetailsMultiCurrency(std::int32_t(sequence), request, posting, options.debtor)
+            : CreateInvoicePaymentDetails(std::int32_t(sequence), request, posting, options.debtor);
+    // Checked above: a refusal now is a broken invariant, and the transaction goes with it.
+    if (!failed.empty()) BV_FAIL(("a checked receipt or payment was refused: " + failed).c_str());
+  };
+  const TransactionSaveAnswer saved = SaveTransactionRecord(save);
+  if (!saved.Saved()) BV_FAIL(("a receipt or payment could not be written: " + saved.detail).c_str());
+  return std::int32_t(saved.sequence);
 }

@@ -1,4 +1,4 @@
-#include "lists/code_record.h"
+#include "books/code_record.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // Stock by location over a small fixture in the sample (an item with stock on hand 10 and
 // Inventory records at two locations, one fully held), the quantities a transaction's lines
 // already take of a serial or batch, and when tracking may be switched.
-#include "lists/item_stock.h"
+#include "books/item_stock.h"
 
 #include <gtest/gtest.h>
 

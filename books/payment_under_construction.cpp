@@ -1,4 +1,4 @@
-#include "banking/payment_under_construction.h"
+#include "books/payment_under_construction.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Reorder Products over the sample with its progress window: Stop pressed as the bar first
 // moves ends the run after the first item, the orders made so far written and the window
 // closed; the books balance and diagnose clean afterwards.
-#include "lists/item_reorder.h"
+#include "books/item_reorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The name window's rules that need no window: bank account formats by country, template
 // codes, the tips of head-office and branch codes, allocation rows and terms.
-#include "recwin/name_window_rules.h"
+#include "books/name_window_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
 // A receipt or payment written from a payment under construction: the transaction (a "CRD"
-// debtor receipt, a "CPC" creditor payment) with the fields its window chose, then its
-// allocations, credit notes and overpayment through the accounting engine's allocation posting,
-// which posts it. Checked first: a refusal writes nothing. The payment run, deposits and the
+// debtor receipt, a "CPC" creditor payment) with the fields its window chose, saved through
+// the one save (transaction_save.h), then in the same database transaction its allocations,
+// credit notes and overpayment through the accounting engine's allocation posting, which
+// posts it. Checked first: a refusal writes nothing. The payment run, deposits and the
 // receipt windows make their cash transactions here. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "foundation/dates.h"
 
 class CTempChqInfo;

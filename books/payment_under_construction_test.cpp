@@ -1,7 +1,7 @@
 // The payment under construction's field texts over invoices of the sample (joined references,
 // zero entries, the 255-byte cut, the override, the payee's name) and the importer's line
 // record with its two ways of reading an amount.
-#include "banking/payment_under_construction.h"
+#include "books/payment_under_construction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trnentry/order_receipt.h"
+#include "books/order_receipt.h"
 
 #include <algorithm>
 #include <cctype>

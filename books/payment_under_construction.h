@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "accounting/allocation_posting.h"
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "records/sub_record.h"

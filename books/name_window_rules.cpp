@@ -1,4 +1,4 @@
-#include "recwin/name_window_rules.h"
+#include "books/name_window_rules.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Payment methods: their names (built-in, the document's own, unnamed), the popup items that
 // stand for them, the Receipt Details window's labels and lengths, and card numbers kept masked.
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // order's stock journals line by line, and the refusals and tips; then the same choices
 // through the process popup of a purchase order in the transaction window, where a refused
 // mode goes back to entering the order and the Receive cell checks what is typed.
-#include "trnentry/order_receipt.h"
+#include "books/order_receipt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lists/item_stock.h"
+#include "books/item_stock.h"
 
 #include <cmath>
 

@@ -1,14 +1,13 @@
-#include "lists/item_reorder.h"
+#include "books/item_reorder.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "accounting/reference_numbers.h"
+#include "books/code_record.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
-#include "lists/code_record.h"
-#include "lists/list_layout.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
@@ -172,7 +171,7 @@ ReorderOutcome ReorderProducts(CSelection& items, const std::string& description
     return outcome;
   }
   const std::int16_t bySupplier[] = {ProductFields::Supplier};
-  const std::uint32_t ascending[] = {static_cast<std::uint32_t>(kSortForward)};
+  const std::uint32_t ascending[] = {kDirectionAscending};
   chosen->VSortByField(1, bySupplier, ascending);
 
   CProduct::EffectiveStockOnHand(nullptr);

@@ -1,9 +1,9 @@
-#include "banking/payment_methods.h"
+#include "books/payment_methods.h"
 
 #include <cctype>
 
 #include "accounting/detail_lines.h"
-#include "banking/data/receipt_payment_methods_table.h"
+#include "books/data/receipt_payment_methods_table.h"
 #include "documents/global.h"
 #include "foundation/spelling.h"
 #include "platform/tsv_table.h"
@@ -11,7 +11,7 @@
 #include "records/raw_fields.h"
 #include "records/record.h"
 
-using banking_data::kReceiptPaymentMethodsTable;
+using books_data::kReceiptPaymentMethodsTable;
 
 namespace {
 
