@@ -5,6 +5,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/standalone_size_box.h"
 #include "ui/framework/window.h"
 
 std::int32_t CScrollPane::BarThickness() { return ScaledUp(16); }
@@ -140,11 +141,11 @@ CView* FollowingEnclosure(CScrollPane& pane) {
 
 }  // namespace
 
-void CScrollPane::MakeScrollBars(bool horizontal, bool vertical) {
+void CScrollPane::MakeScrollBars(bool horizontal, bool vertical, bool withSizeBox) {
   // Clicks pass through the frame to the content (the bars are native and take their own).
   wantsClicks = true;
   const std::int32_t b = BarThickness();
-  const std::int32_t reserve = horizontal && vertical ? b - 1 : 0;
+  const std::int32_t reserve = withSizeBox || (horizontal && vertical) ? b - 1 : 0;
   if (horizontal) {
     horizontalBar = new CScrollBar;
     horizontalBar->Init(this, this, false, width - reserve, 0, height - b);
@@ -157,6 +158,7 @@ void CScrollPane::MakeScrollBars(bool horizontal, bool vertical) {
     verticalBar->Init(this, this, true, height - reserve - inset, width - b, 1);
     verticalBar->notifications = true;
   }
+  if (withSizeBox) sizeBox = MakeSizeBox(*this, this);
 }
 
 void CScrollPane::ShowScrollBars(bool horizontal, bool vertical) {

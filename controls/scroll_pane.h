@@ -62,14 +62,18 @@ class CScrollPane : public CPane, public MScrollFrame {
   MScrollContent* content = nullptr;  // not owned
   CScrollBar* horizontalBar = nullptr;
   CScrollBar* verticalBar = nullptr;
+  // The grip of its corner when one was asked for: drawn, or the window's own at its corner.
+  CPane* sizeBox = nullptr;
   Point extent;                // in units
   Point step{1, 1};            // content units per bar unit
   Point page;                  // the visible span in units
   Point lineAmount{1, 1};      // units scrolled by an arrow
   Point pageOverlap{1, 1};     // units kept in view when paging
 
-  // Makes the requested bars along the pane's edges (the content is set afterwards).
-  void MakeScrollBars(bool horizontal, bool vertical);
+  // Makes the requested bars along the pane's edges (the content is set afterwards), and
+  // with a size box a grip in the corner between them (MakeSizeBox): the bars then end
+  // short of it, as they do of each other when there are both.
+  void MakeScrollBars(bool horizontal, bool vertical, bool withSizeBox = false);
   // Shows or hides each bar: the content takes the room of a bar hidden and gives it back
   // to a bar shown.
   void ShowScrollBars(bool horizontal, bool vertical);

@@ -1,18 +1,41 @@
 // Journeys of the Debtor Receipts window: its payment summary, Print… printing the batch as
 // it stands, each receipt with the invoices it pays and what it leaves unallocated, and the
 // total (where no print server runs the printer is the program's own PDF printer, whose
-// pages go where the save dialog says); and its footer totals, which answer a click.
+// pages go where the save dialog says); and its footer totals, which answer a click and
+// show the lookup button at their left.
 //
 // journey: button "Debtor Receipts" "Print"
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "journeys/journey.h"
+#include "lists/header_edit_list.h"
+#include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/resources.h"
 
 namespace {
 
 constexpr char kWindow[] = "Debtor Receipts";
+
+// The places in area of the screen where the picture shows whole (its transparent pixels
+// aside): the top-left corners.
+std::vector<Point> PlacesOf(ImageSurface& picture, ImageSurface& screen, const Rect& area) {
+  std::vector<Point> found;
+  for (int y = area.top; y + picture.Height() <= area.bottom; ++y)
+    for (int x = area.left; x + picture.Width() <= area.right; ++x) {
+      bool whole = true;
+      for (int py = 0; whole && py < picture.Height(); ++py)
+        for (int px = 0; whole && px < picture.Width(); ++px) {
+          const std::uint32_t want = picture.Pixel(px, py);
+          if ((want >> 24) == 0xFF) whole = (screen.Pixel(x + px, y + py) | 0xFF000000u) == want;
+        }
+      if (whole) found.push_back({x, y});
+    }
+  return found;
+}
 
 }  // namespace
 
@@ -70,6 +93,22 @@ TEST_F(ReceiptsSummaryJourney, ThePaymentSummaryShowsTheBatch) {
 TEST_F(ReceiptsSummaryJourney, AClickOnThePayTotalMakesItTheAmount) {
   ASSERT_NO_FATAL_FAILURE(AlpinePaysAHundred());
   ASSERT_TRUE(ShowsText("100.00", kWindow)) << Joined(kWindow);
+  // The Gross, Outstanding and Pay totals show the lookup button, each on the totals' line.
+  {
+    const std::unique_ptr<ImageSurface> marker = LoadIconImage(kFooterMarkerIcon);
+    ASSERT_NE(marker, nullptr);
+    const std::unique_ptr<ImageSurface> screen = Host().Screenshot();
+    const std::vector<Point> places = PlacesOf(*marker, *screen, WindowRect(kWindow));
+    ASSERT_EQ(places.size(), 3u) << "one lookup button by each total that answers a click";
+    bool payTotalBeside = false;
+    for (const Point& at : places) {
+      EXPECT_EQ(at.y, places.front().y) << "all on the totals' line";
+      for (const DrawnText& drawn : DrawnTexts(kWindow))
+        payTotalBeside = payTotalBeside || (drawn.text == "100.00" && drawn.rect.left >= at.x + marker->Width() &&
+                                            drawn.rect.top <= at.y + marker->Height() && drawn.rect.bottom >= at.y);
+    }
+    EXPECT_TRUE(payTotalBeside) << "the Pay total after its button, not under it";
+  }
   Click("100.00", kWindow);  // the amount, above the grid
   Keys("ctrl+a");
   Type("250");

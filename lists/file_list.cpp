@@ -191,6 +191,7 @@ CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   frameOwner->screenScale = ScreenScale();
   frameOwner->showStatus = [this](const std::string& text) { ShowStatus(text); };
   frameOwner->makeList = [this] { return MakeRecordList(); };
+  frameOwner->sizeBoxWanted = true;
   Rect place = spec.bounds;
   if (ToolSet() != kNoToolbar)
     place.top = ToolbarBandHeight(static_cast<std::int32_t>(std::ceil(17 * ScreenScale())), ScreenScale());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "foundation/app_flags.h"
 #include "foundation/memory.h"
@@ -10,6 +11,8 @@
 #include "records/privileges.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
+#include "platform/window/device_context.h"
+#include "platform/window/resources.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "storage/block_file.h"
@@ -425,6 +428,8 @@ void CEListFtr::Draw(const Rect& r) {
   if (!frameOwner || !frameOwner->list) return;
   const auto& columns = frameOwner->list->columns;
   const std::int32_t lines = frameOwner->FooterLines();
+  const std::unique_ptr<ImageSurface> marker =
+      frameOwner->hotCells.empty() ? nullptr : LoadIconImage(kFooterMarkerIcon);
   std::int32_t left = frame.left;
   for (std::size_t c = 0; c < columns.size() && left < r.right; ++c) {
     const Rect cell{left, frame.top, left + columns[c].width, frame.bottom};
@@ -434,12 +439,15 @@ void CEListFtr::Draw(const Rect& r) {
       for (std::int32_t line = 0; line < lines; ++line)
         FrameRect({cell.left + 1, cell.top + line * lineHeight + 1, cell.right - 1, cell.top + (line + 1) * lineHeight - 1});
     }
-    // A total that answers a click is framed.
-    SetForeColour(RGBColour(96, 96, 96), 1.0f);
+    // A total that answers a click shows the lookup button at its left, centred in its line;
+    // its text starts after the button.
+    std::vector<std::int32_t> textInset(static_cast<std::size_t>(std::max(lines, 0)), 0);
     for (const FooterCellRef& hot : frameOwner->hotCells)
       if (hot.column == static_cast<std::int32_t>(c) && hot.line >= 1 && hot.line <= lines)
-        FrameRect({cell.left + 1, cell.top + (hot.line - 1) * lineHeight + 1, cell.right - 1,
-                   cell.top + hot.line * lineHeight - 1});
+        if (CWindowDC* dc = Dc(); dc && marker) {
+          dc->DrawImage(*marker, {cell.left + 3, cell.top + (hot.line - 1) * lineHeight + (lineHeight - marker->Height()) / 2});
+          textInset[static_cast<std::size_t>(hot.line - 1)] = marker->Width() + 2;
+        }
     if (columns[c].footer.empty()) continue;
     const std::vector<std::string> parts = SplitParts(columns[c].footer);
     SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);
@@ -447,8 +455,8 @@ void CEListFtr::Draw(const Rect& r) {
       const std::string& part = parts[static_cast<std::size_t>(line)];
       char alignment = columns[c].letters[2];
       if (alignment == 'D') alignment = !part.empty() && part[0] > '9' ? 'R' : 'L';
-      const Rect at{cell.left + 3, cell.top + line * lineHeight + 2, cell.right - (alignment == 'R' ? 10 : 3),
-                    cell.top + (line + 1) * lineHeight};
+      const Rect at{cell.left + 3 + textInset[static_cast<std::size_t>(line)], cell.top + line * lineHeight + 2,
+                    cell.right - (alignment == 'R' ? 10 : 3), cell.top + (line + 1) * lineHeight};
       DrawText(part.data(), static_cast<std::int16_t>(std::min<std::size_t>(part.size(), 255)), at, alignment);
     }
   }

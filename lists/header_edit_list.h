@@ -25,6 +25,8 @@ constexpr FourCharCode kColumnWidthsResourceType = MakeFourCharCode("COL#");
 constexpr std::int32_t kResetColumnSettingsCommand = 83083;
 // A footer total that answers clicks was clicked (the frame's clickedCell says which).
 constexpr std::int32_t kFooterCellClicked = 8247056;
+// The lookup button drawn at the left of a footer total that answers a click.
+constexpr int kFooterMarkerIcon = 1139;
 
 // A cell of the footer: a column (from 0) and a footer line (from 1).
 struct FooterCellRef {

@@ -28,6 +28,7 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/standalone_size_box.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
   }
   Resort();
   UpdateStatus();
+  if (sizeBoxWanted && showStatus) sizeBox = MakeSizeBox(*this, this);
 }
 
 void CRecList::Dispose() {

@@ -38,6 +38,10 @@ class CRecList : public CPane {
   std::function<void(const std::string&)> showStatus;
   // Makes the list pane of a table with its own columns (unset: a plain record list).
   std::function<CRecordList*()> makeList;
+  // Asked before Install: with a status line, the frame's corner gets a size grip
+  // (MakeSizeBox: drawn away from the window's corner, else the window's own).
+  bool sizeBoxWanted = false;
+  CPane* sizeBox = nullptr;
 
   // Builds the frame in place (the window's coordinates) over the record's selection with
   // the columns of the declaration (or its stored layout) and the stored sort.

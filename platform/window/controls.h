@@ -66,9 +66,9 @@ constexpr int CBN_SELCHANGE = 1, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK
 // window is the field and the list shows at most 8 lines. An owner-drawn combo box asks
 // its parent for its line height (WM_MEASUREITEM) when it is made.
 
-// A "SCROLLBAR" with SBS_SIZEGRIP is a size grip: dragging it resizes the nearest window
-// around it that has a sizing frame (WS_THICKFRAME), by the pointer's movement since the
-// press; it never takes the focus.
+// A "SCROLLBAR" with SBS_SIZEGRIP is a size grip: a press sizes the nearest window around
+// it that has a sizing frame (WS_THICKFRAME) by its corner (CWindowSystem::BeginSizeDrag);
+// it never takes the focus.
 // Scroll bars and sliders: WM_HSCROLL / WM_VSCROLL codes and the range messages.
 constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
@@ -115,6 +115,12 @@ struct NmSelChange {
 // The dates a calendar offers unless narrowed: 1 January 1904 to 6 February 2040.
 constexpr SystemTime kCalendarFirstDay{1904, 1, 5, 1};
 constexpr SystemTime kCalendarLastDay{2040, 2, 1, 6};
+
+class CWindowDC;
+
+// The ridges of a size grip across the bottom-right corner of r (over what is there): what a
+// size grip control paints on its face, for grips a program draws itself.
+void DrawSizeGrip(CWindowSystem& ws, CWindowDC& dc, const Rect& r);
 
 class CControls {
  public:

@@ -55,11 +55,6 @@ struct RangeState {
   ScrollInfo info;
   bool dragging = false;
   int dragOffset = 0;
-  // A size grip's drag: the window it sizes, where the press was (screen) and that
-  // window's size then.
-  Hwnd sized = 0;
-  Point pressedAt;
-  Point sizeThen;
 };
 
 struct TabState {

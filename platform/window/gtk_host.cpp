@@ -914,6 +914,29 @@ void CGtkHost::ReleaseKeysNotSeenUp(Hwnd focused) {
   mKeysHeld.reset();
 }
 
+bool CGtkHost::BeginResizeDrag(Hwnd top, Point screenAt, int button) {
+  Shown* s = Find(top);
+  if (!s || !s->window || s->popup || !s->mapped || !gtk_window_get_resizable(GTK_WINDOW(s->window))) return false;
+  GdkWindow* gdk = gtk_widget_get_window(s->area ? s->area : s->window);
+  if (!gdk) return false;
+  // The press in the drawing's coordinates, then on the display's screen.
+  int rootX = 0, rootY = 0;
+  gdk_window_get_root_coords(gdk, screenAt.x - s->rect.left, screenAt.y - s->rect.top, &rootX, &rootY);
+  const int gdkButton = button == 2 ? 3 : button == 4 ? 2 : 1;
+  gtk_window_begin_resize_drag(GTK_WINDOW(s->window), GDK_WINDOW_EDGE_SOUTH_EAST, gdkButton, rootX, rootY,
+                               mLastServerTime ? mLastServerTime : GDK_CURRENT_TIME);
+  gdk_display_flush(gdk_display_get_default());
+  // The window manager keeps the release: the layer hears the button go up here.
+  HostEvent up;
+  up.kind = HostEvent::Kind::kButtonUp;
+  up.window = top;
+  up.pt = screenAt;
+  up.button = button;
+  up.timeMs = Milliseconds();
+  Push(up);
+  return true;
+}
+
 void CGtkHost::TopLevelActivated(Hwnd top) {
   mActive = top;
   Shown* s = Find(top);
@@ -930,7 +953,8 @@ void CGtkHost::ShowCursor(Hcursor shape) {
   mCursorShape = shape;
   GdkDisplay* display = gdk_display_get_default();
   GdkCursor* cursor = nullptr;
-  if (shape != IDC_ARROW)
+  if (shape == IDC_SIZENWSE) cursor = gdk_cursor_new_from_name(display, "nwse-resize");
+  else if (shape != IDC_ARROW)
     if (std::optional<CursorImage> picture = LoadCursorImage(static_cast<int>(shape)))
       cursor = gdk_cursor_new_from_surface(display, picture->image->CairoSurface(), picture->hotSpot.x,
                                            picture->hotSpot.y);

@@ -61,12 +61,14 @@ class CGtkHost : public MWindowHost, public MClipboard {
   void Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect& dirty) override;
   void TopLevelsChanged(const std::vector<Hwnd>& frontToBack) override;
   void TopLevelDestroyed(Hwnd top) override;
-  // IDC_ARROW is the theme's arrow, a 'CURS' id its picture with its hot spot.
+  // IDC_ARROW and IDC_SIZENWSE are the theme's, a 'CURS' id its picture with its hot spot.
   void ShowCursor(Hcursor cursor) override;
   void TitleChanged(Hwnd top, std::string_view title) override;
   bool DrawsFrame(std::uint32_t style, std::uint32_t exStyle) override;
   void TopLevelTraitsChanged(Hwnd top, const TopLevelTraits& traits) override;
   void PlaceTopLevel(Hwnd top, const Rect& windowRect) override;
+  // The window manager's own resize by the south-east corner (gtk_window_begin_resize_drag).
+  bool BeginResizeDrag(Hwnd top, Point screenAt, int button) override;
   void TopLevelActivated(Hwnd top) override;
   // The scale of the window's monitor (GDK's, GDK_SCALE where it is set).
   int WindowScale(Hwnd top) override;

@@ -372,6 +372,48 @@ TEST_F(GtkHostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
   EXPECT_LT(ticks[1] - ticks[0], 20u);  // a double click's time (ticks of 17 ms)
 }
 
+// A size grip in a resizable top-level window hands the drag to the window manager: the
+// pointer pressed on it, carried and let go makes the window larger by the movement, the
+// layer hearing the new size from the display; the button is up again afterwards.
+TEST_F(GtkHostTest, AGripPressedHandsTheResizeToTheWindowManager) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  CControls controls(*ws, *host);
+  const Hwnd form = MakeTestForm(*ws);
+  ws->SetStyle(form, ws->GetStyle(form) | WS_THICKFRAME);
+  const Rect client = ws->GetClientRect(form);
+  const Hwnd grip = controls.Create("SCROLLBAR", "", SBS_SIZEGRIP, {client.right - 16, client.bottom - 16, client.right, client.bottom}, form, 1);
+  const Window window = Shown(form);
+  ASSERT_NE(window, 0u);
+  PumpUntil(*ws, *host, [&] { return ws->GetWindowRect(form) == OnScreen(peer, window); });
+  const Rect before = ws->GetClientRect(form);
+  const Point press = ws->ClientToScreen(grip, {8, 8});
+  // While the layer sizes a window the pointer's input reaches no window; the window
+  // manager's resize gives the grip the release where the press was.
+  std::vector<std::string> seen;
+  RecordMessages(*ws, grip, [](std::uint32_t m, WParam, LParam lp) -> std::string {
+    if (m != WM_LBUTTONDOWN && m != WM_LBUTTONUP) return "";
+    return WindowMessageName(m) + " " + std::to_string(XFromLParam(lp)) + "," + std::to_string(YFromLParam(lp));
+  }, seen);
+  // The program takes the press while the pointer is carried on, as a user's would be.
+  auto drag = std::async(std::launch::async, [&] {
+    return RunOracle({"xdotool", "mousemove", "--sync", std::to_string(press.x), std::to_string(press.y), "mousedown",
+                      "1", "sleep", "0.5", "mousemove", std::to_string(press.x + 40), std::to_string(press.y + 20), "sleep",
+                      "0.2", "mousemove", std::to_string(press.x + 80), std::to_string(press.y + 50), "sleep", "0.3",
+                      "mouseup", "1"});
+  });
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ws->GetClientRect(form).Height() >= before.Height() + 50; }));
+  ASSERT_TRUE(drag.get().has_value());
+  // The last sizes the display reports settle.
+  const Rect grown = OnScreen(peer, window);
+  PumpUntil(*ws, *host, [&] { return ws->GetWindowRect(form) == grown; });
+  EXPECT_EQ(ws->GetClientRect(form).Width(), before.Width() + 80);
+  EXPECT_EQ(ws->GetClientRect(form).Height(), before.Height() + 50);
+  EXPECT_FALSE(ws->SizeDragging());
+  EXPECT_EQ(seen, (std::vector<std::string>{"WM_LBUTTONDOWN 8,8", "WM_LBUTTONUP 8,8"}))
+      << "the window manager sized it, not the layer";
+  EXPECT_EQ(ws->GetKeyState(VK_LBUTTON) & 0x8000, 0) << "the button is up again";
+}
+
 // The close box of the window manager (WM_DELETE_WINDOW) reaches the window as the system
 // menu's Close, whose default closes it.
 TEST_F(GtkHostTest, CloseBoxClosesTheWindow) {

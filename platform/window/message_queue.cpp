@@ -94,6 +94,30 @@ void CWindowSystem::NoteKeyTaken(const Msg& msg) {
     NoteKey(mKeyState, static_cast<int>(msg.wParam), false);
 }
 
+void CWindowSystem::BeginSizeDrag(Hwnd hwnd, Point screenAt) {
+  const Window* w = Find(hwnd);
+  if (w == nullptr) return;
+  if (GetTopLevel(hwnd) == hwnd && mHost.BeginResizeDrag(hwnd, screenAt, VK_LBUTTON)) return;
+  // The pointer's input goes to no window while the layer sizes this one.
+  if (mCapture != 0) ReleaseCapture();
+  mSizeDrag = {hwnd, screenAt, {w->rect.Width(), w->rect.Height()}};
+}
+
+void CWindowSystem::FollowSizeDrag(const HostEvent& event) {
+  using Kind = HostEvent::Kind;
+  const SizeDrag drag = mSizeDrag;
+  // A press of another button, or the left one's release, ends it where the pointer is.
+  if (event.kind == Kind::kButtonUp || event.kind == Kind::kButtonDown) mSizeDrag = {};
+  if (event.kind != Kind::kMouseMove && event.kind != Kind::kButtonUp && event.kind != Kind::kButtonDown) return;
+  if (!IsWindow(drag.window)) {
+    mSizeDrag = {};
+    return;
+  }
+  const int w = std::max(GetSysMetricValue(SM_CXMINTRACK), drag.sizeThen.x + event.pt.x - drag.pressedAt.x);
+  const int h = std::max(GetSysMetricValue(SM_CYMINTRACK), drag.sizeThen.y + event.pt.y - drag.pressedAt.y);
+  SetWindowPos(drag.window, 0, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Turns one host event into the message it means now: the window under the pointer (or the
 // capture) for the mouse, the focus for keys. The key state follows the event. Input for a
 // disabled window, or outside every client area, makes no message (a press there still
@@ -166,6 +190,10 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
   if (event.kind == Kind::kButtonDown || event.kind == Kind::kButtonUp) {
     NoteKey(mKeyState, event.button, event.kind == Kind::kButtonDown);
     NoteKey(mRoutedKeyState, event.button, event.kind == Kind::kButtonDown);
+  }
+  if (mSizeDrag.window != 0 && event.kind != Kind::kWheel) {
+    FollowSizeDrag(event);
+    return std::nullopt;
   }
   if (event.kind == Kind::kWheel) {
     const Hwnd target = mFocus != 0 ? mFocus : mActive;

@@ -69,9 +69,10 @@ Hwnd SizedWindow(CWindowSystem& ws, Hwnd h) {
   return 0;
 }
 
+}  // namespace
+
 // Three ridges across the corner, each a light line over two dark ones.
-void PaintGrip(CWindowSystem& ws, CWindowDC& dc, const Rect& r) {
-  dc.FillRect(r, ws.GetSysColor(COLOR_BTNFACE));
+void DrawSizeGrip(CWindowSystem& ws, CWindowDC& dc, const Rect& r) {
   const ColourRef light = ws.GetSysColor(COLOR_BTNHIGHLIGHT), dark = ws.GetSysColor(COLOR_BTNSHADOW);
   const int size = std::min(r.Width(), r.Height());
   for (int ridge = 0; ridge < 3; ++ridge) {
@@ -84,42 +85,21 @@ void PaintGrip(CWindowSystem& ws, CWindowDC& dc, const Rect& r) {
   }
 }
 
+namespace {
+
+// A press sizes the nearest window with a sizing frame by its corner (BeginSizeDrag).
 LResult GripProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
   CWindowSystem& ws = state.ws;
-  RangeState& grip = state.ranges[h];
-  const auto onScreen = [&](LParam l) { return ws.ClientToScreen(h, {XFromLParam(l), YFromLParam(l)}); };
   switch (m) {
     case WM_PAINT:
-      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) { PaintGrip(ws, dc, r); });
+      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
+        dc.FillRect(r, ws.GetSysColor(COLOR_BTNFACE));
+        DrawSizeGrip(ws, dc, r);
+      });
       return 0;
-    case WM_LBUTTONDOWN: {
-      grip.sized = SizedWindow(ws, h);
-      if (grip.sized == 0) return 0;
-      const Rect outer = ws.GetWindowRect(grip.sized);
-      grip.pressedAt = onScreen(lp);
-      grip.sizeThen = {outer.Width(), outer.Height()};
-      grip.dragging = true;
-      ws.SetCapture(h);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP: {
-      if (!grip.dragging) return 0;
-      const Point at = onScreen(lp);
-      const int w = std::max(GetSysMetricValue(SM_CXMINTRACK), grip.sizeThen.x + at.x - grip.pressedAt.x);
-      const int hgt = std::max(GetSysMetricValue(SM_CYMINTRACK), grip.sizeThen.y + at.y - grip.pressedAt.y);
-      const Hwnd sized = grip.sized;
-      if (m == WM_LBUTTONUP) {
-        grip.dragging = false;
-        grip.sized = 0;
-        ws.ReleaseCapture();
-      }
-      if (ws.IsWindow(sized)) ws.SetWindowPos(sized, 0, 0, 0, w, hgt, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      grip.dragging = false;
-      grip.sized = 0;
+    case WM_LBUTTONDOWN:
+      if (const Hwnd sized = SizedWindow(ws, h); sized != 0)
+        ws.BeginSizeDrag(sized, ws.ClientToScreen(h, {XFromLParam(lp), YFromLParam(lp)}));
       return 0;
     default: return ws.DefWindowProc(h, m, wp, lp);
   }

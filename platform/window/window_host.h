@@ -113,6 +113,10 @@ class MWindowHost {
   // The layer moved or resized a top-level window of its own accord (not answering a
   // kPlaced): the display places it there as far as its window manager lets it.
   virtual void PlaceTopLevel(Hwnd, const Rect& /*windowRect*/) {}
+  // A size grip was pressed at screenAt (button held): the display's window manager sizes
+  // the top-level window by its bottom-right corner from there, telling the layer by kPlaced
+  // as it goes. False when the display cannot (the layer then sizes the window itself).
+  virtual bool BeginResizeDrag(Hwnd /*top*/, Point /*screenAt*/, int /*button*/) { return false; }
   // Pixels per unit of the layer of the monitor a top-level window lies on (2 on a monitor
   // of twice the density): the layer draws the window's image at that scale, so that it
   // shows sharp at the same size.

@@ -178,6 +178,12 @@ class CWindowSystem {
   Hwnd SetCapture(Hwnd hwnd);
   bool ReleaseCapture();
   Hwnd GetCapture() const { return mCapture; }
+  // Sizes a window by its bottom-right corner from a press of the left button at screenAt
+  // (a size grip): a top-level window by the display's window manager when the host can,
+  // otherwise by the layer, which follows the pointer until the button is let go (the
+  // pointer's input meanwhile goes to no window), never below the smallest window size.
+  void BeginSizeDrag(Hwnd hwnd, Point screenAt);
+  bool SizeDragging() const { return mSizeDrag.window != 0; }
 
   // Messages.
   LResult SendMessage(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam);
@@ -345,6 +351,14 @@ class CWindowSystem {
   Hwnd mActive = 0;
   Hwnd mFocus = 0;
   Hwnd mCapture = 0;
+  struct SizeDrag {
+    Hwnd window = 0;  // the window being sized by the layer, 0 none
+    Point pressedAt;  // screen
+    Point sizeThen;   // its window rectangle's size at the press
+  };
+  SizeDrag mSizeDrag;
+  // A pointer event while the layer sizes a window: the window follows it.
+  void FollowSizeDrag(const HostEvent& event);
   Hwnd mSettingFocus = 0;  // SetFocus is activating this window's top level
   int mDefaultPlacements = 0;
   int mMdiPlacements = 0;

@@ -13,6 +13,7 @@ using Hwnd = std::uint32_t;  // 0 = no window
 // A mouse pointer shape: a 'CURS' resource id, or one of the standard shapes below.
 using Hcursor = std::uint32_t;  // 0 = none
 constexpr Hcursor IDC_ARROW = 32512;
+constexpr Hcursor IDC_SIZENWSE = 32642;  // the two-headed arrow of sizing by a corner
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
 using LResult = std::intptr_t;

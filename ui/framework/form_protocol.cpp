@@ -21,6 +21,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/standalone_size_box.h"
 
 namespace {
 
@@ -81,6 +82,10 @@ void CForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       return;
     case kZoomWindowCommand:
       if (window) window->Zoom();
+      return;
+    case kSizeBoxCommand:
+      // A drawn grip was pressed: a resizable window sizes itself by its corner from there.
+      if (window && !fixedSize) gWindowSystem->BeginSizeDrag(window->hwnd, gWindowSystem->GetCursorPos());
       return;
     default:
       if (RunScriptButton(command)) return;
