@@ -59,10 +59,6 @@ std::unique_ptr<CSettingsStore>& StartupSettings() {
 }
 const ProcessStateReset kResetStartupSettings([] { StartupSettings().reset(); });
 
-}  // namespace
-
-namespace {
-
 constexpr FourCharCode kPrefsListType = MakeFourCharCode("pref");
 constexpr FourCharCode kMarkerKey = MakeFourCharCode("plst");
 constexpr FourCharCode kMailFlagKey = MakeFourCharCode("mlAd");
@@ -875,8 +871,7 @@ void LoadGlobalPreferences(PreferencesBlock block) {
   gGlobalPrefs->Load(block);
 }
 
-void HandStartupSettings(std::unique_ptr<CSettingsStore> loaded) { StartupSettings() = std::move(loaded);
-}
+void HandStartupSettings(std::unique_ptr<CSettingsStore> loaded) { StartupSettings() = std::move(loaded); }
 
 bool SaveGlobalPreferences() { return gGlobalPrefs && gGlobalPrefs->Save(); }
 

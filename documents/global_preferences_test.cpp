@@ -642,7 +642,11 @@ TEST_F(GlobalPreferencesTest, TheStartupStoreIsTakenOnlyWhileTheFileHoldsWhatItR
   };
   const Case cases[] = {
       {"unchanged", [] {}, 13, false},
-      {"rewritten", [&] { EditStore([&](CSettingsStore& store) { store.SetValue(kKeyPath, zoom->name, SettingValue::Number(21)); }); }, 21, false},
+      {"rewritten",
+       [&] {
+         EditStore([&](CSettingsStore& store) { store.SetValue(kKeyPath, zoom->name, SettingValue::Number(21)); });
+       },
+       21, false},
       {"removed", [] { fs::remove(SettingsPath()); }, unset, false},
       {"damaged", [] { std::ofstream(SettingsPath()) << "Brantovale settings 1\n"; }, unset, true},
   };

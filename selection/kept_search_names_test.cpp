@@ -100,7 +100,8 @@ TEST_F(KeptSearchNamesTest, ATextResolvesAsNamesMadeForItsSearchAloneDo) {
   EXPECT_EQ(StKeptSearchNames(record.get(), nullptr, low.get()).Names(), nullptr);
   const std::vector<Found> inside = run(true);
   for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(inside[i], made[i]) << cases[i % std::size(cases)].text;
-  auto* period = dynamic_cast<CRecordFieldIdent*>(CNameTable::Lookup(enclosing.Names(), PStrConstant("Period"), kWholeChain));
+  auto* period =
+      dynamic_cast<CRecordFieldIdent*>(CNameTable::Lookup(enclosing.Names(), PStrConstant("Period"), kWholeChain));
   ASSERT_NE(period, nullptr);
   EXPECT_EQ(period->Record(), record.get());
 }
