@@ -479,8 +479,13 @@ BV_STARTUP_CODE void InstallScriptServices() {
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // A private server's own authority, when the user put its file in the settings folder.
   InstallTrustedAuthorities();
-  // The cloud service's gateways, as the settings name them.
-  SetCloudGateways(CloudGatewayAddress(), CloudGatewaySecondaryAddress());
+  // The settings file, loaded once for the start-up's readers: the cloud service's gateways
+  // as it names them, then the preferences, which start from the same store while the file
+  // holds what was read.
+  auto settings = std::make_unique<CSettingsStore>(SettingsFilePath());
+  settings->Load();
+  SetCloudGateways(CloudGatewayAddress(*settings), CloudGatewaySecondaryAddress(*settings));
+  HandStartupSettings(std::move(settings));
 }
 
 // Import, export, reports, forms, mail and analysis for scripts and the shell.

@@ -52,6 +52,13 @@ CGlobalPrefs* gGlobalPrefs = nullptr;
 
 namespace {
 
+// The start-up's loaded settings until the preferences object is made.
+std::unique_ptr<CSettingsStore>& StartupSettings() {
+  static std::unique_ptr<CSettingsStore> settings;
+  return settings;
+}
+const ProcessStateReset kResetStartupSettings([] { StartupSettings().reset(); });
+
 constexpr FourCharCode kPrefsListType = MakeFourCharCode("pref");
 constexpr FourCharCode kMarkerKey = MakeFourCharCode("plst");
 constexpr FourCharCode kMailFlagKey = MakeFourCharCode("mlAd");
@@ -722,8 +729,9 @@ OSErr CGlobalPrefs::WritePrefsBlob(CSettingsStore& store) {
 
 void CGlobalPrefs::Load(PreferencesBlock& block) {
   mBlock = block;
-  CSettingsStore store(mSettingsPath);
-  int error = store.Load();
+  int error = 0;
+  std::unique_ptr<CSettingsStore> held = StoreAsFileHolds(error);
+  CSettingsStore& store = *held;
   if (error == kSettingsDamaged)
     LogMessage("[ERROR] the preferences file %s is damaged; defaults are used", store.Path().c_str());
   else if (error)
@@ -765,7 +773,7 @@ void CGlobalPrefs::Load(PreferencesBlock& block) {
   }
   markerFound = marker;
   // Read, never changed: the next Save starts from it while the file stays as read.
-  mKeptStore = error == 0 ? std::make_unique<CSettingsStore>(std::move(store)) : nullptr;
+  if (error == 0) mKeptStore = std::move(held);
 }
 
 std::unique_ptr<CSettingsStore> CGlobalPrefs::StoreAsFileHolds(int& error) {
@@ -856,9 +864,14 @@ void CGlobalPrefs::SetAppPreference(std::string_view name, const ScriptValue& va
 
 void LoadGlobalPreferences(PreferencesBlock block) {
   StartNumFormatter();  // dates in the store are read through it
-  if (!gGlobalPrefs) gGlobalPrefs = new CGlobalPrefs;
+  if (!gGlobalPrefs) {
+    gGlobalPrefs = new CGlobalPrefs;
+    gGlobalPrefs->StartFrom(std::move(StartupSettings()));
+  }
   gGlobalPrefs->Load(block);
 }
+
+void HandStartupSettings(std::unique_ptr<CSettingsStore> loaded) { StartupSettings() = std::move(loaded); }
 
 bool SaveGlobalPreferences() { return gGlobalPrefs && gGlobalPrefs->Save(); }
 

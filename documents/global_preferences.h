@@ -223,6 +223,11 @@ class CGlobalPrefs : public CXDataFile {
   bool Save();
   bool Save(const PreferencesBlock& block);
 
+  // Starts from a store loaded elsewhere (the start-up's, which the cloud gateways' addresses
+  // were read from): the next Load or Save takes it while the file still holds what it read,
+  // and reads the file afresh once it does not. The store must be as its Load left it.
+  void StartFrom(std::unique_ptr<CSettingsStore> loaded) { mKeptStore = std::move(loaded); }
+
   // Reads the "Blob" value into resourceMap (the current key path, else the former
   // product's). 0, or the blob reader's 997-999; a missing value leaves the map empty.
   OSErr ReadPrefsBlob();
@@ -285,6 +290,9 @@ class CGlobalPrefs : public CXDataFile {
 
 // The preferences object of the run; null until LoadGlobalPreferences.
 extern CGlobalPrefs* gGlobalPrefs;
+// Start-up (the composition root): the settings file as loaded once for the run's readers;
+// the preferences object LoadGlobalPreferences makes starts from it (CGlobalPrefs::StartFrom).
+void HandStartupSettings(std::unique_ptr<CSettingsStore> loaded);
 // Program start: makes the number formatter and gGlobalPrefs when missing and loads block (the document globals'
 // preferences block: PreferencesOf(*gGlobal)) from the store.
 void LoadGlobalPreferences(PreferencesBlock block);

@@ -626,6 +626,50 @@ TEST_F(GlobalPreferencesTest, RecentListHooksKeepTheirResourcesInTheBlob) {
   EXPECT_EQ(gRecentSeen, std::vector<std::string>(2, "/home/u/Documents/Shop.brantovale"));
 }
 
+// The start-up loads the settings file once and hands that store to the preferences: they
+// take it while the file holds what it read, and read a file changed, removed or damaged
+// since afresh.
+TEST_F(GlobalPreferencesTest, TheStartupStoreIsTakenOnlyWhileTheFileHoldsWhatItRead) {
+  const PrefKeyInfo* zoom = FindPrefKey(MakeFourCharCode("pZoo"));
+  ASSERT_NE(zoom, nullptr);
+  const std::int16_t unset = LoadBlock().Short(zoom->offset);
+  ASSERT_NE(unset, 13);
+  struct Case {
+    const char* what;
+    std::function<void()> after;
+    std::int16_t expected;
+    bool damageLogged;
+  };
+  const Case cases[] = {
+      {"unchanged", [] {}, 13, false},
+      {"rewritten",
+       [&] {
+         EditStore([&](CSettingsStore& store) { store.SetValue(kKeyPath, zoom->name, SettingValue::Number(21)); });
+       },
+       21, false},
+      {"removed", [] { fs::remove(SettingsPath()); }, unset, false},
+      {"damaged", [] { std::ofstream(SettingsPath()) << "Brantovale settings 1\n"; }, unset, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(SettingsFolder());
+    PreferencesStorage saved;
+    saved.SetShort(zoom->offset, 13);
+    SaveBlock(saved);
+    auto loaded = std::make_unique<CSettingsStore>(SettingsPath());
+    ASSERT_EQ(loaded->Load(), 0);
+    c.after();
+    gLogLines.clear();
+    PreferencesStorage block;
+    CGlobalPrefs* prefs = NewPrefs();
+    prefs->StartFrom(std::move(loaded));
+    prefs->Load(block);
+    EXPECT_EQ(block.Short(zoom->offset), c.expected);
+    EXPECT_EQ(Logged("[ERROR] prf key not found"), c.damageLogged);
+    prefs->Dispose();
+  }
+}
+
 TEST_F(GlobalPreferencesTest, DamagedSettingsFileGivesDefaultsAndIsKeptAside) {
   fs::create_directories(SettingsFolder());
   std::ofstream(SettingsPath()) << "Brantovale settings 1\nkey\t" << kKeyPath << "\nnumber\tnextFieldKey\t3\n";

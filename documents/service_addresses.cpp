@@ -5,11 +5,16 @@
 
 namespace {
 
+std::string Setting(const CSettingsStore& store, const char* name, const char* fallback) {
+  const SettingValue* value = store.GetValue("Services", name);
+  return value && value->kind == SettingKind::kText && !value->bytes.empty() ? value->bytes : fallback;
+}
+
+// The setting as the settings file holds it now.
 std::string Setting(const char* name, const char* fallback) {
   CSettingsStore store(SettingsFilePath());
   if (store.Load() != 0) return fallback;
-  const SettingValue* value = store.GetValue("Services", name);
-  return value && value->kind == SettingKind::kText && !value->bytes.empty() ? value->bytes : fallback;
+  return Setting(store, name, fallback);
 }
 
 // The scheme and authority of an address ("https://host:port"), the whole when it has no path.
@@ -35,10 +40,12 @@ std::string ParseErrorReportAddress() {
 
 std::string SupportEmailAddress() { return Setting("SupportEmail", "support@brantovale.invalid"); }
 
-std::string CloudGatewayAddress() { return Setting("CloudGateway", "https://now.brantovale.invalid/services/bvnow/"); }
+std::string CloudGatewayAddress(const CSettingsStore& settings) {
+  return Setting(settings, "CloudGateway", "https://now.brantovale.invalid/services/bvnow/");
+}
 
 std::string WelcomeMessageHost() { return Setting("WelcomeMessage", ""); }
 
-std::string CloudGatewaySecondaryAddress() {
-  return Setting("CloudGatewaySecondary", "https://services.brantovale.invalid/services/bvnow/");
+std::string CloudGatewaySecondaryAddress(const CSettingsStore& settings) {
+  return Setting(settings, "CloudGatewaySecondary", "https://services.brantovale.invalid/services/bvnow/");
 }

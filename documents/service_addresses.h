@@ -7,6 +7,8 @@
 
 #include <string>
 
+class CSettingsStore;
+
 // The update feed's address (the query of the check is appended).
 std::string UpdateFeedAddress();
 // The news feed ("NewsFeed"), whose message of the day the automatic check reads after a
@@ -17,10 +19,11 @@ std::string NewsFeedAddress();
 std::string ParseErrorReportAddress();
 // The support e-mail address named when such a report could not be made ("SupportEmail").
 std::string SupportEmailAddress();
-// The base addresses of the cloud gateways, primary and secondary ("CloudGatewaySecondary"):
-// the endpoints' file names are appended.
-std::string CloudGatewayAddress();
-std::string CloudGatewaySecondaryAddress();
+// The base addresses of the cloud gateways, primary and secondary ("CloudGatewaySecondary"),
+// as the loaded settings hold them (the start-up's one store): the endpoints' file names are
+// appended.
+std::string CloudGatewayAddress(const CSettingsStore& settings);
+std::string CloudGatewaySecondaryAddress(const CSettingsStore& settings);
 // The host of the message of the day: "" (no message shown, nothing fetched at start)
 // unless a site sets one.
 std::string WelcomeMessageHost();

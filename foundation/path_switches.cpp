@@ -52,7 +52,7 @@ constexpr SFastField kFastFields[] = {
     {"script", &SFastPaths::script},
     {"search", &SFastPaths::search},
     {"textLayouts", &SFastPaths::textLayouts},
-    {"keptSettings", &SFastPaths::keptSettings},
+    {"keptSearchNames", &SFastPaths::keptSearchNames},
 };
 
 constexpr SSettingField kSettingFields[] = {
@@ -110,7 +110,6 @@ void (*sTurned)() = nullptr;  // set once, at start
 // The platform layers' fast paths follow the table's.
 SFastPaths MirroredToPlatform(const SFastPaths& paths) {
   gPlatformPaths.textLayouts = paths.textLayouts;
-  gPlatformPaths.keptSettings = paths.keptSettings;
   return paths;
 }
 

@@ -38,7 +38,7 @@ struct SFastPaths {
   bool script = true;
   bool search = true;
   bool textLayouts = true;
-  bool keptSettings = true;
+  bool keptSearchNames = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -7,7 +7,6 @@
 
 struct SPlatformPaths {
   bool textLayouts = true;  // gFastPaths.textLayouts
-  bool keptSettings = true;  // gFastPaths.keptSettings
 };
 
 inline SPlatformPaths gPlatformPaths;

@@ -7,11 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <mutex>
 #include <utility>
 
-#include "platform/platform_paths.h"
 
 namespace {
 
@@ -390,36 +387,6 @@ std::string CSettingsStore::Serialise() const {
   return out;
 }
 
-// A process reads its settings file several times as it starts (the preferences, each
-// service address) and again at its end: the keys parsed from a file's text are kept
-// (gPlatformPaths.keptSettings), and a later Load that reads the same bytes from the same
-// path takes a copy of them instead of parsing again. The text is compared whole, so a file
-// changed by anyone is parsed afresh.
-bool CSettingsStore::ParseKept(const std::string& text) {
-  struct Kept {
-    std::mutex guard;
-    std::string path;
-    std::string text;
-    std::vector<Key> keys;
-  };
-  static Kept* const kept = new Kept;  // never destroyed: stores may load during exit
-  if (gPlatformPaths.keptSettings) {
-    const std::lock_guard<std::mutex> lock(kept->guard);
-    if (kept->path == mPath && kept->text == text) {
-      mKeys = kept->keys;
-      return true;
-    }
-  }
-  if (!Parse(text, &mKeys)) return false;
-  if (gPlatformPaths.keptSettings) {
-    const std::lock_guard<std::mutex> lock(kept->guard);
-    kept->path = mPath;
-    kept->text = text;
-    kept->keys = mKeys;
-  }
-  return true;
-}
-
 int CSettingsStore::Load() {
   mKeys.clear();
   mDamaged = false;
@@ -430,7 +397,7 @@ int CSettingsStore::Load() {
   mFileMissing = error == ENOENT;
   if (error == ENOENT) return 0;
   if (error) return error;
-  if (!ParseKept(text)) {
+  if (!Parse(text, &mKeys)) {
     mDamaged = true;
     return kSettingsDamaged;
   }

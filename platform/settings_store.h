@@ -122,8 +122,6 @@ class CSettingsStore {
   const Key* FindKey(std::string_view path) const;
   // Parses the whole text into keys; false (keys untouched) when it breaks a rule.
   static bool Parse(const std::string& text, std::vector<Key>* keys);
-  // Parse into mKeys, or a copy of the keys last parsed from these bytes of this path.
-  bool ParseKept(const std::string& text);
   std::string Serialise() const;
 
   std::string mPath;

@@ -1,7 +1,5 @@
 #include "platform/settings_store.h"
 
-#include "platform/platform_paths.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,51 +187,43 @@ TEST_F(SettingsStoreTest, AStoreKnowsWhetherTheFileChangedSinceItsLoadOrSave) {
   EXPECT_FALSE(store.FileUnchanged());
 }
 
-// Loads of the same bytes may share one parse; each load must still give what the file
-// holds now, with the kept parse on and off: a rewrite in place of the same length, a
-// damaged file, and the first bytes again.
-TEST_F(SettingsStoreTest, EveryLoadGivesWhatTheFileHoldsNowKeptOrNot) {
-  for (const bool kept : {true, false}) {
-    SCOPED_TRACE(kept ? "kept parse" : "parsed at every load");
-    const bool before = gPlatformPaths.keptSettings;
-    gPlatformPaths.keptSettings = kept;
-    fs::remove_all(SettingsFolder());
-    {
-      CSettingsStore writer(mPath);
-      writer.SetValue("Services", "CloudGateway", SettingValue::Text("https://one.invalid/"));
-      writer.SetValue("Preferences", "shrink", SettingValue::Number(1));
-      ASSERT_EQ(writer.Save(), 0);
-    }
-    const std::string first = ReadFile(mPath);
-    const auto gateway = [&](CSettingsStore& store) {
-      const SettingValue* value = store.GetValue("services", "cloudgateway");
-      return value ? value->bytes : std::string("(none)");
-    };
-    CSettingsStore a(mPath), b(mPath);
-    ASSERT_EQ(a.Load(), 0);
-    ASSERT_EQ(b.Load(), 0);
-    EXPECT_EQ(gateway(a), "https://one.invalid/");
-    EXPECT_EQ(gateway(b), "https://one.invalid/");
-    // A store's own change stays its own: the next load of the file does not see it.
-    a.SetValue("Services", "CloudGateway", SettingValue::Text("https://mine.invalid/"));
-    ASSERT_TRUE(b.DeleteKey("Preferences"));
-    CSettingsStore c(mPath);
-    ASSERT_EQ(c.Load(), 0);
-    EXPECT_EQ(gateway(c), "https://one.invalid/");
-    EXPECT_TRUE(c.KeyExists("Preferences"));
-    std::string text = first;
-    text.replace(text.find("one"), 3, "two");
-    WriteFile(mPath, text);
-    ASSERT_EQ(c.Load(), 0);
-    EXPECT_EQ(gateway(c), "https://two.invalid/");
-    WriteFile(mPath, "damaged");
-    EXPECT_EQ(c.Load(), kSettingsDamaged);
-    EXPECT_FALSE(c.KeyExists("Services"));
-    WriteFile(mPath, first);
-    ASSERT_EQ(c.Load(), 0);
-    EXPECT_EQ(gateway(c), "https://one.invalid/");
-    gPlatformPaths.keptSettings = before;
+// Each load gives what the file holds now, and a store's own change stays its own: a
+// rewrite in place of the same length, a damaged file, and the first bytes again.
+TEST_F(SettingsStoreTest, EveryLoadGivesWhatTheFileHoldsNow) {
+  {
+    CSettingsStore writer(mPath);
+    writer.SetValue("Services", "CloudGateway", SettingValue::Text("https://one.invalid/"));
+    writer.SetValue("Preferences", "shrink", SettingValue::Number(1));
+    ASSERT_EQ(writer.Save(), 0);
   }
+  const std::string first = ReadFile(mPath);
+  const auto gateway = [&](CSettingsStore& store) {
+    const SettingValue* value = store.GetValue("services", "cloudgateway");
+    return value ? value->bytes : std::string("(none)");
+  };
+  CSettingsStore a(mPath), b(mPath);
+  ASSERT_EQ(a.Load(), 0);
+  ASSERT_EQ(b.Load(), 0);
+  EXPECT_EQ(gateway(a), "https://one.invalid/");
+  EXPECT_EQ(gateway(b), "https://one.invalid/");
+  // A store's own change stays its own: the next load of the file does not see it.
+  a.SetValue("Services", "CloudGateway", SettingValue::Text("https://mine.invalid/"));
+  ASSERT_TRUE(b.DeleteKey("Preferences"));
+  CSettingsStore c(mPath);
+  ASSERT_EQ(c.Load(), 0);
+  EXPECT_EQ(gateway(c), "https://one.invalid/");
+  EXPECT_TRUE(c.KeyExists("Preferences"));
+  std::string text = first;
+  text.replace(text.find("one"), 3, "two");
+  WriteFile(mPath, text);
+  ASSERT_EQ(c.Load(), 0);
+  EXPECT_EQ(gateway(c), "https://two.invalid/");
+  WriteFile(mPath, "damaged");
+  EXPECT_EQ(c.Load(), kSettingsDamaged);
+  EXPECT_FALSE(c.KeyExists("Services"));
+  WriteFile(mPath, first);
+  ASSERT_EQ(c.Load(), 0);
+  EXPECT_EQ(gateway(c), "https://one.invalid/");
 }
 
 TEST_F(SettingsStoreTest, MissingFileIsAnEmptyStore) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/app_flags.h"
@@ -107,11 +108,13 @@ constexpr int kFlagUserLogins = 147;
 // The period number that names the year end.
 constexpr std::int32_t kYearEndPeriod = 99;
 
+// The texts are the compiled-in table's own cells (each ends in a zero byte), so that reading
+// the table copies nothing.
 struct GlobalRow {
-  std::string name;
-  std::string alias;
+  std::string_view name;
+  std::string_view alias;
   Source source;
-  std::string argument;
+  std::string_view argument;
 };
 
 std::vector<GlobalRow> LoadRows() {
@@ -121,14 +124,18 @@ std::vector<GlobalRow> LoadRows() {
   const std::size_t source = table.Column("source");
   const std::size_t argument = table.Column("argument");
   std::vector<GlobalRow> rows;
+  rows.reserve(table.rows);
   for (std::size_t row = 0; row < table.rows; ++row) {
-    const std::string sourceName = table.Cell(row, source);
+    const std::string_view sourceName = table.Cell(row, source);
     const SourceName* found = nullptr;
     for (const SourceName& candidate : kSourceNames)
-      if (sourceName == candidate.name) found = &candidate;
+      if (sourceName == candidate.name) {
+        found = &candidate;
+        break;
+      }
     if (!found) {
       // A source the program does not know reads as an empty text rather than a guess.
-      LogMessage("[ERROR] Global variable %s has unknown source %s", table.Cell(row, name), sourceName.c_str());
+      LogMessage("[ERROR] Global variable %s has unknown source %s", table.Cell(row, name), table.Cell(row, source));
       rows.push_back({table.Cell(row, name), table.Cell(row, alias), Source::kConstant, ""});
       continue;
     }
@@ -171,7 +178,7 @@ void ComputeRow(const GlobalRow& row, ScriptValue& value) {
       value.SetDate(open ? source.DocumentDate(row.name) : 0);
       return;
     case Source::kDocumentFlag:
-      value.SetNumber(open ? source.DocumentFlag(std::atoi(row.argument.c_str())) : 0);
+      value.SetNumber(open ? source.DocumentFlag(std::atoi(row.argument.data())) : 0);
       return;
     case Source::kConstant:
       value.SetText(row.argument);
@@ -200,7 +207,7 @@ void ComputeRow(const GlobalRow& row, ScriptValue& value) {
       value.SetText(source.StandardPlugInsPath());
       return;
     case Source::kTaxLabel:
-      value.SetText(source.TaxNumberLabel(std::atoi(row.argument.c_str())));
+      value.SetText(source.TaxNumberLabel(std::atoi(row.argument.data())));
       return;
     case Source::kUserName:
     case Source::kUserInitials: {
@@ -280,8 +287,8 @@ std::array<unsigned char, 256> PascalName(const char* name) {
   return pascal;
 }
 
-void InsertNamed(CNameTable* table, const std::string& name, std::int16_t index) {
-  table->Insert(NewGlobalVar(PascalName(name.c_str()).data(), index));
+void InsertNamed(CNameTable* table, std::string_view name, std::int16_t index) {
+  table->Insert(NewGlobalVar(PascalName(name.data()).data(), index));
 }
 
 }  // namespace
@@ -322,7 +329,7 @@ void InstallGlobalVariables(CNameTable* table, Date1904 statementDate) {
     InsertNamed(table, rows[i].name, static_cast<std::int16_t>(i + 1));
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string& alias = rows[i].alias;
+    const std::string_view alias = rows[i].alias;
     if (alias.empty()) continue;
     if (alias[0] == '_') break;  // an end marker closes the aliases
     InsertNamed(table, alias, static_cast<std::int16_t>(i + 1));

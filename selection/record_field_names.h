@@ -24,6 +24,8 @@ class CRecordFieldIdent : public CVariable {
 
   CRecord* Record() const { return mRecord; }
   std::int16_t FieldIndex() const { return mField; }
+  // Reads the same field of another record of the same table (kept names, bound anew).
+  void Rebind(CRecord* record) { mRecord = record; }
 
  private:
   CRecord* mRecord;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "foundation/byte_order.h"
 #include "foundation/failure.h"
@@ -26,6 +27,7 @@
 #include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 #include "script/value_conversions.h"
+#include "selection/kept_search_names.h"
 #include "selection/record_field_names.h"
 #include "selection/search_fast_paths.h"
 #include "selection/selection_operation.h"
@@ -189,25 +191,33 @@ bool MayName(std::string_view text) {
 
 class SearchContext {
  public:
-  // The fields' names are made only for a text that may name one (see MayName).
+  // The fields' names are made only for a text that may name one (see MayName), and kept
+  // from one search of the table to the next (StKeptSearchNames).
   SearchContext(CSelection* target, const std::string& text, bool withSubRecords, CNameTable* outerNames)
       : mTable(target->TableNumber()) {
-    mFields.reset(new CNameTable(outerNames ? outerNames : gNameTable, "fields"));
-    mSubcontext.reset(new CNameTable(mFields.get(), "subcontext"));
-    if (gFastPaths.search && !MayName(text)) return;
-    mRecord.reset(NewRecordForTable(mTable));
-    mRecord->AttachSelection(target);
-    AddRecordFields(mFields.get(), mRecord.get(), false);
-    const std::int16_t companion = SearchCompanionTable(mTable);
-    if (withSubRecords && companion >= 0) {
-      mCompanionSelection.reset(NewSelection(companion));
-      mCompanion.reset(NewRecordForTable(companion));
-      mCompanion->AttachSelection(mCompanionSelection.get());
-      AddRecordFields(mSubcontext.get(), mCompanion.get(), true);
+    CNameTable* outer = outerNames ? outerNames : gNameTable;
+    if (!gFastPaths.search || MayName(text)) {
+      mRecord.reset(NewRecordForTable(mTable));
+      mRecord->AttachSelection(target);
+      const std::int16_t companion = SearchCompanionTable(mTable);
+      if (withSubRecords && companion >= 0) {
+        mCompanionSelection.reset(NewSelection(companion));
+        mCompanion.reset(NewRecordForTable(companion));
+        mCompanion->AttachSelection(mCompanionSelection.get());
+      }
+      if (gFastPaths.keptSearchNames) {
+        mKept.emplace(mRecord.get(), mCompanion.get(), outer);
+        if (mKept->Names()) return;
+        mKept.reset();
+      }
     }
+    mFields.reset(new CNameTable(outer, "fields"));
+    mSubcontext.reset(new CNameTable(mFields.get(), "subcontext"));
+    if (mRecord) AddRecordFields(mFields.get(), mRecord.get(), false);
+    if (mCompanion) AddRecordFields(mSubcontext.get(), mCompanion.get(), true);
   }
-  CNameTable* Names() const { return mSubcontext.get(); }
-  bool CompanionUsed() const { return mCompanion && mSubcontext->mReferenced; }
+  CNameTable* Names() const { return mKept ? mKept->Names() : mSubcontext.get(); }
+  bool CompanionUsed() const { return mCompanion && Names()->mReferenced; }
   std::int16_t Table() const { return mTable; }
 
  private:
@@ -217,6 +227,7 @@ class SearchContext {
   Owned<CRecord> mCompanion;
   OwnedNames mFields;
   OwnedNames mSubcontext;
+  std::optional<StKeptSearchNames> mKept;
 };
 
 bool AllIndexedOnTable(const std::vector<SearchTerm>& terms, std::int16_t table) {
