@@ -4,12 +4,15 @@
 #include "enquiry/windows/movements_list.h"
 #include "enquiry/windows/payments_history_list.h"
 #include "enquiry/windows/sales_movements_list.h"
+#include "lists/asset_list.h"
+#include "lists/choice_list_panes.h"
 #include "lists/item_list_pane.h"
 #include "lists/message_list_pane.h"
 #include "lists/name_list_pane.h"
 #include "lists/record_list.h"
 #include "lists/transaction_list_pane.h"
 #include "recwin/job_lists.h"
+#include "scriptwin/debugger_list_pane.h"
 #include "recwin/tax_rates_window.h"
 #include "ui/framework/window_factory.h"
 
@@ -35,4 +38,11 @@ void InstallListPaneTypes() {
   RegisterWindowType(32, Make<CTaxRecList>);
   RegisterWindowType(33, Make<CReconListPane5>);
   RegisterWindowType(34, Make<CStatementFacsimile>);
+  RegisterWindowType(kAccountChoicePaneType, Make<CAccEscPane>);
+  RegisterWindowType(kJobListPaneType, Make<CJobListPane>);
+  RegisterWindowType(kFocusRecordListType, Make<CFocusRecordList>);
+  RegisterWindowType(kDepartmentChoicePaneType, Make<CDeptEscPane>);
+  RegisterWindowType(kAssetListPaneType, Make<CAssetListPane>);
+  RegisterWindowType(kAssetCatListPaneType, Make<CAssetCatListPane>);
+  RegisterWindowType(kDebuggerListPaneType, Make<CDebuggerCListPane>);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 
 #include "controls/border.h"
 #include "controls/edit_text.h"
@@ -24,6 +25,7 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/inert_controls.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -344,7 +346,82 @@ void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::
   }
 }
 
+CPane* MakeInertItemControl(CView* parent, CForm& form, const CTemplate& item, const Rect& place) {
+  FormItemSpec spec = SpecOf(form, item, {0, 0});
+  spec.bounds = place;
+  spec.flags = static_cast<std::int16_t>(spec.flags & ~kItemVisible);  // hidden: no input reaches it
+  switch (spec.kind) {
+    case 1: case 2: case 3: {
+      if (strcasecmp(spec.title.c_str(), "@SLID") == 0) break;  // a slider, below
+      IconTitle icon;
+      if (ParseIconTitle(spec.title, icon)) {
+        auto* button = new CXIconPane;
+        button->InitFromItem(parent, form, spec, 0, icon.icon);
+        button->ApplyTitle(icon);
+        return button;
+      }
+      auto* button = new CXOButton;
+      button->InitFromItem(parent, form, spec, 0, spec.kind == 1);
+      return button;
+    }
+    case 4: {
+      spec.title = Localised(spec.title);
+      spec.text = Localised(spec.text);
+      auto* box = new CXCheckBox;
+      box->InitFromItem(parent, form, spec, 0);
+      return box;
+    }
+    case 5: {
+      spec.title = Localised(spec.title);
+      spec.text = Localised(spec.text);
+      auto* radio = new CXRadioButton;
+      radio->InitFromItem(parent, form, nullptr, spec, 0);
+      return radio;
+    }
+    case 6: {
+      spec.text = Localised(spec.text.substr(0, std::min<std::size_t>(spec.text.find(';'), 31)));
+      spec.titleWidth = static_cast<std::int16_t>(std::lround(spec.titleWidth * form.scale));
+      auto* popup = new CPopup;
+      popup->InitFromItem(parent, form, spec, 0);
+      return popup;
+    }
+    case 7: {
+      spec.text = spec.text == kOmega ? std::string() : Localised(spec.text);
+      auto* text = new CXStaticText;
+      text->InitFromItem(parent, form, spec, 0);
+      return text;
+    }
+    case 8: {
+      if (!spec.text.empty() && spec.text[0] == '<') spec.text.clear();
+      auto* edit = new CXEditText;
+      edit->InitFromItem(parent, form, spec, 0);
+      return edit;
+    }
+    case 11: case 14:
+      spec.title.clear();
+      spec.framePat = 4;
+      spec.fillPat = 20;
+      [[fallthrough]];
+    case 9: case 10: {
+      if (spec.kind == 9 && spec.framePat == 99) {
+        auto* bevel = new CBevelBorder;
+        bevel->InitFromItem(parent, form, spec);
+        return bevel;
+      }
+      auto* border = new CXBorder;
+      border->InitFromItem(parent, form, spec);
+      return border;
+    }
+    case 15: break;
+    default: return nullptr;  // pictures and tab panels the designer draws itself
+  }
+  auto* slider = new CSlider;
+  slider->InitFromItem(parent, form, spec, 0);
+  return slider;
+}
+
 void InstallFormItems() {
+  SetInertControlMaker(MakeInertItemControl);
   SetFormItemBuilder(AppendFormItems);
   SetFormToolbarMaker(MakeFormToolbar);
   SetScrollPaneMaker(MakeItemScrollPane);

@@ -24,6 +24,9 @@ void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::
 // (from the second character for "Customer...") not yet used, shown with "&" outside a
 // modal level; the letter is used either way.
 void AssignMnemonic(CXButton& button, std::set<char>& used);
-// Installs AppendFormItems as the forms' item builder and MakeFormToolbar as their toolbar
-// maker.
+// The real control of an item, hidden and so inert, in place in parent under form: what the
+// window layout designer shows for it (inert_controls.h). Null for pictures and tab panels.
+CPane* MakeInertItemControl(CView* parent, CForm& form, const CTemplate& item, const Rect& place);
+// Installs AppendFormItems as the forms' item builder, MakeFormToolbar as their toolbar
+// maker and MakeInertItemControl as the designer's control maker.
 void InstallFormItems();

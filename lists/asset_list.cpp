@@ -73,6 +73,12 @@ void CAssetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
   }
 }
 
+void CAssetListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kSumCommand)
+    if (auto* assets = dynamic_cast<CAssetList*>(OwnerListWindow())) return assets->SumSelection();
+  CRecordList::DoCommand(command, a, b);
+}
+
 void CAssetList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("Asset", false);

@@ -10,11 +10,23 @@
 
 #include <cstdint>
 
+#include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
 #include "records/data/tables/privilege_numbers.h"
 
 constexpr std::int32_t kRevalueAssetCommand = 2071, kDisposeAssetCommand = 2072;
 constexpr std::int32_t kShowAssetCategoriesCommand = 12523;
+
+constexpr std::int16_t kAssetListPaneType = 44, kAssetCatListPaneType = 47;
+
+// The Assets window's pane: Sum Selection totals the highlighted assets.
+class CAssetListPane : public CRecordList {
+ public:
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+};
+
+// The Asset Categories window's pane; its commands and rows are the record list's.
+class CAssetCatListPane : public CRecordList {};
 
 class CAssetList : public CTabbedFileList {
  public:
@@ -22,6 +34,7 @@ class CAssetList : public CTabbedFileList {
 
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
+  CRecordList* MakeRecordList() override { return MakeRecordListOfType(kAssetListPaneType); }
 
   // Sum Selection over the highlighted assets; a sum the user stopped shows nothing.
   void SumSelection();
@@ -32,6 +45,7 @@ class CAssetList : public CTabbedFileList {
 class CAssetCatList : public CTabbedFileList {
  public:
   explicit CAssetCatList(const ListWindowKind& kind) : CTabbedFileList(kind) {}
+  CRecordList* MakeRecordList() override { return MakeRecordListOfType(kAssetCatListPaneType); }
 
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;

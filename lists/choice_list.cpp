@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "lists/choice_list_panes.h"
 #include "lists/code_field_state.h"
 #include "lists/find_window.h"
 #include "lists/rec_list.h"
@@ -86,6 +87,8 @@ void SelectGroupDepartments(CSelection& departments, const std::string& group) {
 
 CEscapeList::CEscapeList(ChoiceRequest& request, bool accountForm) : mRequest(request), mAccountForm(accountForm) {}
 
+CRecordList* CEscapeList::MakeList() { return mRequest.record ? NewChoicePane(mRequest.record->TableNumber()) : nullptr; }
+
 CPane* CEscapeList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != kChoiceList && !(mAccountForm && item == kChoiceDepartments)) return CForm::InstallListPane(spec, item);
   auto* frame = new CRecList;
@@ -99,6 +102,7 @@ CPane* CEscapeList::InstallListPane(const FormItemSpec& spec, std::int16_t item)
     mDepartment = NewRecordForTable(kDepartmentTable);
     mDepartment->AttachSelection(NewSelection(kDepartmentTable));
     mDepartment->ownsSelection = 1;
+    if (CRecordList* made = NewChoicePane(kDepartmentTable)) frame->makeList = [made] { return made; };
     frame->Install(this, window, kDepartmentChoiceColumns, mDepartment, spec.bounds, item);
     departments = frame;
   }

@@ -77,8 +77,9 @@ class CEscapeList : public CForm {
   void HighlightRow(std::int16_t item, std::int32_t row);
 
  protected:
-  // The record list pane of the list item (null: a plain record list).
-  virtual CRecordList* MakeList() { return nullptr; }
+  // The record list pane of the list item: the window factory's choice pane of the
+  // candidates' table (null: a plain record list).
+  virtual CRecordList* MakeList();
 
  private:
   void UpdateUse();

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 
+#include "app/list_pane_types.h"
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
 #include "controls/goto_page.h"
@@ -18,10 +19,12 @@
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "lists/choice_list.h"
+#include "lists/choice_list_panes.h"
 #include "lists/code_field_state.h"
 #include "lists/code_field_test_fixture.h"
 #include "lists/find_window.h"
 #include "lists/list_test_books.h"
+#include "lists/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
@@ -177,6 +180,54 @@ TEST_F(CodeCheckTest, AccountsKeepTheLedgerSpellingDropABareHyphenAndNeverTakeHe
 // Accounts of a type: one typed of that type is taken at once with its description (and
 // its department's) and its type; one of another type opens the list of that type's
 // accounts; "*B" takes bank accounts besides the ordinary ones, "**" does not.
+// The account form's lists are the window factory's choice panes: a heading account shows
+// pale beside an ordinary one, a heading-only department in the heading-only colour.
+TEST_F(CodeCheckTest, TheAccountChoiceListShowsHeadingsApart) {
+  InstallListPaneTypes();
+  Change(kAccountTable, AccountFields::Code, "1200", AccountFields::Flags, "-32768", 's');
+  Change(kDepartmentTable, DepartmentFields::Code, "WHOL", DepartmentFields::Flags, "-32768", 's');
+  const auto rowOf = [](CRecordList& list, const std::string& code) {
+    for (std::int32_t r = 0; r < list.Rows(); ++r)
+      if (list.GetText(r, 0) == code) return r;
+    return std::int32_t(-1);
+  };
+  bool accountPane = false, departmentPane = false;
+  COLORREF heading = 0, ordinary = 0, headingDepartment = 0, ordinaryDepartment = 0, ordinaryIndex = 0,
+           headingIndex = 0;
+  CodeFields().emptyFieldFlag = true;
+  Answer({[&](CEscapeList& list) {
+    auto* accounts = dynamic_cast<CAccEscPane*>(list.frameOwner->list);
+    accountPane = accounts != nullptr;
+    if (accounts) {
+      const std::int32_t cash = rowOf(*accounts, "1200");
+      heading = accounts->TextColour(cash);
+      headingIndex = RowTextColour(accounts->RowColour(cash));
+      const std::int32_t sales = rowOf(*accounts, "4200");
+      ordinary = accounts->TextColour(sales);
+      ordinaryIndex = RowTextColour(accounts->RowColour(sales));
+      list.HighlightRow(kChoiceList, sales);
+    }
+    auto* departments = list.departments ? dynamic_cast<CDeptEscPane*>(list.departments->list) : nullptr;
+    departmentPane = departments != nullptr;
+    if (departments && departments->Rows() >= 2) {
+      const std::int32_t wholesale = rowOf(*departments, "WHOL");
+      headingDepartment = departments->TextColour(wholesale);
+      ordinaryDepartment = departments->TextColour(wholesale == 0 ? 1 : 0);
+    }
+    list.ClickItem(kChoiceCancel, false);
+  }});
+  EXPECT_FALSE(CheckAccountCode(*field, false, true, 0));
+  ASSERT_EQ(listsOpened, 1);
+  ASSERT_TRUE(accountPane);
+  ASSERT_TRUE(departmentPane);
+  EXPECT_EQ(ordinary, ordinaryIndex);
+  EXPECT_EQ(heading, PaleColour(headingIndex));
+  EXPECT_EQ(PaleColour(RGBColour(30, 60, 90)), RGBColour(180, 190, 200)) << "two thirds of the way to white";
+  EXPECT_NE(heading, ordinary);
+  EXPECT_EQ(headingDepartment, kHeadingOnlyColour);
+  EXPECT_NE(ordinaryDepartment, kHeadingOnlyColour);
+}
+
 TEST_F(CodeCheckTest, AnAccountOfATypeIsTakenWithItsDescriptionAndAnotherTypeListsTheTypes) {
   std::string description, type;
   AccountTypeCheck currentAssets;

@@ -202,6 +202,11 @@ CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
 
 CRecordList* CFileList::MakeRecordList() { return new CRecordList; }
 
+CRecordList* CFileList::MakeRecordListOfType(std::int16_t type) {
+  CRecordList* list = new_by_enum_as<CRecordList>(type);
+  return list ? list : new CRecordList;
+}
+
 void CFileList::Setup(void*) {
   if (!frameOwner) {
     LogMessage("[FAIL]  bad item # (CFileList::Setup, 0)");

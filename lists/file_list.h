@@ -128,6 +128,9 @@ class CFileList : public CForm, public MChangeListener {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   // The list pane of the window's table (a plain record list unless the table has its own).
   virtual CRecordList* MakeRecordList();
+  // The window factory's list pane of a window type; a plain record list when the program
+  // holds none.
+  static CRecordList* MakeRecordListOfType(std::int16_t type);
   void Setup(void* parameter) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;

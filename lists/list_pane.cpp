@@ -295,7 +295,7 @@ void CListPane::DrawDropFeedback() {
 void CListPane::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {
   const std::string text = GetText(row, column);
   if (text.empty()) return;
-  SetForeColour(IsActive() ? RowTextColour(RowColour(row)) : kListInactiveText, 1.0f);
+  SetForeColour(IsActive() ? TextColour(row) : kListInactiveText, 1.0f);
   const char kind = columns.columns[static_cast<std::size_t>(column)].kind;
   const Rect inset{cell.left + 2, cell.top, cell.right - 4, cell.bottom};
   DrawText(text.data(), static_cast<std::int16_t>(std::min<std::size_t>(text.size(), 255)), inset,

@@ -85,6 +85,8 @@ class CListPane : public CPane {
   virtual bool LoadRow(std::int32_t) { return true; }
   virtual std::string GetText(std::int32_t row, std::int16_t column) = 0;
   virtual std::int16_t RowColour(std::int32_t) { return 0; }
+  // The colour a row's text is drawn in while the window is active: its colour index's.
+  virtual COLORREF TextColour(std::int32_t row) { return RowTextColour(RowColour(row)); }
   virtual bool HasRecordSelection() const { return false; }
   // The title of the column the list is sorted by ("<none>" when none).
   virtual std::string SortColumnTitle() const { return "<none>"; }

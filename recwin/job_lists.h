@@ -52,9 +52,15 @@ class CJobEntryListPane : public CRecordList {
   int RowIcon(std::int32_t row);
 };
 
+constexpr std::int16_t kJobListPaneType = 18;
+
+// The Jobs window's pane; its commands and rows are the record list's.
+class CJobListPane : public CRecordList {};
+
 class CJobList : public CTabbedFileList {
  public:
   explicit CJobList(const ListWindowKind& kind) : CTabbedFileList(kind) {}
+  CRecordList* MakeRecordList() override { return MakeRecordListOfType(kJobListPaneType); }
   // Starts on the tab the window was left on (All Jobs without job costing).
   void Setup(void* parameter) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;

@@ -29,6 +29,7 @@
 #include "script/script_table.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
+#include "scriptwin/debugger_list_pane.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
 #include "ui/framework/application.h"
@@ -39,22 +40,9 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/view.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 
-// A list of the debugger: rows the window supplies, a double click handed to it, and none
-// of the record lists' commands in its context menu.
-class CDebuggerListPane : public CListPane {
- public:
-  std::function<std::string(std::int32_t, std::int16_t)> text;
-  std::function<std::int16_t(std::int32_t)> colour;
-  std::function<void(std::int32_t)> onDoubleClick;
-
-  std::string GetText(std::int32_t row, std::int16_t column) override { return text ? text(row, column) : ""; }
-  std::int16_t RowColour(std::int32_t row) override { return colour ? colour(row) : 0; }
-  void DoubleClick(std::int32_t row) override {
-    if (onDoubleClick) onDoubleClick(row);
-  }
-  void AddContextCommands(CContextMenu&) override {}
-};
+CDebuggerCListPane* NewDebuggerListPane() { return new_by_enum_as<CDebuggerCListPane>(kDebuggerListPaneType); }
 
 namespace {
 
@@ -231,7 +219,11 @@ class CDebugTableViewer : public CForm {
       column.title = i == 0 ? "Categories" : "Series " + std::to_string(i);
       table.columns.push_back(column);
     }
-    auto* list = new CDebuggerListPane;
+    CDebuggerCListPane* list = NewDebuggerListPane();
+    if (!list) {  // the program holds no debugger list: the viewer cannot show its rows
+      abortOpening = true;
+      return nullptr;
+    }
     list->text = [this](std::int32_t row, std::int16_t column) -> std::string {
       if (row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return {};
       const std::vector<std::string>& cells = mRows[static_cast<std::size_t>(row)];
@@ -295,7 +287,11 @@ CPane* CDebugger::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     return divider;
   }
   if (item != L_VARS && item != L_STACK) return CForm::InstallListPane(spec, item);
-  auto* list = new CDebuggerListPane;
+  CDebuggerCListPane* list = NewDebuggerListPane();
+  if (!list) {  // the program holds no debugger list: the window cannot show its state
+    abortOpening = true;
+    return nullptr;
+  }
   ColumnTable table;
   auto column = [&](std::int16_t width, const char* title) {
     RecordListColumn c;

@@ -26,7 +26,7 @@
 #include "scriptwin/syntax_colouriser.h"
 #include "ui/framework/form.h"
 
-class CDebuggerListPane;
+class CDebuggerCListPane;
 class CIdentifier;
 class CNameTable;
 class CToolbar;
@@ -116,8 +116,8 @@ class CDebugger : public CForm, public MSyntaxColouriser {
   CNameTable* mFirstShown = nullptr;  // the scopes the rows were built from
   CNameTable* mLastShown = nullptr;
   CToolbar* mToolbar = nullptr;
-  CDebuggerListPane* mVariables = nullptr;
-  CDebuggerListPane* mStack = nullptr;
+  CDebuggerCListPane* mVariables = nullptr;
+  CDebuggerCListPane* mStack = nullptr;
   bool mWaiting = false;
   std::int32_t mCommand = 0;
   std::int32_t mRowToOpen = -1;  // a variable row double-clicked, opened by the loop

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/list_pane_types.h"
 #include "controls/code_gutter.h"
 #include "controls/toolbar.h"
 #include "script/compiler/native_script.h"
@@ -23,6 +24,10 @@ namespace {
 
 class DebuggerTest : public ScriptEditorTest {
  protected:
+  void SetUp() override {
+    ScriptEditorTest::SetUp();
+    InstallListPaneTypes();  // the debugger's lists come from the window factory, as in the program
+  }
   // Each action runs at the next stop; a stop without one left stops the run, so that a
   // failing test ends.
   void AtStops(std::vector<std::function<void(CDebugger&)>> actions) {

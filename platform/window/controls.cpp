@@ -31,6 +31,13 @@ Hwnd CControls::Create(const char* className, std::string_view text, std::uint32
   return mWs.CreateWindowEx(p);
 }
 
+namespace {
+
+// The context a WM_PRINTCLIENT paints into while the control's own painting runs.
+CWindowDC* gPrintTarget = nullptr;
+
+}  // namespace
+
 void RegisterControlClass(const std::shared_ptr<CControls::State>& shared, const char* name, ControlHandler handler) {
   WindowClass c;
   c.name = name;
@@ -48,6 +55,13 @@ void RegisterControlClass(const std::shared_ptr<CControls::State>& shared, const
       return ws.DefWindowProc(h, m, wp, lp);
     }
     if (m == WM_ERASEBKGND) return 1;  // controls paint every pixel
+    if (m == WM_PRINTCLIENT) {
+      CWindowDC* const before = gPrintTarget;
+      gPrintTarget = reinterpret_cast<CWindowDC*>(wp);
+      if (gPrintTarget) handler(state, h, WM_PAINT, 0, 0);
+      gPrintTarget = before;
+      return 0;
+    }
     if (m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_ENABLE) ws.InvalidateRect(h, nullptr, false);
     return handler(state, h, m, wp, lp);
   };
@@ -89,6 +103,10 @@ void DrawEdge3D(CWindowSystem& ws, CWindowDC& dc, const Rect& r, bool raised) {
 }
 
 void PaintControl(CWindowSystem& ws, Hwnd h, const std::function<void(CWindowDC&, const Rect&)>& paint) {
+  if (gPrintTarget) {  // WM_PRINTCLIENT: into the caller's context, the update region untouched
+    paint(*gPrintTarget, ws.GetClientRect(h));
+    return;
+  }
   PaintStruct ps;
   if (CWindowDC* dc = ws.BeginPaint(h, ps)) paint(*dc, ws.GetClientRect(h));
   ws.EndPaint(h, ps);

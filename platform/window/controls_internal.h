@@ -99,7 +99,8 @@ void NotifyParent(CWindowSystem& ws, Hwnd control, int code);
 LResult NotifyParentByHeader(CWindowSystem& ws, Hwnd control, NotifyHeader& header, int code);
 // A sunken (or raised) two-pixel frame just inside r.
 void DrawEdge3D(CWindowSystem& ws, CWindowDC& dc, const Rect& r, bool raised);
-// Paints through BeginPaint/EndPaint with the control's client rectangle.
+// Paints through BeginPaint/EndPaint with the control's client rectangle (inside a
+// WM_PRINTCLIENT, into the context it gave).
 void PaintControl(CWindowSystem& ws, Hwnd h, const std::function<void(CWindowDC&, const Rect&)>& paint);
 // The text colour for the control's state.
 ColourRef ControlTextColour(CWindowSystem& ws, Hwnd h);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/window/clipboard.h"
 #include "platform/window/edit_style_runs.h"
 #include "platform/window/window_test_fixture.h"
@@ -303,6 +305,40 @@ TEST_F(ControlsTest, ScrollBarsReportAndSlidersMove) {
 // position does, while the drag lasts, and a program's SBM_SETSCROLLINFO leaves it alone.
 // Ticks: one for each position of the range, along the top edge with TBS_TOP (the
 // bottom otherwise), none without TBS_AUTOTICKS.
+// WM_PRINTCLIENT: a hidden push button paints its edges and title into the context it is
+// given, where that context's window origin puts it, and leaves no picture of its own;
+// without a context it paints nothing.
+TEST_F(ControlsTest, PrintClientPaintsAHiddenControlIntoTheGivenContext) {
+  ws.KeepDrawnTexts(true);
+  const Hwnd button = Control("BUTTON", "Printed", BS_PUSHBUTTON, {10, 10, 110, 34}, 7);
+  ws.ShowWindow(button, SW_HIDE);
+  Run();
+  const auto printedAt = [&]() -> std::optional<Rect> {
+    for (const DrawnText& drawn : ws.GetDrawnTexts(parent))
+      if (drawn.text == "Printed") return drawn.rect;
+    return std::nullopt;
+  };
+  EXPECT_FALSE(printedAt()) << "a hidden button paints nothing of itself";
+  Send(button, WM_PRINTCLIENT, 0, 0);
+  EXPECT_FALSE(printedAt());
+
+  CWindowDC* dc = ws.GetDC(parent);
+  ASSERT_NE(dc, nullptr);
+  dc->SetWindowOrg({-200, -150});
+  Send(button, WM_PRINTCLIENT, reinterpret_cast<WParam>(dc), 0);
+  dc->SetWindowOrg({0, 0});
+  const std::optional<Rect> at = printedAt();
+  ASSERT_TRUE(at);
+  EXPECT_GE(at->left, 200);
+  EXPECT_LT(at->right, 300);
+  EXPECT_GE(at->top, 150);
+  EXPECT_LT(at->bottom, 174);
+  ImageSurface& image = *ws.GetWindowImage(parent);
+  const std::uint32_t face = image.Pixel(203, 160);
+  EXPECT_EQ(image.Pixel(296, 160), face) << "the face at both ends";
+  EXPECT_TRUE(image.Pixel(200, 160) != face || image.Pixel(201, 160) != face) << "the button's edge at its left";
+}
+
 TEST_F(ControlsTest, SlidersDrawATickForEachPosition) {
   // The ticks in the rows y0 .. y1 of a slider 200 wide at (10, y): runs of dark columns.
   const auto ticks = [&](int y0, int y1) {

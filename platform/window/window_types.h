@@ -69,6 +69,10 @@ constexpr std::uint32_t WM_CHILDACTIVATE = 34, WM_DRAWITEM = 43, WM_MEASUREITEM 
                         WM_HSCROLL = 276, WM_VSCROLL = 277, WM_INITMENU = 278,
                         WM_MENUSELECT = 287, WM_CTLCOLOREDIT = 307, WM_CTLCOLORBTN = 309,
                         WM_CTLCOLORSTATIC = 312, WM_PALETTECHANGED = 785, WM_THEMECHANGED = 794;
+// A control paints its client area into the device context in wParam (a CWindowDC*, its
+// window origin set so that the control's client (0, 0) lands where the caller wants),
+// whether or not it is shown: how a window shows a control it keeps hidden and inert.
+constexpr std::uint32_t WM_PRINTCLIENT = 792;
 // Multiple-document windows: the client window and its children.
 constexpr std::uint32_t WM_MDICREATE = 544, WM_MDIDESTROY = 545, WM_MDIACTIVATE = 546,
                         WM_MDIRESTORE = 547, WM_MDINEXT = 548, WM_MDIMAXIMIZE = 549,

@@ -11,7 +11,10 @@
 #include <fstream>
 #include <optional>
 
+#include "controls/edit_text.h"
 #include "controls/form_items.h"
+#include "controls/static_text.h"
+#include "controls/x_button.h"
 #include "platform/testing/scoped_data_home.h"
 #include "platform/ui_port.h"
 #include "ui/designer/forms_pane.h"
@@ -186,6 +189,54 @@ TEST_F(FormsDocTest, ThePaletteEditsTheWindowSettingsAndSendsTheDesignersCommand
   EXPECT_EQ(saved.items.size(), 5u);
   doc->Close(false);
   TheDesignerSettings() = DesignerSettings();
+}
+
+// Each item shows as the real control its window makes of it, kept hidden so that it takes
+// nothing: a click on the OK button's place selects the item and presses no button (the
+// designer stays open), and a changed title rebuilds the control.
+TEST_F(FormsDocTest, ItemsShowTheirRealControlsWhichTakeNoInput) {
+  const std::string path = ExportProgramLayout(kGoToPage);
+  CFormsDoc* doc = OpenFormsDocument(path);
+  ASSERT_NE(doc, nullptr);
+  ws.RunUntilIdle();
+  CFormsPane& pane = *doc->pane;
+  DesignerLayout& layout = pane.layout;
+  const struct {
+    const char* id;
+    bool (*isItsControl)(CPane*);
+  } kCases[] = {
+      {"B_OK", [](CPane* c) { auto* b = dynamic_cast<CXOButton*>(c); return b && b->isDefault && b->command == kItemHitBit; }},
+      {"B_CANCEL", [](CPane* c) { auto* b = dynamic_cast<CXOButton*>(c); return b && !b->isDefault; }},
+      {"S_PAGE", [](CPane* c) { return dynamic_cast<CXStaticText*>(c) != nullptr; }},
+      {"E_PAGE", [](CPane* c) { return dynamic_cast<CXEditText*>(c) != nullptr; }},
+  };
+  for (const auto& c : kCases) {
+    const int index = IndexOf(layout, c.id);
+    ASSERT_GE(index, 0) << c.id;
+    CPane* control = pane.ItemControl(std::size_t(index));
+    ASSERT_NE(control, nullptr) << c.id;
+    EXPECT_TRUE(c.isItsControl(control)) << c.id;
+    EXPECT_FALSE(control->IsVisible()) << c.id << " takes no input of its own";
+    const Rect place = layout.items[std::size_t(index)].frame;
+    EXPECT_EQ(control->frame.Offset(-control->originH, -control->originV).Width(), place.Width()) << c.id;
+  }
+
+  const int ok = IndexOf(layout, "B_OK");
+  const Rect before = layout.items[std::size_t(ok)].frame;
+  const Rect f = before.Offset(-pane.originH, -pane.originV);
+  host.Click(ws.ClientToScreen(doc->window->hwnd, {f.left + 10, (f.top + f.bottom) / 2}), 1, 10);
+  RunScriptedInput();
+  EXPECT_TRUE(layout.items[std::size_t(ok)].Selected());
+  EXPECT_EQ(layout.items[std::size_t(ok)].frame, before) << "a click without a move moves nothing";
+  EXPECT_FALSE(doc->modified);
+  EXPECT_EQ(layout.CountSelected(), 1);
+  EXPECT_EQ(FindFormsDocument(path), doc) << "the OK button closed nothing";
+
+  layout.items[std::size_t(ok)].item.title = "Show";
+  auto* rebuilt = dynamic_cast<CXOButton*>(pane.ItemControl(std::size_t(ok)));
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->GetTitle(), "Show");
+  doc->Close(false);
 }
 
 TEST_F(FormsDocTest, ShowZOrderAndShowIdentLabelTheItems) {

@@ -13,6 +13,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_tables.h"
+#include "ui/framework/inert_controls.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/task.h"
 
@@ -26,11 +27,6 @@ constexpr COLORREF kBlack = RGBColour(0, 0, 0);
 constexpr COLORREF kSelection = RGBColour(0, 90, 200);
 
 constexpr std::int16_t kShift = 1, kCtrl = 2;
-
-char Alignment(std::int16_t just) { return just == -1 ? kAlignRight : just == 1 ? kAlignCentre : 0; }
-
-// The first entry of a ";"-separated list.
-std::string FirstEntry(const std::string& text) { return text.substr(0, std::min<std::size_t>(text.find(';'), 31)); }
 
 // The name the Undo item gives a command's change.
 std::int16_t TaskKindOf(std::int32_t command) {
@@ -157,7 +153,9 @@ void CFormsPane::Drag(Point p) {
 }
 
 void CFormsPane::Release(Point p) {
-  Drag(p);
+  // A release where the press was, with no move between, moves nothing (snapping would
+  // otherwise carry the item onto a guide nearby).
+  if (p != mStart || mLast != mStart) Drag(p);
   const Tracking was = mTracking;
   mTracking = Tracking::kNone;
   layout.guides = {};
@@ -288,8 +286,13 @@ void CFormsPane::AddContextMenuItems(CContextMenu& menu) {
 void CFormsPane::Draw(const Rect&) {
   SetForeColour(kBackground, 1.0f);
   FillRect(frame);
-  for (const DesignerItem& item : layout.items)
-    if (layout.Shown(item) || item.item.kind == 16) DrawItem(item);
+  for (std::size_t i = 0; i < layout.items.size(); ++i) {
+    const DesignerItem& item = layout.items[i];
+    if (layout.Shown(item) || item.item.kind == 16) DrawItem(item, ItemControl(i));
+  }
+  for (std::size_t i = layout.items.size(); i < mControls.size(); ++i)
+    if (mControls[i].control) mControls[i].control->Dispose();
+  if (mControls.size() > layout.items.size()) mControls.resize(layout.items.size());
   // The snap guides across the pane.
   const DesignerGuides& g = layout.guides;
   SetForeColour(RGBColour(208, 0, 0), 1.0f);
@@ -307,7 +310,26 @@ void CFormsPane::Draw(const Rect&) {
   }
 }
 
-void CFormsPane::DrawItem(const DesignerItem& d) {
+CPane* CFormsPane::ItemControl(std::size_t index) {
+  if (index >= layout.items.size()) return nullptr;
+  if (mControls.size() < layout.items.size()) mControls.resize(layout.items.size());
+  const DesignerItem& d = layout.items[index];
+  ShownControl& shown = mControls[index];
+  if (shown.control && shown.item == d.item && shown.frame == d.frame) return shown.control;
+  if (shown.control) shown.control->Dispose();
+  shown = {d.item, d.frame, nullptr};
+  if (auto* form = dynamic_cast<CForm*>(supervisor)) shown.control = MakeInertControl(this, *form, d.item, d.frame);
+  return shown.control;
+}
+
+void CFormsPane::Dispose() {
+  for (ShownControl& shown : mControls)
+    if (shown.control) shown.control->Dispose();
+  mControls.clear();
+  CPane::Dispose();
+}
+
+void CFormsPane::DrawItem(const DesignerItem& d, CPane* control) {
   const CTemplate& t = d.item;
   const Rect& f = d.frame;
   const Rect r{f.left, f.top, f.right - 1, f.bottom - 1};
@@ -315,83 +337,35 @@ void CFormsPane::DrawItem(const DesignerItem& d) {
     SetForeColour(kBlack, 1.0f);
     DrawText(s.data(), std::int16_t(std::min<std::size_t>(s.size(), 255)), where, align);
   };
-  const auto mark = [&](const Rect& box, std::int16_t radius) {
-    SetForeColour(kWhite, 1.0f);
-    FillRoundRect(box, radius);
+  if (control) {
+    DrawInertControl(*control);
+    Prepare();  // back to the pane's own drawing
+    // Texts show their extent; pictures always show their frame.
+    if ((t.kind == 7 || t.kind == 12) && !d.Selected()) {
+      SetForeColour(kGrey, 1.0f);
+      FrameRect(r);
+    }
+  } else if (t.kind == 16) {
+    SetForeColour(kFace, 1.0f);
+    FillRect({f.left, f.top, f.right, f.top + 24});
     SetForeColour(kGrey, 1.0f);
-    FrameRoundRect(box, radius);
-    text(t.title.empty() ? t.text : t.title, {box.right + 4, f.top, f.right, f.bottom}, 0);
-  };
-  const std::int32_t midY = (f.top + f.bottom) / 2;
-  switch (t.kind) {
-    case 1: case 2: case 3:
-      SetForeColour(kFace, 1.0f);
-      FillRoundRect(r, 4);
-      SetForeColour(t.kind == 1 ? kBlack : kGrey, 1.0f);
-      FrameRoundRect(r, 4);
-      text(t.title, r, kAlignCentre);
-      break;
-    case 4: mark({f.left + 2, midY - 6, f.left + 14, midY + 6}, 2); break;
-    case 5: mark({f.left + 2, midY - 6, f.left + 14, midY + 6}, 6); break;
-    case 6: {
-      const std::int32_t label = std::min(f.left + t.titleWidth, f.right);
-      text(t.title, {f.left, f.top, label, f.bottom}, 0);
-      const Rect menu{label, f.top, r.right, r.bottom};
-      SetForeColour(kWhite, 1.0f);
-      FillRoundRect(menu, 3);
+    FrameRect({f.left, f.top, f.right, f.top + 24});
+    std::int32_t x = f.left;
+    std::size_t from = 0;
+    while (from < t.text.size()) {
+      const std::size_t end = std::min(t.text.find(';', from), t.text.size());
+      const std::string title = t.text.substr(from, end - from);
+      if (title.empty()) break;
+      const std::int32_t w = std::int32_t(TextWidth(title.data(), std::int32_t(title.size()))) + 32;
       SetForeColour(kGrey, 1.0f);
-      FrameRoundRect(menu, 3);
-      text(FirstEntry(t.text), {menu.left + 4, menu.top, menu.right - 4, menu.bottom}, 0);
-      break;
+      FrameRect({x, f.top, x + w, f.top + 24});
+      text(title, {x, f.top, x + w, f.top + 24}, kAlignCentre);
+      x += w;
+      from = end + 1;
     }
-    case 7:
-      text(t.text, r, Alignment(t.just));
-      if (!d.Selected()) {
-        SetForeColour(kGrey, 0.35f);
-        FrameRect(r);
-      }
-      break;
-    case 8:
-      SetForeColour(kWhite, 1.0f);
-      FillRect(r);
-      SetForeColour(kGrey, 1.0f);
-      FrameRect(r);
-      if (!t.text.empty() && t.text[0] != '<') text(t.text, {r.left + 3, r.top, r.right - 3, r.bottom}, Alignment(t.just));
-      break;
-    case 10:
-      SetForeColour(kGrey, 1.0f);
-      if (f.Width() >= f.Height()) MoveTo(f.left, midY), LineTo(f.right, midY);
-      else MoveTo((f.left + f.right) / 2, f.top), LineTo((f.left + f.right) / 2, f.bottom);
-      break;
-    case 16: {
-      SetForeColour(kFace, 1.0f);
-      FillRect({f.left, f.top, f.right, f.top + 24});
-      SetForeColour(kGrey, 1.0f);
-      FrameRect({f.left, f.top, f.right, f.top + 24});
-      std::int32_t x = f.left;
-      std::size_t from = 0;
-      while (from < t.text.size()) {
-        const std::size_t end = std::min(t.text.find(';', from), t.text.size());
-        const std::string title = t.text.substr(from, end - from);
-        if (title.empty()) break;
-        const std::int32_t w = std::int32_t(TextWidth(title.data(), std::int32_t(title.size()))) + 32;
-        SetForeColour(kGrey, 1.0f);
-        FrameRect({x, f.top, x + w, f.top + 24});
-        text(title, {x, f.top, x + w, f.top + 24}, kAlignCentre);
-        x += w;
-        from = end + 1;
-      }
-      break;
-    }
-    default:  // boxes, lists, pictures, icons, web views, sliders
-      if (t.kind == 11 || t.kind == 14) {
-        SetForeColour(kWhite, 1.0f);
-        FillRect(r);
-      }
-      SetForeColour(kGrey, 1.0f);
-      FrameRect(r);
-      if (t.kind == 9 && !t.title.empty()) text(t.title, {f.left + 6, f.top - 8, f.right, f.top + 8}, 0);
-      break;
+  } else {  // pictures and kinds without a control of their own: their place
+    SetForeColour(kGrey, 1.0f);
+    FrameRect(r);
   }
   // Item numbers at the top left, IDs at the top right, each in a small framed box.
   const auto tag = [&](const std::string& label, std::int32_t width, bool atRight, COLORREF frameColour) {

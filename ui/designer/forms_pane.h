@@ -1,11 +1,15 @@
 // CFormsPane: the editing surface of the window layout designer, filling the designer
 // window. It draws the layout being designed (designer_layout.h) on a light background,
-// each item in the look of its kind with its selection and grow handle, and turns clicks,
+// each item as its real control, inert (inert_controls.h: built from the item as the window
+// builds it, rebuilt when the item changes, hidden so that every click and key comes
+// here), with its selection and grow handle drawn over it, and turns clicks,
 // drags, keys and designer commands into changes of the layout; every change is posted to
 // the supervisor (the designer document) as NotifyTask(null, kDesignerChanged). Main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ui/designer/designer_layout.h"
 #include "ui/framework/pane.h"
@@ -29,6 +33,10 @@ class CFormsPane : public CPane {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void Draw(const Rect& r) override;
+  void Dispose() override;
+  // The inert control that shows the item at index (built or rebuilt as the item stands);
+  // null for items without one (pictures, tab panels).
+  CPane* ItemControl(std::size_t index);
   bool HasContextMenu() const override { return true; }
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
   // Cut, Copy, Paste, Select All, Modify, Delete and Duplicate, as the menu bar enables them.
@@ -47,7 +55,14 @@ class CFormsPane : public CPane {
 
  private:
   enum class Tracking { kNone, kMove, kGrow, kBand };
-  void DrawItem(const DesignerItem& item);
+  void DrawItem(const DesignerItem& item, CPane* control);
+  // Each item's control, with the item and frame it was built for.
+  struct ShownControl {
+    CTemplate item;
+    Rect frame;
+    CPane* control = nullptr;
+  };
+  std::vector<ShownControl> mControls;
   // Cut, Copy and Paste through the clipboard (clip type "itms", or "fitm_v1" text lines).
   void ClipboardCommand(std::int32_t command);
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-class CBureaucrat;
+#include "ui/framework/bureaucrat.h"
 
 using WindowMaker = CBureaucrat* (*)();
 
@@ -29,3 +29,12 @@ std::int16_t WindowTypePrintOptionsID(std::int16_t type);
 void RegisterWindowType(std::int16_t type, WindowMaker maker);
 // A new object of the type's class, owned by the caller; null when its class is not held.
 CBureaucrat* new_by_enum(std::int32_t number);
+// The same as the class the caller needs (a record window or list pane of its kind): null,
+// with nothing left over, when the type's class is not held or is not of that kind.
+template <class Made>
+Made* new_by_enum_as(std::int32_t number) {
+  CBureaucrat* made = new_by_enum(number);
+  if (auto* object = dynamic_cast<Made*>(made)) return object;
+  if (made) made->Dispose();
+  return nullptr;
+}

@@ -32,10 +32,10 @@ TEST(WindowFactoryTest, NumbersMakeTheirTypes) {
   EXPECT_EQ(WindowTypePrintOptionsID(14), 199);
   EXPECT_EQ(WindowTypePrintOptionsID(21), 207);
   EXPECT_EQ(WindowTypePrintOptionsID(0), 0);
-  // A type of the table whose class is not held gives null (whatever other tests of the
-  // process registered: the debugger's variables list is never made by number).
-  RegisterWindowType(48, nullptr);
-  EXPECT_EQ(new_by_enum(48), nullptr);
+  // A type of the table whose class is not held gives null (no test of the process makes
+  // the previous overpayments list by number).
+  RegisterWindowType(26, nullptr);
+  EXPECT_EQ(new_by_enum(26), nullptr);
   RegisterWindowType(3, nullptr);  // the maker above counts into this test's own counter
 }
 
