@@ -7,6 +7,7 @@
 #include "accounting/recurring_transactions.h"
 #include "accounting/shared_locks.h"
 #include "documents/document_hooks.h"
+#include "documents/document_services.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "documents/sounds.h"
@@ -68,7 +69,7 @@ void AutoOpenPeriod() {
   if (!PeriodWantsAutoOpening(periods->EndDate(current), DateTimeNow(), periods->OpenedDate(current))) return;
   if (!BeginSingleUserOperation(false, false)) return;
   const bool yearEnd = current % 100 == periods->Block().PeriodsPerYear;
-  if (CanOpenAnotherPeriod() && periods->OpenNewPeriod(kNewPeriodSilent))
+  if (CanOpenAnotherPeriod() && OpenNextPeriodOfDocument(*periods, kNewPeriodSilent))
     PostReminderMessage(yearEnd ? "New period and NEW FINANCIAL YEAR was auto-opened" : "New period was auto-opened", false,
                         kReminderNotice);
   EndSingleUserOperation();

@@ -40,8 +40,6 @@ class MDocumentHooks {
   // Brings the reference sequences up to date after a restore, from the Transactions whose
   // sequence number is at least firstSequence (those added since the open).
   virtual void ResyncSequencesAfterRestore(std::uint32_t firstSequence);
-  // Asks whether to open the next period and opens it when the user agrees (mode 2).
-  virtual void OpenNewPeriod(std::int16_t mode) { (void)mode; }
 
   // ---- Application shell, windows and localisation ----
   // Applies the document's localisation (its country letter).

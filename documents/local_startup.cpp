@@ -16,9 +16,11 @@
 #include <optional>
 #include <string>
 
+#include "accounting/new_period.h"
 #include "accounting/periods.h"
 #include "documents/document_hooks.h"
 #include "documents/document_localisation.h"
+#include "documents/document_services.h"
 #include "documents/document_login.h"
 #include "documents/document_session.h"
 #include "documents/general_data.h"
@@ -246,7 +248,7 @@ void CheckCurrentPeriod() {
     const int answer = RunAlertDialog(
         "Today's date is after the last day in the current open period. Do you want to open a new period now?",
         detail.c_str(), 1, nullptr, "Open New Period", "Don't Open Period", nullptr, 0);
-    if (answer == 1) hooks.OpenNewPeriod(2);
+    if (answer == 1) OpenNextPeriodOfDocument(*gPeriods, kNewPeriodAskAtYearEnd);
   } else {
     ErrorAlert(kWarningAlertKind, kNoMorePeriodsAlert);
   }

@@ -10,11 +10,15 @@
 #include <filesystem>
 #include <string>
 
+#include "accounting/new_period.h"
+#include "accounting/periods.h"
 #include "documents/document_open.h"
 #include "documents/document_test_util.h"
 #include "documents/global.h"
+#include "documents/periods_and_tax.h"
 #include "platform/ui_port.h"
 #include "storage/file_system.h"
+#include "storage/session.h"
 #include "storage/working_copy.h"
 
 namespace {
@@ -97,6 +101,50 @@ TEST_F(DocumentTest, DocumentThatCannotBeWrittenOpensReadOnlyInPlaceOrIsRefused)
     EXPECT_EQ(result, kPassed);
     EXPECT_EQ(ReadTextFile(path), before);
     EXPECT_EQ(WorkingCopiesLeft(place.path() + "/docs"), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A document whose current period ended three days ago: its open asks whether to open the
+// next one, and "Open New Period" opens it through the document's period opening (the end of
+// the following month proposed), where the answer was dropped and no period opened.
+class StartupPeriodPromptTest : public DocumentTest {};
+
+TEST_F(StartupPeriodPromptTest, OpenNewPeriodOpensTheNextPeriodAndDontOpenLeavesIt) {
+  struct Case {
+    const char* what;
+    int answer;
+    int opened;
+  };
+  const Case cases[] = {{"Open New Period", 1, 1}, {"Don't Open Period", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    path = folder + "/Books " + std::to_string(c.answer) + ".brantovale";
+    New();
+    gGlobal->SetBoolean(kBooleanOfferNewPeriod, true);
+    const std::int16_t current = gPeriods->Current();
+    const Date1904 end = DateToday() - 3 * 86400;
+    gPeriods->WEndDate(current, end);
+    WriteGlobalArea(2);
+    const Date1904 proposed = ProposeNewPeriod(*gPeriods).endDate;
+    ASSERT_TRUE(CloseDocument(true));
+    TheHeadlessUIPort().Reset();
+    TheHeadlessUIPort().QueueAnswer(c.answer);
+    const DocumentOpenOutcome outcome = Open();
+    ASSERT_TRUE(outcome.opened) << outcome.code << " " << outcome.message;
+    bool asked = false;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) {
+      asked = asked || alert.message.rfind("Today's date is after the last day in the current open period", 0) == 0;
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(gPeriods->Current(), gPeriods->AddPeriods(current, c.opened));
+    if (c.opened) {
+      EXPECT_EQ(gPeriods->EndDate(gPeriods->Current()), proposed);
+    }
+    ASSERT_TRUE(CloseDocument(false));
   }
 }
 

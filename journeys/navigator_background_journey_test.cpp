@@ -14,6 +14,7 @@
 #include "foundation/base64.h"
 #include "journeys/server_journey.h"
 #include "platform/drawing/graphics.h"
+#include "platform/testing/scoped_local_session.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ class NavigatorBackgroundJourney : public CJourney {
   std::string Kept() const {
     return DataFolder() + "/Brantovale Custom Plug-Ins/Navigator Extras/" + kPictureName;
   }
+  // A remote session draws no picture.
+  const ScopedLocalSession local;
 };
 
 TEST_F(NavigatorBackgroundJourney, AChosenPictureIsDrawnBehindThePanelsAndKept) {
@@ -81,6 +84,7 @@ TEST_F(NavigatorBackgroundJourney, AChosenPictureIsDrawnBehindThePanelsAndKept) 
 
 class NavigatorBackgroundServerJourney : public CServerJourney {
  protected:
+  const ScopedLocalSession local;
   // The ops of the stand-in's requests from the index on.
   std::vector<int> OpsFrom(std::size_t from) const {
     std::vector<int> ops;

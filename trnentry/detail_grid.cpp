@@ -159,7 +159,7 @@ std::int32_t CEditTrnDetails::ReassignTaxCodes(CRecord* name, bool fromGross) {
   return changed;
 }
 
-double CEditTrnDetails::AvailableStock(const std::string& itemCode, const std::string& location) {
+double CEditTrnDetails::AvailableStock(const std::string& itemCode, const std::optional<std::string>& location) {
   OwnedRecord found = FindRecordByText(kProductTable, ProductFields::Code, itemCode);
   auto* item = dynamic_cast<CProduct*>(found.get());
   if (!item) return HUGE_VAL;
@@ -173,16 +173,16 @@ double CEditTrnDetails::AvailableStock(const std::string& itemCode, const std::s
   // What the other open sales orders hold (at the location when locations are tracked).
   if (!mCommittedRead) ReadCommitted();
   std::string key = UpperCase(itemCode);
-  if (ProductServices().StockLocationsInUse() && !location.empty()) key += "\t" + location;
+  if (ProductServices().StockLocationsInUse() && location && !location->empty()) key += "\t" + *location;
   const auto held = mCommitted.find(key);
   return held == mCommitted.end() ? base : base - held->second;
 }
 
-double CEditTrnDetails::StockOnHand(CProduct& item, const std::string& location) {
-  if (!ProductServices().StockLocationsInUse() || location.empty()) return item.GetNumber(ProductFields::StockOnHand);
+double CEditTrnDetails::StockOnHand(CProduct& item, const std::optional<std::string>& location) {
+  if (!ProductServices().StockLocationsInUse() || !location) return item.GetNumber(ProductFields::StockOnHand);
   Str255 at = {0};
-  StringToPStr(location, at);
-  const std::string key = Cut(Text(item, ProductFields::Code) + "\t" + location, 48);
+  StringToPStr(*location, at);
+  const std::string key = Cut(Text(item, ProductFields::Code) + "\t" + *location, 48);
   const auto known = mOnHand.find(key);
   if (known != mOnHand.end()) return known->second;
   return mOnHand[key] = item.StockForLocation(at);

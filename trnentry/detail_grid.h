@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,11 +112,13 @@ class CEditTrnDetails : public CEditCList {
   // The stock of an item as the Avail column shows it: on hand, and on quotes and sales
   // orders less what the other open sales orders hold (ordered and on back order); +infinity
   // for an item that is not found or not stocked. The other orders are read once per
-  // transaction loaded.
-  double AvailableStock(const std::string& itemCode, const std::string& location = {});
-  // The item's stock on hand at the location: with locations tracked and a location given,
-  // worked out once per transaction loaded; otherwise the item's own figure for it.
-  double StockOnHand(CProduct& item, const std::string& location);
+  // transaction loaded. At a location (a line's, where empty is the unnamed location's share
+  // as processing finds it) or, without one, over all locations.
+  double AvailableStock(const std::string& itemCode, const std::optional<std::string>& location = std::nullopt);
+  // The item's stock on hand at the location: with locations tracked, worked out once per
+  // transaction loaded (an empty location: the stock no named location holds); otherwise,
+  // and without a location, the item's own figure.
+  double StockOnHand(CProduct& item, const std::optional<std::string>& location);
   // The serial or batch number typed into a line's Serial/Batch cell. A number received
   // (purchases, receiving journals) stands, a serial-tracked line of several units first
   // split so that the numbered line holds one; a number taken from stock (sales, issuing

@@ -428,6 +428,11 @@ TEST_F(DetailGridTest, StockOnHandIsTheLocationsWhenLocationsAreTracked) {
   Track("W200", 0, {{"", "BACK", 4}});
   ASSERT_TRUE(item.LoadAt(0));
   EXPECT_NEAR(w->grid->StockOnHand(item, "BACK"), 4, 1e-9);
+  // No location is the whole stock; an empty one what no named location holds.
+  const unsigned char unnamed[1] = {0};
+  EXPECT_NEAR(w->grid->StockOnHand(item, std::nullopt), item.GetNumber(ProductFields::StockOnHand), 1e-9);
+  EXPECT_NEAR(w->grid->StockOnHand(item, std::string()), item.StockForLocation(unnamed), 1e-9);
+  EXPECT_LE(w->grid->StockOnHand(item, std::string()), item.GetNumber(ProductFields::StockOnHand) - 4 + 1e-9);
   // Worked out once per transaction: stock moved meanwhile shows when the next one loads.
   Track("W200", 0, {{"", "BACK", 2}});
   EXPECT_NEAR(w->grid->StockOnHand(item, "BACK"), 4, 1e-9);

@@ -216,11 +216,13 @@ TEST_F(TransactionTotalsTest, ASalesOrdersThirdTitleSwitchesBetweenAvailableAndO
   const std::size_t alerts = AlertTexts().size();
   w->detailList->ClickTitle(2);
   EXPECT_EQ(w->grid->columns[2].title, "SOH");
-  // On hand: the item's own count, what other orders hold not taken off.
+  // On hand at the line's location (none: what no named location holds), what other orders
+  // hold not taken off.
   Owned<CRecord> found = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+  const unsigned char unnamed[1] = {0};
   std::string shown = Cell(*w, 0, 2);
   shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
-  EXPECT_NEAR(std::stod(shown), found->GetNumber(ProductFields::StockOnHand), 0.001);
+  EXPECT_NEAR(std::stod(shown), static_cast<CProduct&>(*found).StockForLocation(unnamed), 0.001);
   w->detailList->ClickTitle(2);
   EXPECT_EQ(w->grid->columns[2].title, "Avail");
   EXPECT_EQ(AlertTexts().size(), alerts) << "never asks to sort";

@@ -70,8 +70,8 @@ std::string InstallCompanyBackground(const std::string& chosen, const std::strin
 }
 
 std::string NavigatorBackgroundFor(const std::string& panelPath, const std::string& companyBackground,
-                                   std::int16_t preference) {
-  if (preference <= 0) return {};
+                                   std::int16_t preference, bool remoteSession) {
+  if (preference <= 0 || remoteSession) return {};
   if (!companyBackground.empty()) return companyBackground;
   return (std::filesystem::path(panelPath).parent_path() / "background.jpg").string();
 }

@@ -36,6 +36,6 @@ std::string InstallCompanyBackground(const std::string& chosen, const std::strin
 
 // The background rule of a report or form panel: "background.jpg" beside the panel file,
 // unless the company background (when given) stands in for it. "" when the ground is to
-// stay plain: a preference that is not positive.
+// stay plain: a preference that is not positive, or a remote-desktop session.
 std::string NavigatorBackgroundFor(const std::string& panelPath, const std::string& companyBackground,
-                                   std::int16_t preference);
+                                   std::int16_t preference, bool remoteSession);

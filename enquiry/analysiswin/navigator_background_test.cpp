@@ -58,16 +58,20 @@ TEST_F(NavigatorBackgroundTest, TheRuleTakesThePanelsPictureUnlessTheCompanysSta
   const struct {
     const char* company;
     std::int16_t preference;
+    bool remote;
     const char* picture;
   } cases[] = {
-      {"", 1, "/plugins/Navigator/Setup/background.jpg"},
-      {"/extras/Duvi.png", 1, "/extras/Duvi.png"},
-      {"/extras/Duvi.png", 0, ""},
-      {"/extras/Duvi.png", -1, ""},
+      {"", 1, false, "/plugins/Navigator/Setup/background.jpg"},
+      {"/extras/Duvi.png", 1, false, "/extras/Duvi.png"},
+      {"/extras/Duvi.png", 0, false, ""},
+      {"/extras/Duvi.png", -1, false, ""},
+      {"/extras/Duvi.png", 1, true, ""},
+      {"", 1, true, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NavigatorBackgroundFor("/plugins/Navigator/Setup/Setup Company.crep", c.company, c.preference), c.picture)
-        << c.company << " " << c.preference;
+    EXPECT_EQ(NavigatorBackgroundFor("/plugins/Navigator/Setup/Setup Company.crep", c.company, c.preference, c.remote),
+              c.picture)
+        << c.company << " " << c.preference << " " << c.remote;
   EXPECT_EQ(NavigatorPictureType("a.JPEG"), kJPEG);
   EXPECT_EQ(NavigatorPictureType("a.jpg"), kJPEG);
   EXPECT_EQ(NavigatorPictureType("a.png"), kPNG);

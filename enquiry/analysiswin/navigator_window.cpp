@@ -25,6 +25,7 @@
 #include "output/output_device.h"
 #include "output/spool_file.h"
 #include "platform/drawing/graphics.h"
+#include "platform/remote_session.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "previewwin/preview_pane.h"
@@ -254,7 +255,7 @@ void CNavigator6::ShowReport(const std::string& path) {
 void CNavigator6::ApplyBackground(const std::string& panelPath) {
   if (!mPane) return;
   const std::int16_t opacity = gGlobal ? PreferencesOf(*gGlobal).Short(PreferenceOffset("alfa")) : 100;
-  const std::string wanted = NavigatorBackgroundFor(panelPath, mCompanyBackground, NavigatorBackgroundPreference());
+  const std::string wanted = NavigatorBackgroundFor(panelPath, mCompanyBackground, NavigatorBackgroundPreference(), IsRemoteSession());
   if (wanted.empty()) {
     mCurrentBackground.clear();
     return mPane->SetNavigatorGround(nullptr, opacity);

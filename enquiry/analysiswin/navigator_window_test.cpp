@@ -26,6 +26,7 @@
 #include "lists/sidebar_status.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/drawing/graphics.h"
+#include "platform/testing/scoped_local_session.h"
 #include "platform/window/drag_drop.h"
 #include "previewwin/preview_pane.h"
 #include "storage/plugin_folders.h"
@@ -241,7 +242,8 @@ namespace {
 // The company's picture in "Navigator Extras" of the document's type is drawn behind the
 // report panels at the preference's opacity; removing it deletes the file and the type, and
 // the plain ground comes back.
-TEST_F(NavigatorWindowTest, TheCompanyBackgroundIsDrawnUntilRemoved) {
+TEST_F(NavigatorWindowTest, TheCompanyBackgroundIsDrawnUntilRemovedAndNeverInARemoteSession) {
+  const ScopedLocalSession local;
   // The custom plug-ins beside the Navigator folder of the test's panels.
   const fs::path custom = fs::path(testing::TempDir()) / "navigator_window_test_custom";
   fs::remove_all(custom);
@@ -265,6 +267,13 @@ TEST_F(NavigatorWindowTest, TheCompanyBackgroundIsDrawnUntilRemoved) {
   ASSERT_NE(navigator, nullptr);
   EXPECT_EQ(navigator->CompanyBackground(), picture.string());
   EXPECT_EQ(navigator->CurrentBackground(), picture.string());
+  ASSERT_NE(navigator->Pane()->GroundPicture(), nullptr);
+  {
+    const ScopedVariable remote("SSH_CONNECTION", "10.0.0.5 52144 10.0.0.9 22");
+    ASSERT_NO_FATAL_FAILURE(ClickRow(*navigator, "Start"));
+    EXPECT_EQ(navigator->Pane()->GroundPicture(), nullptr) << "a remote session shows the plain ground";
+  }
+  ASSERT_NO_FATAL_FAILURE(ClickRow(*navigator, "Start"));
   ASSERT_NE(navigator->Pane()->GroundPicture(), nullptr);
 
   navigator->RemoveNavigatorBackground();
