@@ -134,7 +134,7 @@ class StCallFrame {
       compiler->mProgressMessage[0] = 0;
       compiler->mProgressHandler = nullptr;
     }
-    compiler->mError = kScriptNoError;
+    if (compiler->mError != kScriptNoError) compiler->mError = kScriptNoError;  // (most calls: no store)
   }
 
  private:

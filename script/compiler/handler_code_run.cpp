@@ -65,7 +65,7 @@ struct CHandlerCode::Activation {
   // was entered), and the caller's elevation again, which the callee's run leaves.
   Activation* PastCall(const Step& s) {
     state.compiler->mNesting = state.base;
-    gElevated = elevated;
+    if (gElevated != elevated) gElevated = elevated;  // (most calls leave it so: no store)
     step = &s + 1;
     return this;
   }
@@ -82,7 +82,6 @@ struct CalleeCall {
   CFrameStack::Mark mark;
   CHandler* handler;
   SavedRun run;
-  bool finished = false;  // the callee's run came to its end (not stopped by an error)
   CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
              const CFrameStack::Mark& mark, char* storage, bool plain)
       : mark(mark), handler(handler) {
@@ -93,7 +92,8 @@ struct CalleeCall {
     StCallFrame::Enter(handler);
     run = SavedRun::Enter(compiler, parent);
   }
-  void End(CCompiler* compiler, const CHandlerCode& code) {
+  // finished: the callee's run came to its end (not stopped by an error).
+  void End(CCompiler* compiler, const CHandlerCode& code, bool finished) {
     run.Leave(compiler);
     StCallFrame::Leave(handler, compiler);
     EndFrame(code, frame, finished);
@@ -102,13 +102,17 @@ struct CalleeCall {
 };
 
 // A callee's activation, on the frame stack before its frame (the call first, so that the
-// run's state goes before it).
+// run's state goes before it); ended by End (its run finished or not), then destroyed.
 struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
   CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
                    const CFrameStack::Mark& mark, char* storage, ScriptValue* result, bool plain)
       : CalleeCall(compiler, handler, parent, arguments, mark, storage, plain),
         Activation(compiler, *handler->mCode, frame, handler, result) {}
-  ~CalleeActivation() { End(state.compiler, state.code); }
+  // The call ended and the activation gone (its run's state restores the argument arrays).
+  static void Finish(CalleeActivation* callee, bool finished) {
+    callee->End(callee->state.compiler, callee->state.code, finished);
+    callee->~CalleeActivation();
+  }
 };
 constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::size_t{15};
 
@@ -163,7 +167,7 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   if (!site.plainFrame)
     for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
   // The run's start (StartNestedRun, its refusals tested above).
-  gErrorReported = false;
+  if (gErrorReported) gErrorReported = false;  // (most calls find it so: no store)
   compiler->mPc = handler->mFirstInstruction;
   return callee;
 }
@@ -178,16 +182,14 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
     sArgumentArraysInUse = callee->state.arrays;
     ReportRunFailure(callee->state.compiler, *failure, callee->result,
                      RunLocals([callee] { return callee->state.Table(); }));
-  } else {
-    call->finished = true;
   }
-  call->~CalleeActivation();
+  CalleeActivation::Finish(call, !failure);
   return caller->PastCall(s);
 }
 
 CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee) {
   Activation* const caller = callee->caller;
-  static_cast<CalleeActivation*>(callee)->~CalleeActivation();
+  CalleeActivation::Finish(static_cast<CalleeActivation*>(callee), false);
   return caller;
 }
 
