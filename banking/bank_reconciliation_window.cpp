@@ -30,7 +30,6 @@
 #include "records/selection.h"
 #include "records/transaction_type_names.h"
 #include "recwin/record_fields.h"
-#include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"

@@ -13,6 +13,10 @@ class CFileList;
 class CRecord;
 class CSelection;
 
+// The transaction window: its window factory type and its FORM id, for the windows that open it.
+constexpr std::int16_t kTransactionWindowKind = 3;
+constexpr std::int16_t kTransactionForm = 20745;
+
 struct RecordWindowRequest {
   CSelection* selection = nullptr;  // the records to show (empty for a new record), sorted
   CRecord* record = nullptr;        // a record of the table bound to the selection
