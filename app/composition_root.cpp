@@ -30,19 +30,12 @@
 #include "app/statement_window.h"
 #include "app/stocktake_window.h"
 #include "app/toolkit_books_port.h"
-#include "banking/apply_overpayment_window.h"
 #include "banking/auto_allocation_rule_window.h"
 #include "banking/bank_transfer_window.h"
 #include "banking/cancel_confirmation_window.h"
-#include "banking/deposit_window.h"
-#include "banking/order_process_window.h"
-#include "banking/overpayment_windows.h"
-#include "banking/receipt_confirmation.h"
-#include "banking/receipt_details_window.h"
 #include "banking/receipts_window.h"
 #include "banking/refund_forms.h"
 #include "banking/transaction_info_window.h"
-#include "banking/transaction_invoice_grid.h"
 #include "banking/write_off_window.h"
 #include "books/analysis/analysis_run.h"
 #include "controls/manual_window.h"
@@ -523,22 +516,6 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   SetFormOpenRoutine(&OpenDocumentCommand);
   // A layout the print windows show without a preview picture gets its thumbnail printed.
   SetLayoutPreviewMakerRoutine(&MakeLayoutThumbnail);
-  // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
-  // in the Apply Overpayment window.
-  InstallApplyOverpaymentWindow();
-  // A receipt or payment more than the invoices it pays asks how the excess is recorded.
-  InstallOverpaymentWindows();
-  // Write-offs and discounts of a receipt or payment against invoices ask their accounts.
-  InstallPaymentAccountsWindow();
-  // A payment or receipt in the transaction window pays invoices in the banking layer's grid.
-  InstallTransactionInvoiceGrid();
-  // A sales invoice posted with its Deposit box checked, or an order saved to take a deposit,
-  // opens the Receive Deposit window.
-  InstallDepositWindow();
-  // An order saved to be processed opens the Process Order (sales) or Order Processing
-  // (purchases) window; the ">" beside a receipt's payment method the Receipt Details window.
-  InstallOrderProcessWindow();
-  InstallReceiptDetailsWindow();
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The printed-forms windows check and edit expressions as the list windows do.

@@ -33,9 +33,9 @@
 #include "records/selection.h"
 #include "reports/builtin_statement.h"
 #include "reports/run/report_settings.h"
+#include "script/builtins/report_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
-#include "script/parser.h"
 #include "selection/search_expression.h"
 #include "ui/framework/modal_forms.h"
 
@@ -62,15 +62,6 @@ std::vector<std::string> KindTexts(const std::vector<std::string>& layouts) {
   if (!layouts.empty()) texts.push_back("(-");
   for (const std::string& path : layouts) texts.push_back(FileName(path));
   return texts;
-}
-
-// Gives the value to the innermost holder of the name along the current chain.
-void DefineConstant(CVariable* variable) {
-  if (gNameTable) {
-    gNameTable->Define(variable);
-  } else {
-    variable->Dispose();
-  }
 }
 
 }  // namespace
@@ -205,16 +196,21 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
                             : options.destination == kStatementsToPrinter ? kFormOutputPrinter
                             : options.destination == kStatementsToEmail   ? kFormOutputEmail
                                                                           : kFormOutputPreview;
-  // Made first: making it defines the options' defaults, which the window's choices replace.
+  // The window's options are the run's own variables, in front of the current names for the
+  // run and disposed after it (the printer's defaults give way to them): the global
+  // statement variables are left as they were.
+  CNameTable settings(nullptr, "statement");
+  const StReportSettings disposed(settings);
+  const StCallerVariables inFront(&settings);
   Owned<CFormPrinter> printer(MakeFormPrinter(MakeFourCharCode("STMT")));
   if (!printer) return false;
   printer->Init();
   // Names highlighted in the names list print on their own, branches too.
   printer->includeBranches = options.highlighted > 0;
-  DefineConstant(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, options.omitZero ? 1.0 : 0.0));
-  DefineConstant(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, options.omitCredit ? 1.0 : 0.0));
-  DefineConstant(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate,
-                               std::int32_t(options.date ? options.date : DefaultStatementDate())));
+  settings.Insert(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, options.omitZero ? 1.0 : 0.0));
+  settings.Insert(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, options.omitCredit ? 1.0 : 0.0));
+  settings.Insert(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate,
+                                std::int32_t(options.date ? options.date : DefaultStatementDate())));
   std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);
   if (kind == kFormOutputPDF) {
     if (options.output.empty()) options.output = DefaultListPrintPath("Statements");

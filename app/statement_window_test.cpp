@@ -27,6 +27,8 @@
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "reports/run/report_settings.h"
+#include "script/name_table.h"
+#include "script/name_table_scope.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
@@ -95,6 +97,8 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
   EXPECT_NE(text.find("Statement of EDGE"), std::string::npos) << text;
   EXPECT_NE(text.find("Note: Thank you"), std::string::npos) << text;
   EXPECT_EQ(text.find("ZEROCO"), std::string::npos) << text;
+  // The options were the run's own: the global statement variables keep their values.
+  EXPECT_EQ(GlobalNameTable()->GetLong("Omit_Zero"), 0) << "Omit Zero Balances was chosen";
 
   // The next window starts on the kind pinned; another kind chosen releases the pin, and
   // the document keeps the pinned one.

@@ -15,7 +15,6 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/money.h"
 #include "lists/header_edit_list.h"
-#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -23,7 +22,6 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "server/distributed_lock.h"
-#include "trnentry/overpayment_offer.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
@@ -197,5 +195,3 @@ bool ApplyOverpaymentFromTransaction(const std::string& debtorCode) {
   if (lock) lock->UnlockSelection();
   return applied;
 }
-
-BV_STARTUP_CODE void InstallApplyOverpaymentWindow() { SetOverpaymentOffer(&ApplyOverpaymentFromTransaction); }

@@ -20,6 +20,3 @@ bool RunApplyOverpaymentWindow(AllocationRequest& request);
 // The debtor's earlier overpayments offered (Prev Overpayment); the one chosen is applied to
 // the debtor's open invoices in the Apply Overpayment window. True when it was applied.
 bool ApplyOverpaymentFromTransaction(const std::string& debtorCode);
-
-// The transaction window offers earlier overpayments through ApplyOverpaymentFromTransaction.
-void InstallApplyOverpaymentWindow();

@@ -23,7 +23,6 @@
 #include "recwin/name_window.h"
 #include "recwin/record_window.h"
 #include "records/schema_tables.h"
-#include "trnentry/overpayment_offer.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
@@ -80,7 +79,7 @@ TEST_F(ApplyOverpaymentWindowTest, TheTransactionWindowsOfferAppliesTheChosenSur
     EXPECT_TRUE(form.GetPane(B_APPLY)->active);
     Hit(form, B_APPLY);
   });
-  EXPECT_TRUE(OfferOverpayment("EDGE"));
+  EXPECT_TRUE(ApplyOverpaymentFromTransaction("EDGE"));
   EXPECT_NEAR(Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid), paidBefore + 819.75, 0.005);
   EXPECT_TRUE(NameOverpayments("EDGE").empty()) << "the surplus is used up";
   ExpectBooksBalance();
@@ -91,7 +90,7 @@ TEST_F(ApplyOverpaymentWindowTest, CancelAppliesNothing) {
     Hit(form, B_DISTRIB);
     host.Key(VK_ESCAPE, VK_ESCAPE, 0);
   });
-  EXPECT_FALSE(OfferOverpayment("EDGE"));
+  EXPECT_FALSE(ApplyOverpaymentFromTransaction("EDGE"));
   EXPECT_NEAR(Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid), paidBefore, 0.005);
   ASSERT_EQ(NameOverpayments("EDGE").size(), 1u);
   EXPECT_NEAR(NameOverpayments("EDGE")[0].amount, 819.75, 0.005);
@@ -124,7 +123,7 @@ TEST_F(ApplyOverpaymentWindowTest, AWriteOffAsksOnlyTheWriteOffAccount) {
     EXPECT_TRUE(form.GetPane(T_WRITEOFF)->shown);
     Hit(form, B_APPLY);
   });
-  EXPECT_TRUE(OfferOverpayment("EDGE"));
+  EXPECT_TRUE(ApplyOverpaymentFromTransaction("EDGE"));
   EXPECT_GT(shortened, 0);
   EXPECT_LT(shortened, 200) << "the two groups not asked for are closed up (the whole window is 312 high)";
   EXPECT_EQ(gGlobal->Text("preferredDI_WO"), "6400");

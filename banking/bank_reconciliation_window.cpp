@@ -30,7 +30,6 @@
 #include "records/selection.h"
 #include "records/transaction_type_names.h"
 #include "recwin/record_fields.h"
-#include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
@@ -657,7 +656,8 @@ void CBankRec5::RunTransactionWindow(std::int32_t command) {
     if (request.selection) request.selection->GoToFirst();
     request.duplicate = command == kDuplicateRecordCommand;
   }
-  gNewRecordSlot = -1;
+  std::int32_t stored = -1;
+  request.newRecordSlot = &stored;
   RunModalForm(form, kTransactionForm, &request, this);
   if (request.record) request.record->Dispose();
   if (request.selection) request.selection->Dispose();
@@ -665,8 +665,8 @@ void CBankRec5::RunTransactionWindow(std::int32_t command) {
   AnnounceTableChanged(kTransactionTable);
   // The transaction just saved: its lines highlighted.
   mCandidates->highlighted.clear();
-  for (std::size_t i = 0; gNewRecordSlot != -1 && i < mMarking->Count(); ++i)
-    if (mMarking->Text(i).transaction == gNewRecordSlot) mCandidates->highlighted.push_back(std::int32_t(i));
+  for (std::size_t i = 0; stored != -1 && i < mMarking->Count(); ++i)
+    if (mMarking->Text(i).transaction == stored) mCandidates->highlighted.push_back(std::int32_t(i));
   ShowMarks();
 }
 

@@ -12,7 +12,6 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
-#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -21,7 +20,6 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "recwin/record_fields.h"
-#include "trnentry/deposit_taking.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -214,5 +212,3 @@ bool RunDepositWindow(CTransaction& source, const std::string& prompt, const std
   }
   return request.taken;
 }
-
-BV_STARTUP_CODE void InstallDepositWindow() { SetDepositTaker(&RunDepositWindow); }

@@ -3,7 +3,8 @@
 // order or purchase order ("Pay Deposit" for a purchase order); an order also names the
 // deposits product, the date and the period, while an invoice's window is cut off above that
 // part. OK takes the deposit, "No Deposit" hands the proposed receipt number back. The
-// transaction window opens it after a save (trnentry/deposit_taking.h). Main thread.
+// transaction window opens it after a sales invoice is posted with its Deposit box checked,
+// or an order is saved to "Receive deposit for order" / "Pay deposit for order". Main thread.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,3 @@ constexpr std::int16_t kDepositForm = 29925;
 // writeOrder stores the order inside it, the deposit is linked to the order and the
 // transaction ends.
 bool RunDepositWindow(CTransaction& source, const std::string& prompt, const std::function<void()>& writeOrder);
-
-// The transaction window takes its deposits through RunDepositWindow.
-void InstallDepositWindow();

@@ -31,10 +31,6 @@ constexpr std::int16_t kDepositForOrder = 3;  // "Receive deposit for order", "P
 
 class DepositWindowTest : public TransactionWindowTest {
  protected:
-  void SetUp() override {
-    TransactionWindowTest::SetUp();
-    InstallDepositWindow();
-  }
   // Saves the window by OK; the deposit window, when it opens, is handed to act.
   void SaveWithDeposit(CTrnForm& w, std::function<void(CForm&)> act) {
     WhenFormOpens(kDepositForm, 9, [&](CForm& form) {

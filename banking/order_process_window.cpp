@@ -29,7 +29,6 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
-#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
@@ -39,8 +38,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/record_fields.h"
-#include "trnentry/order_process_dialog.h"
-#include "trnentry/transaction_rate_window.h"
+#include "dialogs/transaction_rate_window.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -608,5 +606,3 @@ bool RunOrderProcessWindow(CSelection& orders, SOrderProcessSettings& settings, 
     RunModalForm(new CSalesOrderProcessForm, kSalesOrderProcessForm, &request, nullptr);
   return request.accepted;
 }
-
-BV_STARTUP_CODE void InstallOrderProcessWindow() { SetOrderProcessDialog(&RunOrderProcessWindow); }

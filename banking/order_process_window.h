@@ -5,15 +5,22 @@
 // invoice or cash sale with its bank account and payer, the deposits product, the backorder
 // and freight choices, the supplier's invoice number, the prepayment amount, the unbilled
 // inventory account and whether to post and print. They create nothing themselves. The
-// transaction window runs them when an order is saved to be processed
-// (trnentry/order_process_dialog.h). Main thread, a document open.
+// transaction window runs them when an order is saved to be processed. Main thread, a
+// document open.
 #pragma once
 
 #include <cstdint>
 
 class CSelection;
-struct OrderProcessOptions;
 struct SOrderProcessSettings;
+
+// What the caller tells the window and what it hands back besides the engine's settings.
+struct OrderProcessOptions {
+  std::int16_t processMode = 0;       // purchase orders: the mode of the order's process popup
+  bool hasJobLines = false;           // purchase orders: a line is tagged to a job
+  bool canPrint = false;              // the caller prints what processing makes
+  bool printAfterProcessing = false;  // in: the caller's print choice; out: the window's
+};
 
 constexpr std::int16_t kSalesOrderProcessForm = 19002;
 constexpr std::int16_t kPurchaseOrderProcessForm = 14244;
@@ -23,6 +30,3 @@ constexpr std::int16_t kPurchaseOrderProcessForm = 14244;
 // cash sale, bank accounts, backorder and freight choices, not posting, deposits products
 // and the unbilled account) start the next run.
 bool RunOrderProcessWindow(CSelection& orders, SOrderProcessSettings& settings, OrderProcessOptions& options);
-
-// The transaction window processes its orders through RunOrderProcessWindow.
-void InstallOrderProcessWindow();

@@ -29,8 +29,7 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
-#include "trnentry/order_process_dialog.h"
-#include "trnentry/transaction_rate_window.h"
+#include "dialogs/transaction_rate_window.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/window.h"
 
@@ -53,10 +52,6 @@ constexpr std::int32_t kShipColumn = 3;
 
 class OrderProcessWindowTest : public TransactionWindowTest {
  protected:
-  void SetUp() override {
-    TransactionWindowTest::SetUp();
-    InstallOrderProcessWindow();
-  }
   // Saves the order window by OK with its process popup on item; the processing window, when
   // it opens, is handed to act.
   void SaveToProcess(CTrnForm& w, std::int16_t popup, std::int16_t item, std::int16_t form,

@@ -9,7 +9,6 @@
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
 #include "lists/code_field_check.h"
-#include "platform/startup_code.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
@@ -150,5 +149,3 @@ ExcessRecording RunOverpaymentWindow(bool receipt, bool foreignCurrency) {
     return ExcessRecording::kGoBack;
   return answer;
 }
-
-BV_STARTUP_CODE void InstallOverpaymentWindows() { SetExcessQuestion(&RunOverpaymentWindow); }

@@ -14,10 +14,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
-#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "recwin/record_fields.h"
-#include "trnentry/payment_accounts_question.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -335,5 +333,3 @@ bool AskPaymentAccountsInWindow(PaymentAccountsRequest& request) {
   request.amount = asked.amount;
   return true;
 }
-
-BV_STARTUP_CODE void InstallPaymentAccountsWindow() { SetPaymentAccountsQuestion(&AskPaymentAccountsInWindow); }

@@ -82,10 +82,23 @@ class CReceiveConfSimple : public CForm {
 // Opens the window; true when OK was taken.
 bool RunSimpleConfirmation(SimpleConfirmation& request);
 
-// The transaction window's question of the accounts of a receipt or payment against invoices
-// (payment_accounts_question.h): the window over the request, then the remembered write-off
-// and discount accounts it leaves.
-struct PaymentAccountsRequest;
+// The accounts a receipt or payment against invoices needs besides the money, asked when the
+// transaction window saves one: the write-off account when an invoice's rest is written off,
+// the discount account when a prompt-payment discount is taken, and a clearing bank account
+// with the amount that went through it when the bank and the invoices are of different
+// currencies.
+struct PaymentAccountsRequest {
+  enum : std::uint32_t { kWriteOffs = 1, kDiscounts = 2, kPayment = 4, kClearing = 8 };
+  std::uint32_t asks = 0;  // kPayment: a creditor's payment (its own remembered accounts)
+  // The clearing account is offered in this currency ("" the home currency), the amount
+  // proposed; answered with the account chosen and the amount typed.
+  std::string currency;
+  double amount = 0;
+  std::string amountCurrency;  // the amount's ("" the home currency)
+  // The answers.
+  std::string writeOffAccount, discountAccount, clearingAccount;
+};
+
+// The window over the request, then the remembered write-off and discount accounts it
+// leaves; true when the user accepted, the request's answers filled.
 bool AskPaymentAccountsInWindow(PaymentAccountsRequest& request);
-// Installs it at start-up.
-void InstallPaymentAccountsWindow();

@@ -1,8 +1,6 @@
 #include "banking/receipt_details_window.h"
 
-#include "platform/startup_code.h"
 #include "recwin/record_fields.h"
-#include "trnentry/payer_details_dialog.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 
@@ -50,14 +48,6 @@ class CReceiptDetailsWindow : public CForm {
   Request* mRequest = nullptr;
 };
 
-// The transaction window's details in and out of the banking layer's record.
-bool RunForTransactionWindow(PayerDetails& payer) {
-  PaymentDetails details{payer.method, payer.bank, payer.branch, payer.accountName, payer.chequeNumber};
-  if (!RunReceiptDetailsWindow(details)) return false;
-  payer = PayerDetails{details.kind, details.bank, details.branch, details.accountName, details.chequeNumber};
-  return true;
-}
-
 }  // namespace
 
 bool RunReceiptDetailsWindow(PaymentDetails& details) {
@@ -67,4 +57,9 @@ bool RunReceiptDetailsWindow(PaymentDetails& details) {
   return request.accepted;
 }
 
-BV_STARTUP_CODE void InstallReceiptDetailsWindow() { SetPayerDetailsDialog(&RunForTransactionWindow); }
+bool RunPayerDetailsWindow(PayerDetails& payer) {
+  PaymentDetails details{payer.method, payer.bank, payer.branch, payer.accountName, payer.chequeNumber};
+  if (!RunReceiptDetailsWindow(details)) return false;
+  payer = PayerDetails{details.kind, details.bank, details.branch, details.accountName, details.chequeNumber};
+  return true;
+}

@@ -25,10 +25,6 @@ constexpr std::int16_t kDetailsForm = kReceiptDetailsForm;
 
 class ReceiptDetailsWindowTest : public TransactionWindowTest {
  protected:
-  void SetUp() override {
-    TransactionWindowTest::SetUp();
-    InstallReceiptDetailsWindow();
-  }
   // Runs the window on the details; act gets it once open.
   bool RunOn(PaymentDetails& details, std::function<void(CForm&)> act) {
     WhenFormOpens(kDetailsForm, 9, [&](CForm& form) {

@@ -6,11 +6,9 @@
 #include "banking/invoice_allocation.h"
 #include "foundation/money.h"
 #include "lists/header_edit_list.h"
-#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
-#include "trnentry/invoice_payment.h"
 
 namespace {
 
@@ -112,8 +110,6 @@ class CTransactionInvoiceGrid : public CInvoicePaymentGrid {
   CEntryPane* mPane = nullptr;
 };
 
-std::unique_ptr<CInvoicePaymentGrid> MakeGrid() { return std::make_unique<CTransactionInvoiceGrid>(); }
-
 }  // namespace
 
-BV_STARTUP_CODE void InstallTransactionInvoiceGrid() { SetInvoicePaymentGridMaker(&MakeGrid); }
+std::unique_ptr<CInvoicePaymentGrid> MakeInvoicePaymentGrid() { return std::make_unique<CTransactionInvoiceGrid>(); }

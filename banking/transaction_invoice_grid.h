@@ -2,5 +2,9 @@
 // payment's or receipt's invoices, as the transaction window asks for it. Main thread.
 #pragma once
 
-// Installs it as the transaction window's invoice grid (start-up).
-void InstallTransactionInvoiceGrid();
+#include <memory>
+
+#include "banking/invoice_payment.h"
+
+// A new grid for the "Payment on Invoice" tab of one transaction window.
+std::unique_ptr<CInvoicePaymentGrid> MakeInvoicePaymentGrid();

@@ -69,13 +69,13 @@ CPane* CProgressWindow::InstallListPane(const FormItemSpec& spec, std::int16_t i
 }
 
 bool CProgressWindow::Before(void*) {
-  gLastHitItem = 0;
+  lastHitItem = 0;
   DisableItem(kStopItem);
   return false;
 }
 
 void CProgressWindow::ItemHit(std::int16_t item) {
-  gLastHitItem = item;
+  lastHitItem = item;
   AdjustControls();
   if (item == kStopItem) {
     LogMessage("Progress: Stop pressed");

@@ -115,6 +115,19 @@ void CFormPrinter::DefineInRecordTable(const std::string& name, double number) {
   if (mRecordTable && !name.empty()) InsertVariable(mRecordTable, name, number);
 }
 
+void CFormPrinter::DefaultInRecordTable(CIdentifier* identifier) {
+  if (!identifier) return;
+  bool callerGives = !mRecordTable;
+  for (CNameTable* table = mRecordTable ? mRecordTable->mParent : nullptr;
+       table && table != GlobalNameTable() && !callerGives; table = table->mParent)
+    callerGives = CNameTable::Lookup(table, identifier->mName, 1) != nullptr;
+  if (callerGives) {
+    identifier->Dispose();
+    return;
+  }
+  mRecordTable->Insert(identifier);
+}
+
 void CFormPrinter::DefineGroup147(std::int16_t entry, double number) {
   DefineInRecordTable(Group147Name(entry), number);
 }
@@ -606,22 +619,7 @@ void CSelectionFormPrinter::EndPrinting() {
 // ---- Kinds ----
 
 CFormPrinter* MakeFormPrinter(FourCharCode fileType) {
-  auto define = [](CVariable* variable) {
-    if (gNameTable) {
-      gNameTable->Define(variable);
-    } else {
-      variable->Dispose();
-    }
-  };
   if (fileType == MakeFourCharCode("REPT")) return new CFormPrinter;
-  if (fileType == MakeFourCharCode("INVC")) {
-    define(NewIdentifier(PStrConstant("Print_Copy"), kValueNumber, 0.0));
-    define(NewIdentifier(PStrConstant("Include_Remit"), kValueNumber, 1.0));
-  } else if (fileType == MakeFourCharCode("STMT")) {
-    define(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, 0.0));
-    define(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
-    define(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday())));
-  }
   if (fileType == MakeFourCharCode("INVC")) return new CINVCFormPrinter;
   if (fileType == MakeFourCharCode("STMT")) return new CSTMTFormPrinter;
   if (fileType == MakeFourCharCode("REMT")) return new CREMTFormPrinter;

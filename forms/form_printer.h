@@ -28,6 +28,7 @@
 
 class CAssociativeArray;
 class CListItem;
+class CIdentifier;
 class CNameTable;
 class CParser;
 class CRecord;
@@ -158,6 +159,10 @@ class CFormPrinter : public CObject, public MFormPrinter {
   // Defines a number constant in the record table, replacing one of the same name.
   void DefineInRecordTable(const std::string& name, double number);
   void DefineGroup147(std::int16_t entry, double number);
+  // The layout kind's default of a caller's option ("Print_Copy", "Omit_Zero"): held by the
+  // record table for the print unless a caller's table between it and the global names holds
+  // the name (that value wins). The global names' statement variables are never written.
+  void DefaultInRecordTable(CIdentifier* identifier);
   // Moves the parser's collected messages into errors, each after prefix.
   void CollectParserErrors(const std::string& prefix);
   // The whole part of a copies function's value (0 for a non-number), errors collected
@@ -237,10 +242,10 @@ class CSelectionFormPrinter : public CFormPrinter {
 };
 
 // A new printer for a layout file type, not yet initialised: the base printer for 'REPT',
-// the kind's own printer for the kinds with records, after defining the kind's defaults
-// ("Print_Copy" 0 and "Include_Remit" 1 for 'INVC'; "Omit_Zero", "Omit_Credit" 0 and
-// "Stmt_Date" today for 'STMT') in gNameTable's chain. Null for another type ("[FAIL]"
-// "bad form file type" logged).
+// the kind's own printer for the kinds with records; the kind's defaults ("Print_Copy" 0
+// and "Include_Remit" 1 for 'INVC'; "Omit_Zero", "Omit_Credit" 0 and "Stmt_Date" today for
+// 'STMT') hold for its print where the caller gives none (DefaultInRecordTable). Null for
+// another type ("[FAIL]" "bad form file type" logged).
 CFormPrinter* MakeFormPrinter(FourCharCode fileType);
 
 // A form's output name made safe for a file name (at most 255 bytes).

@@ -15,6 +15,7 @@
 #include "records/selection.h"
 #include "script/builtins/record_fields.h"
 #include "script/global_value_source.h"
+#include "script/identifier.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ CINVCFormPrinter::~CINVCFormPrinter() { EndPrinting(); }
 
 void CINVCFormPrinter::BindSelection(CSelection* selection) {
   CSelectionFormPrinter::BindSelection(selection);
+  DefaultInRecordTable(NewIdentifier(PStrConstant("Print_Copy"), kValueNumber, 0.0));
+  DefaultInRecordTable(NewIdentifier(PStrConstant("Include_Remit"), kValueNumber, 1.0));
   if (!mRecordTable || !mRecord) return;
   mName = NewRecordOnSelection(kNameTable).release();
   AddRecordFields(mRecordTable, mName, kQualifiedFieldNames, false, PStrConstant("Name"));

@@ -7,6 +7,7 @@
 #include "forms/form_fields.h"
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
+#include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
@@ -102,6 +103,9 @@ bool CSTMTFormPrinter::IsPureSupplier() {
 
 void CSTMTFormPrinter::BindSelection(CSelection* selection) {
   CSelectionFormPrinter::BindSelection(selection);
+  DefaultInRecordTable(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, 0.0));
+  DefaultInRecordTable(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
+  DefaultInRecordTable(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday())));
   if (!mRecord) return;
   static const std::pair<const char*, std::int16_t> kTotals[] = {
       {"Name.D90Plus", NameFields::D90Plus},   {"Name.D60Plus", NameFields::D60Plus},

@@ -7,6 +7,9 @@
 
 #include "forms/kind_printer_test_util.h"
 #include "records/name.h"
+#include "foundation/dates.h"
+#include "foundation/pstring.h"
+#include "script/builtins/report_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 
@@ -40,11 +43,13 @@ class StatementPrinterTest : public kind_test::KindPrinterTest {
     const std::uint32_t ascending = kDirectionAscending;
     names->VSortByField(1, &code, &ascending);
     std::vector<std::string> printed;
-    for (const std::string& page : Spool(layout, names.get(), [&](CFormPrinter& printer) {
-           printer.includeBranches = branches;
-           gNameTable->Define(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, omitZero ? 1.0 : 0.0));
-           gNameTable->Define(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, omitCredit ? 1.0 : 0.0));
-         })) {
+    CNameTable options(nullptr, "statement");
+    const StReportSettings disposed(options);
+    const StCallerVariables inFront(&options);
+    options.Insert(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, omitZero ? 1.0 : 0.0));
+    options.Insert(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, omitCredit ? 1.0 : 0.0));
+    for (const std::string& page :
+         Spool(layout, names.get(), [&](CFormPrinter& printer) { printer.includeBranches = branches; })) {
       const std::size_t start = page.find('[') + 1;
       printed.push_back(page.substr(start, page.find(']', start) - start));
     }
@@ -69,6 +74,32 @@ TEST_F(StatementPrinterTest, OmitOptionsBranchesAndHeadOfficeTotals) {
   EXPECT_EQ(Statements(true, true), (V{"AA=100", "HO.=45", "LONE.X=7"}));
   EXPECT_EQ(Statements(false, true, true),
             (V{"AA=100", "HO.=45", "HO.NORTH=30", "HO.SOUTH=20", "LONE.X=7", "SUPP=0", "ZERO=0"}));
+}
+
+// The omit options and the statement date default for the print alone (a caller's values
+// win over them); the caller's values go with the caller's table, the global names untouched.
+TEST_F(StatementPrinterTest, TheOptionsDefaultForThePrintAndACallersValuesWin) {
+  AddName("AA", 100);
+  FormLayout layout = form_test::Layout("STMT");
+  layout.sections[0].push_back(form_test::Text("[<<Omit_Zero>>|<<Omit_Credit>>|<<Stmt_Date = Today()>>]"));
+  auto names = kind_test::Select(kNameTable, "Code = \"AA\"");
+  const auto printed = [&] {
+    const std::vector<std::string> pages = Spool(layout, names.get());
+    if (pages.size() != 1) return std::string("pages: ") + std::to_string(pages.size());
+    const std::size_t start = pages[0].find('[') + 1;
+    return pages[0].substr(start, pages[0].find(']', start) - start);
+  };
+  EXPECT_EQ(printed(), "0|0|1");
+  {
+    CNameTable options(nullptr, "statement");
+    const StReportSettings disposed(options);
+    const StCallerVariables inFront(&options);
+    options.Insert(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 1.0));
+    options.Insert(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday() - 86400)));
+    EXPECT_EQ(printed(), "0|1|0");
+  }
+  EXPECT_EQ(printed(), "0|0|1") << "nothing of the caller's is left";
+  EXPECT_EQ(gNameTable->GetLong("Omit_Credit"), 0);
 }
 
 // Each statement links to its name; with a contact mask it is addressed to the name's

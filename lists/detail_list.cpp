@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::int16_t kParentSeqField = 4, kDebitField = 12, kCreditField = 13;
 constexpr std::int16_t kTransactionSequenceField = 1, kTransactionSecurityField = 36;
-constexpr std::int16_t kTransactionWindowKind = 3, kTransactionWindowForm = 20745;
 constexpr std::int32_t kSumCommand = 3023;  // Sum Selection
 constexpr std::int32_t kReplaceCommand = 3034, kAdvancedReplaceCommand = 3035;
 // Owner notices carry these bits; they are not the user's commands.
@@ -84,7 +83,7 @@ bool CDetailList::OpenTransactionOfLine() {
     return false;
   }
   if (transaction->IsOpenInWindow()) {
-    if (CForm* open = FindOpenFormWindow(kTransactionWindowForm); open && open->window && NoModalFormActive()) {
+    if (CForm* open = FindOpenFormWindow(kTransactionForm); open && open->window && NoModalFormActive()) {
       gDesktop->SelectWindow(open->window);
       return true;
     }
@@ -101,7 +100,7 @@ bool CDetailList::OpenTransactionOfLine() {
   request.record->AttachSelection(request.selection);
   request.parentList = this;
   request.readOnly = readOnly;
-  const bool accepted = RunModalForm(window, kTransactionWindowForm, &request, this);
+  const bool accepted = RunModalForm(window, kTransactionForm, &request, this);
   if (request.record) request.record->Dispose();
   if (request.selection) request.selection->Dispose();
   if (accepted) NotifyTablesChanged({kTransactionTable});

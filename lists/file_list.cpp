@@ -15,7 +15,6 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
-#include "foundation/process_state.h"
 #include "lists/data/list_window_tabs_table.h"
 #include "lists/data/list_windows_table.h"
 #include "lists/find_window.h"
@@ -50,16 +49,12 @@
 using lists_data::kListWindowsTable;
 using lists_data::kListWindowTabsTable;
 
-std::int32_t gNewRecordSlot = -1;
-
 namespace {
 
 constexpr std::int16_t kListToolSet = 1493;  // New, Modify, Duplicate, Delete, Print, Columns
 constexpr std::int32_t kSearchFieldWidth = 120;
 constexpr std::uintptr_t kSearchTimer = 0x5345;
 constexpr std::uint32_t kQuickSearchMs = 900;
-
-const ProcessStateReset kResetNewSlot([] { gNewRecordSlot = -1; });
 
 std::string Cell(const TsvTable& table, std::size_t row, const char* column) {
   std::string text = table.Cell(row, table.Column(column));

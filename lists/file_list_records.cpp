@@ -89,16 +89,12 @@ void CFileList::OpenSelection() {
 void CFileList::NewRecord() {
   auto* empty = static_cast<CSelection*>(Selection()->Clone());
   empty->Clear();
-  gNewRecordSlot = -1;
   OpenRecordWindow(empty, true, false, false);
-  if (gNewRecordSlot >= 0) RevealRecord(gNewRecordSlot);
 }
 
 void CFileList::DuplicateRecord() {
   if (frameOwner->list->selection.Count() != 1) return;
-  gNewRecordSlot = -1;
   OpenRecordWindow(HighlightedClone(), false, true, false);
-  if (gNewRecordSlot >= 0) RevealRecord(gNewRecordSlot);
 }
 
 void CFileList::OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnlyCopy) {
@@ -120,12 +116,17 @@ void CFileList::OpenRecordWindow(CSelection* selection, bool newRecord, bool dup
   request.newRecord = newRecord;
   request.duplicate = duplicate;
   if (newRecord || duplicate) request.newType = newRecordType;
-  if (selection->Count() <= 1 && UseModelessRecordWindow(recordFormId))
+  // A new record or a copy that a modal window stores is shown highlighted once it closes.
+  std::int32_t stored = -1;
+  if (selection->Count() <= 1 && UseModelessRecordWindow(recordFormId)) {
     recordWindow->InitForm(recordFormId, &request, this);
-  else
+  } else {
+    if (newRecord || duplicate) request.newRecordSlot = &stored;
     RunModalForm(recordWindow, recordFormId, &request, this);
+  }
   if (request.record) request.record->Dispose();
   if (request.selection) request.selection->Dispose();
+  if (stored >= 0) RevealRecord(stored);
 }
 
 void CFileList::DeleteRecords(int flag) {

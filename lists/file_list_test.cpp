@@ -33,6 +33,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
 
 namespace {
@@ -45,13 +46,17 @@ std::string Text(CRecord& record, std::int16_t field) {
 }
 
 // What the registered test record window was asked to show, and what it does: a window for
-// a new record stores a name coded "ZZNEW" and leaves its slot.
+// a new record stores a name coded "ZZNEW" and leaves its slot where the request says. With
+// nestAnotherNew, a window for a new record stores nothing itself but first runs another
+// opener's window for a new record inside it (as a record window's New… in a choice list).
 struct SeenRequest {
   int opened = 0;
   std::int32_t count = 0;
   bool newRecord = false, duplicate = false, readOnly = false;
+  bool nestAnotherNew = false;
   std::set<std::int32_t> slots;
   CFileList* parent = nullptr;
+  std::int32_t stored = -1;  // the slot the last window stored
 };
 SeenRequest gSeen;
 
@@ -68,6 +73,22 @@ class TestRecordWindow : public CForm {
     gSeen.slots.clear();
     for (std::int32_t i = 0; i < gSeen.count; ++i)
       if (request.record->LoadAt(i)) gSeen.slots.insert(static_cast<std::int32_t>(request.selection->CurrentSlot()));
+    if (request.newRecord && gSeen.nestAnotherNew) {
+      gSeen.nestAnotherNew = false;
+      RecordWindowRequest inner;
+      const auto table = request.parentList->Kind().table;
+      inner.selection = NewSelection(table);
+      inner.record = NewRecordForTable(table);
+      inner.record->AttachSelection(inner.selection);
+      inner.newRecord = true;
+      std::int32_t innerSlot = -1;
+      inner.newRecordSlot = &innerSlot;
+      RunModalForm(new TestRecordWindow, 3002, &inner, nullptr);
+      inner.record->Dispose();
+      inner.selection->Dispose();
+      EXPECT_EQ(innerSlot, gSeen.stored) << "the inner window answers its own opener";
+      return CForm::InitForm(3002, parameter, formOwner);
+    }
     if (request.newRecord || request.duplicate) {
       CRecord& record = *request.record;
       if (request.duplicate) {
@@ -77,7 +98,10 @@ class TestRecordWindow : public CForm {
       }
       record.SetTextFromString(4, request.duplicate ? "ZZCOPY" : "ZZNEW", 12);
       record.SetTextFromString(5, "Zed Test Ltd", 255);
-      if (record.Write() == noErr) gNewRecordSlot = static_cast<std::int32_t>(request.selection->CurrentSlot());
+      if (record.Write() == noErr) {
+        gSeen.stored = static_cast<std::int32_t>(request.selection->CurrentSlot());
+        if (request.newRecordSlot) *request.newRecordSlot = gSeen.stored;
+      }
     }
     // Builds a small window of the program's and gives up at Setup, as a window does that
     // cannot open.
@@ -404,10 +428,10 @@ TEST_F(FileListTest, RecordsOpenAreCreatedDuplicatedAndDeletedThroughTheRecordWi
   names->DoCommand(kNewRecordCommand);
   EXPECT_TRUE(gSeen.newRecord);
   EXPECT_EQ(gSeen.count, 0);
-  ASSERT_GT(gNewRecordSlot, 0);
+  ASSERT_GT(gSeen.stored, 0);
   EXPECT_EQ(names->frameOwner->list->Rows(), all + 1);
   ASSERT_EQ(rows.Count(), 1);
-  EXPECT_EQ(SlotOfRow(*names, rows.First()), gNewRecordSlot);
+  EXPECT_EQ(SlotOfRow(*names, rows.First()), gSeen.stored);
   EXPECT_TRUE(Codes(*names).count("ZZNEW"));
 
   // Duplicate Record copies the one highlighted record.
@@ -428,6 +452,22 @@ TEST_F(FileListTest, RecordsOpenAreCreatedDuplicatedAndDeletedThroughTheRecordWi
   EXPECT_EQ(names->frameOwner->list->Rows(), all);
   EXPECT_FALSE(Codes(*names).count("ZZNEW"));
   EXPECT_FALSE(Codes(*names).count("ZZCOPY"));
+}
+
+// A new-record window that stores nothing, while another opener's new-record window inside it
+// stores a record, leaves the list's highlight alone: each window answers its own opener.
+TEST_F(FileListTest, ANewRecordStoredByANestedWindowIsNotTakenForTheOuterWindows) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CListSelection& rows = names->frameOwner->list->selection;
+  rows.SelectRow(2, false, true);
+  const std::int32_t highlighted = SlotOfRow(*names, 2);
+  gSeen.nestAnotherNew = true;
+  names->DoCommand(kNewRecordCommand);
+  EXPECT_FALSE(gSeen.nestAnotherNew) << "the nested window ran";
+  ASSERT_GT(gSeen.stored, 0) << "the nested window stored its record";
+  ASSERT_EQ(rows.Count(), 1);
+  EXPECT_EQ(SlotOfRow(*names, rows.First()), highlighted);
 }
 
 TEST_F(FileListTest, AListWithoutARecordWindowOffersNoRecordCommands) {

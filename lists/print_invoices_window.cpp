@@ -46,10 +46,10 @@
 #include "reports/run/report_run.h"
 #include "reports/run/report_settings.h"
 #include "reports/run/report_signatures.h"
+#include "script/builtins/report_variables.h"
 #include "script/global_value_source.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
-#include "script/parser.h"
 #include "selection/search_expression.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
@@ -99,16 +99,6 @@ std::vector<FormEntry> FormEntries(const TransactionFormOptions& options) {
 
 bool IsPlain(const TransactionFormOptions& options, const std::string& path) {
   return !path.empty() && std::find(options.plain.begin(), options.plain.end(), path) != options.plain.end();
-}
-
-// Gives the value to the innermost holder of the name along the current chain.
-void DefineConstant(const char* name, double value) {
-  CVariable* variable = NewIdentifier(PStrConstant(name), kValueNumber, value);
-  if (gNameTable) {
-    gNameTable->Define(variable);
-  } else {
-    variable->Dispose();
-  }
 }
 
 std::string TypeOf(CRecord& transaction) {
@@ -465,6 +455,12 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   }
   const std::string* message = &options.message;
   std::string none;
+  // The window's options are the run's own variables, in front of the current names for the
+  // run and disposed after it (the printer's defaults give way to them): the global
+  // statement variables are left as they were.
+  CNameTable settings(nullptr, "forms");
+  const StReportSettings disposed(settings);
+  const StCallerVariables inFront(&settings);
   Owned<CFormPrinter> printer;
   Owned<CSelection> details;
   CSelection* printed = &transactions;
@@ -480,7 +476,6 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
     // A form of another kind's records (a job form) prints through that kind's printer.
     printer.reset(MakeFormPrinter(type));
   } else {
-    // Made first: making it defines the layout's defaults, which the window's choices replace.
     printer.reset(MakeFormPrinter(MakeFourCharCode("INVC")));
   }
   if (!printer) return false;
@@ -499,8 +494,8 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
     }
     AddressForms(options.mail, *printer, *device);
   }
-  DefineConstant("Print_Copy", options.printCopy ? 1 : 0);
-  DefineConstant("Include_Remit", options.includeRemit ? 1 : 0);
+  settings.Insert(NewIdentifier(PStrConstant("Print_Copy"), kValueNumber, options.printCopy ? 1.0 : 0.0));
+  settings.Insert(NewIdentifier(PStrConstant("Include_Remit"), kValueNumber, options.includeRemit ? 1.0 : 0.0));
   return PrintLayoutFile(*printer, options.chosen, printed, message, kind, false, device.get(), error);
 }
 

@@ -33,6 +33,8 @@
 #include "reports/run/report_settings.h"
 #include "reports/run/report_signatures.h"
 #include "recwin/recwin_test_books.h"
+#include "script/name_table.h"
+#include "script/name_table_scope.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
 #include "ui/framework/window.h"
@@ -132,6 +134,8 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
     EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
   EXPECT_EQ(text.find("INV1003"), std::string::npos) << text;
   EXPECT_EQ(PrintedCount("INV1001"), before + 1);
+  // The options were the run's own: the global statement variables keep their values.
+  EXPECT_EQ(GlobalNameTable()->GetLong("Print_Copy"), 0) << "Print Copy was chosen";
 
   EXPECT_EQ(FindDocumentPopupChoice({"Other.invc", "Mine.invc"}, RememberedTransactionFormId("DI")), 2)
       << "kept in the document";

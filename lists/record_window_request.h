@@ -2,8 +2,8 @@
 // from its type number and the list calls InitForm (modeless) or RunModalForm (modal) with
 // the record FORM id and a RecordWindowRequest as the parameter. The window takes the
 // selection and the record it keeps by setting the pointers here to null; the list disposes
-// whatever is left once the call returns. A window made for a new record leaves the slot of
-// the record it stored in gNewRecordSlot (the list sets it to -1 before). Main thread.
+// whatever is left once the call returns. A window run modally for a new record leaves the
+// slot of the record it stored where the request's newRecordSlot points. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,10 @@
 class CFileList;
 class CRecord;
 class CSelection;
+
+// The transaction window: its window factory type and its FORM id, for the windows that open it.
+constexpr std::int16_t kTransactionWindowKind = 3;
+constexpr std::int16_t kTransactionForm = 20745;
 
 struct RecordWindowRequest {
   CSelection* selection = nullptr;  // the records to show (empty for a new record), sorted
@@ -25,7 +29,8 @@ struct RecordWindowRequest {
   // The type of a new record the list asks for: a transaction's two letters ("CR", "PO")
   // or an item's letter ("P", "S"); empty: the window's own default.
   std::string newType;
+  // Where a window for a new record or a duplicate leaves the slot of the record it stored
+  // (untouched when it stores none). Only for a window run modally: the caller's variable
+  // outlives it. Null: nobody asks.
+  std::int32_t* newRecordSlot = nullptr;
 };
-
-// The record a window for a new record stored; -1 while none.
-extern std::int32_t gNewRecordSlot;

@@ -64,6 +64,7 @@ bool CRForm::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* form
     request->selection = nullptr;
     duplicate = request->duplicate && selection && selection->Count() == 1;
     readOnly = readOnly || request->readOnly;
+    newRecordSlot = request->newRecordSlot;
   }
   if (!selection) selection = NewSelection(Table());
   record = MakeRecord();
@@ -85,7 +86,8 @@ void CRForm::Dispose() {
   lastRecordWindowSlot = selection ? slot : -1;
   // The list that opened the window for a new record highlights the record stored; the
   // first record of a table lies in slot 0.
-  if (openedForNew && recordWritten && onRecord) gNewRecordSlot = slot;
+  if (openedForNew && recordWritten && onRecord && newRecordSlot) *newRecordSlot = slot;
+  newRecordSlot = nullptr;
   // Notes added since the last save go with a record that was saved (a cancelled window's go).
   StoreNewStickyNotes();
   if (noteWindow) {

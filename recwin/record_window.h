@@ -55,6 +55,7 @@ class CRForm : public CDForm, public MFieldOptions {
   bool hasNext = false, closeAfterAccept = false, mustSave = false;
   bool recordWritten = false, closeRequested = false, forceReadOnly = false;
   bool openedForNew = false;  // opened on a new record or a duplicate: the list shows what it stores
+  std::int32_t* newRecordSlot = nullptr;  // the opener's RecordWindowRequest::newRecordSlot
   std::uint32_t mode = kNewRecord;
   std::int16_t prevItem = 0, nextItem = 0, okItem = 0;
   CStickyNote* noteWindow = nullptr;  // the notes of the record on show, beside the window

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::int16_t kTransactionWindowKind = 3, kTransactionForm = 20745;
 constexpr Date1904 kOneDay = 86400;
 
 std::string DateText(Date1904 date) {

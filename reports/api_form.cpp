@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "foundation/app_flags.h"
@@ -23,9 +22,9 @@
 #include "records/name.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"
+#include "script/builtins/report_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
-#include "script/name_table_scope.h"
 #include "script/script_value.h"
 #include "selection/search_expression.h"
 #include "storage/destination_file.h"
@@ -210,34 +209,11 @@ bool PrepareFormJob(const FormRequest& request, FormPrintJob& job, std::string& 
   return SelectRecords(request, *job.records, text);
 }
 
-// Puts the form's variables in front of the current name-table chain for its scope.
-class StFormVariables {
- public:
-  explicit StFormVariables(CNameTable* variables) : mVariables(variables) {
-    if (!mVariables || mVariables == gNameTable) return;
-    mSavedParent = mVariables->mParent;
-    mVariables->mParent = gNameTable;
-    mScope.emplace(mVariables);
-  }
-  ~StFormVariables() {
-    if (!mScope) return;
-    mScope.reset();
-    mVariables->mParent = mSavedParent;
-  }
-  StFormVariables(const StFormVariables&) = delete;
-  StFormVariables& operator=(const StFormVariables&) = delete;
-
- private:
-  CNameTable* mVariables;
-  CNameTable* mSavedParent = nullptr;
-  std::optional<StNameTableScope> mScope;
-};
-
 bool APIDoForm(const FormRequest& request, std::string& text) {
   FormPrintJob job;
   if (!PrepareFormJob(request, job, text)) return false;
   {
-    const StFormVariables inFront(request.variables);
+    const StCallerVariables inFront(request.variables);
     Owned<CFormPrinter> printer(MakeFormPrinter(job.type));
     if (!printer) {
       text = "[ERROR] specified file is not a form";

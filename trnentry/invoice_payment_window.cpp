@@ -2,6 +2,9 @@
 #include <cmath>
 
 #include "accounting/allocation_posting.h"
+#include "banking/overpayment_windows.h"
+#include "banking/receipt_confirmation.h"
+#include "banking/transaction_invoice_grid.h"
 #include "accounting/currency.h"
 #include "accounting/funds_transfer.h"
 #include "accounting/overpayment_notes.h"
@@ -23,9 +26,6 @@
 #include "records/transaction.h"
 #include "recwin/record_fields.h"
 #include "trnentry/entry_tables.h"
-#include "trnentry/invoice_payment.h"
-#include "trnentry/overpayment_offer.h"
-#include "trnentry/payment_accounts_question.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
@@ -165,7 +165,7 @@ bool CTrnForm::CheckInvoicePayment() {
     StartNumFormatter().FormatNumber(1, excess, shown);
     ParamText(shown, nullptr, nullptr, nullptr);
     const bool foreign = !TextOf(Transaction(), TransactionFields::Currency).empty();
-    const ExcessRecording answer = AskExcessRecording(receipt, foreign);
+    const ExcessRecording answer = RunOverpaymentWindow(receipt, foreign);
     if (answer == ExcessRecording::kGoBack) {
       SelectItem(kGross);
       return false;
@@ -193,7 +193,7 @@ bool CTrnForm::AskWriteOffAccounts(const std::vector<SAllocationEntry>& entries,
     request.amount = clearingAmount;
     request.amountCurrency = clearingBankCurrency;
   }
-  if (!AskPaymentAccounts(request)) return false;
+  if (!AskPaymentAccountsInWindow(request)) return false;
   paymentWriteOffAccount = request.writeOffAccount;
   paymentDiscountAccount = request.discountAccount;
   if (viaClearing) {

@@ -20,12 +20,10 @@
 #include "documents/global.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "banking/transaction_invoice_grid.h"
 #include "controls/edit_text.h"
 #include "lists/header_edit_list.h"
 #include "records/field_numbers.h"
 #include "trnentry/entry_tables.h"
-#include "trnentry/payment_accounts_question.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/machine_event.h"
 
@@ -44,10 +42,6 @@ std::string FormatNumber(double amount) {
 
 class InvoicePaymentTest : public TransactionWindowTest {
  protected:
-  void SetUp() override {
-    TransactionWindowTest::SetUp();
-    InstallTransactionInvoiceGrid();
-  }
   static void LeaveName(CTrnForm& w, const std::string& code) { Leave(w, Item::kName, code); }
   static CEntryPane& Invoices(CTrnForm& w) {
     return dynamic_cast<CEntryPane&>(*dynamic_cast<CEdList&>(*w.GetPane(Item::kEntry)).list);
@@ -241,7 +235,6 @@ TEST_F(InvoicePaymentTest, ThePayTotalClickedBecomesTheAmount) {
 // note stays open as the debtor's credit.
 TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUserSays) {
   gGlobal->SetText("contraSuspense", "6400");
-  InstallOverpaymentWindows();
   const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
   ASSERT_FALSE(open.empty());
   const double owed = open[0].money.gross - open[0].money.amtPaid;
@@ -293,7 +286,6 @@ TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUs
   receipt.reset();
   pair.reset();
   ExpectHealthy();
-  SetExcessQuestion(nullptr);
 }
 
 // A receipt paying 5.00 less than ALPINE's oldest invoice, or a payment 5.00 less than
@@ -301,7 +293,6 @@ TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUs
 // keeps the window open with nothing written; OK saves it, the invoice paid and written
 // off, the account remembered for receipts or for payments.
 TEST_F(InvoicePaymentTest, AWriteOffAsksItsAccountBeforeTheReceiptOrPaymentIsSaved) {
-  InstallPaymentAccountsWindow();
   enum : std::int16_t { S_OK = 3, S_WRITEOFF = 5 };
   struct Side {
     bool receipt;
@@ -354,7 +345,6 @@ TEST_F(InvoicePaymentTest, AWriteOffAsksItsAccountBeforeTheReceiptOrPaymentIsSav
     EXPECT_EQ(gGlobal->Text(slot), "6400") << "remembered";
   }
   ExpectHealthy();
-  SetPaymentAccountsQuestion(nullptr);
 }
 
 // A payment to WIDGETUS, whose invoices are in US dollars, is offered from the dollar bank
@@ -362,7 +352,6 @@ TEST_F(InvoicePaymentTest, AWriteOffAsksItsAccountBeforeTheReceiptOrPaymentIsSav
 // save asks for it; Cancel writes nothing and keeps the payment open, OK writes the payment
 // and the transfer from the bank into the clearing account.
 TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyGoesThroughAClearingAccount) {
-  InstallPaymentAccountsWindow();
   CTrnForm* w = NewPaymentOfFirstInvoice("WIDGETUS");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->ChosenBank(), "1020") << "the supplier's currency's bank";
@@ -412,7 +401,6 @@ TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyGoesThroughAClearin
 // ticked and Overpay, overpays KIWIMET through a note pair that the payment pays in part.
 TEST_F(InvoicePaymentTest, APaymentAboveTheInvoicesItPaysOverpaysTheCreditorThroughANotePair) {
   gGlobal->SetText("contraSuspense", "6400");
-  InstallOverpaymentWindows();
   CTrnForm* w = NewPaymentOfFirstInvoice("KIWIMET");
   ASSERT_NE(w, nullptr);
   CEntryPane& grid = Invoices(*w);
@@ -446,7 +434,6 @@ TEST_F(InvoicePaymentTest, APaymentAboveTheInvoicesItPaysOverpaysTheCreditorThro
   EXPECT_NEAR(notePaid, 25, 0.005);
   notes.reset();
   ExpectHealthy();
-  SetExcessQuestion(nullptr);
 }
 
 }  // namespace

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "banking/invoice_payment.h"
 #include "books/entry_validity.h"
 #include "books/line_amounts.h"
 #include "books/line_operations.h"
 #include "books/save_checks.h"
+#include "lists/record_window_request.h"
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
-#include "trnentry/invoice_payment.h"
 #include "trnentry/parked_lines.h"
 
 class CAttachmentPicture;
@@ -34,9 +35,6 @@ class CEdList;
 class CSubFile;
 class CTransaction;
 struct SAutoAllocationRule;
-
-constexpr std::int16_t kTransactionForm = 20745;
-constexpr std::int16_t kTransactionWindowKind = 3;
 
 class CXEditText;
 
@@ -407,8 +405,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool TabChosenForInvoices();
   std::int16_t TabShown();
   // The amount against the allocations before a save (the refusal alerted); an excess over
-  // them is recorded as the user says (AskExcessRecording; going back refuses); write-offs
-  // and discounts ask their accounts (AskPaymentAccounts; cancelling refuses); the
+  // them is recorded as the user says (RunOverpaymentWindow; going back refuses); write-offs
+  // and discounts ask their accounts (AskPaymentAccountsInWindow; cancelling refuses); the
   // description takes the references paid when empty.
   bool CheckInvoicePayment();
   // A payment between a bank and a name of different currencies goes through a clearing

@@ -14,7 +14,7 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/transaction.h"
-#include "trnentry/transaction_rate_window.h"
+#include "dialogs/transaction_rate_window.h"
 #include "trnentry/transaction_window.h"
 
 namespace {

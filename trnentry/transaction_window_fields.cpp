@@ -16,6 +16,8 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/shared_locks.h"
 #include "accounting/smart_distribute.h"
+#include "banking/apply_overpayment_window.h"
+#include "banking/receipt_details_window.h"
 #include "books/line_amounts.h"
 #include "books/name_window_rules.h"
 #include "books/save_checks.h"
@@ -51,8 +53,6 @@
 #include "trnentry/data/validation_bases_table.h"
 #include "trnentry/data/validation_offsets_table.h"
 #include "trnentry/discount_terms_window.h"
-#include "trnentry/overpayment_offer.h"
-#include "trnentry/payer_details_dialog.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "trnentry/typing_history.h"
@@ -240,7 +240,7 @@ bool CTrnForm::CheckNameOnExit(CXEditText* field, bool typed) {
   FillAddressesFromName(!IsSet(kMailBox), !IsSet(kDelivBox));
   ShowPayerBankDetails();
   // A debtor who has overpaid before may have that money applied to invoices first.
-  if (typeCode == kTransCR && RawField16(*name, NameFields::CustomerType) == 2) OfferOverpayment(code);
+  if (typeCode == kTransCR && RawField16(*name, NameFields::CustomerType) == 2) ApplyOverpaymentFromTransaction(code);
   // The same name left again keeps what was allocated.
   if ((typeCode == kTransCR || typeCode == kTransCP) && code != invoicesNameCode)
     LoadInvoicesToPay(std::int16_t(RawField16(*name, NameFields::CustomerType)),
@@ -598,7 +598,7 @@ void CTrnForm::EditPayerDetails() {
       details.accountName = Text(*name, card ? NameFields::CreditCardNum : NameFields::AccountName);
     }
   const PayerDetails shown = details;
-  if (!RunPayerDetailsDialog(details)) return;
+  if (!RunPayerDetailsWindow(details)) return;
   // The name's details stay the name's: only details the user changed become the receipt's.
   if (own || details.bank != shown.bank || details.branch != shown.branch || details.accountName != shown.accountName) {
     SetTextField(trans, TransactionFields::SpecialBank, details.bank);

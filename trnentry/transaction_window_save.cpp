@@ -12,6 +12,8 @@
 #include "accounting/order_settings.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
+#include "banking/deposit_window.h"
+#include "banking/order_process_window.h"
 #include "books/transaction_save.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
@@ -45,8 +47,6 @@
 #include "records/transaction.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
-#include "trnentry/deposit_taking.h"
-#include "trnentry/order_process_dialog.h"
 #include "trnentry/payment_cheque.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
@@ -500,7 +500,7 @@ void CTrnForm::PostingStep() {
   }
   if (post && !posted) LogMessage("[INFO] transaction %s was not posted", Text(trans, TransactionFields::OurRef).c_str());
   if (deposit && posted)
-    TakeDeposit(trans, "The invoice has been posted to allow lodging of the deposit.\r\rPlease specify deposit amount:",
+    RunDepositWindow(trans, "The invoice has been posted to allow lodging of the deposit.\r\rPlease specify deposit amount:",
                 nullptr);
   if (print && (!post || posted)) {
     std::string text;
@@ -533,7 +533,7 @@ bool CTrnForm::ProcessOrderFromWindow(CSelection& order, std::int16_t processMod
   options.canPrint = true;
   options.printAfterProcessing = print;
   for (CDetail* line : Details()) options.hasJobLines = options.hasJobLines || !Text(*line, DetailFields::JobCode).empty();
-  if (!RunOrderProcessDialog(order, settings, options)) {
+  if (!RunOrderProcessWindow(order, settings, options)) {
     print = false;
     return false;
   }
@@ -550,7 +550,7 @@ void CTrnForm::TakeOrderDeposit() {
   // The deposit grows the order's OrderDeposit; the order is stored again inside the
   // deposit's database transaction, over what the save wrote.
   try {
-    TakeDeposit(order, "\rPlease specify deposit amount:", [&order] {
+    RunDepositWindow(order, "\rPlease specify deposit amount:", [&order] {
       const double deposited = order.GetNumber(TransactionFields::OrderDeposit);
       order.ReadWithLock();
       SetMoneyField(order, TransactionFields::OrderDeposit, deposited);

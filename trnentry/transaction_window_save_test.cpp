@@ -826,7 +826,6 @@ TEST_F(TransactionSaveTest, AnOrderDepositKilledAtAnyWriteLeavesTheDepositWholeO
   const std::string pristine = books.folder + "/Pristine.brantovale";
   std::filesystem::copy_file(books.path, pristine);
   const auto enter = [this]() -> CTrnForm* {
-    InstallDepositWindow();
     CTrnForm* w = NewOrder(kTransSO, "DELTA", "Deposit killed", {{"W100", "2"}});
     if (!w) return nullptr;
     w->SetPopupItem(Item::kProcessSO, 3);
@@ -885,7 +884,6 @@ TEST_F(TransactionSaveTest, AnOrderSavedToShipWithAnInvoiceIsProcessedIntoAPoste
   w->SetPopupItem(Item::kProcessSO, kShipWithInvoice);
   Hit(*w, Item::kProcessSO);
   // The Process Order window opens on the saved order and is accepted as it stands.
-  InstallOrderProcessWindow();
   WhenFormOpens(kSalesOrderProcessForm, 9, [](CForm& form) {
     form.AdjustControls();
     Hit(form, std::int16_t(form.defaultItem));

@@ -9,6 +9,7 @@
 #include "foundation/pstring.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/parser.h"
 
 namespace {
 
@@ -79,6 +80,19 @@ void DisposeReportSettings(CNameTable& names) {
     if (CIdentifier* identifier = names.IdentifierAt(i)) identifier->Dispose();
   }
   names.Init(names.mParent, nullptr);
+}
+
+StCallerVariables::StCallerVariables(CNameTable* variables) : mVariables(variables) {
+  if (!mVariables || mVariables == gNameTable) return;
+  mSavedParent = mVariables->mParent;
+  mVariables->mParent = gNameTable;
+  mScope.emplace(mVariables);
+}
+
+StCallerVariables::~StCallerVariables() {
+  if (!mScope) return;
+  mScope.reset();
+  mVariables->mParent = mSavedParent;
 }
 
 std::string CutReportText(const std::string& text, std::size_t limit) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "script/name_table_scope.h"
 
 class AssociativeList;
 class CNameTable;
@@ -33,6 +36,23 @@ class StReportSettings {
 
  private:
   CNameTable& mNames;
+};
+
+// Puts a caller's variables in front of the current name-table chain, and makes them current,
+// for the scope's life: what a run defines in the current names then lands in them, never in
+// the tables behind. Null, or the current table itself, changes nothing. The caller keeps
+// the table (and disposes its variables, StReportSettings).
+class StCallerVariables {
+ public:
+  explicit StCallerVariables(CNameTable* variables);
+  ~StCallerVariables();
+  StCallerVariables(const StCallerVariables&) = delete;
+  StCallerVariables& operator=(const StCallerVariables&) = delete;
+
+ private:
+  CNameTable* mVariables;
+  CNameTable* mSavedParent = nullptr;
+  std::optional<StNameTableScope> mScope;
 };
 
 // The text cut to at most limit bytes without splitting a UTF-8 sequence.

@@ -25,7 +25,6 @@
 bool gLastFormAccepted = false;
 bool gLastFormWasModified = false;
 bool gScriptHooksSuspended = false;
-std::int16_t gLastHitItem = 0;
 bool gLastValidation = true;
 
 namespace {
@@ -37,7 +36,6 @@ const ProcessStateReset kReset([] {
   gLastFormAccepted = false;
   gLastFormWasModified = false;
   gScriptHooksSuspended = false;
-  gLastHitItem = 0;
   gLastValidation = true;
   sBuilder = nullptr;
   sPictureMaker = nullptr;
@@ -85,7 +83,7 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
   savedTarget = this;
   owner = formOwner;
   doneCommand = kDoneCommand;
-  defaultItem = cancelItem = 0;
+  defaultItem = cancelItem = lastHitItem = 0;
   hasNoEditItems = true;
 
   FormHeader header;

@@ -76,6 +76,7 @@ class CForm : public CDirector {
   std::string formName;           // at most 32 bytes
   std::vector<Item> items;        // item n is items[n - 1]
   std::int16_t defaultItem = 0, cancelItem = 0, currentItem = 0;
+  std::int16_t lastHitItem = 0;   // the last item hit of this form (0 none since it opened)
   CList* radioGroups = nullptr;   // owned CObjects of the builder, keyed by their group numbers
   CBureaucrat* owner = nullptr;   // hears the completion command
   std::uint32_t doneCommand = kDoneCommand;
@@ -308,8 +309,7 @@ extern bool gLastFormAccepted;
 extern bool gLastFormWasModified;
 // Set while forms are built and while scripts set items: no field hook runs.
 extern bool gScriptHooksSuspended;
-// The last item hit of any form, and whether the last field validation passed.
-extern std::int16_t gLastHitItem;
+// Whether the last field validation passed.
 extern bool gLastValidation;
 
 // The builder of FORM items the program installs: makes the panes of the templates in the

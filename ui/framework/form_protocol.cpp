@@ -42,7 +42,7 @@ void CForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   }
   if (command > 0 && (c & kItemHitBit)) {
     const auto n = static_cast<std::int16_t>(c & 0xFFFF);
-    gLastHitItem = n;
+    lastHitItem = n;
     const bool leave = (c & kLeaveFieldBits) == kLeaveFieldBits, enter = (c & kEnterFieldBits) == kEnterFieldBits;
     if (!leave && !enter && n == defaultItem) {
       currentItem = n;

@@ -1,18 +1,8 @@
-#include "trnentry/invoice_payment.h"
+#include "banking/invoice_payment.h"
 
 #include <cmath>
 
 #include "foundation/money.h"
-
-namespace {
-
-InvoicePaymentGridMaker gMaker = nullptr;
-
-}  // namespace
-
-void SetInvoicePaymentGridMaker(InvoicePaymentGridMaker maker) { gMaker = maker; }
-
-std::unique_ptr<CInvoicePaymentGrid> MakeInvoicePaymentGrid() { return gMaker ? gMaker() : nullptr; }
 
 std::string InvoicePaymentRefusal(double amount, const std::vector<SAllocationEntry>& entries, bool receipt) {
   double sum = 0, absolute = 0;

@@ -1,4 +1,4 @@
-#include "trnentry/transaction_rate.h"
+#include "dialogs/transaction_rate.h"
 
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"

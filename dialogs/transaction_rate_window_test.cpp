@@ -2,7 +2,7 @@
 // the box is checked and the rate field off, OK leaving 0 (the system rate); unchecked, a
 // rate typed is shown against the home currency and returned; OK is off for a rate of 0 or
 // less.
-#include "trnentry/transaction_rate_window.h"
+#include "dialogs/transaction_rate_window.h"
 
 #include <gtest/gtest.h>
 

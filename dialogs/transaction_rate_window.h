@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "trnentry/transaction_rate.h"
+#include "dialogs/transaction_rate.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kTransactionRateForm = 15591;

@@ -1,9 +1,9 @@
 // Paying and receiving against invoices in the transaction window: a payment to a creditor
 // or a receipt from a debtor shows, on its "Payment on Invoice" tab, the grid of the name's
 // outstanding invoices (or, for a saved one, the allocations it recorded) in place of its
-// lines. The grid itself is the banking layer's (installed at start-up); the window reaches
-// it through CInvoicePaymentGrid. Saving turns the amounts typed into allocation entries for
-// the engine's allocation posting. Main thread.
+// lines. The grid is the Entry grid of banking (transaction_invoice_grid.h); the window
+// reaches it through CInvoicePaymentGrid. Saving turns the amounts typed into allocation
+// entries for the engine's allocation posting. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +50,6 @@ class CInvoicePaymentGrid {
   // The references of the rows paid (our reference for a receipt, theirs for a payment).
   virtual std::string PaidReferences(bool receipt) const = 0;
 };
-
-using InvoicePaymentGridMaker = std::unique_ptr<CInvoicePaymentGrid> (*)();
-void SetInvoicePaymentGridMaker(InvoicePaymentGridMaker maker);
-// A new grid from the installed maker; null when none is installed.
-std::unique_ptr<CInvoicePaymentGrid> MakeInvoicePaymentGrid();
 
 // Why the amount typed cannot be saved with the entries ("" when it can): a payment cannot
 // be negative, nor can a receipt that pays invoices; nothing allocated needs an amount above

@@ -1,6 +1,6 @@
 // The exchange rate of one US dollar transaction of the sample: the system rate of its period,
 // a rate of its own, and OK only for a positive rate.
-#include "trnentry/transaction_rate.h"
+#include "dialogs/transaction_rate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trnentry/transaction_rate_window.h"
+#include "dialogs/transaction_rate_window.h"
 
 #include "ui/framework/modal_forms.h"
 
