@@ -115,7 +115,12 @@ std::unique_ptr<ImageSurface> RenderMetafile(std::string_view bits, int width, i
   }
   auto image = std::make_unique<ImageSurface>(width, height);
   cairo_t* cairo = cairo_create(image->CairoSurface());
-  const RsvgRectangle viewport{0, 0, double(width), double(height)};
+  // Stretched to fill the picture, as a metafile drawn into a rectangle is.
+  double svgWidth = 0, svgHeight = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &svgWidth, &svgHeight) || svgWidth <= 0 || svgHeight <= 0)
+    svgWidth = width, svgHeight = height;
+  cairo_scale(cairo, width / svgWidth, height / svgHeight);
+  const RsvgRectangle viewport{0, 0, svgWidth, svgHeight};
   const bool drawn = rsvg_handle_render_document(handle, cairo, &viewport, &failure);
   cairo_destroy(cairo);
   g_object_unref(handle);

@@ -39,7 +39,7 @@ bool LooksLikeMetafile(std::string_view bits);
 // in *error, for anything damaged or past the limits.
 bool ReadMetafile(std::string_view bits, MetafileFrame* frame, std::string* error = nullptr);
 
-// The metafile drawn to fill a new transparent picture of width x height pixels; null, with
+// The metafile drawn stretched to fill a new transparent picture of width x height pixels; null, with
 // the reason in *error, when the metafile is refused, the size passes the image limits or
 // the libraries cannot draw it.
 std::unique_ptr<ImageSurface> RenderMetafile(std::string_view bits, int width, int height,
