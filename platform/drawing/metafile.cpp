@@ -33,7 +33,11 @@ bool LooksLikeMetafile(std::string_view bits) {
   return bits.size() >= kHeaderBytes && Little32(bits, 0) == kHeaderRecord && Little32(bits, 40) == kSignature;
 }
 
-bool ReadMetafile(std::string_view bits, MetafileFrame* frame, std::string* error) {
+namespace {
+
+// The checks of ReadMetafile; the length of the records up to and including the end record,
+// 0 when refused.
+std::size_t WalkMetafile(std::string_view bits, MetafileFrame* frame, std::string* error) {
   if (!LooksLikeMetafile(bits)) return Refuse(error, "the data is no enhanced metafile");
   if (bits.size() > kMaxMetafileBytes) return Refuse(error, "the metafile is too large");
   const std::uint32_t headerSize = Little32(bits, 4);
@@ -79,18 +83,26 @@ bool ReadMetafile(std::string_view bits, MetafileFrame* frame, std::string* erro
     if (type == kEndRecord) break;
   }
   if (frame) *frame = f;
-  return true;
+  return at;
+}
+
+}  // namespace
+
+bool ReadMetafile(std::string_view bits, MetafileFrame* frame, std::string* error) {
+  return WalkMetafile(bits, frame, error) != 0;
 }
 
 std::unique_ptr<ImageSurface> RenderMetafile(std::string_view bits, int width, int height, std::string* error) {
-  if (!ReadMetafile(bits, nullptr, error)) return nullptr;
+  const std::size_t length = WalkMetafile(bits, nullptr, error);
+  if (length == 0) return nullptr;
   if (width < 1 || height < 1 || width > ImageSurface::kMaxImageSide || height > ImageSurface::kMaxImageSide ||
       std::int64_t(width) * height > ImageSurface::kMaxImagePixels) {
     Refuse(error, "the metafile's picture would be too large");
     return nullptr;
   }
-  // The converter takes its input as writable bytes: it gets a copy of the checked records.
-  std::vector<char> contents(bits.begin(), bits.begin() + Little32(bits, 48));
+  // The converter takes its input as writable bytes: it gets a copy of the checked records,
+  // nothing after the end record.
+  std::vector<char> contents(bits.begin(), bits.begin() + std::ptrdiff_t(length));
   generatorOptions options{};
   char noNamespace[] = "";
   options.nameSpace = noNamespace;
