@@ -23,8 +23,7 @@
 #include "platform/testing/run_tool.h"
 #include "documents/picture_test_util.h"
 #include "documents/record_pictures.h"
-#include "script/builtins/book_document_test_util.h"
-#include "storage/plugin_folders.h"
+#include "forms/form_print_test_util.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser_test_util.h"
@@ -169,19 +168,7 @@ TEST_F(PictItemPrintTest, ImportedPicturesAtTheItemsOpacityAndDamagedOnesDrawNot
   EXPECT_EQ(canvas->Image().Pixel(150, 125), 0xFF0000FFu);
 }
 
-class CompanyLogoItemTest : public book_test::BookDocumentTest {
- protected:
-  void SetUp() override {
-    book_test::BookDocumentTest::SetUp();
-    if (HasFatalFailure()) return;
-    SetUpPlugInFolders();
-    ASSERT_TRUE(EnsureCustomPluginsFolder());
-  }
-  void TearDown() override {
-    ResetPlugInFolders();
-    book_test::BookDocumentTest::TearDown();
-  }
-};
+class CompanyLogoItemTest : public form_test::BookWithPlugInsTest {};
 
 // The company logo item draws the document's logo, a metafile or an image, scaled into its
 // box in the logo's proportions from the box's top-left corner; without a logo nothing.
