@@ -10,10 +10,12 @@
 #include "foundation/pstring.h"
 #include "output/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
+#include "platform/drawing/metafile.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
 #include "platform/window/resources.h"
+#include "platform/ui_port.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/scratch_file.h"
@@ -212,8 +214,16 @@ void CQTPicture::Draw(const Rect& r) {
     const Point extent = dc->GetTextExtent("PDF");
     dc->TextOut({frame.left + (frame.Width() - extent.x) / 2, frame.top + (frame.Height() - extent.y) / 2}, "PDF");
   } else {
-    CGDIPlusImage image(pictureData.empty() ? ReadWholeFile(filePath) : pictureData);
-    if (image.IsValid()) DrawScaled(*image.Image(), FitRect(image.Width(), image.Height(), frame));
+    const std::string bytes = pictureData.empty() ? ReadWholeFile(filePath) : pictureData;
+    if (MetafileFrame size; ReadMetafile(bytes, &size)) {
+      // A metafile is drawn afresh at the size it is shown at, its frame's shape kept.
+      const Rect fit = FitRect(std::max(1, int(std::lround(size.WidthInPoints()))),
+                               std::max(1, int(std::lround(size.HeightInPoints()))), frame);
+      if (auto image = RenderMetafile(bytes, std::max(1, fit.Width()), std::max(1, fit.Height()))) DrawScaled(*image, fit);
+    } else {
+      CGDIPlusImage image(bytes);
+      if (image.IsValid()) DrawScaled(*image.Image(), FitRect(image.Width(), image.Height(), frame));
+    }
   }
   if (framed) DrawFrame();
 }
@@ -308,7 +318,12 @@ void CDraggablePicture::DoCommand(std::int32_t command, std::int32_t a, std::int
     case kCopy: {
       MClipboard* clipboard = Clipboard();
       if (!clipboard) return;
-      const std::string png = mImage && mImage->IsValid() ? mImage->SaveAsPNG() : CQTPicture::GetPictureData();
+      std::string png = mImage && mImage->IsValid() ? mImage->SaveAsPNG() : CQTPicture::GetPictureData();
+      // The clipboard takes pictures: a metafile goes there drawn at its frame's size.
+      if (MetafileFrame size; ReadMetafile(png, &size))
+        if (auto drawn = RenderMetafile(png, std::max(1, int(std::lround(size.WidthInPoints()))),
+                                        std::max(1, int(std::lround(size.HeightInPoints())))))
+          png = drawn->EncodePNG();
       CGDIPlusImage decoded(png);
       if (!decoded.IsValid()) {
         if (command == kCopy) return;
@@ -344,6 +359,10 @@ void CDraggablePicture::DoCommand(std::int32_t command, std::int32_t a, std::int
       Str255 prompt;
       CToPStr("Choose an image file", prompt, 255);
       if (!AskOpenFile(spec, prompt, types.data(), static_cast<int>(types.size()))) return;
+      if (TypeOfPath(spec.GetPathString()) == 'PICT') {
+        TakeMetafileFile(spec.GetPathString());
+        return;
+      }
       SetImageFile(spec.GetPathString());
       Changed(true);
       return;
@@ -412,6 +431,19 @@ void CDraggablePicture::ShowContextMenu(Point point, const CMachineEvent&) {
   if (chosen) DoCommand(chosen);
 }
 
+bool CDraggablePicture::TakeMetafileFile(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path);
+  std::string error;
+  if (!ReadMetafile(bytes, nullptr, &error)) {
+    LogMessage("[ERROR] the metafile %s is not taken: %s", path.c_str(), error.c_str());
+    DoAlert("The picture cannot be used", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  SetPictureHandle(bytes);
+  Changed(true);
+  return true;
+}
+
 bool CDraggablePicture::AcceptDrag(CDropTarget& target, WParam, Point) {
   const ::DropData* data = target.Data();
   if (!data || !IsActive()) return false;
@@ -434,14 +466,9 @@ void CDraggablePicture::DropData(CDropTarget& target) {
       SetImageFile(path);
       Changed(true);
       return;
-    case 'PICT': {
-      // Pictures held as drawings: only what decodes as a picture is taken.
-      auto image = LoadImageFromFile(path);
-      if (!image->IsValid()) return;
-      SetImage(std::move(image));
-      Changed(false);
+    case 'PICT':
+      TakeMetafileFile(path);
       return;
-    }
     default: return;
   }
 }

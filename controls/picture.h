@@ -122,6 +122,10 @@ class CDraggablePicture : public CQTPicture {
   void DropData(CDropTarget& target) override;
   std::string GetPictureData() override;
 
+  // An enhanced metafile file (type 'PICT', chosen or dropped) becomes the picture as its
+  // bytes, told to the form; a file the metafile player refuses is not taken and the user
+  // is told why. True when taken.
+  bool TakeMetafileFile(const std::string& path);
   // The file becomes the picture; data (a copy) becomes the picture.
   void SetImageFile(const std::string& path);
   void SetPictureHandle(const std::string& data);

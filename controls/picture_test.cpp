@@ -13,6 +13,7 @@
 #include "controls/form_items.h"
 #include "output/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
+#include "platform/drawing/metafile_test_util.h"
 #include "platform/window/drag_drop.h"
 #include "ui/framework/drop_target.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -100,9 +101,27 @@ TEST_F(PictureTest, OneDroppedPictureFileReachesItemHitAndShows) {
   EXPECT_NE(screen->Pixel(topLeft.x + 77, topLeft.y + 25) & 0xFFFFFF, 0xFF0000u);
 }
 
+// A dropped metafile file is kept as its bytes and drawn at the pane's size in its frame's
+// shape (2:1 in the 100 x 50 pane: all of it); a damaged one is not taken.
+TEST_F(PictureTest, ADroppedMetafileIsKeptAsItIsAndDrawn) {
+  const std::string bits = metafile_test::BoxesMetafile(200, 100, {{0, 0, 200, 100, 0x0000FF}});
+  const std::string damaged = Write("damaged.emf", bits.substr(0, bits.size() - 20));
+  EXPECT_EQ(DropOnPicture({{damaged}, {}, {}}), DROPEFFECT_COPY);
+  EXPECT_FALSE(pane->HasPicture());
+  EXPECT_EQ(pane->changeCount, 0);
+  EXPECT_EQ(DropOnPicture({{Write("logo.emf", bits)}, {}, {}}), DROPEFFECT_COPY);
+  EXPECT_EQ(pane->changeCount, 1);
+  EXPECT_EQ(pane->GetPictureData(), bits);
+  auto screen = host.Screenshot();
+  const Point topLeft = ws.ClientToScreen(form->window->hwnd, {100, 10});
+  EXPECT_EQ(screen->Pixel(topLeft.x + 5, topLeft.y + 25) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(screen->Pixel(topLeft.x + 95, topLeft.y + 45) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(PictureTest, RefusedDropsChangeNothing) {
   const std::string other = Write("other.png", SolidPNG(4, 4, 0xFF00FF00));
   const std::string text = Write("notes.txt", "text");
+  const std::string metafile = Write("logo.emf", metafile_test::BoxesMetafile(20, 10, {{0, 0, 20, 10, 0xFF}}));
   const struct {
     const char* what;
     DropData data;
@@ -110,6 +129,7 @@ TEST_F(PictureTest, RefusedDropsChangeNothing) {
       {"two picture files", {{png, other}, {}, {}}},
       {"a file of another type", {{text}, {}, {}}},
       {"a drag from inside the program", {{png}, {kHandshakeClipFormat}, {}}},
+      {"a metafile from inside the program", {{metafile}, {kHandshakeClipFormat}, {}}},
       {"nothing at all", {{}, {}, {}}},
   };
   for (const auto& c : cases) {

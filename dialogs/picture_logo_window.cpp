@@ -37,7 +37,7 @@ bool CLogoWindow::Before(void* parameter) {
     pane->deleteFlag = true;
     pane->item = kLogoPictureItem;
     std::string data;
-    if (GetUserImage(kLogoPictureKey, data)) pane->SetPictureHandle(data);
+    if (GetLogoPicture(data)) pane->SetPictureHandle(data);
   }
   SetChecked(kPrintLogo, gGlobal && gGlobal->Boolean(kBooleanPrintLogo));
   SetChecked(kPrintAddress, gGlobal && gGlobal->Boolean(kBooleanPrintAddress));

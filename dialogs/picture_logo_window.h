@@ -2,7 +2,8 @@
 // picture pane, with Cut, Copy, Paste, Clear and Import... beside it and the two settings
 // of the printed statements and invoices: Print This Logo and Print Address & Phone Nºs.
 // A picture taken in (imported, pasted or dropped) is kept 144 pixels high, its shape
-// kept; OK stores it as the document's "logo" picture (the user pictures of the pictures
+// kept; an enhanced metafile (an .emf file chosen or dropped) is kept as it is, drawn
+// afresh at each size. OK stores it as the document's "logo" picture (the user pictures of the pictures
 // folder) unless it is still larger than 799,900 bytes, when the user is told and the
 // window stays; Cancel leaves the stored one and the settings alone. Main thread; a
 // document open.
@@ -21,7 +22,8 @@ constexpr std::size_t kMostLogoBytes = 799900;
 constexpr int kLogoHeight = 144;
 
 // The picture data drawn again 144 pixels high (its width in proportion), in its compact
-// encoding; the data as it was when it is no picture or is that high already.
+// encoding; the data as it was when it is no image (a metafile among them) or is that high
+// already.
 std::string LogoAtPrintedHeight(const std::string& data);
 
 class CLogoWindow : public CForm {

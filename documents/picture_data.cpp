@@ -4,6 +4,7 @@
 
 
 #include "foundation/byte_order.h"
+#include "platform/drawing/metafile.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ std::string PictureDataExtension(std::string_view data) {
   if (StartsWith(data, "II") || StartsWith(data, "MM")) return "tif";
   if (StartsWith(data, "BM")) return "bmp";
   if (StartsWith(data, "8BPS")) return "psd";
+  if (LooksLikeMetafile(data)) return "emf";
   return "";
 }
 
@@ -150,5 +152,6 @@ bool IsWholePicture(std::string_view data) {
   if (extension == "gif") return !GifSize(data).IsEmpty();
   if (extension == "bmp") return !BmpSize(data).IsEmpty();
   if (extension == "tif") return WholeTiff(data);
+  if (extension == "emf") return ReadMetafile(data, nullptr);
   return false;
 }

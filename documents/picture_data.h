@@ -11,6 +11,8 @@
 //   gif  "GIF87a" or "GIF89a" and a non-zero screen size
 //   tif  "II*\0" or "MM\0*" and at least a header (8 bytes)
 //   bmp  "BM", a header of 26 bytes and a file size field no larger than the data
+//   emf  an enhanced metafile whose header and records the metafile player accepts
+//        (platform/drawing/metafile.h)
 //   psd  never (found, but not stored)
 #pragma once
 
@@ -21,7 +23,7 @@
 #include "foundation/types.h"
 
 // The extension the first bytes give: "%PDF" pdf, FF D8 jpg, 89 "PNG" png, "GIF" gif,
-// "II" or "MM" tif, "BM" bmp, "8BPS" psd; empty for anything else.
+// "II" or "MM" tif, "BM" bmp, "8BPS" psd, a metafile header emf; empty for anything else.
 std::string PictureDataExtension(std::string_view data);
 
 // The file type of data exchanged through the command stream: 'JPEG' (FF D8), 'PNG '

@@ -1,5 +1,6 @@
 // Picture data judged by its bytes, on real pictures (a JPEG written by libjpeg, a PNG and
-// a PDF that pdftotext reads) and on every cut and flipped byte of them.
+// a PDF that pdftotext reads, a small enhanced metafile) and on every cut and flipped byte
+// of them.
 #include "documents/picture_data.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ TEST(PictureDataTest, TheFirstBytesNameTheKind) {
       {"MM", "tif", 0},
       {"BM6", "bmp", 0},
       {"8BPS", "psd", 0},
+      {Fixture("logo.emf"), "emf", 0},
+      {Fixture("logo.emf").substr(0, 40), "", 0},
       {"\xFF", "", 0},
       {"PNG", "", 0},
       {"", "", 0},
@@ -41,7 +44,7 @@ TEST(PictureDataTest, RealPicturesAreWholeAndSized) {
     const char* name;
     std::uint32_t width;
     std::uint32_t height;
-  } cases[] = {{"receipt.jpg", 64, 48}, {"logo.png", 40, 30}, {"receipt.pdf", 0, 0}};
+  } cases[] = {{"receipt.jpg", 64, 48}, {"logo.png", 40, 30}, {"receipt.pdf", 0, 0}, {"logo.emf", 0, 0}};
   for (const Case& c : cases) {
     const std::string data = Fixture(c.name);
     ASSERT_GT(data.size(), 100u) << c.name;
@@ -61,7 +64,7 @@ TEST(PictureDataTest, RealPicturesAreWholeAndSized) {
 
 // A picture cut anywhere (a broken download, a full disk) is not whole.
 TEST(PictureDataTest, EveryCutPictureIsRefused) {
-  for (const char* name : {"receipt.jpg", "logo.png", "receipt.pdf"}) {
+  for (const char* name : {"receipt.jpg", "logo.png", "receipt.pdf", "logo.emf"}) {
     const std::string data = Fixture(name);
     // The PDF's last byte is the newline after "%%EOF".
     const std::size_t keep = std::string(name).ends_with(".pdf") ? 1 : 0;

@@ -107,8 +107,15 @@ bool GetUserImage(std::string_view key, std::string& data) {
   return ReadPictureFileOf(PictureFolderKind::kUser, Base(key), data);
 }
 
+bool GetLogoPicture(std::string& data, FourCharCode* kind) {
+  const bool found = GetUserImage(kLogoPictureKey, data) && !data.empty();
+  if (!found) data.clear();
+  if (kind) *kind = found && PictureDataExtension(data) == "emf" ? kLogoMetafileKind : kLogoImageKind;
+  return found;
+}
+
 std::string PrintedLogoPicture() {
   std::string logo;
-  if (gGlobal && gGlobal->Boolean(kBooleanPrintLogo) && !GetUserImage(kLogoPictureKey, logo)) logo.clear();
+  if (gGlobal && gGlobal->Boolean(kBooleanPrintLogo)) GetLogoPicture(logo);
   return logo;
 }

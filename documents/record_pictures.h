@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/types.h"
 #include "storage/file_spec.h"
 
 // The kinds of picture: "product" for a product code, any other text for a user key.
@@ -50,8 +51,14 @@ bool ImportProductPictureFile(std::string_view code, const CFileSpec& source);
 bool GetProductImage(std::string_view code, std::string& data);
 bool GetUserImage(std::string_view key, std::string& data);
 
-// The key under which the company logo is kept among the document's user pictures.
+// The key under which the company logo is kept among the document's user pictures, as
+// image data or as an enhanced metafile (stored with the extension "emf").
 constexpr const char* kLogoPictureKey = "logo";
+// The logo's kinds: an enhanced metafile, or image data.
+constexpr FourCharCode kLogoMetafileKind = MakeFourCharCode(".EMF");
+constexpr FourCharCode kLogoImageKind = MakeFourCharCode("GRAF");
+// The logo picture and its kind (by its bytes); false, kind 'GRAF', when there is none.
+bool GetLogoPicture(std::string& data, FourCharCode* kind = nullptr);
 // The logo picture's bytes when the document is set to print its logo and holds one, else
 // empty (forms and reports then print the company name in its place).
 std::string PrintedLogoPicture();

@@ -139,6 +139,29 @@ TEST_F(RecordPicturesTest, ARefusedPictureKeepsTheOldOne) {
   EXPECT_EQ(ReadFile(Pictures("Products") / "P1.png"), png);
 }
 
+// The logo is kept as what it is: a metafile as "logo.emf" and told as one, image data as
+// 'GRAF'; a damaged metafile file is refused and the logo kept.
+TEST_F(RecordPicturesTest, TheLogoKeepsItsKind) {
+  std::string data;
+  FourCharCode kind = 0;
+  EXPECT_FALSE(GetLogoPicture(data, &kind));
+  EXPECT_EQ(kind, kLogoImageKind);
+  const std::string emf = Fixture("logo.emf");
+  ASSERT_TRUE(LoadPictureFile(kLogoPictureKey, Source("Logo.EMF", emf), kUserPictureKind));
+  EXPECT_EQ(Files("User"), std::vector<std::string>{"logo.emf"});
+  ASSERT_TRUE(GetLogoPicture(data, &kind));
+  EXPECT_EQ(data, emf);
+  EXPECT_EQ(kind, kLogoMetafileKind);
+  EXPECT_FALSE(LoadPictureFile(kLogoPictureKey, Source("cut.emf", emf.substr(0, emf.size() - 4)), kUserPictureKind));
+  EXPECT_FALSE(StorePictureData(kLogoPictureKey, emf.substr(0, 120), kUserPictureKind));
+  ASSERT_TRUE(GetLogoPicture(data, &kind));
+  EXPECT_EQ(data, emf);
+  ASSERT_TRUE(StorePictureData(kLogoPictureKey, Fixture("logo.png"), kUserPictureKind));
+  EXPECT_EQ(Files("User"), std::vector<std::string>{"logo.png"});
+  ASSERT_TRUE(GetLogoPicture(data, &kind));
+  EXPECT_EQ(kind, kLogoImageKind);
+}
+
 TEST_F(RecordPicturesTest, NoPicturesFolderFindsAndStoresNothing) {
   ResetWellKnownFolders();
   SetUpPlugInFolders();  // no document open

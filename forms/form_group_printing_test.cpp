@@ -19,22 +19,15 @@
 
 namespace {
 
-class FormGroupPrintingTest : public book_test::BookDocumentTest {
+class FormGroupPrintingTest : public form_test::BookWithPlugInsTest {
  protected:
   void SetUp() override {
-    book_test::BookDocumentTest::SetUp();
+    form_test::BookWithPlugInsTest::SetUp();
     if (HasFatalFailure()) return;
-    SetUpPlugInFolders();
-    ASSERT_TRUE(EnsureCustomPluginsFolder());
     forms = PlugInFolderSpec(PlugInFolder::CustomForms).GetPathString();
     book_test::AddTransaction("INV1", 202, {{"1000", 10}});
     book_test::AddTransaction("INV2", 202, {{"1000", 20}});
   }
-  void TearDown() override {
-    ResetPlugInFolders();
-    book_test::BookDocumentTest::TearDown();
-  }
-
   // A layout of the custom forms folder that prints text on each record's page.
   void WriteMember(const std::string& name, const std::string& text) {
     FormLayout layout = form_test::Layout("INVC");

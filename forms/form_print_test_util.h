@@ -18,9 +18,26 @@
 #include "foundation/memory.h"
 #include "output/output_device.h"
 #include "platform/drawing/graphics.h"
+#include "script/builtins/book_document_test_util.h"
+#include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 
 namespace form_test {
+
+// A book document with the plug-in folders set up beside it (custom forms, pictures).
+class BookWithPlugInsTest : public book_test::BookDocumentTest {
+ protected:
+  void SetUp() override {
+    book_test::BookDocumentTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetUpPlugInFolders();
+    ASSERT_TRUE(EnsureCustomPluginsFolder());
+  }
+  void TearDown() override {
+    ResetPlugInFolders();
+    book_test::BookDocumentTest::TearDown();
+  }
+};
 
 // A text item without border or fill, 20 points high at top.
 inline Owned<CFormItem> Text(const std::string& text, std::int16_t top = 10) {

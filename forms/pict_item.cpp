@@ -22,6 +22,7 @@
 #include "output/canvas.h"
 #include "output/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
+#include "platform/drawing/metafile.h"
 #include "platform/embedded_resources.h"
 #include "storage/xml_writer.h"
 
@@ -171,6 +172,32 @@ void DrawBuiltinImage(MCanvas& canvas, const std::string& name, const Rect& rect
   DrawFitted(canvas, std::string(reinterpret_cast<const char*>(resource->data), resource->size), rect);
 }
 
+// The document's logo scaled into the bounds in its proportions from their top-left corner
+// (not centred): a metafile by its frame's size in points, image data by its pixels.
+void DrawCompanyLogo(MCanvas& canvas, const Rect& bounds) {
+  std::string data;
+  FourCharCode kind = 0;
+  if (!GetLogoPicture(data, &kind)) {
+    LogMessage("[ERROR] the document has no company logo picture");
+    return;
+  }
+  double width = 0, height = 0;
+  if (MetafileFrame frame; kind == kLogoMetafileKind && ReadMetafile(data, &frame)) {
+    width = frame.WidthInPoints(), height = frame.HeightInPoints();
+  } else if (const PictureSize size = GetPictureSize(data); !size.IsEmpty()) {
+    width = size.width, height = size.height;
+  }
+  if (width <= 0 || height <= 0) {
+    LogMessage("[ERROR] the company logo cannot be read; nothing is drawn");
+    return;
+  }
+  const double scale = std::min(double(bounds.Height()) / height, double(bounds.Width()) / width);
+  const Rect target{bounds.left, bounds.top, bounds.left + std::int32_t(std::lround(width * scale)),
+                    bounds.top + std::int32_t(std::lround(height * scale))};
+  if (kind == kLogoMetafileKind) canvas.DrawMetafile(data, target, 1);
+  else canvas.DrawImage(data, target, 1);
+}
+
 }  // namespace
 
 bool CPictItem::CompactForStoring() {
@@ -193,7 +220,7 @@ void CPictItem::Print(std::int32_t, const FormPrintContext& context) {
     if (imageType == kGraf || imageType == kPdf)
       canvas.DrawImage(imageBytes, rect, 1);
     else if (imageType)
-      LogMessage("[ERROR] metafile pictures are not drawn");
+      canvas.DrawMetafile(imageBytes, rect, 1);
   } else if (option == kPictureBarcode) {
     DrawBarcode(canvas, PictureText(source, context.names), rect);
   } else if (option == kPictureProductImage) {
@@ -206,7 +233,7 @@ void CPictItem::Print(std::int32_t, const FormPrintContext& context) {
     else
       DrawBuiltinImage(canvas, name, rect);
   } else if (option == kPictureCompanyLogo) {
-    LogMessage("[ERROR] the document has no company logo picture");
+    DrawCompanyLogo(canvas, rect);
   }
   canvas.SetForeColour(colour, 1.0f);
   if (shadow) canvas.EndShadowLayer();

@@ -1,7 +1,7 @@
 // Picture items drawn onto a page picture: barcodes and QR codes fitted into their boxes
 // and read back by an independent scanner (zbarimg), Code 128 at natural size cut at the
-// box, imported pictures at the item's opacity, pictures that do not decode drawing
-// nothing, and the picture compacted once when the layout is stored.
+// box, imported pictures and metafiles at the item's opacity, pictures that do not decode
+// drawing nothing, and the picture compacted once when the layout is stored.
 #include "forms/pict_item.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,12 @@
 #include "output/barcodes.h"
 #include "output/canvas.h"
 #include "output/canvas_test_scene.h"
+#include "platform/drawing/metafile_test_util.h"
 #include "platform/drawing/picture_codec.h"
 #include "platform/testing/run_tool.h"
+#include "documents/picture_test_util.h"
+#include "documents/record_pictures.h"
+#include "forms/form_print_test_util.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser_test_util.h"
@@ -28,6 +32,15 @@ namespace {
 
 constexpr int kPage = 640;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+// The smallest rectangle holding every pixel of the page that is not white.
+Rect InkedIn(ImageSurface& page) {
+  Rect r{kPage, kPage, 0, 0};
+  for (int y = 0; y < kPage; ++y)
+    for (int x = 0; x < kPage; ++x)
+      if (page.Pixel(x, y) != kWhite) r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
+  return r;
+}
 
 class PictItemPrintTest : public ParserStateTest {
  protected:
@@ -64,14 +77,7 @@ class PictItemPrintTest : public ParserStateTest {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   }
-  // The smallest rectangle holding every pixel that is not white.
-  Rect Inked() {
-    Rect r{kPage, kPage, 0, 0};
-    for (int y = 0; y < kPage; ++y)
-      for (int x = 0; x < kPage; ++x)
-        if (canvas->Image().Pixel(x, y) != kWhite) r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
-    return r;
-  }
+  Rect Inked() { return InkedIn(canvas->Image()); }
 
   CNameTable* names = nullptr;
   std::unique_ptr<COffscreenCanvas> canvas;
@@ -151,6 +157,41 @@ TEST_F(PictItemPrintTest, ImportedPicturesAtTheItemsOpacityAndDamagedOnesDrawNot
   item.Print(1, FormPrintContext{canvas.get(), nullptr, names, 1});
   EXPECT_EQ(Inked(), (Rect{kPage, kPage, 0, 0})) << "nothing drawn";
   EXPECT_NE(GetLastMessage().find("cannot be read; nothing is drawn"), std::string::npos) << GetLastMessage();
+
+  // An imported metafile fills its box.
+  canvas->FillRect(Rect{0, 0, kPage, kPage});
+  item.imageType = MakeFourCharCode(".EMF");
+  item.imageBytes = metafile_test::BoxesMetafile(20, 10, {{0, 0, 20, 10, 0xFF0000}});
+  item.fillOpacity = 100;
+  item.Print(1, FormPrintContext{canvas.get(), nullptr, names, 1});
+  EXPECT_EQ(Inked(), (Rect{100, 100, 200, 150}));
+  EXPECT_EQ(canvas->Image().Pixel(150, 125), 0xFF0000FFu);
+}
+
+class CompanyLogoItemTest : public form_test::BookWithPlugInsTest {};
+
+// The company logo item draws the document's logo, a metafile or an image, scaled into its
+// box in the logo's proportions from the box's top-left corner; without a logo nothing.
+TEST_F(CompanyLogoItemTest, TheLogoFillsTheBoxFromItsCorner) {
+  const struct {
+    const char* what;
+    std::string logo;
+    Rect drawn;
+  } cases[] = {
+      {"a metafile 2:1", picture_test::Fixture("logo.emf"), {100, 100, 300, 200}},
+      {"a picture 4:3", picture_test::Fixture("logo.png"), {100, 100, 300, 250}},
+      {"no logo", "", {kPage, kPage, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(StorePictureData(kLogoPictureKey, c.logo, kUserPictureKind)) << c.what;
+    auto page = MakeOffscreenCanvas(kPage, kPage, false);
+    page->EraseRect(Rect{0, 0, kPage, kPage});
+    CPictItem item;
+    item.option = kPictureCompanyLogo;
+    item.rect = {100, 100, 300, 300};
+    item.Print(1, FormPrintContext{page.get(), nullptr, nullptr, 1});
+    EXPECT_EQ(InkedIn(page->Image()), c.drawn) << c.what;
+  }
 }
 
 TEST(PictItemStoringTest, TheImportedPictureIsCompactedOnce) {

@@ -1220,3 +1220,12 @@ std::string CPrintingJourney::Documents() const { return Home() + "/Documents"; 
 std::string CPrintingJourney::PdfText(const std::string& pdf) {
   return RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
 }
+
+void CPrintingJourney::PrintStatementsToPdf() {
+  ASSERT_NO_FATAL_FAILURE(Choose({"Command", "Print Statements..."}));
+  ASSERT_TRUE(WaitForWindow("Print Statements")) << Screen();
+  Click("Preview", "Print Statements");
+  Click("PDF File");
+  Click("Print", "Print Statements");
+  ASSERT_TRUE(WaitUntilGone("Print Statements")) << Screen();
+}

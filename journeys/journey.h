@@ -313,5 +313,8 @@ class CPrintingJourney : public CJourney {
   std::string Documents() const;
   // The text of a PDF as pdftotext lays it out ("" when it cannot be read).
   static std::string PdfText(const std::string& pdf);
+  // Command > Print Statements... sent to PDF File with what the window proposes; the window
+  // closes and the statements are in Documents() + "/Statements.pdf" once the program ends.
+  void PrintStatementsToPdf();
 };
 

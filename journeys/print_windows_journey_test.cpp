@@ -23,25 +23,14 @@
 
 namespace fs = std::filesystem;
 
-class PrintWindowsJourney : public CJourney {
+class PrintWindowsJourney : public CPrintingJourney {
  protected:
-  void SetUp() override {
-    CJourney::SetUp();
-    fs::create_directories(Documents());
-    WithoutPrintServer();
-  }
-  std::string Documents() const { return Home() + "/Documents"; }
-  static std::string Text(const std::string& pdf) { return RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or(""); }
+  static std::string Text(const std::string& pdf) { return PdfText(pdf); }
 };
 
 TEST_F(PrintWindowsJourney, StatementsGoToAPdfInTheDocumentsFolder) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  ASSERT_NO_FATAL_FAILURE(Choose({"Command", "Print Statements..."}));
-  ASSERT_TRUE(WaitForWindow("Print Statements")) << Screen();
-  Click("Preview", "Print Statements");
-  Click("PDF File");
-  Click("Print", "Print Statements");
-  ASSERT_TRUE(WaitUntilGone("Print Statements")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(PrintStatementsToPdf());
   ASSERT_NO_FATAL_FAILURE(Exit());
   const std::string pdf = Documents() + "/Statements.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << pdf;

@@ -18,6 +18,7 @@
 #include "output/pdf_document.h"
 #include "output/shadow_layer.h"
 #include "output/wrapped_lines.h"
+#include "platform/drawing/metafile.h"
 #include "storage/xml_writer.h"
 
 float TextScale = 1.0f;
@@ -660,6 +661,10 @@ void MCanvas::MeasureWrappedText(const char* text, std::int16_t length, Rect& r,
 // Pictures ---------------------------------------------------------------------------------
 
 void MCanvas::DrawImage(std::string_view bytes, const Rect& r, std::int32_t pdfPage) {
+  if (LooksLikeMetafile(bytes)) {
+    DrawMetafile(bytes, r, pdfPage);
+    return;
+  }
   const Rect o = Offset(r, mOriginH, mOriginV);
   if (mSpool) {
     const bool pdf = bytes.substr(0, 4) == "%PDF";
@@ -680,6 +685,32 @@ void MCanvas::DrawImage(std::string_view bytes, const Rect& r, std::int32_t pdfP
   ImageDrawOptions options;
   options.opacity = mForeAlpha / 255.0;
   mPainter->DrawImage(*image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
+}
+
+void MCanvas::DrawMetafile(std::string_view bits, const Rect& r, std::int32_t) {
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  if (mSpool) {
+    AddRect(*mSpool, o);
+    mSpool->OpenTag("emf");
+    mSpool->Write(HexEncodeBytes(bits.data(), bits.size()));
+    mSpool->CloseTag("emf");
+    return;
+  }
+  if (!mGraphics) return;
+  const double width = o.right - o.left, height = o.bottom - o.top;
+  if (width <= 0 || height <= 0) return;
+  const double perUnit = std::min(kMetafilePixelsPerUnit, std::sqrt(kMostMetafilePixels / (width * height)));
+  std::string error;
+  std::unique_ptr<ImageSurface> image =
+      RenderMetafile(bits, std::max(1, int(std::lround(width * perUnit))), std::max(1, int(std::lround(height * perUnit))),
+                     &error);
+  if (!image) {
+    LogMessage("[ERROR] a metafile of %ld bytes is not drawn: %s", long(bits.size()), error.c_str());
+    return;
+  }
+  ImageDrawOptions options;
+  options.opacity = mForeAlpha / 255.0;
+  mPainter->DrawImage(*image, o.left, o.top, width, height, options);
 }
 
 void MCanvas::DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, bool dim, const COLORREF* tint,

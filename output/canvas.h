@@ -39,6 +39,10 @@ extern float TextScale;  // font sizes are multiplied by it (1.0)
 
 // Alignment codes of the text operations.
 constexpr char kAlignLeft = 0;
+// Metafiles are drawn on pictures of this many pixels a unit (288 dpi on a page in
+// points), fewer where the picture would pass kMostMetafilePixels.
+constexpr double kMetafilePixelsPerUnit = 4;
+constexpr double kMostMetafilePixels = 16.0 * 1024 * 1024;
 constexpr char kAlignCentre = 1;
 constexpr char kAlignRight = -1;
 
@@ -87,8 +91,14 @@ class MCanvas {
   virtual void DrawArc(const Rect& r, double start, double finish);
   virtual double SetPenWidth(float width);
   virtual void SetPenStyle(bool dotted, bool dashed, std::int16_t cap, std::int16_t join);
-  // Draws encoded picture bytes (PNG) scaled into r; bytes that do not decode draw nothing.
+  // Draws encoded picture bytes (PNG, JPEG, or an enhanced metafile, which goes to
+  // DrawMetafile) scaled into r; bytes that do not decode draw nothing.
   virtual void DrawImage(std::string_view bytes, const Rect& r, std::int32_t pdfPage);
+  // Draws an enhanced metafile's bits (platform/drawing/metafile.h) scaled into r: in spool
+  // mode an emf element; otherwise the metafile is drawn onto a picture of up to
+  // kMetafilePixelsPerUnit pixels a unit and that is placed as an image. A metafile the
+  // player refuses draws nothing (logged with the reason).
+  virtual void DrawMetafile(std::string_view bits, const Rect& r, std::int32_t pdfPage);
   // Draws a decoded picture; nothing in spool mode.
   virtual void DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, bool dim, const COLORREF* tint,
                                float tintAlpha);

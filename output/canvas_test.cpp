@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/base64.h"
 #include "foundation/num_formatter.h"
 #include "output/canvas_test_scene.h"
 #include "platform/testing/run_tool.h"
@@ -240,6 +241,9 @@ TEST(CanvasSpoolTest, RecordsDocumentFramingArrowsAndPictures) {
   spool.canvas.DrawLine(5, 5, 15, 25, false, true);
   spool.canvas.DrawLine(5, 5, 15, 25, false, false);
   spool.canvas.DrawImage(std::string("\x01\xab\xff", 3), Rect{5, 5, 10, 10}, 1);
+  // A metafile, even one given as picture bytes, is spooled as what it is.
+  const std::string metafile = metafile_test::BoxesMetafile(20, 10, {});
+  spool.canvas.DrawImage(metafile, Rect{5, 5, 25, 15}, 1);
   const std::string& xml = spool.Finish();
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>\n<document>\n", 0), 0u) << xml;
   EXPECT_NE(xml.find("<paperrect left=\"-18\" top=\"-18\" right=\"594\" bottom=\"774\" />"), std::string::npos);
@@ -249,6 +253,10 @@ TEST(CanvasSpoolTest, RecordsDocumentFramingArrowsAndPictures) {
   EXPECT_NE(xml.find("arrow=\"start\""), std::string::npos);
   EXPECT_NE(xml.find("<line l=\"0\" t=\"0\" r=\"10\" b=\"20\" />"), std::string::npos);
   EXPECT_NE(xml.find(">01abff</image>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<emf b=\"10\" r=\"20\" t=\"0\" l=\"0\">" + HexEncodeBytes(metafile.data(), metafile.size()) +
+                     "</emf>"),
+            std::string::npos)
+      << xml;
 }
 
 TEST(CanvasSpoolTest, WholeScenesAreWellFormedXML) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "output/canvas.h"
+#include "platform/drawing/metafile_test_util.h"
 
 namespace canvas_test {
 
@@ -110,6 +111,17 @@ inline void Pictures(MCanvas& c) {
   c.DrawImage("not a picture", Rect{110, 90, 230, 150}, 1);
 }
 
+// Metafiles: one drawn through DrawMetafile, one through DrawImage (which hands it on), and
+// a damaged one that draws nothing.
+inline void Metafiles(MCanvas& c) {
+  const std::string boxes =
+      metafile_test::BoxesMetafile(200, 100, {{0, 0, 100, 100, 0x2020D0}, {100, 0, 200, 100, 0xD04020}});
+  c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
+  c.DrawMetafile(boxes, Rect{10, 10, 110, 60}, 1);
+  c.DrawImage(boxes, Rect{120, 10, 220, 110}, 1);
+  c.DrawMetafile(boxes.substr(0, boxes.size() - 20), Rect{10, 80, 110, 130}, 1);
+}
+
 inline void Shadows(MCanvas& c) {
   const Rect box{20, 20, 120, 80};
   c.BeginShadowLayer(6, -6, 4, &box);
@@ -131,7 +143,7 @@ struct Scene {
 
 inline const Scene kScenes[] = {{"rectangles", Rectangles}, {"lines", Lines},        {"arcs", Arcs},
                                 {"text", Texts},            {"wrapped", WrappedTexts}, {"pictures", Pictures},
-                                {"shadows", Shadows}};
+                                {"shadows", Shadows},       {"metafiles", Metafiles}};
 
 // A white offscreen canvas of the scene size.
 inline std::unique_ptr<COffscreenCanvas> WhiteCanvas() {

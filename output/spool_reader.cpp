@@ -347,6 +347,10 @@ void SpoolPlayer::EndInPage(const char* tag) {
     std::string bytes(mText.size() / 2, '\0');
     HexDecodeBytes(mText.data(), bytes.size(), bytes.data());
     canvas->DrawImage(bytes, s.Box(), s.pdfPage);
+  } else if (name == "emf") {
+    std::string bits(mText.size() / 2, '\0');
+    HexDecodeBytes(mText.data(), bits.size(), bits.data());
+    canvas->DrawMetafile(bits, s.Box(), s.pdfPage);
   } else if (name == "builtin") {
     DrawBuiltin();
   } else if (name == "transparencylayer") {

@@ -193,7 +193,16 @@ class CReport : public MCanvas {
   // A heading line across the current ruler's first cell: the logo picture where the output
   // draws pictures (not text, HTML or e-mail), below it the lines it covers; otherwise, and
   // without a picture, the company name in 18-point type. The cell's type size stays as it was.
+  // A logo that is an enhanced metafile is drawn by DrawMetafile, image data in the cell.
   void PrintLogo(std::string_view picture, const std::string& company);
+  // A logo metafile at the current line, at its frame's size in points, made narrower to the
+  // first cell's width (unless picturesInPlace) and lower to 72 points, its proportions
+  // kept; centred or right-aligned in the printable width by the first tab's alignment ('C';
+  // 'R' or 'D'). On a line with no line left below it, a page that holds more than one line
+  // below its header is ended first (unless picturesInPlace). Returns the drawn height; 0
+  // when nothing was drawn (not drawn output, an error, a metafile the player refuses).
+  using MCanvas::DrawMetafile;
+  std::int32_t DrawMetafile(std::string_view bits);
   // Page set-up and margins: no dialogs in fixed-page (headless) runs, which answer false.
   // PageSetup runs the program's page set-up window (output/printer_chooser.h) on the
   // print record; true when accepted, the page rectangles then follow the choice.

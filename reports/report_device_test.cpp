@@ -274,6 +274,90 @@ TEST_F(ReportDeviceTest, PrintLogoDrawsThePictureOrTheCompanyNameLarge) {
   }
 }
 
+// The box of a page's pixels near the colour (within 40 a channel), empty when none are.
+Rect ColouredBox(ImageSurface& page, std::uint32_t rgb) {
+  Rect box{page.Width(), page.Height(), 0, 0};
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x) {
+      const std::uint32_t p = page.Pixel(x, y);
+      bool near = true;
+      for (int shift : {0, 8, 16}) near = near && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
+      if (!near) continue;
+      box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+  return box;
+}
+
+// A metafile logo is drawn at its frame's size (50 x 25 mm: 142 x 71 points) where the first
+// tab's alignment puts it, with the next line below it and no company name; a spool carries
+// it as an emf element; an e-mail attachment (PDF once open) prints the name instead.
+TEST_F(ReportDeviceTest, AMetafileLogoIsDrawnAtItsFrameSize) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP() << "poppler's tools are not installed";
+  const std::string logo = picture_test::Fixture("logo.emf");
+  ASSERT_FALSE(logo.empty());
+  for (const char alignment : {'L', 'C', 'R'}) {
+    CReport report;
+    report.Setup("Logo", nullptr, nullptr);
+    report.printTitle = report.printDate = report.printPageNumbers = false;
+    report.outputFile = Path("logo.pdf");
+    ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+    report.NewRuler()->tabs.front().alignment = alignment;
+    report.PrintLogo(logo, "Duvi Widgets");
+    report.PutLine("Next\n");
+    const Rect paper = report.paperRect;
+    const auto margins = report.margins;
+    report.CloseReport(true);
+    ASSERT_EQ(report.errorCode, 0);
+    std::map<std::string, PdfWord> byText;
+    for (const PdfWord& word : PdfWords(Path("logo.pdf"))) byText[word.text] = word;
+    EXPECT_FALSE(byText.count("Duvi")) << alignment;
+    ASSERT_TRUE(RunOracle({"pdftoppm", "-r", "72", "-png", "-singlefile", Path("logo.pdf"), Path("logo")}));
+    std::unique_ptr<ImageSurface> page = DecodeImage(picture_test::FileBytes(Path("logo.png")));
+    ASSERT_TRUE(page);
+    const Rect red = ColouredBox(*page, 0xD02020), blue = ColouredBox(*page, 0x2040D0);
+    EXPECT_NEAR(red.right - red.left, 142, 2) << alignment;
+    EXPECT_NEAR(red.bottom - red.top, 71, 2) << alignment;
+    EXPECT_NEAR((blue.top + blue.bottom) / 2.0, (red.top + red.bottom) / 2.0, 2) << "the bar across its middle";
+    const double printLeft = margins[0], printRight = (paper.right - paper.left) - margins[2];
+    const double expectedLeft = alignment == 'L' ? printLeft
+                                : alignment == 'C' ? (printLeft + printRight - 142) / 2
+                                                   : printRight - 142;
+    EXPECT_NEAR(red.left, expectedLeft, 3) << alignment;
+    ASSERT_TRUE(byText.count("Next"));
+    EXPECT_GT(byText["Next"].yMin, red.bottom - 1) << alignment;
+  }
+  {
+    CReport report;
+    report.Setup("Logo", nullptr, nullptr);
+    report.outputFile = Path("logo.xml");
+    ASSERT_TRUE(report.OpenReport(kReportXMLSpool, 0));
+    report.NewRuler();
+    report.PrintLogo(logo, "Duvi Widgets");
+    report.CloseReport(true);
+    const std::string spool = picture_test::FileBytes(Path("logo.xml"));
+    const std::smatch found = [&] {
+      std::smatch m;
+      std::regex_search(spool, m, std::regex("<emf b=\"(-?\\d+)\" r=\"(-?\\d+)\" t=\"(-?\\d+)\" l=\"(-?\\d+)\">([0-9a-f]+)</emf>"));
+      return m;
+    }();
+    ASSERT_FALSE(found.empty()) << spool;
+    EXPECT_EQ(std::stoi(found[2]) - std::stoi(found[4]), 142);
+    EXPECT_EQ(std::stoi(found[1]) - std::stoi(found[3]), 71);
+    EXPECT_EQ(found[5].str().size(), 2 * logo.size());
+    EXPECT_EQ(spool.find("Duvi"), std::string::npos);
+  }
+  {
+    CReport report;
+    report.Setup("Logo", nullptr, nullptr);
+    report.printTitle = report.printDate = report.printPageNumbers = false;
+    ASSERT_TRUE(report.OpenReport(kReportEmail, 0));
+    report.NewRuler();
+    report.PrintLogo(logo, "Duvi Widgets");
+    EXPECT_LT(report.lineTop, 40) << "one line of text, not the 71 points of the picture";
+    report.CloseReport(false);
+  }
+}
+
 TEST_F(ReportDeviceTest, FailedOrCancelledOutputDeliversNothing) {
   for (std::int32_t kind : {kReportPDF, kReportTextFile, kReportHTMLFile, kReportXMLSpool}) {
     const std::string path = Path(("out" + std::to_string(kind)).c_str());

@@ -10,6 +10,7 @@ packages=(
   libxml2-dev nlohmann-json3-dev jq
   liblua5.4-dev lua5.4
   libpng-dev libjpeg62-turbo-dev libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
+  libemf2svg-dev libuemf-dev librsvg2-dev
   libhpdf-dev libcups2-dev cups-daemon cups-client poppler-utils libminizip-dev openssh-client libqrcodegen-dev zbar-tools
   libx11-dev xvfb xauth xclip xdotool imagemagick
   libgtk-3-dev openbox weston icewm
