@@ -17,7 +17,6 @@
 #include "accounting/reference_numbers.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
-#include "banking/transaction_invoice_grid.h"
 #include "books/allocated_cash.h"
 #include "books/payment_under_construction.h"
 #include "documents/global.h"
@@ -338,7 +337,6 @@ TEST_F(OneSaveTest, EachTypeIsStoredTheSameByEveryRoad) {
 // the same bytes and the same allocation lines. Each says in its Flags what made it; entries are stamped as
 // they are made and posted; the window gives a payment the business's own delivery address.
 TEST_F(OneSaveTest, AReceiptOrPaymentOfAnInvoiceIsStoredTheSameByEveryRoad) {
-  InstallTransactionInvoiceGrid();
   const struct {
     std::uint16_t type;
     const char* name;
