@@ -5,7 +5,9 @@
 // the first (on demand when the first byte's top bit says so, else at once) gives the same.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/encodings.h"
@@ -56,10 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scanner->GetField(n, text, keepCR);
         if (!IsValidUTF8(text + 1, text[0])) std::abort();
       }
+      // Parts taken in turn are the parts sought by number, whether the line's UTF-8 is known yet or not.
       const std::int16_t parts = scanner->CountSubFields(n);
-      for (std::int32_t k = 1; k <= parts + 1; ++k) {
-        scanner->GetSubField(n, k, text, false);
-        if (!IsValidUTF8(text + 1, text[0])) std::abort();
+      for (bool keepCR : {false, true}) {
+        std::string_view rest = scanner->SplitField(n);
+        for (std::int32_t k = 1; k <= parts + 1; ++k) {
+          Str255 taken;
+          scanner->GetSubField(n, k, text, keepCR);
+          if (!IsValidUTF8(text + 1, text[0])) std::abort();
+          scanner->TakeSubField(rest, taken, keepCR);
+          if (std::memcmp(taken, text, std::size_t(text[0]) + 1) != 0) std::abort();
+        }
+        scanner->LineIsUTF8();
       }
       char longText[kLongFieldMax + 1];
       std::int32_t length = -1;

@@ -464,6 +464,12 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
     mLineValues = std::max(mLineValues, count);
     return;
   }
+  // The cell's parts are taken in order, each found once (the general path seeks part k from the start).
+  std::string_view rest = gFastPaths.import ? Scanner()->SplitField(column) : std::string_view();
+  const auto part = [&](std::uint32_t k, Str255 text, bool keepCR) {
+    if (gFastPaths.import) return Scanner()->TakeSubField(rest, text, keepCR);
+    return Scanner()->GetSubField(column, std::int32_t(k), text, keepCR);
+  };
   for (std::uint32_t k = 1; k <= count; ++k) {
     CDetail& line = LineFor(mapLine, mSubLineBase + k);
     Str255 text;
@@ -474,10 +480,10 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
       Scanner()->GetLongField(column, bytes, &length);
       line.SetTextFromString(entry.field, WithoutLineFeeds(std::string(bytes, std::size_t(length))), kLongFieldMax);
     } else if (entry.field == DetailFields::Description) {
-      Scanner()->GetSubField(column, std::int32_t(k), text, true);
+      part(k, text, true);
       line.SetTextFromString(entry.field, WithoutLineFeeds(PStrToString(text)), kLongFieldMax);
     } else {
-      Scanner()->GetSubField(column, std::int32_t(k), text, false);
+      part(k, text, false);
       FitToField(text, entry.table, entry.field);
       if (!StashResolved(entry, text, line)) line.Stash(entry.field, text);
     }
@@ -912,6 +918,12 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
   using EMend = ETextMend;
   const EMend mend = TextMendOf(table, field);
   if (mend == EMend::kNone) return;
+  // A code of printable ASCII without lower case, blanks or '@' (most) is left as it is by every mend.
+  if (gFastPaths.import && (mend != EMend::kNameCode || text[0] <= TransactionTextMax::NameCode) &&
+      std::all_of(text + 1, text + 1 + text[0], [](unsigned char c) {
+        return c > ' ' && c < 0x7F && c != '@' && !(c >= 'a' && c <= 'z');
+      }))
+    return;
   std::string value = PStrToString(text);
   auto controlsToUnderscore = [&value]() {
     for (char& c : value)

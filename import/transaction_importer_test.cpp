@@ -1092,3 +1092,32 @@ TEST_F(TransactionImportTest, PlainCellsStoreWhatReadingEachCellStores) {
     EXPECT_EQ(stored[true][4].find("=a,b;") != std::string::npos, commas) << "a quoted separator";
   }
 }
+
+// A cell's parts, read in turn, store as when each part is sought by its number: parts empty
+// at either end or in the middle, more parts in one column than another, line breaks inside
+// a line's description, a multi-byte and an ANSI description, codes in lower case and a
+// reference to mend.
+TEST_F(TransactionImportTest, ACellsPartsStoreAsWhenEachIsSoughtByNumber) {
+  std::vector<std::string> stored[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    std::vector<Cells> rows = {Transaction("DI", fast ? "FI1" : "GI1", "CUST", "1100", {"4000", "4100", "4000"},
+                                           {100, 50, 25}),
+                               Transaction("JN", "", "", "", {"5100", "4000"}, {80, -80})};
+    rows[0]["Detail.Description"] = std::string("first\x0Bsecond") + kGS + "Z\xC3\xBCrich" + kGS + "caf\xE9";
+    rows[0]["Detail.TaxCode"] = std::string("s") + kGS + "S" + kGS + "s";
+    rows[1]["Detail.Description"] = std::string(kGS) + "second only" + kGS + kGS;
+    rows[1]["Detail.TaxCode"] = kGS;
+    rows[1]["TheirRef"] = "ref@1 x";  // mended: the '@' goes, the blank stays
+    ASSERT_TRUE(Import(Source(rows))) << AllMessages();
+    for (const std::uint32_t sequence : written) stored[fast].push_back(StoredFields(sequence));
+  }
+  ASSERT_EQ(stored[true].size(), 2u);
+  EXPECT_EQ(stored[true], stored[false]);
+  EXPECT_NE(stored[true][0].find("=first\rsecond;"), std::string::npos) << stored[true][0];
+  EXPECT_NE(stored[true][0].find("=Z\xC3\xBCrich;"), std::string::npos);
+  EXPECT_NE(stored[true][0].find("=caf\xC3\xA9;"), std::string::npos) << "the ANSI part read as such";
+  EXPECT_NE(stored[true][1].find("=second only;"), std::string::npos);
+  EXPECT_NE(stored[true][1].find("=ref_1 x;"), std::string::npos) << stored[true][1];
+}

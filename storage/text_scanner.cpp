@@ -403,6 +403,25 @@ StringPtr CTextScanner::GetSubField(std::int32_t n, std::int32_t k, StringPtr ou
   return DeliverUTF8(bytes, count, cut, out);
 }
 
+StringPtr CTextScanner::TakeSubField(std::string_view& rest, StringPtr out, bool keepCR) {
+  out[0] = 0;
+  if (rest.data() == nullptr) return out;
+  const char* text = rest.data();
+  const void* separator = std::memchr(text, kSubFieldSeparator, rest.size());
+  const std::size_t length = separator ? std::size_t(static_cast<const char*>(separator) - text) : rest.size();
+  rest = separator ? rest.substr(length + 1) : std::string_view();
+  if (length == 0) return out;
+  unsigned char bytes[kStr255Max];
+  bool cut = false;
+  const std::size_t count = CopyFieldBytes(text, length, {keepCR, true, false}, bytes, kStr255Max, &cut);
+  if (lineUTF8 == 1 && !cut) {  // a whole part of a well-formed line is well-formed
+    out[0] = static_cast<unsigned char>(count);
+    std::memcpy(out + 1, bytes, count);
+    return out;
+  }
+  return DeliverUTF8(bytes, count, cut, out);
+}
+
 std::int16_t CTextScanner::CountSubFields(std::int32_t n) {
   std::size_t length = 0;
   const char* text = FieldText(n, &length);

@@ -88,6 +88,11 @@ class CTextScanner : public CScanner {
   StringPtr GetField(std::int32_t n, StringPtr out, bool keepCR) override;
   // The k-th GS-separated part of field n (fewer parts: empty), by the rules of GetField.
   StringPtr GetSubField(std::int32_t n, std::int32_t k, StringPtr out, bool keepCR) override;
+  // A field's parts in order, each found once: `rest` starts as the field (SplitField) and
+  // each call delivers its next part as GetSubField would and leaves `rest` after it (past the
+  // last part, a view of no bytes at all, and empty parts). A whole part of a line already known
+  // to be well-formed UTF-8 (LineIsUTF8) is delivered without a check of its bytes.
+  StringPtr TakeSubField(std::string_view& rest, StringPtr out, bool keepCR);
   // 0 when field n does not exist, else 1 + its GS count.
   std::int16_t CountSubFields(std::int32_t n) override;
   // Whether field n holds no byte or does not exist: GetField and GetSubField deliver it

@@ -195,6 +195,45 @@ TEST_F(TextScannerTest, FieldRulesAndSubFields) {
   EXPECT_EQ(scanner->CountSubFields(4), 0);
 }
 
+TEST_F(TextScannerTest, PartsTakenInOrderAreThePartsSoughtByNumber) {
+  const std::string longUTF8 = [] {
+    std::string text;
+    for (int i = 0; i < 150; ++i) text += "\xC3\xA9";
+    return text;
+  }();
+  // Per line: cells of empty, leading, trailing and doubled parts, a line break within a
+  // part, parts longer than a Str255 (UTF-8 and ANSI), ANSI among UTF-8, lines seven-bit and
+  // well-formed.
+  const std::vector<std::string> lines = {
+      "a\x1D" "b\x1D" "c\t\t\x1D\tx\x1D\x1D\x1Dy\x1D\n",
+      "one\x0Btwo\x1Dthree\x0B\x1D\x0B" "four\t" + std::string(300, 'q') + "\x1Dr\n",
+      longUTF8 + "\x1D\xC3\xA9t\xC3\xA9\x1D" + std::string(300, '\xE9') + "\t\xE9\x1D\xC3\xA9\n",
+      longUTF8 + "\x1D\x1DZ\xC3\xBCrich\x0B\xC3\xA9\tx\xC3\xA9\x1D\n"};
+  std::string content;
+  for (const std::string& line : lines) content += line;
+  CTextScanner* scanner = Scan(content);
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    scanner->NextLine();
+    for (const bool keepCR : {false, true})
+      for (std::int32_t n = 1; n <= scanner->FieldCount() + 1; ++n) {
+        // Asking first whether the line is UTF-8 lets the taken parts skip their check.
+        for (const bool askedFirst : {false, true}) {
+          if (askedFirst) scanner->LineIsUTF8();
+          std::string_view rest = scanner->SplitField(n);
+          for (std::int32_t k = 1; k <= scanner->CountSubFields(n) + 1; ++k) {
+            LogRecorder log;
+            Str255 bySeeking, byTaking;
+            const std::string expected = Text(scanner->GetSubField(n, k, bySeeking, keepCR));
+            const std::size_t soughtLogs = log.lines().size();
+            EXPECT_EQ(Text(scanner->TakeSubField(rest, byTaking, keepCR)), expected)
+                << "line " << l << " field " << n << " part " << k << " keepCR " << keepCR;
+            EXPECT_EQ(log.lines().size(), 2 * soughtLogs) << "a malformed part is logged by either";
+          }
+        }
+      }
+  }
+}
+
 TEST_F(TextScannerTest, TheUTF8Rule) {
   const std::string longUTF8 = [] {
     std::string text;
