@@ -96,7 +96,7 @@ TEST_F(ScrollPaneTest, AContentThatFitsDisablesTheBarAndAResizeThatFitsScrollsTo
 // The thumb dragged by the pointer through the layer's bar, to the end and back: the
 // content follows the bar's whole track position, past what the message's word holds.
 TEST_F(ScrollPaneTest, DraggingTheThumbReachesTheEndOfLongContents) {
-  for (const std::int32_t count : {100, 32768 + 20, 40000}) {
+  for (const std::int32_t count : {100, 32768 + 20, 40000, 100000}) {
     lines.lines = count;
     lines.position = {};
     pane->ResetScrolling();

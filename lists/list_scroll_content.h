@@ -1,6 +1,7 @@
 // ListScrollContent: a list pane as the content of a scroll pane, a unit being a row. The
-// bar is brought along whenever the pane draws after its first row changed (by keys, the
-// wheel or a reveal), so a list that scrolls itself keeps its bar in step. Main thread.
+// bar is brought along whenever the pane draws after its first row or its row count
+// changed (by keys, the wheel, a reveal, a search or a reload), so a list that scrolls
+// itself keeps its bar in step. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +23,18 @@ class ListScrollContent : public ListPane, public MScrollContent {
   void RevealSelection() override { this->ScrollToRow(this->selection.First()); }
 
  protected:
-  // Before drawing: the bar follows the row now shown first.
+  // Before drawing: the bar's range follows the row count, its thumb the row now shown first.
   void BringBarAlong() {
-    if (!scrollFrame || mBarRow == this->topRow) return;
+    if (!scrollFrame) return;
+    const bool recount = mBarRows != this->Rows();
+    if (!recount && mBarRow == this->topRow) return;
     mBarRow = this->topRow;
+    mBarRows = this->Rows();
+    if (recount) scrollFrame->ResetScrolling();
     scrollFrame->AdjustScrollBars();
   }
 
  private:
-  std::int32_t mBarRow = 0;  // the first row when the bar was last brought along
+  std::int32_t mBarRow = 0;   // the first row when the bar was last brought along
+  std::int32_t mBarRows = 0;  // and the row count
 };

@@ -8,6 +8,7 @@
 #include "foundation/builtin_strings.h"
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
+#include "controls/scroll_pane.h"
 #include "lists/blob_clipboard.h"
 #include "lists/column_declarations.h"
 #include "lists/list_view_options.h"
@@ -28,7 +29,6 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
-#include "ui/framework/standalone_size_box.h"
 
 namespace {
 
@@ -87,15 +87,22 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
                     place.Width() - boxWidth, 0, FIXEDRIGHT, FIXEDTOP);
   sortBox->shown = sortBox->active = sortBox->activeLook = sortBox->wantsClicks = true;
   sortBox->opaque = sortBox->drawsOwnBackground = true;
+  // The list scrolls under the headings by a vertical bar as wide as the sort box above it,
+  // so that its columns span the headings; the grip asked for sits below the bar.
+  scroller = new CScrollPane;
+  scroller->InitPane(this, this, static_cast<std::int16_t>(place.Width()),
+                     static_cast<std::int16_t>(std::max<std::int32_t>(place.Height() - headingHeight, 0)), 0, headingHeight,
+                     ELASTIC, ELASTIC);
+  scroller->shown = scroller->active = scroller->activeLook = true;
+  scroller->MakeScrollBars(false, true, sizeBoxWanted && showStatus);
+  sizeBox = scroller->sizeBox;
+  Rect interior;
+  scroller->GetInteriorRect(interior);
   list = makeList ? makeList() : new CRecordList;
-  list->SetupRecordList(this, this, form, {0, headingHeight, place.Width(), place.Height()}, std::move(columns), item,
-                        record);
+  list->SetupRecordList(scroller, this, form, interior, std::move(columns), item, record);
   list->rowHeight = static_cast<std::int16_t>(Scaled(17, screenScale));
-  // The stretch column leaves the sort box's width free, so that the last title shows.
-  if (list->columns.stretch >= 0 && list->columns.stretch < static_cast<std::int16_t>(list->columns.columns.size())) {
-    auto& stretch = list->columns.columns[static_cast<std::size_t>(list->columns.stretch)];
-    stretch.width = static_cast<std::int16_t>(std::max(stretch.width - boxWidth, 20));
-  }
+  list->scrollFrame = scroller;
+  scroller->InstallContent(list);
 
   std::int32_t direction = kSortForward;
   ReadSortValue(LoadStoredSort(kSortResourceType, id, 0), sortColumn, direction);
@@ -107,7 +114,6 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
   }
   Resort();
   UpdateStatus();
-  if (sizeBoxWanted && showStatus) sizeBox = MakeSizeBox(*this, this);
 }
 
 void CRecList::Dispose() {
@@ -152,19 +158,14 @@ ColumnTable CRecList::StoredColumns() {
   ColumnTable columns = LoadColumnWidths(declarationId, screenScale, storedLayout ? &stored : nullptr);
   if (columns.columns.empty() && list->Record() && list->Record()->Selection())
     columns = DefaultColumns(*list->Record()->Selection(), screenScale);
-  const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
-  if (columns.stretch >= 0 && columns.stretch < static_cast<std::int16_t>(columns.columns.size())) {
-    auto& stretch = columns.columns[static_cast<std::size_t>(columns.stretch)];
-    stretch.width = static_cast<std::int16_t>(std::max(stretch.width - boxWidth, 20));
-  }
   return columns;
 }
 
 void CRecList::ShowStoredColumns() {
   list->SetColumns(StoredColumns());
-  // The stretch column fills the width again (the sort box's width left free), whatever
-  // width the layout kept for it.
-  list->FitStretchColumn(list->width - (Scaled(16, screenScale) + 1));
+  // The stretch column fills the list's width again (the headings' width: the bar lies
+  // under the sort box), whatever width the layout kept for it.
+  list->FitStretchColumn(list->width);
   list->ChangeSize({0, 0, 0, 0}, true);
   heading->Refresh();
   list->Refresh();

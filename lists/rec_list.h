@@ -1,5 +1,6 @@
 // CRecList: the frame of a record list inside a window: the column headings with the sort
-// box at their right end above the record list. It builds the columns from a column
+// box at their right end above the record list, which scrolls in a scroll pane by its
+// vertical bar. It builds the columns from a column
 // declaration or from the document's stored 'COLS' layout of that declaration, sorts the
 // selection by a heading (a field, two fields with Shift held, or a calculated column),
 // restores and stores the sort in 'Sort' and 'Srt0', keeps the highlighted records across
@@ -17,6 +18,7 @@
 
 class CSortBox;
 class CRecordHeading;
+class CScrollPane;
 
 constexpr std::int32_t kResortCommand = 108739;
 constexpr std::int32_t kSortedNoticeCommand = 108738;
@@ -38,8 +40,10 @@ class CRecList : public CPane {
   std::function<void(const std::string&)> showStatus;
   // Makes the list pane of a table with its own columns (unset: a plain record list).
   std::function<CRecordList*()> makeList;
-  // Asked before Install: with a status line, the frame's corner gets a size grip
-  // (MakeSizeBox: drawn away from the window's corner, else the window's own).
+  // The scroll pane under the headings that holds the list and its vertical bar.
+  CScrollPane* scroller = nullptr;
+  // Asked before Install: with a status line, the scroll pane's corner gets a size grip
+  // below its bar (drawn away from the window's corner, else the window's own).
   bool sizeBoxWanted = false;
   CPane* sizeBox = nullptr;
 

@@ -55,6 +55,10 @@ void CRecordList::ReloadRows() {
   mCacheLoadFailure = false;
   selection.SetRows(0);
   RowCountChanged(mRecord && mRecord->Selection() ? mRecord->Selection()->Count() : 0);
+  if (scrollFrame) {
+    scrollFrame->ResetScrolling();
+    scrollFrame->AdjustScrollBars();
+  }
 }
 
 void CRecordList::SetColumns(ColumnTable table) {
@@ -165,6 +169,7 @@ std::string CRecordList::SortColumnTitle() const {
 std::int16_t CRecordList::SortColumn() const { return frameOwner ? frameOwner->sortColumn : -1; }
 
 void CRecordList::Draw(const Rect& r) {
+  BringBarAlong();
   if (mCalculator) mCalculator->StartDrawing();
   // Rows are read again for each drawing pass: another window may have changed them.
   mLoadedRow = -1;

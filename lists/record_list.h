@@ -20,6 +20,7 @@
 
 #include "lists/cell_text.h"
 #include "lists/list_pane.h"
+#include "lists/list_scroll_content.h"
 #include "lists/type_ahead.h"
 
 class CRecord;
@@ -28,7 +29,7 @@ class SelectCache;
 class CRecList;
 class CFileList;
 
-class CRecordList : public CListPane {
+class CRecordList : public ListScrollContent<CListPane> {
  public:
   CRecordList();
   ~CRecordList() override;
