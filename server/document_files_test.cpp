@@ -1,8 +1,6 @@
 // Files of a server document fetched in chunks from the loopback server: the document's
 // resource file read where a local document's is, downloads of any size, spooled output
 // that travels compressed, and transfers the server breaks off.
-#include "documents/picture_test_util.h"
-#include "documents/record_pictures.h"
 #include "server/document_files.h"
 
 #include <gtest/gtest.h>
@@ -270,19 +268,23 @@ TEST_F(UploadTest, NoFolderOrAnArchiveTooBigSendsNothing) {
   CloseServerDocument();
 }
 
-// The logo the Company Logo window stored goes to the server with its kind: a picture as
-// "GRAF", none as an empty "GRAF".
 TEST_F(UploadTest, TheLogoTravelsWithItsPictureType) {
-  const std::string logo = picture_test::Fixture("logo.png");
   for (const bool withLogo : {true, false}) {
     auto peer = Peer();
+    peer->files[65] = withLogo ? ServerDocumentTest::ResourceFileBytes(MakeFourCharCode(".BMP"), 150, "BM logo bytes")
+                               : ResourceFileBytes("no logo");
     OpenServerDocument(Link(*peer));
-    ASSERT_TRUE(StorePictureData(kLogoPictureKey, withLogo ? logo : std::string(), kUserPictureKind));
     UploadLogoToServer();
     const auto sent = RequestsOf(*peer, "73");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Get("type"), "GRAF");
-    EXPECT_EQ(sent[0].Get("data"), withLogo ? HexEncodeBytes(logo.data(), logo.size()) : "");
+    EXPECT_EQ(sent[0].Get("type"), withLogo ? ".BMP" : "GRAF");
+    if (withLogo) {
+      Handle picture = CurrentDocumentFile->GetResourceData(MakeFourCharCode(".BMP"), 150);
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(sent[0].Get("data"), HexEncodeBytes(*picture, std::size_t(GetHandleSize(picture))));
+    } else {
+      EXPECT_EQ(sent[0].Get("data"), "");
+    }
     CloseServerDocument();
   }
 }
