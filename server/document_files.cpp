@@ -11,6 +11,7 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/gzip_archive.h"
+#include "documents/record_pictures.h"
 #include "foundation/app_flags.h"
 #include "foundation/base64.h"
 #include "foundation/compression.h"
@@ -257,25 +258,13 @@ bool UploadPluginsToServer(const char* relativePath) {
 }
 
 void UploadLogoToServer() {
-  constexpr std::int16_t kLogoPicture = 150;
-  std::string type = "GRAF";
-  std::string data;
-  if (CXDataFile* file = GetDocumentResourceFile()) {
-    constexpr struct {
-      const char* name;
-      FourCharCode code;
-    } kKinds[] = {{".EMF", MakeFourCharCode(".EMF")}, {".BMP", MakeFourCharCode(".BMP")}, {"GRAF", MakeFourCharCode("GRAF")}};
-    for (const auto& kind : kKinds) {
-      Handle picture = file->GetResourceData(kind.code, kLogoPicture);
-      if (!picture) continue;
-      type = kind.name;
-      data = HexEncodeBytes(*picture, std::size_t(GetHandleSize(picture)));
-      break;
-    }
-  }
+  // The logo the Company Logo window keeps: a metafile goes as ".EMF", any other picture as "GRAF".
+  std::string picture;
+  FourCharCode kind = kLogoImageKind;
+  const bool found = GetLogoPicture(picture, &kind);
   ServerOperation upload(kServerOpUploadLogo);
-  upload.AddParamString("type", type);
-  upload.AddParamString("data", data);
+  upload.AddParamString("type", found && kind == kLogoMetafileKind ? ".EMF" : "GRAF");
+  upload.AddParamString("data", found ? HexEncodeBytes(picture.data(), picture.size()) : std::string());
   upload.DoRequest();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/picture_test_util.h"
 #include "documents/gzip_archive.h"
 #include "foundation/app_flags.h"
 #include "foundation/base64.h"
@@ -268,23 +269,27 @@ TEST_F(UploadTest, NoFolderOrAnArchiveTooBigSendsNothing) {
   CloseServerDocument();
 }
 
+// The logo the Company Logo window keeps (on a server document, the server's user picture
+// "logo") goes up as "GRAF", none as an empty "GRAF".
 TEST_F(UploadTest, TheLogoTravelsWithItsPictureType) {
-  for (const bool withLogo : {true, false}) {
+  const std::string png = picture_test::Fixture("logo.png");
+  const struct {
+    std::string logo;
+    const char* type;
+  } cases[] = {{png, "GRAF"}, {"", "GRAF"}};
+  for (const auto& c : cases) {
     auto peer = Peer();
-    peer->files[65] = withLogo ? ServerDocumentTest::ResourceFileBytes(MakeFourCharCode(".BMP"), 150, "BM logo bytes")
-                               : ResourceFileBytes("no logo");
+    peer->work = [&](const wire_test::PeerRequest& r, std::string& reply) {
+      if (r.Get("op_code") != "80") return false;
+      reply = c.logo.empty() ? "" : wire_test::Line("#imagedata", HexEncodeBytes(c.logo.data(), c.logo.size()));
+      return true;
+    };
     OpenServerDocument(Link(*peer));
     UploadLogoToServer();
     const auto sent = RequestsOf(*peer, "73");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Get("type"), withLogo ? ".BMP" : "GRAF");
-    if (withLogo) {
-      Handle picture = CurrentDocumentFile->GetResourceData(MakeFourCharCode(".BMP"), 150);
-      ASSERT_NE(picture, nullptr);
-      EXPECT_EQ(sent[0].Get("data"), HexEncodeBytes(*picture, std::size_t(GetHandleSize(picture))));
-    } else {
-      EXPECT_EQ(sent[0].Get("data"), "");
-    }
+    EXPECT_EQ(sent[0].Get("type"), c.type);
+    EXPECT_EQ(sent[0].Get("data"), HexEncodeBytes(c.logo.data(), c.logo.size()));
     CloseServerDocument();
   }
 }
