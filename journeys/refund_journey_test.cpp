@@ -2,7 +2,8 @@
 // refunded through the Reimbursement window into a bank account the user chose, a
 // customer's through the Return Cheque window from one, a customer's overpayment returned
 // by cheque, and a dollar supplier's credit reimbursed in dollars with its exchange
-// difference.
+// difference. And a customer's overpayments offered at its next receipt in the Prev
+// Overpayment window, one of them chosen to pay its invoices.
 //
 // journey: command 13301 "Send Refund to &Debtor..."
 // journey: command 13302 "&Receive Refund from Creditor..."
@@ -13,6 +14,7 @@
 
 class RefundJourney : public CJourney {
  protected:
+  static constexpr char kChooser[] = "Previous Overpayment for Debtor";
   // A posted credit note of 115.00 (100.00 and its tax) of the name on its control account,
   // in the import file's columns.
   std::string CreditNoteFile(const std::string& type, const std::string& name, const std::string& control,
@@ -33,6 +35,28 @@ class RefundJourney : public CJourney {
     Click("Continue…");
     ASSERT_TRUE(WaitForWindow("Reimbursement"));
     Keys("Escape");  // the date's calendar
+  }
+  // Batch Debtor Receipts takes amount from Edge, which no invoice takes: credited to its
+  // account as an overpayment, the receipt created (new money, when Edge has overpaid
+  // before).
+  void EdgeOverpays(const std::string& amount) {
+    Choose({"Command", "Batch Debtor Receipts..."});
+    ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
+    Type("EDGE");
+    Keys("Tab");
+    if (Shows(kChooser)) {
+      Click("Enter New Receipt", kChooser);
+      ASSERT_TRUE(WaitUntilGone(kChooser)) << Screen();
+    }
+    Type(amount);
+    Keys("Tab");
+    Click("Enter", "Debtor Receipts");
+    ASSERT_TRUE(ShowsText("Credit customer's account with unallocated amount?")) << Screen();
+    Answer("Credit Account");
+    Click("Accept…", "Debtor Receipts");
+    ASSERT_TRUE(WaitForWindow("Create Receipts")) << Screen();
+    Click("OK", "Create Receipts");
+    ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
   }
   // Chooses BANK2 in the window's bank popup and accepts; the program leaves, the books
   // saved, and they are sound: the refund of that type is of 115.00 into or out of BANK2,
@@ -136,19 +160,7 @@ TEST_F(RefundJourney, ADollarSuppliersCreditIsReimbursedInDollarsWithItsExchange
 // the books stay sound.
 TEST_F(RefundJourney, ACustomersOverpaymentIsReturnedByCheque) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Command", "Batch Debtor Receipts..."});
-  ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
-  Type("EDGE");
-  Keys("Tab");
-  Type("50");
-  Keys("Tab");
-  Click("Enter", "Debtor Receipts");
-  ASSERT_TRUE(ShowsText("Credit customer's account with unallocated amount?")) << Screen();
-  Answer("Credit Account");
-  Click("Accept…", "Debtor Receipts");
-  ASSERT_TRUE(WaitForWindow("Create Receipts")) << Screen();
-  Click("OK", "Create Receipts");
-  ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
   Choose({"Command", "Adjustments", "Send Refund to Debtor..."});
   Click("EDGE");
   Click("Continue…");
@@ -172,4 +184,48 @@ TEST_F(RefundJourney, ACustomersOverpaymentIsReturnedByCheque) {
   EXPECT_EQ(books[0], "50");
   EXPECT_EQ(books[1], "50") << "the cheque's record of what it returned";
   EXPECT_EQ(books[2], "0") << "the receipt's overpayment, used";
+}
+
+class OverpaymentJourney : public RefundJourney {};
+
+// Edge overpays 50.00 and then 30.00; its next receipt opens Prev Overpayment over both
+// surpluses with their total, the first highlighted. A click on the 30.00 and Use Previous
+// Surplus make it the receipt (its amount fixed), which Distribute spreads over Edge's oldest
+// invoice; Accept creates it. The 30.00 surplus is used up and that invoice 30.00 more paid,
+// the 50.00 still held; the books stay sound.
+TEST_F(OverpaymentJourney, AnEarlierSurplusChosenAtTheNextReceiptPaysTheInvoices) {
+  // What Edge's invoices have had paid, and the surpluses held for anyone.
+  const std::vector<std::string> figures = {
+      "=SumSelection(\"Transaction.AmtPaid\", \"NameCode = \\\"EDGE\\\" and Type = \\\"DI@\\\"\")",
+      "=SumSelection(\"Payments.Amount\", \"InvoiceID < 0\")"};
+  const std::vector<std::string> before = ShellOnSample(figures);
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("30"));
+  Choose({"Command", "Batch Debtor Receipts..."});
+  ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
+  Type("EDGE");
+  Keys("Tab");
+  ASSERT_TRUE(WaitForWindow(kChooser)) << Screen();
+  EXPECT_TRUE(ShowsText("There is a total of 80.00 to be allocated", kChooser, true)) << Joined(kChooser);
+  for (const char* heading : {"Reference", "Date", "Description", "Total", "To Allocate"})
+    EXPECT_TRUE(ShowsText(heading, kChooser)) << heading << "\n" << Joined(kChooser);
+  EXPECT_TRUE(ShowsText("50.00", kChooser)) << Joined(kChooser);
+  Click("30.00", kChooser);
+  Click("Use Previous Surplus", kChooser);
+  ASSERT_TRUE(WaitUntilGone(kChooser)) << Screen();
+  EXPECT_TRUE(ShowsText("30.00", "Debtor Receipts")) << Joined("Debtor Receipts");
+  Click("Distribute", "Debtor Receipts");
+  Click("Enter", "Debtor Receipts");
+  Click("Accept…", "Debtor Receipts");
+  ASSERT_TRUE(WaitForWindow("Create Receipts")) << Screen();
+  Click("OK", "Create Receipts");
+  ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  const std::vector<std::string> after = Shell({figures[0] + " - (" + before[0] + ")", figures[1] + " - (" + before[1] + ")"});
+  ASSERT_EQ(after.size(), 2u) << ::testing::PrintToString(after);
+  EXPECT_EQ(after[0], "30") << "Edge's invoices paid by the surplus chosen";
+  EXPECT_EQ(after[1], "50") << "only the surplus not chosen is still held";
 }
