@@ -1,7 +1,8 @@
 // The Prev Overpayment window on the headless host over the sample: EDGE's surplus of 819.75
 // from receipt R9200 and a surplus whose receipt is gone are listed with their receipts'
 // columns under the total of both; Use Previous Surplus follows the highlight and hands back
-// the chosen record locked; the other answers hand back nothing.
+// the chosen record locked; the other answers hand back nothing; a surplus another user
+// holds keeps the window open after its alert.
 #include "banking/prev_overpayment_window.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "selection/local_selection.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
@@ -34,6 +36,22 @@ enum : std::int16_t { kReference, kDate, kDescription, kTotal, kToAllocate };
 constexpr std::int32_t kGoneReceipt = 0x7FFFFF00;
 
 using Books = banking_test::SampleBooksTest;
+
+// Payments selections whose records another user holds: every write lock is refused.
+SelectionFactory gEngine = nullptr;
+class HeldPayments : public CFilesystemSelection {
+ public:
+  explicit HeldPayments(const CFilesystemSelection& made) : CFilesystemSelection(made) {}
+  bool LockSelection() override { return false; }
+  CObject* Clone() override { return new HeldPayments(*this); }
+};
+CSelection* MakeHeldPayments(std::int16_t table) {
+  CSelection* made = gEngine(table);
+  if (table != kPaymentsTable) return made;
+  auto* held = new HeldPayments(dynamic_cast<CFilesystemSelection&>(*made));
+  made->Dispose();
+  return held;
+}
 
 class PrevOverpaymentWindowTest : public list_test::SampleWindowTest {
  protected:
@@ -117,6 +135,25 @@ TEST_F(PrevOverpaymentWindowTest, TheOtherAnswersHandBackNoSurplus) {
     EXPECT_EQ(choice.answer, answer) << item;
     EXPECT_FALSE(choice.lock) << item;
   }
+}
+
+TEST_F(PrevOverpaymentWindowTest, ASurplusAnotherUserHoldsIsRefusedAndTheWindowStays) {
+  gEngine = InstallSelectionFactory(&MakeHeldPayments);
+  bool stayed = false;
+  WhenFormOpens(kPrevOverpaymentForm, 7, [&](CForm& form) {
+    Hit(form, B_USEPREV);
+    stayed = FindOpenFormWindow(kPrevOverpaymentForm) == &form;
+    if (stayed) Hit(form, B_CANCEL);
+  });
+  const PrevOverpaymentChoice choice = RunPrevOverpaymentWindow(offered);
+  InstallSelectionFactory(gEngine);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(choice.answer, PrevOverpaymentAnswer::kCancel);
+  EXPECT_FALSE(choice.lock);
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "That payment is locked");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().detail,
+            "Another user has exclusive write access to that payment - try again later");
 }
 
 }  // namespace
