@@ -3,7 +3,8 @@
 // customer's through the Return Cheque window from one, a customer's overpayment returned
 // by cheque, and a dollar supplier's credit reimbursed in dollars with its exchange
 // difference. And a customer's overpayments offered at its next receipt in the Prev
-// Overpayment window, one of them chosen to pay its invoices.
+// Overpayment window, one of them chosen to pay its invoices: in Debtor Receipts, and from a
+// new receipt of the transaction window through the Apply Overpayment window.
 //
 // journey: command 13301 "Send Refund to &Debtor..."
 // journey: command 13302 "&Receive Refund from Creditor..."
@@ -228,4 +229,42 @@ TEST_F(OverpaymentJourney, AnEarlierSurplusChosenAtTheNextReceiptPaysTheInvoices
   ASSERT_EQ(after.size(), 2u) << ::testing::PrintToString(after);
   EXPECT_EQ(after[0], "30") << "Edge's invoices paid by the surplus chosen";
   EXPECT_EQ(after[1], "50") << "only the surplus not chosen is still held";
+}
+
+// Edge overpays 50.00; a new receipt in the transaction window naming Edge offers it in Prev
+// Overpayment, and Use Previous Surplus opens Apply Overpayment over Edge's open invoices,
+// where Distribute and Apply spread it at once; the receipt itself is left unsaved. Edge's
+// invoices are 50.00 more paid, no surplus is held and the books stay sound.
+TEST_F(OverpaymentJourney, ANewReceiptAppliesTheSurplusChosenThroughApplyOverpayment) {
+  const std::vector<std::string> figures = {
+      "=SumSelection(\"Transaction.AmtPaid\", \"NameCode = \\\"EDGE\\\" and Type = \\\"DI@\\\"\")",
+      "=SumSelection(\"Payments.Amount\", \"InvoiceID < 0\")"};
+  const std::vector<std::string> before = ShellOnSample(figures);
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
+  constexpr char kReceipt[] = "New Receipt", kApply[] = "Apply Overpayment";
+  Keys("shift+alt+2");
+  ASSERT_TRUE(WaitForWindow(kReceipt)) << Screen();
+  Click("Customer:", kReceipt);
+  ClickBeside("Customer:", 30, kReceipt);
+  Type("EDGE");
+  Keys("Tab");
+  ASSERT_TRUE(WaitForWindow(kChooser)) << Screen();
+  EXPECT_TRUE(ShowsText("There is a total of 50.00 to be allocated", kChooser, true)) << Joined(kChooser);
+  Click("Use Previous Surplus", kChooser);
+  ASSERT_TRUE(WaitForWindow(kApply)) << Screen();
+  EXPECT_TRUE(ShowsText("50.00", kApply)) << Joined(kApply);
+  Click("Distribute", kApply);
+  Click("Apply", kApply);
+  ASSERT_TRUE(WaitUntilGone(kApply)) << Screen();
+  Click("Cancel", kReceipt);
+  if (ShowsText("Save changes", "", true)) Answer("Don\u2019t Save");
+  ASSERT_TRUE(WaitUntilGone(kReceipt)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectSoundBooks();
+  const std::vector<std::string> after = Shell({figures[0] + " - (" + before[0] + ")", figures[1] + " - (" + before[1] + ")"});
+  ASSERT_EQ(after.size(), 2u) << ::testing::PrintToString(after);
+  EXPECT_EQ(after[0], "50") << "Edge's invoices paid by the surplus";
+  EXPECT_EQ(after[1], "0") << "no surplus is held any more";
 }
