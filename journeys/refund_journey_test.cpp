@@ -187,7 +187,31 @@ TEST_F(RefundJourney, ACustomersOverpaymentIsReturnedByCheque) {
   EXPECT_EQ(books[2], "0") << "the receipt's overpayment, used";
 }
 
-class OverpaymentJourney : public RefundJourney {};
+class OverpaymentJourney : public RefundJourney {
+ protected:
+  // The sample's figures before the journey: what Edge's invoices have had paid, and the
+  // surpluses held for anyone; then the program started on it, and Edge overpays 50.00.
+  void StartWhereEdgeOverpays() {
+    before = ShellOnSample(kFigures);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
+  }
+  // After the program saved and left: the books are sound and both figures moved by these.
+  void ExpectEdgePaidAndHeld(const std::string& paid, const std::string& held) {
+    ExpectSoundBooks();
+    const std::vector<std::string> after =
+        Shell({kFigures[0] + " - (" + before[0] + ")", kFigures[1] + " - (" + before[1] + ")"});
+    ASSERT_EQ(after.size(), 2u) << ::testing::PrintToString(after);
+    EXPECT_EQ(after[0], paid) << "what the surplus paid of Edge's invoices";
+    EXPECT_EQ(after[1], held) << "the surpluses still held";
+  }
+
+  const std::vector<std::string> kFigures = {
+      "=SumSelection(\"Transaction.AmtPaid\", \"NameCode = \\\"EDGE\\\" and Type = \\\"DI@\\\"\")",
+      "=SumSelection(\"Payments.Amount\", \"InvoiceID < 0\")"};
+  std::vector<std::string> before;
+};
 
 // Edge overpays 50.00 and then 30.00; its next receipt opens Prev Overpayment over both
 // surpluses with their total, the first highlighted. A click on the 30.00 and Use Previous
@@ -195,14 +219,7 @@ class OverpaymentJourney : public RefundJourney {};
 // invoice; Accept creates it. The 30.00 surplus is used up and that invoice 30.00 more paid,
 // the 50.00 still held; the books stay sound.
 TEST_F(OverpaymentJourney, AnEarlierSurplusChosenAtTheNextReceiptPaysTheInvoices) {
-  // What Edge's invoices have had paid, and the surpluses held for anyone.
-  const std::vector<std::string> figures = {
-      "=SumSelection(\"Transaction.AmtPaid\", \"NameCode = \\\"EDGE\\\" and Type = \\\"DI@\\\"\")",
-      "=SumSelection(\"Payments.Amount\", \"InvoiceID < 0\")"};
-  const std::vector<std::string> before = ShellOnSample(figures);
-  ASSERT_EQ(before.size(), 2u);
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
+  ASSERT_NO_FATAL_FAILURE(StartWhereEdgeOverpays());
   ASSERT_NO_FATAL_FAILURE(EdgeOverpays("30"));
   Choose({"Command", "Batch Debtor Receipts..."});
   ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
@@ -224,11 +241,7 @@ TEST_F(OverpaymentJourney, AnEarlierSurplusChosenAtTheNextReceiptPaysTheInvoices
   Click("OK", "Create Receipts");
   ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit("Save"));
-  ExpectSoundBooks();
-  const std::vector<std::string> after = Shell({figures[0] + " - (" + before[0] + ")", figures[1] + " - (" + before[1] + ")"});
-  ASSERT_EQ(after.size(), 2u) << ::testing::PrintToString(after);
-  EXPECT_EQ(after[0], "30") << "Edge's invoices paid by the surplus chosen";
-  EXPECT_EQ(after[1], "50") << "only the surplus not chosen is still held";
+  ExpectEdgePaidAndHeld("30", "50");  // the 50.00 not chosen still held
 }
 
 // Edge overpays 50.00; a new receipt in the transaction window naming Edge offers it in Prev
@@ -236,13 +249,7 @@ TEST_F(OverpaymentJourney, AnEarlierSurplusChosenAtTheNextReceiptPaysTheInvoices
 // where Distribute and Apply spread it at once; the receipt itself is left unsaved. Edge's
 // invoices are 50.00 more paid, no surplus is held and the books stay sound.
 TEST_F(OverpaymentJourney, ANewReceiptAppliesTheSurplusChosenThroughApplyOverpayment) {
-  const std::vector<std::string> figures = {
-      "=SumSelection(\"Transaction.AmtPaid\", \"NameCode = \\\"EDGE\\\" and Type = \\\"DI@\\\"\")",
-      "=SumSelection(\"Payments.Amount\", \"InvoiceID < 0\")"};
-  const std::vector<std::string> before = ShellOnSample(figures);
-  ASSERT_EQ(before.size(), 2u);
-  ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
+  ASSERT_NO_FATAL_FAILURE(StartWhereEdgeOverpays());
   constexpr char kReceipt[] = "New Receipt", kApply[] = "Apply Overpayment";
   Keys("shift+alt+2");
   ASSERT_TRUE(WaitForWindow(kReceipt)) << Screen();
@@ -262,9 +269,5 @@ TEST_F(OverpaymentJourney, ANewReceiptAppliesTheSurplusChosenThroughApplyOverpay
   if (ShowsText("Save changes", "", true)) Answer("Don\u2019t Save");
   ASSERT_TRUE(WaitUntilGone(kReceipt)) << Screen();
   ASSERT_NO_FATAL_FAILURE(Exit("Save"));
-  ExpectSoundBooks();
-  const std::vector<std::string> after = Shell({figures[0] + " - (" + before[0] + ")", figures[1] + " - (" + before[1] + ")"});
-  ASSERT_EQ(after.size(), 2u) << ::testing::PrintToString(after);
-  EXPECT_EQ(after[0], "50") << "Edge's invoices paid by the surplus";
-  EXPECT_EQ(after[1], "0") << "no surplus is held any more";
+  ExpectEdgePaidAndHeld("50", "0");
 }
