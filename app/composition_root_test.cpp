@@ -376,7 +376,7 @@ TEST(CompositionRoot, TheUsersWindowOpensTheSigningWindow) {
 TEST(CompositionRoot, TheWindowFactoryMakesEveryTypeAsItsClass) {
   InstallProgramServices();
   InstallRecordScriptWindows();
-  const std::set<std::int16_t> notHeld = {26, 43};
+  const std::set<std::int16_t> notHeld = {43};
   const std::map<std::int16_t, std::string> derived = {
       {41, "CScriptListPane"}, {42, "CCustomRecordForm"}, {45, "CCustomRecordForm"}, {46, "CCustomRecordForm"}};
   for (std::int16_t type = 0; type <= 48; ++type) {

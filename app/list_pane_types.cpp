@@ -1,6 +1,7 @@
 #include "app/list_pane_types.h"
 
 #include "banking/bank_reconciliation_window.h"
+#include "banking/prev_overpayment_window.h"
 #include "enquiry/windows/movements_list.h"
 #include "enquiry/windows/payments_history_list.h"
 #include "enquiry/windows/sales_movements_list.h"
@@ -41,6 +42,7 @@ void InstallListPaneTypes() {
   RegisterWindowType(kAccountChoicePaneType, Make<CAccEscPane>);
   RegisterWindowType(kJobListPaneType, Make<CJobListPane>);
   RegisterWindowType(kFocusRecordListType, Make<CFocusRecordList>);
+  RegisterWindowType(kChooseOPPaneType, Make<CChooseOPPane>);
   RegisterWindowType(kDepartmentChoicePaneType, Make<CDeptEscPane>);
   RegisterWindowType(kAssetListPaneType, Make<CAssetListPane>);
   RegisterWindowType(kAssetCatListPaneType, Make<CAssetCatListPane>);

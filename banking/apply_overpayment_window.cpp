@@ -8,7 +8,6 @@
 #include "banking/banking_support.h"
 #include "banking/entry_pane.h"
 #include "banking/name_record_window.h"
-#include "banking/overpayment_dialogs.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
 #include "foundation/app_flags.h"
@@ -33,8 +32,6 @@ enum : std::int16_t {
   E_CODE = 5, E_AMOUNT = 6, L_ENTRY = 8, B_ACCEPT = 9, T_WRITEOFF = 11, T_WOFFAMT = 12, E_DATE = 13, E_RECEIPT = 14,
   T_REF = 16, B_DBCRDESC = 18, T_NAMELABEL = 19, T_NAME = 20, B_DISTRIB = 21, C_AUTO = 22, T_BANK = 23, M_DISTRIBMETH = 24
 };
-
-constexpr char kPurgedReference[] = "???(purged)";
 
 // Auto as last chosen, for the next opening.
 bool sAuto = false;
@@ -163,13 +160,14 @@ bool RunApplyOverpaymentWindow(AllocationRequest& request) {
 }
 
 bool ApplyOverpaymentFromTransaction(const std::string& debtorCode) {
-  CChooseOP chooser(debtorCode);
-  if (chooser.Overpayments().empty()) return false;
-  if (RunPrevOverpaymentWindow(chooser) != PrevOverpaymentAnswer::kUseSurplus || !chooser.Chosen()) return false;
-  const EarlierOverpayment surplus = *chooser.Chosen();
+  const std::vector<EarlierOverpayment> offered = NameOverpayments(debtorCode);
+  if (offered.empty()) return false;
+  PrevOverpaymentChoice choice = RunPrevOverpaymentWindow(offered);
+  if (choice.answer != PrevOverpaymentAnswer::kUseSurplus) return false;
+  const EarlierOverpayment surplus = choice.chosen;
   // The surplus stays locked, and the receipt that brought it in claimed, until the
   // allocation is written or the window is cancelled.
-  Owned<CSelection> lock = chooser.TakeLock();
+  Owned<CSelection> lock = std::move(choice.lock);
   MDistributedLock claim;
   AllocationRequest request;
   request.amount = surplus.amount;
@@ -185,7 +183,7 @@ bool ApplyOverpaymentFromTransaction(const std::string& debtorCode) {
     request.reference = surplus.reference;
     request.date = surplus.date;
   } else {
-    request.reference = kPurgedReference;
+    request.reference = kPurgedReceiptReference;
     OwnedRecord credit = FindBySequence(kPaymentsTable, surplus.sequence);
     request.date = credit ? RawField32(*credit, PaymentsFields::Date) : surplus.date;
   }

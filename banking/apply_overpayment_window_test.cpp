@@ -12,6 +12,7 @@
 #include "accounting/periods.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
+#include "banking/prev_overpayment_test_util.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
 #include "banking/sample_books_test_util.h"
@@ -38,6 +39,7 @@ using Books = banking_test::SampleBooksTest;
 
 class ApplyOverpaymentWindowTest : public list_test::SampleWindowTest {
  protected:
+  banking_test::ScopedPrevOverpaymentsList overpaymentsList;
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;

@@ -282,7 +282,7 @@ std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode) {
       entry.reference = TextOf(*receipt, TransactionFields::OurRef);
       entry.date = RawField32(*receipt, TransactionFields::TransDate);
     } else {
-      entry.reference = "\?\?\?(purged)";
+      entry.reference = kPurgedReceiptReference;
       entry.date = RawField32(*payments, PaymentsFields::Date);
     }
     list.push_back(entry);

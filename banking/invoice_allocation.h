@@ -131,6 +131,8 @@ class CReceiveMini {
   std::string mOriginallyEntered;
 };
 
+// The reference of an earlier overpayment whose receipt no longer exists.
+constexpr char kPurgedReceiptReference[] = "???(purged)";
 // The allocation of a Payments record of an earlier overpayment: its amount, reference and date
 // (from the receipt that brought it in, or "???(purged)" and the record's own date).
 struct EarlierOverpayment {

@@ -60,38 +60,6 @@ std::string SuspenseCodeTyped(const std::string& typed) {
   return code;
 }
 
-// ---- The chooser ----
-
-CChooseOP::CChooseOP(const std::string& nameCode) : mOverpayments(NameOverpayments(nameCode)) {}
-
-CChooseOP::CChooseOP(std::vector<EarlierOverpayment> offered) : mOverpayments(std::move(offered)) {}
-
-CChooseOP::~CChooseOP() {
-  if (mLocked) mLocked->UnlockSelection();
-}
-
-double CChooseOP::Total() const {
-  double total = 0;
-  for (const EarlierOverpayment& entry : mOverpayments) total += entry.amount;
-  return total;
-}
-
-bool CChooseOP::After() {
-  if (!UseEnabled()) return false;
-  Owned<CSelection> one(NewSelection(kPaymentsTable));
-  one->Search(kSearchNew, PaymentsFields::SequenceNumber, kRelationEqual,
-              std::intptr_t(mOverpayments[std::size_t(mHighlighted)].sequence));
-  if (one->Count() != 1 || !one->LockSelection()) {
-    TellAlert("That payment is locked", "Another user has exclusive write access to that payment - try again later");
-    return false;
-  }
-  mLocked = std::move(one);
-  mChosen = true;
-  return true;
-}
-
-Owned<CSelection> CChooseOP::TakeLock() { return std::move(mLocked); }
-
 // ---- The suspense dialogs ----
 
 CGetCreditorOPSuspense::CGetCreditorOPSuspense() : mCode(gGlobal->Text(kSuspenseSlot)) {}

@@ -1,6 +1,5 @@
 // Overpayments and credits without their windows: the texts of a credit row (CCreditRec, the
-// rows of the refund windows), the Prev Overpayment chooser (FORM "F_PREVOP") that offers a
-// debtor's earlier surpluses, and the two dialogs that ask how the excess of a receipt or
+// rows of the refund windows) and the two dialogs that ask how the excess of a receipt or
 // payment is recorded and on which suspense account: Debtor Overpayment ("F_OVERPAYDEBTOR")
 // and Overpay Creditor ("F_OVERPAYCRED"). The notes themselves are made by the transaction
 // window and the posting code (accounting/overpayment_notes.h). Main thread.
@@ -26,36 +25,6 @@ bool SuspenseAccountValid(const std::string& code);
 // A typed suspense code: a pattern ("@") is cut back to the text before it, at most 14
 // characters kept.
 std::string SuspenseCodeTyped(const std::string& typed);
-
-// The Prev Overpayment window: the debtor's surpluses, the highlighted one used.
-class CChooseOP {
- public:
-  explicit CChooseOP(const std::string& nameCode);
-  // Offers these surpluses (a window that already uses some offers the others).
-  explicit CChooseOP(std::vector<EarlierOverpayment> offered);
-  ~CChooseOP();
-  CChooseOP(const CChooseOP&) = delete;
-  CChooseOP& operator=(const CChooseOP&) = delete;
-
-  const std::vector<EarlierOverpayment>& Overpayments() const { return mOverpayments; }
-  // ^0 of the prompt: the total of the surpluses.
-  double Total() const;
-  void Highlight(std::int32_t row) { mHighlighted = row; }
-  bool UseEnabled() const { return mHighlighted >= 0 && std::size_t(mHighlighted) < mOverpayments.size(); }
-  // "Use Previous Surplus": the highlighted surplus's record is write-locked for the caller
-  // (released when the chooser goes); false (alert "That payment is locked") when another user
-  // holds it.
-  bool After();
-  const EarlierOverpayment* Chosen() const { return mChosen ? &mOverpayments[std::size_t(mHighlighted)] : nullptr; }
-  // The chosen surplus's lock, handed to whoever writes its allocation (held until then).
-  Owned<CSelection> TakeLock();
-
- private:
-  std::vector<EarlierOverpayment> mOverpayments;
-  std::int32_t mHighlighted = 0;
-  bool mChosen = false;
-  Owned<CSelection> mLocked;
-};
 
 // Set by the transaction window before the debtor dialog opens: the receipt is in a foreign
 // currency (only a credit note pair can record its excess).

@@ -1,6 +1,6 @@
 // The overpayment dialogs on the sample's chart: the suspense account's validity, the two
-// dialogs' choices and what they remember, the chooser over a debtor's surpluses, and the
-// texts of the refund windows' credit rows.
+// dialogs' choices and what they remember, and the texts of the refund windows' credit
+// rows.
 #include "banking/overpayment_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -48,25 +48,6 @@ TEST_F(OverpaymentDialogsTest, TheDialogsRememberTheSuspenseAccountAndTheChoice)
   EXPECT_FALSE(foreign.OverpaymentAvailable());
   foreign.ChooseNote(false);
   EXPECT_TRUE(foreign.NoteChosen());
-}
-
-TEST_F(OverpaymentDialogsTest, TheChooserOffersADebtorsSurpluses) {
-  CTempChqInfo payment;
-  payment.Init();
-  payment.reference = "R9300";
-  payment.nameCode = "DELTA";
-  payment.SetAmount(12.5);
-  ASSERT_NE(ReceiveInto(payment, "BANK1", MakeDate(29, 1, 2025)), 0);
-  CChooseOP chooser("DELTA");
-  ASSERT_EQ(chooser.Overpayments().size(), 1u);
-  EXPECT_NEAR(chooser.Total(), 12.5, 0.005);
-  chooser.Highlight(-1);
-  EXPECT_FALSE(chooser.UseEnabled());
-  chooser.Highlight(0);
-  ASSERT_TRUE(chooser.After());
-  ASSERT_NE(chooser.Chosen(), nullptr);
-  EXPECT_EQ(chooser.Chosen()->reference, "R9300");
-  ExpectBooksBalance();
 }
 
 TEST(CreditRecTextTest, ColumnsOfACreditRow) {

@@ -1,110 +1,184 @@
 #include "banking/prev_overpayment_window.h"
 
-#include <memory>
-#include <string>
 #include <utility>
-#include <vector>
 
+#include "accounting/allocation_records.h"
 #include "banking/banking_support.h"
-#include "banking/overpayment_dialogs.h"
-#include "lists/edit_cell_list.h"
-#include "ui/framework/form.h"
+#include "foundation/log.h"
+#include "lists/cell_text.h"
+#include "lists/list_selection.h"
+#include "lists/rec_list.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "ui/framework/modal_forms.h"
-#include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
 enum : std::int16_t { B_USEPREV = 1, B_ENTERNEW = 2, T_MESSAGE = 4, L_LIST = 5 };
 
-struct Request {
-  CChooseOP* chooser = nullptr;
-  PrevOverpaymentAnswer answer = PrevOverpaymentAnswer::kCancel;
-};
+const ListWindowKind& ChooserKind() {
+  static const ListWindowKind kind = [] {
+    ListWindowKind made;
+    made.form = kPrevOverpaymentForm;
+    made.table = kPaymentsTable;
+    made.declaration = kPrevOverpaymentsDeclaration;
+    made.title = "Previous Overpayment for Debtor";
+    return made;
+  }();
+  return kind;
+}
 
-// The surpluses, one a line; a click highlights the line.
-class CSurplusList : public CEditCList {
- public:
-  CChooseOP* chooser = nullptr;
-  CForm* window = nullptr;
-  bool IsCellEditable(CellRef) override { return false; }
-  bool DoClick(Point point, const CMachineEvent&) override {
-    const CellRef cell = CellAt(point);
-    if (cell.row < 0 || cell.row >= rowCount) return true;
-    currentCell = {0, cell.row};
-    chooser->Highlight(cell.row);
-    Refresh();
-    chooser->UseEnabled() ? window->EnableItem(B_USEPREV) : window->DisableItem(B_USEPREV);
-    return true;
-  }
-};
-
-class CPrevOverpayment : public CForm {
- public:
-  void Setup(void* parameter) override { mRequest = static_cast<Request*>(parameter); }
-
-  bool Before(void* parameter) override {
-    mList->chooser = mRequest->chooser;
-    if (window) CWindow::SetTitle(window, "Previous Overpayment for Debtor");
-    SetTextString(T_MESSAGE, "This debtor has previously overpaid. There is a total of " +
-                                 MoneyText(mRequest->chooser->Total()) +
-                                 " to be allocated from the receipts listed below. Do you want to allocate from the "
-                                 "selected previous surplus, or do you want to enter a new receipt now?");
-    std::vector<std::unique_ptr<CEditLine>> lines;
-    for (const EarlierOverpayment& surplus : mRequest->chooser->Overpayments()) {
-      auto line = std::make_unique<CEditLine>();
-      line->SetText(0, surplus.reference);
-      line->SetText(1, ShortDateText(surplus.date));
-      line->SetText(2, MoneyText(surplus.amount));
-      lines.push_back(std::move(line));
-    }
-    mList->SetLines(std::move(lines));
-    mList->currentCell = {0, 0};
-    mRequest->chooser->Highlight(0);
-    return CForm::Before(parameter);
-  }
-
-  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override {
-    if (item != L_LIST) return CForm::InstallListPane(spec, item);
-    mList = new CSurplusList;
-    mList->window = this;
-    std::vector<GridColumn> columns;
-    for (const auto& [title, width] : {std::pair{"Receipt", 120}, {"Date", 100}, {"Amount", 100}}) {
-      GridColumn column;
-      column.title = title;
-      column.width = std::int16_t(width);
-      columns.push_back(column);
-    }
-    mList->SetupEditList(window, this, this, this, spec.bounds, std::move(columns), 0, 0, item);
-    return mList;
-  }
-
-  void ItemHit(std::int16_t item) override {
-    CForm::ItemHit(item);
-    if (item == B_ENTERNEW) {
-      mRequest->answer = PrevOverpaymentAnswer::kNewReceipt;
-      CancelAndClose();
-    }
-  }
-
-  void After() override {
-    if (!mRequest->chooser->After()) {
-      valid = false;  // locked elsewhere: the window stays
-      return;
-    }
-    mRequest->answer = PrevOverpaymentAnswer::kUseSurplus;
-    CForm::After();
-  }
-
- private:
-  Request* mRequest = nullptr;
-  CSurplusList* mList = nullptr;
-};
+// The Payments records of the surpluses, in table order.
+Owned<CSelection> SurplusRecords(const std::vector<EarlierOverpayment>& offered) {
+  Owned<CSelection> records(NewSelection(kPaymentsTable));
+  records->Clear();
+  for (const EarlierOverpayment& surplus : offered)
+    records->Search(kSearchAdd, PaymentsFields::SequenceNumber, kRelationEqual, std::intptr_t(surplus.sequence));
+  return records;
+}
 
 }  // namespace
 
-PrevOverpaymentAnswer RunPrevOverpaymentWindow(CChooseOP& chooser) {
-  Request request;
-  request.chooser = &chooser;
-  RunModalForm(new CPrevOverpayment, kPrevOverpaymentForm, &request, nullptr);
-  return request.answer;
+// ---- The list ----
+
+bool CChooseOPPane::LoadRow(std::int32_t row) {
+  if (!CRecordList::LoadRow(row)) return false;
+  const auto receipt = static_cast<std::int32_t>(RawField32(*Record(), PaymentsFields::CashTrans));
+  if (receipt != mReceiptOf || receipt == 0) {
+    mReceiptOf = receipt;
+    mReceipt = receipt > 0 ? FindBySequence(kTransactionTable, receipt) : OwnedRecord();
+    mReceiptFound = mReceipt != nullptr;
+  }
+  return true;
+}
+
+std::string CChooseOPPane::GetText(std::int32_t row, std::int16_t column) {
+  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size())) return {};
+  const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
+  if (c.IsCalculated()) return CRecordList::GetText(row, column);
+  if (!LoadRow(row)) return {};
+  if (c.field > 0) return FieldCellText(*Record(), c.field);
+  if (mReceiptFound) return FieldCellText(*mReceipt, static_cast<std::int16_t>(-c.field));
+  switch (-c.field) {
+    case TransactionFields::OurRef: return kPurgedReceiptReference;
+    case TransactionFields::TransDate: return FieldCellText(*Record(), PaymentsFields::Date);
+    default: return {};
+  }
+}
+
+void CChooseOPPane::Draw(const Rect& r) {
+  // Each drawing reads the receipts again: another window may have changed them.
+  mReceiptOf = 0;
+  CRecordList::Draw(r);
+}
+
+// ---- The window ----
+
+CChooseOP::CChooseOP(CSelection& surpluses, CChooseOPPane* pane)
+    : CFileList(ChooserKind()), mKept(static_cast<CSelection*>(surpluses.Clone())), mPane(pane) {
+  listItem = L_LIST;
+}
+
+CChooseOP::~CChooseOP() {
+  // A pane the window never installed is still the window's.
+  if (mPane) mPane->Dispose();
+  if (mKept) mKept->Dispose();
+}
+
+CRecordList* CChooseOP::MakeRecordList() { return std::exchange(mPane, nullptr); }
+
+void CChooseOP::Reselect(CSelection* selection) {
+  selection->UseSelection(static_cast<CSelection*>(mKept->Clone()), true);
+}
+
+void CChooseOP::Setup(void* parameter) {
+  mOutcome = static_cast<PrevOverpaymentChoice*>(parameter);
+  CFileList::Setup(parameter);
+  if (abortOpening || !frameOwner) return;
+  CRecordList& list = *frameOwner->list;
+  list.selection.flags |= kListSingle;
+  if (list.Rows() > 0) list.selection.SelectRow(0, false, true);
+  list.Refresh();
+}
+
+bool CChooseOP::Before(void* parameter) {
+  double total = 0;
+  if (OwnedRecord record = OwnedRecord(NewRecordForTable(kPaymentsTable))) {
+    CSelection* copy = static_cast<CSelection*>(mKept->Clone());
+    record->AttachSelection(copy);
+    record->ownsSelection = 1;
+    for (std::int32_t i = 0; i < copy->Count(); ++i)
+      if (record->LoadAt(i)) total += record->GetNumber(PaymentsFields::Amount);
+  }
+  SetTextString(T_MESSAGE, "This debtor has previously overpaid. There is a total of " + MoneyText(total) +
+                               " to be allocated from the receipts listed below. Do you want to allocate from the "
+                               "selected previous surplus, or do you want to enter a new receipt now?");
+  const bool opened = CFileList::Before(parameter);
+  ItemHit(L_LIST);
+  return opened;
+}
+
+void CChooseOP::ItemHit(std::int16_t item) {
+  CFileList::ItemHit(item);
+  if (item == B_ENTERNEW) {
+    mAnswer = PrevOverpaymentAnswer::kNewReceipt;
+    CancelAndClose();
+    return;
+  }
+  const bool highlighted = frameOwner && frameOwner->list->selection.Count() > 0;
+  highlighted ? EnableItem(B_USEPREV) : DisableItem(B_USEPREV);
+}
+
+void CChooseOP::After() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) {
+    valid = false;
+    return;
+  }
+  Owned<CSelection> chosen(HighlightedClone());
+  if (!chosen->LockSelection()) {
+    TellAlert("That payment is locked", "Another user has exclusive write access to that payment - try again later");
+    valid = false;  // the window stays
+    return;
+  }
+  mChosen = std::move(chosen);
+  mAnswer = PrevOverpaymentAnswer::kUseSurplus;
+  CFileList::After();
+}
+
+void CChooseOP::Dispose() {
+  // The caller hears the answer as the window goes; a lock nobody takes goes with it.
+  if (mOutcome) {
+    mOutcome->answer = mAnswer;
+    mOutcome->lock = std::move(mChosen);
+    mOutcome = nullptr;
+  }
+  if (mChosen) mChosen->UnlockSelection();
+  mChosen.reset();
+  CFileList::Dispose();
+}
+
+PrevOverpaymentChoice RunPrevOverpaymentWindow(const std::vector<EarlierOverpayment>& offered) {
+  PrevOverpaymentChoice choice;
+  auto* pane = new_by_enum_as<CChooseOPPane>(kChooseOPPaneType);
+  if (!pane) {
+    LogMessage("[ERROR] the previous overpayments list is not available");
+    return choice;
+  }
+  Owned<CSelection> surpluses = SurplusRecords(offered);
+  RunModalFormInCall(new CChooseOP(*surpluses, pane), kPrevOverpaymentForm, &choice, nullptr);
+  if (choice.answer != PrevOverpaymentAnswer::kUseSurplus || !choice.lock || choice.lock->GoToFirst() < 0) {
+    if (choice.lock) choice.lock->UnlockSelection();
+    choice.lock.reset();
+    if (choice.answer == PrevOverpaymentAnswer::kUseSurplus) choice.answer = PrevOverpaymentAnswer::kCancel;
+    return choice;
+  }
+  const auto sequence = static_cast<std::int32_t>(choice.lock->CurrentSequenceNumber());
+  for (const EarlierOverpayment& surplus : offered)
+    if (surplus.sequence == sequence) choice.chosen = surplus;
+  return choice;
 }

@@ -12,7 +12,6 @@
 #include "banking/entry_pane.h"
 #include "banking/entry_period_popup.h"
 #include "banking/name_record_window.h"
-#include "banking/overpayment_dialogs.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
 #include "banking/receipts_summary.h"
@@ -195,14 +194,14 @@ bool CReceive::OfferEarlierOverpayment() {
   ShowNewMoney();
   std::vector<EarlierOverpayment> offered = mBatch.OfferedOverpayments();
   if (offered.empty()) return true;
-  CChooseOP chooser(std::move(offered));
-  switch (RunPrevOverpaymentWindow(chooser)) {
+  PrevOverpaymentChoice choice = RunPrevOverpaymentWindow(offered);
+  switch (choice.answer) {
     case PrevOverpaymentAnswer::kCancel: return false;
     case PrevOverpaymentAnswer::kNewReceipt: return true;
     case PrevOverpaymentAnswer::kUseSurplus: break;
   }
-  const EarlierOverpayment& surplus = *chooser.Chosen();
-  mBatch.UseOverpayment(surplus, chooser.TakeLock());
+  const EarlierOverpayment surplus = choice.chosen;
+  mBatch.UseOverpayment(surplus, std::move(choice.lock));
   // A number filled in from a code is that debtor's, not the next receipt's.
   const std::string shown = GetTextString(E_RECEIPT, kReceiptMax);
   mKeptNumber = shown == mFilledNumber ? std::string() : shown;

@@ -17,6 +17,7 @@
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
 #include "banking/overpayment_dialogs.h"
+#include "banking/prev_overpayment_test_util.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/header_edit_list.h"
@@ -42,6 +43,7 @@ using Books = banking_test::SampleBooksTest;
 
 class ReceiptsWindowTest : public list_test::SampleWindowTest {
  protected:
+  banking_test::ScopedPrevOverpaymentsList overpaymentsList;
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;

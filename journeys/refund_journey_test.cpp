@@ -2,7 +2,9 @@
 // refunded through the Reimbursement window into a bank account the user chose, a
 // customer's through the Return Cheque window from one, a customer's overpayment returned
 // by cheque, and a dollar supplier's credit reimbursed in dollars with its exchange
-// difference.
+// difference. And a customer's overpayments offered at its next receipt in the Prev
+// Overpayment window, one of them chosen to pay its invoices: in Debtor Receipts, and from a
+// new receipt of the transaction window through the Apply Overpayment window.
 //
 // journey: command 13301 "Send Refund to &Debtor..."
 // journey: command 13302 "&Receive Refund from Creditor..."
@@ -13,6 +15,7 @@
 
 class RefundJourney : public CJourney {
  protected:
+  static constexpr char kChooser[] = "Previous Overpayment for Debtor";
   // A posted credit note of 115.00 (100.00 and its tax) of the name on its control account,
   // in the import file's columns.
   std::string CreditNoteFile(const std::string& type, const std::string& name, const std::string& control,
@@ -33,6 +36,28 @@ class RefundJourney : public CJourney {
     Click("Continue…");
     ASSERT_TRUE(WaitForWindow("Reimbursement"));
     Keys("Escape");  // the date's calendar
+  }
+  // Batch Debtor Receipts takes amount from Edge, which no invoice takes: credited to its
+  // account as an overpayment, the receipt created (new money, when Edge has overpaid
+  // before).
+  void EdgeOverpays(const std::string& amount) {
+    Choose({"Command", "Batch Debtor Receipts..."});
+    ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
+    Type("EDGE");
+    Keys("Tab");
+    if (Shows(kChooser)) {
+      Click("Enter New Receipt", kChooser);
+      ASSERT_TRUE(WaitUntilGone(kChooser)) << Screen();
+    }
+    Type(amount);
+    Keys("Tab");
+    Click("Enter", "Debtor Receipts");
+    ASSERT_TRUE(ShowsText("Credit customer's account with unallocated amount?")) << Screen();
+    Answer("Credit Account");
+    Click("Accept…", "Debtor Receipts");
+    ASSERT_TRUE(WaitForWindow("Create Receipts")) << Screen();
+    Click("OK", "Create Receipts");
+    ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
   }
   // Chooses BANK2 in the window's bank popup and accepts; the program leaves, the books
   // saved, and they are sound: the refund of that type is of 115.00 into or out of BANK2,
@@ -136,19 +161,7 @@ TEST_F(RefundJourney, ADollarSuppliersCreditIsReimbursedInDollarsWithItsExchange
 // the books stay sound.
 TEST_F(RefundJourney, ACustomersOverpaymentIsReturnedByCheque) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
-  Choose({"Command", "Batch Debtor Receipts..."});
-  ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
-  Type("EDGE");
-  Keys("Tab");
-  Type("50");
-  Keys("Tab");
-  Click("Enter", "Debtor Receipts");
-  ASSERT_TRUE(ShowsText("Credit customer's account with unallocated amount?")) << Screen();
-  Answer("Credit Account");
-  Click("Accept…", "Debtor Receipts");
-  ASSERT_TRUE(WaitForWindow("Create Receipts")) << Screen();
-  Click("OK", "Create Receipts");
-  ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
   Choose({"Command", "Adjustments", "Send Refund to Debtor..."});
   Click("EDGE");
   Click("Continue…");
@@ -172,4 +185,89 @@ TEST_F(RefundJourney, ACustomersOverpaymentIsReturnedByCheque) {
   EXPECT_EQ(books[0], "50");
   EXPECT_EQ(books[1], "50") << "the cheque's record of what it returned";
   EXPECT_EQ(books[2], "0") << "the receipt's overpayment, used";
+}
+
+class OverpaymentJourney : public RefundJourney {
+ protected:
+  // The sample's figures before the journey: what Edge's invoices have had paid, and the
+  // surpluses held for anyone; then the program started on it, and Edge overpays 50.00.
+  void StartWhereEdgeOverpays() {
+    before = ShellOnSample(kFigures);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    ASSERT_NO_FATAL_FAILURE(EdgeOverpays("50"));
+  }
+  // After the program saved and left: the books are sound and both figures moved by these.
+  void ExpectEdgePaidAndHeld(const std::string& paid, const std::string& held) {
+    ExpectSoundBooks();
+    const std::vector<std::string> after =
+        Shell({kFigures[0] + " - (" + before[0] + ")", kFigures[1] + " - (" + before[1] + ")"});
+    ASSERT_EQ(after.size(), 2u) << ::testing::PrintToString(after);
+    EXPECT_EQ(after[0], paid) << "what the surplus paid of Edge's invoices";
+    EXPECT_EQ(after[1], held) << "the surpluses still held";
+  }
+
+  const std::vector<std::string> kFigures = {
+      "=SumSelection(\"Transaction.AmtPaid\", \"NameCode = \\\"EDGE\\\" and Type = \\\"DI@\\\"\")",
+      "=SumSelection(\"Payments.Amount\", \"InvoiceID < 0\")"};
+  std::vector<std::string> before;
+};
+
+// Edge overpays 50.00 and then 30.00; its next receipt opens Prev Overpayment over both
+// surpluses with their total, the first highlighted. A click on the 30.00 and Use Previous
+// Surplus make it the receipt (its amount fixed), which Distribute spreads over Edge's oldest
+// invoice; Accept creates it. The 30.00 surplus is used up and that invoice 30.00 more paid,
+// the 50.00 still held; the books stay sound.
+TEST_F(OverpaymentJourney, AnEarlierSurplusChosenAtTheNextReceiptPaysTheInvoices) {
+  ASSERT_NO_FATAL_FAILURE(StartWhereEdgeOverpays());
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays("30"));
+  Choose({"Command", "Batch Debtor Receipts..."});
+  ASSERT_TRUE(WaitForWindow("Debtor Receipts")) << Screen();
+  Type("EDGE");
+  Keys("Tab");
+  ASSERT_TRUE(WaitForWindow(kChooser)) << Screen();
+  EXPECT_TRUE(ShowsText("There is a total of 80.00 to be allocated", kChooser, true)) << Joined(kChooser);
+  for (const char* heading : {"Reference", "Date", "Description", "Total", "To Allocate"})
+    EXPECT_TRUE(ShowsText(heading, kChooser)) << heading << "\n" << Joined(kChooser);
+  EXPECT_TRUE(ShowsText("50.00", kChooser)) << Joined(kChooser);
+  Click("30.00", kChooser);
+  Click("Use Previous Surplus", kChooser);
+  ASSERT_TRUE(WaitUntilGone(kChooser)) << Screen();
+  EXPECT_TRUE(ShowsText("30.00", "Debtor Receipts")) << Joined("Debtor Receipts");
+  Click("Distribute", "Debtor Receipts");
+  Click("Enter", "Debtor Receipts");
+  Click("Accept…", "Debtor Receipts");
+  ASSERT_TRUE(WaitForWindow("Create Receipts")) << Screen();
+  Click("OK", "Create Receipts");
+  ASSERT_TRUE(WaitUntilGone("Debtor Receipts")) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectEdgePaidAndHeld("30", "50");  // the 50.00 not chosen still held
+}
+
+// Edge overpays 50.00; a new receipt in the transaction window naming Edge offers it in Prev
+// Overpayment, and Use Previous Surplus opens Apply Overpayment over Edge's open invoices,
+// where Distribute and Apply spread it at once; the receipt itself is left unsaved. Edge's
+// invoices are 50.00 more paid, no surplus is held and the books stay sound.
+TEST_F(OverpaymentJourney, ANewReceiptAppliesTheSurplusChosenThroughApplyOverpayment) {
+  ASSERT_NO_FATAL_FAILURE(StartWhereEdgeOverpays());
+  constexpr char kReceipt[] = "New Receipt", kApply[] = "Apply Overpayment";
+  Keys("shift+alt+2");
+  ASSERT_TRUE(WaitForWindow(kReceipt)) << Screen();
+  Click("Customer:", kReceipt);
+  ClickBeside("Customer:", 30, kReceipt);
+  Type("EDGE");
+  Keys("Tab");
+  ASSERT_TRUE(WaitForWindow(kChooser)) << Screen();
+  EXPECT_TRUE(ShowsText("There is a total of 50.00 to be allocated", kChooser, true)) << Joined(kChooser);
+  Click("Use Previous Surplus", kChooser);
+  ASSERT_TRUE(WaitForWindow(kApply)) << Screen();
+  EXPECT_TRUE(ShowsText("50.00", kApply)) << Joined(kApply);
+  Click("Distribute", kApply);
+  Click("Apply", kApply);
+  ASSERT_TRUE(WaitUntilGone(kApply)) << Screen();
+  Click("Cancel", kReceipt);
+  if (ShowsText("Save changes", "", true)) Answer("Don\u2019t Save");
+  ASSERT_TRUE(WaitUntilGone(kReceipt)) << Screen();
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ExpectEdgePaidAndHeld("50", "0");
 }

@@ -184,7 +184,7 @@ CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   Reselect(selection);
   frameOwner = new CRecList;
   frameOwner->screenScale = ScreenScale();
-  frameOwner->showStatus = [this](const std::string& text) { ShowStatus(text); };
+  if (ShowsListStatus()) frameOwner->showStatus = [this](const std::string& text) { ShowStatus(text); };
   frameOwner->makeList = [this] { return MakeRecordList(); };
   frameOwner->sizeBoxWanted = true;
   Rect place = spec.bounds;

@@ -246,6 +246,9 @@ class CFileList : public CForm, public MChangeListener {
   // Whether the toolbar carries the filter popup of the table's saved filters, and its
   // search field; the tool set it shows (kNoToolbar: the window has no toolbar at all).
   virtual bool OffersFilters() const { return true; }
+  // Whether the list's counts go to the window's first static text (its status line); a
+  // window whose static texts say other things answers no (and its list gets no size grip).
+  virtual bool ShowsListStatus() const { return true; }
   virtual bool OffersSearchField() const { return true; }
   virtual std::int16_t ToolSet() const;
   void PlaceStatusLine();

@@ -39,7 +39,7 @@ void CRecordList::SetupRecordList(CView* enclosure, CRecList* owner, CForm* form
   frameOwner = owner;
   mRecord = record;
   mCalculator = std::make_unique<CColumnCalculator>(record);
-  mCachedMode = record && record->Selection() && record->Selection()->IsServerSelection() && ServerSupportsSelectionCache();
+  mCachedMode = UsesRowCache() && record && record->Selection() && record->Selection()->IsServerSelection() && ServerSupportsSelectionCache();
   if (mCachedMode) {
     mRowCache = std::make_unique<SelectCache>(kRowCacheRows);
     mRowCache->maskMode = true;

@@ -104,6 +104,9 @@ class CRecordList : public ListScrollContent<CListPane> {
   virtual std::int16_t FindRelatedFlags() { return 0; }
   // The list window this pane lists for, or null.
   CFileList* OwnerListWindow() const;
+  // Whether a server document's row cache may draw the rows (decided at set-up); a list
+  // whose cells come from records of other tables reads its records itself.
+  virtual bool UsesRowCache() const { return true; }
 
  private:
   void ReadFault();
