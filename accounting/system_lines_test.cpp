@@ -637,4 +637,55 @@ TEST_F(SystemLinesTest, APlainReceiptOrPaymentIsCompletedAsThePassesCompleteIt) 
   }
 }
 
+
+// Journals whose lines all take the one walk (no stock journal, no item, no blank or system
+// line, no contra account for the currency pass) and those beside them: with the facts read once, the bytes (or the
+// refusal) of the passes, in single- and multi-currency documents.
+TEST_F(SystemLinesTest, APlainJournalIsCompletedAsThePassesCompleteIt) {
+  struct Case {
+    const char* name;
+    std::vector<SLine> lines;
+    std::uint32_t kind = 0;
+    std::string serial = "";
+    std::int16_t security = 0;
+    std::string contra = "";
+  };
+  const std::vector<SLine> plain = {{"1000", 15, 0}, {"4000", 0, 10}, {"5000", 0, 5}};
+  const Case cases[] = {
+      {"three plain lines", plain},
+      {"a serial number and a location on a line", plain, 0, "SN-7"},
+      {"a line of a higher security level", plain, 0, "", 3},
+      {"a line of a negative security level", plain, 0, "", -2},
+      {"a blank line", {{"1000", 15, 0}, {"", 0, 0}, {"4000", 0, 15}}},
+      {"a line entered as a system line", {{"1000", 15, 0}, {"4000", 0, 15, 0, 0, "", "", 0, kLineSystem}}},
+      {"a line of an item", {{"1300", 15, 0, 0, 0, "", "SERVICE", 1}, {"4000", 0, 15}}},
+      {"a write-off", plain, kJournalWriteOff},
+      {"an unbalanced journal", {{"1000", 15, 0}, {"4000", 0, 10}}},
+      {"a contra account", plain, 0, "", 0, "1000"},
+  };
+  for (const bool multiCurrency : {false, true}) {
+    Currencies().multiCurrency = multiCurrency;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (multiCurrency ? ", many currencies" : ""));
+      std::vector<std::vector<unsigned char>> completed[2];
+      std::string refusal[2];
+      for (const bool factsOnce : {false, true}) {
+        Enter("JN", c.contra, 15, c.lines);
+        SetField32(Transaction(), TransactionFields::Flags, c.kind);
+        SetText(Line(2), DetailFields::SerialNumber, c.serial);
+        SetText(Line(2), DetailFields::StockLocation, c.serial);
+        SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
+        try {
+          TransAddSystemLines(Transaction(), details, nullptr, 0, {}, factsOnce);
+        } catch (const Exception& e) {
+          refusal[factsOnce] = e.Message();
+        }
+        completed[factsOnce] = Images(Transaction(), details);
+      }
+      EXPECT_EQ(refusal[true], refusal[false]);
+      EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
+    }
+  }
+}
+
 }  // namespace
