@@ -663,6 +663,7 @@ TEST_F(SystemLinesTest, APlainJournalIsCompletedAsThePassesCompleteIt) {
       {"an unbalanced journal", {{"1000", 15, 0}, {"4000", 0, 10}}},
       {"a contra account", plain, 0, "", 0, "1000"},
   };
+  const bool documentsSetting = Currencies().multiCurrency;
   for (const bool multiCurrency : {false, true}) {
     Currencies().multiCurrency = multiCurrency;
     for (const Case& c : cases) {
@@ -686,6 +687,7 @@ TEST_F(SystemLinesTest, APlainJournalIsCompletedAsThePassesCompleteIt) {
       EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
     }
   }
+  Currencies().multiCurrency = documentsSetting;
 }
 
 }  // namespace
