@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,6 +26,17 @@ namespace {
 
 using namespace completion_test;
 using Lines = std::vector<std::string>;
+
+// Every byte of the transaction and of each line, in list order.
+std::vector<std::vector<unsigned char>> Images(CRecord& trans, CSubFile& details) {
+  const auto image = [](CRecord& record) {
+    const unsigned char* data = record.RecordData();
+    return std::vector<unsigned char>(data, data + record.Selection()->RecordLength() - kRecordHeaderBytes);
+  };
+  std::vector<std::vector<unsigned char>> images{image(trans)};
+  for (std::int32_t i = 1; i <= details.Count(); ++i) images.push_back(image(DetailAt(details, i)));
+  return images;
+}
 
 class SystemLinesTest : public CompletionTest {
  protected:
@@ -43,6 +55,25 @@ class SystemLinesTest : public CompletionTest {
       return e.Message();
     }
     return {};
+  }
+  // The transaction enter makes, completed by the passes and then with the facts read once
+  // (from the lines kept, when given): the same refusal, and every byte of the transaction
+  // and its lines the same.
+  void ExpectCompletedAlike(const std::function<void()>& enter, std::int32_t statement,
+                            const AccountCurrencyLookup& lookup, CKeptDetailLines* kept) {
+    std::vector<std::vector<unsigned char>> completed[2];
+    std::string refusal[2];
+    for (const bool fast : {false, true}) {
+      enter();
+      try {
+        TransAddSystemLines(Transaction(), details, nullptr, statement, lookup, fast, fast ? kept : nullptr);
+      } catch (const Exception& e) {
+        refusal[fast] = e.Message();
+      }
+      completed[fast] = Images(Transaction(), details);
+    }
+    EXPECT_EQ(refusal[true], refusal[false]);
+    EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
   }
 };
 
@@ -454,17 +485,6 @@ TEST_F(RandomCompletionTest, BalanceToTheCentAndComeBackAsEntered) {
   }
 }
 
-// Every byte of the transaction and of each line, in list order.
-std::vector<std::vector<unsigned char>> Images(CRecord& trans, CSubFile& details) {
-  const auto image = [](CRecord& record) {
-    const unsigned char* data = record.RecordData();
-    return std::vector<unsigned char>(data, data + record.Selection()->RecordLength() - kRecordHeaderBytes);
-  };
-  std::vector<std::vector<unsigned char>> images{image(trans)};
-  for (std::int32_t i = 1; i <= details.Count(); ++i) images.push_back(image(DetailAt(details, i)));
-  return images;
-}
-
 TEST_F(RandomCompletionTest, TheLinesFactsReadOnceCompleteWhatEveryPassWalkingTheLinesCompletes) {
   // The random transactions (items on some lines only, foreign currencies, every type) with
   // security levels on their lines, the highest now on a line entered as a system line
@@ -606,21 +626,13 @@ TEST_F(SystemLinesTest, APlainReceiptOrPaymentIsCompletedAsThePassesCompleteIt) 
       StPostingFastPaths paths(round >= 2);
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (multiCurrency ? "" : ", one currency") + " round " + std::to_string(round));
-        std::vector<std::vector<unsigned char>> completed[2];
-        std::string refusal[2];
-        for (const bool fast : {false, true}) {
-          Enter(c.type, c.contra, c.gross, c.lines, c.currency);
-          SetText(Transaction(), TransactionFields::Flag, c.flag);
-          SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
-          try {
-            TransAddSystemLines(Transaction(), details, nullptr, 7, lookup, fast, fast ? &kept : nullptr);
-          } catch (const Exception& e) {
-            refusal[fast] = e.Message();
-          }
-          completed[fast] = Images(Transaction(), details);
-        }
-        EXPECT_EQ(refusal[true], refusal[false]);
-        EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
+        ExpectCompletedAlike(
+            [&] {
+              Enter(c.type, c.contra, c.gross, c.lines, c.currency);
+              SetText(Transaction(), TransactionFields::Flag, c.flag);
+              SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
+            },
+            7, lookup, &kept);
       }
     }
   }
@@ -668,23 +680,15 @@ TEST_F(SystemLinesTest, APlainJournalIsCompletedAsThePassesCompleteIt) {
     Currencies().multiCurrency = multiCurrency;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (multiCurrency ? ", many currencies" : ""));
-      std::vector<std::vector<unsigned char>> completed[2];
-      std::string refusal[2];
-      for (const bool factsOnce : {false, true}) {
-        Enter("JN", c.contra, 15, c.lines);
-        SetField32(Transaction(), TransactionFields::Flags, c.kind);
-        SetText(Line(2), DetailFields::SerialNumber, c.serial);
-        SetText(Line(2), DetailFields::StockLocation, c.serial);
-        SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
-        try {
-          TransAddSystemLines(Transaction(), details, nullptr, 0, {}, factsOnce);
-        } catch (const Exception& e) {
-          refusal[factsOnce] = e.Message();
-        }
-        completed[factsOnce] = Images(Transaction(), details);
-      }
-      EXPECT_EQ(refusal[true], refusal[false]);
-      EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
+      ExpectCompletedAlike(
+          [&] {
+            Enter("JN", c.contra, 15, c.lines);
+            SetField32(Transaction(), TransactionFields::Flags, c.kind);
+            SetText(Line(2), DetailFields::SerialNumber, c.serial);
+            SetText(Line(2), DetailFields::StockLocation, c.serial);
+            SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
+          },
+          0, {}, nullptr);
     }
   }
   Currencies().multiCurrency = documentsSetting;
