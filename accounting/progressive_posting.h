@@ -7,7 +7,8 @@
 // Per transaction: skip rules (posted, held, locked period, orders and quotes), detail
 // validation and stock-journal re-costing, the system lines, the name, account, job and
 // balance checks, then the effects: names and aging, ledgers with the P&L carry, items and
-// stock, jobs, stock valuation, completion of Type and Status, and the write.
+// stock, jobs, stock valuation, completion of Type and Status, and the write (posting_slice.h;
+// the posting of transactions as an import writes them: posting_as_written.h).
 #pragma once
 
 #include <cstdint>
