@@ -2,6 +2,7 @@
 // in slices that are one database transaction each and leave every period's trial balance
 // at zero; each refusal leaves its transaction untouched with its own message; the
 // command's screening, confirmation, hold and lock reports and the scripts' report.
+#include "accounting/posting_as_written.h"
 #include "accounting/progressive_posting.h"
 
 #include <gtest/gtest.h>

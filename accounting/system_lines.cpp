@@ -751,6 +751,40 @@ CDetail* PlainBankLines(CTransaction& trans, CSubFile& details, std::uint16_t ty
   return &bank;
 }
 
+// ---- A journal of plain lines ----
+
+// A journal that is not a stock journal, whose lines are all entered lines with an account
+// and no item, and which the currency pass leaves as it is: the passes would drop no line,
+// add no line, convert nothing and move no stock, so each line is completed straight in one
+// walk as they would complete it. False, with nothing changed, for any other transaction.
+bool PlainJournalLines(CTransaction& trans, CSubFile& details) {
+  if ((TransFlags(trans) & kJournalKindMask) != 0 || details.Count() == 0) return false;
+  // The currency pass does nothing without a contra account.
+  Str255 contra = {0};
+  if (Currencies().multiCurrency && trans.GetContra(contra)[0] != 0) return false;
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CObject* item = details.ItemAt(i);
+    if (!item || typeid(*item) != typeid(CDetail)) return false;
+    CDetail& line = static_cast<CDetail&>(*item);
+    if ((LineFlags(line) & (kLineSystem | kLineStockJournal)) != 0 || !HasDepartmentDash(line)) return false;
+    Str255 code = {0};
+    if (line.ShortFieldText(DetailFields::StockCode, code)[0] != 0) return false;
+  }
+  const std::int16_t period = TransPeriod(trans);
+  std::int16_t security = 0;
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CDetail& line = static_cast<CDetail&>(*details.ItemAt(i));
+    SetTextField(line, DetailFields::SerialNumber, "");
+    SetTextField(line, DetailFields::StockLocation, "");
+    CompleteLine(line, period, kTransJN);
+    security = std::max(security, std::int16_t(RawField16(line, DetailFields::SecurityLevel)));
+    AddLineFlags(line, kLineNoStock);
+  }
+  SetField32(trans, TransactionFields::Flags, TransFlags(trans) | kTransExpensedTaxApplied);
+  trans.SetField(TransactionFields::SecurityLevel, &security);
+  return true;
+}
+
 }  // namespace
 
 std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction& trans) {
@@ -780,6 +814,7 @@ CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTabl
   if (factsOnce && kept) {
     if (CDetail* bank = PlainBankLines(trans, details, type, statement, accountCurrency, *kept)) return bank;
   }
+  if (factsOnce && type == kTransJN && PlainJournalLines(trans, details)) return nullptr;
   if (type == kTransJN) CompleteJournalStockLine(trans, details);
   SLineFacts facts;
   const double total = DropBlankLinesAndTotal(trans, details, type, factsOnce ? &facts : nullptr);

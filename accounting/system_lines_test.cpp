@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,6 +26,17 @@ namespace {
 
 using namespace completion_test;
 using Lines = std::vector<std::string>;
+
+// Every byte of the transaction and of each line, in list order.
+std::vector<std::vector<unsigned char>> Images(CRecord& trans, CSubFile& details) {
+  const auto image = [](CRecord& record) {
+    const unsigned char* data = record.RecordData();
+    return std::vector<unsigned char>(data, data + record.Selection()->RecordLength() - kRecordHeaderBytes);
+  };
+  std::vector<std::vector<unsigned char>> images{image(trans)};
+  for (std::int32_t i = 1; i <= details.Count(); ++i) images.push_back(image(DetailAt(details, i)));
+  return images;
+}
 
 class SystemLinesTest : public CompletionTest {
  protected:
@@ -43,6 +55,25 @@ class SystemLinesTest : public CompletionTest {
       return e.Message();
     }
     return {};
+  }
+  // The transaction enter makes, completed by the passes and then with the facts read once
+  // (from the lines kept, when given): the same refusal, and every byte of the transaction
+  // and its lines the same.
+  void ExpectCompletedAlike(const std::function<void()>& enter, std::int32_t statement,
+                            const AccountCurrencyLookup& lookup, CKeptDetailLines* kept) {
+    std::vector<std::vector<unsigned char>> completed[2];
+    std::string refusal[2];
+    for (const bool fast : {false, true}) {
+      enter();
+      try {
+        TransAddSystemLines(Transaction(), details, nullptr, statement, lookup, fast, fast ? kept : nullptr);
+      } catch (const Exception& e) {
+        refusal[fast] = e.Message();
+      }
+      completed[fast] = Images(Transaction(), details);
+    }
+    EXPECT_EQ(refusal[true], refusal[false]);
+    EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
   }
 };
 
@@ -454,17 +485,6 @@ TEST_F(RandomCompletionTest, BalanceToTheCentAndComeBackAsEntered) {
   }
 }
 
-// Every byte of the transaction and of each line, in list order.
-std::vector<std::vector<unsigned char>> Images(CRecord& trans, CSubFile& details) {
-  const auto image = [](CRecord& record) {
-    const unsigned char* data = record.RecordData();
-    return std::vector<unsigned char>(data, data + record.Selection()->RecordLength() - kRecordHeaderBytes);
-  };
-  std::vector<std::vector<unsigned char>> images{image(trans)};
-  for (std::int32_t i = 1; i <= details.Count(); ++i) images.push_back(image(DetailAt(details, i)));
-  return images;
-}
-
 TEST_F(RandomCompletionTest, TheLinesFactsReadOnceCompleteWhatEveryPassWalkingTheLinesCompletes) {
   // The random transactions (items on some lines only, foreign currencies, every type) with
   // security levels on their lines, the highest now on a line entered as a system line
@@ -606,21 +626,13 @@ TEST_F(SystemLinesTest, APlainReceiptOrPaymentIsCompletedAsThePassesCompleteIt) 
       StPostingFastPaths paths(round >= 2);
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (multiCurrency ? "" : ", one currency") + " round " + std::to_string(round));
-        std::vector<std::vector<unsigned char>> completed[2];
-        std::string refusal[2];
-        for (const bool fast : {false, true}) {
-          Enter(c.type, c.contra, c.gross, c.lines, c.currency);
-          SetText(Transaction(), TransactionFields::Flag, c.flag);
-          SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
-          try {
-            TransAddSystemLines(Transaction(), details, nullptr, 7, lookup, fast, fast ? &kept : nullptr);
-          } catch (const Exception& e) {
-            refusal[fast] = e.Message();
-          }
-          completed[fast] = Images(Transaction(), details);
-        }
-        EXPECT_EQ(refusal[true], refusal[false]);
-        EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
+        ExpectCompletedAlike(
+            [&] {
+              Enter(c.type, c.contra, c.gross, c.lines, c.currency);
+              SetText(Transaction(), TransactionFields::Flag, c.flag);
+              SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
+            },
+            7, lookup, &kept);
       }
     }
   }
@@ -635,6 +647,51 @@ TEST_F(SystemLinesTest, APlainReceiptOrPaymentIsCompletedAsThePassesCompleteIt) 
     }
     EXPECT_EQ(asked, fast ? 1 : 3) << (fast ? "plain" : "passes");
   }
+}
+
+
+// Journals whose lines all take the one walk (no stock journal, no item, no blank or system
+// line, no contra account for the currency pass) and those beside them: with the facts read once, the bytes (or the
+// refusal) of the passes, in single- and multi-currency documents.
+TEST_F(SystemLinesTest, APlainJournalIsCompletedAsThePassesCompleteIt) {
+  struct Case {
+    const char* name;
+    std::vector<SLine> lines;
+    std::uint32_t kind = 0;
+    std::string serial = "";
+    std::int16_t security = 0;
+    std::string contra = "";
+  };
+  const std::vector<SLine> plain = {{"1000", 15, 0}, {"4000", 0, 10}, {"5000", 0, 5}};
+  const Case cases[] = {
+      {"three plain lines", plain},
+      {"a serial number and a location on a line", plain, 0, "SN-7"},
+      {"a line of a higher security level", plain, 0, "", 3},
+      {"a line of a negative security level", plain, 0, "", -2},
+      {"a blank line", {{"1000", 15, 0}, {"", 0, 0}, {"4000", 0, 15}}},
+      {"a line entered as a system line", {{"1000", 15, 0}, {"4000", 0, 15, 0, 0, "", "", 0, kLineSystem}}},
+      {"a line of an item", {{"1300", 15, 0, 0, 0, "", "SERVICE", 1}, {"4000", 0, 15}}},
+      {"a write-off", plain, kJournalWriteOff},
+      {"an unbalanced journal", {{"1000", 15, 0}, {"4000", 0, 10}}},
+      {"a contra account", plain, 0, "", 0, "1000"},
+  };
+  const bool documentsSetting = Currencies().multiCurrency;
+  for (const bool multiCurrency : {false, true}) {
+    Currencies().multiCurrency = multiCurrency;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (multiCurrency ? ", many currencies" : ""));
+      ExpectCompletedAlike(
+          [&] {
+            Enter("JN", c.contra, 15, c.lines);
+            SetField32(Transaction(), TransactionFields::Flags, c.kind);
+            SetText(Line(2), DetailFields::SerialNumber, c.serial);
+            SetText(Line(2), DetailFields::StockLocation, c.serial);
+            SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
+          },
+          0, {}, nullptr);
+    }
+  }
+  Currencies().multiCurrency = documentsSetting;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/line_mirror.h"
 #include "accounting/periods.h"
-#include "accounting/progressive_posting.h"
+#include "accounting/posting_as_written.h"
 #include "accounting/recurrence_rules.h"
 #include "accounting/system_lines.h"
 #include "books/transaction_save.h"

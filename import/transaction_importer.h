@@ -3,8 +3,10 @@
 // source line; its detail lines from the detail columns of that line (a cell may hold
 // several values separated by GS, one per detail line) and, when the map names a key
 // column, from the following lines that carry the same key. Fields the map asks to work
-// out are computed from the others (transaction_fields.cpp); every finished transaction is
-// checked and, in the import pass, written unposted (transaction_import_check.cpp). The
+// out are computed from the others (transaction_fields.cpp); the map's fixed, resolved and
+// calculated values are stashed and fitted to their fields (transaction_map_values.cpp);
+// every finished transaction is checked and, in the import pass, written unposted
+// (transaction_import_check.cpp). The
 // transaction's name can be created on the way, missing jobs made, and amounts negated.
 //
 // Detail lines are keyed by (map detail line, sub-line): map detail line n holds the
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "accounting/detail_lines.h"
+#include "accounting/posting_as_written.h"
 #include "accounting/progressive_posting.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
