@@ -113,15 +113,33 @@ SFastPaths MirroredToPlatform(const SFastPaths& paths) {
   return paths;
 }
 
+// Both sets of switches from one read of the environment, as their FromEnvironment give them
+// (the start and a reset read both: one pass over the rows, one search of the environment
+// for each variable).
+struct SSwitches {
+  SFastPaths paths;
+  SPathSettings settings;
+};
+
+SSwitches SwitchesFromEnvironment() {
+  SSwitches read;
+  ReadEnvironment(read.paths, read.settings);
+  if (SwitchFromEnvironment("BV_GENERAL_PATHS", false)) read.paths = SFastPaths::General();
+  return read;
+}
+
+const SSwitches sStartSwitches = SwitchesFromEnvironment();
+
 const ProcessStateReset kResetPathSwitches([] {
-  gFastPaths = MirroredToPlatform(SFastPaths::FromEnvironment());
-  gPathSettings = SPathSettings::FromEnvironment();
+  const SSwitches read = SwitchesFromEnvironment();
+  gFastPaths = MirroredToPlatform(read.paths);
+  gPathSettings = read.settings;
 });
 
 }  // namespace
 
-SFastPaths gFastPaths = MirroredToPlatform(SFastPaths::FromEnvironment());
-SPathSettings gPathSettings = SPathSettings::FromEnvironment();
+SFastPaths gFastPaths = MirroredToPlatform(sStartSwitches.paths);
+SPathSettings gPathSettings = sStartSwitches.settings;
 
 SFastPaths SFastPaths::FromEnvironment() {
   if (SwitchFromEnvironment("BV_GENERAL_PATHS", false)) return General();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/process_state.h"
+
 namespace {
 
 // Clears every variable of the table and the master switch for the test, and puts what the
@@ -103,6 +105,23 @@ TEST_F(PathSwitchesTest, TheMasterSwitchTurnsEveryFastPathOffAndNoSetting) {
   EXPECT_TRUE(SFastPaths::FromEnvironment().generalPaths);
   setenv("BV_GENERAL_PATHS", "0", 1);
   EXPECT_FALSE(SFastPaths::FromEnvironment().generalPaths);
+}
+
+// The process's switches, read for both sets in one pass at a reset (as at the start), are
+// what each set's own read gives: every variable away from its default, then under the
+// master switch too.
+TEST_F(PathSwitchesTest, TheProcessReadsBothSetsAsEachReadsItself) {
+  for (std::size_t row = 0; row < PathSwitchCount(); ++row) {
+    const SPathSwitchRow r = PathSwitchRow(row);
+    setenv(r.variable, r.byDefault ? "0" : "1", 1);
+  }
+  for (const char* master : {"0", "1"}) {
+    setenv("BV_GENERAL_PATHS", master, 1);
+    ResetProcessState();
+    EXPECT_EQ(Switches(gFastPaths, gPathSettings), ReadSwitches()) << master;
+    EXPECT_NE(Switches(gFastPaths, gPathSettings), Defaults()) << master;
+    EXPECT_EQ(gFastPaths.generalPaths, *master == '1');
+  }
 }
 
 // A test pins the switch it tests over the master switch; the scopes nest and put back.

@@ -14,11 +14,13 @@
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "script/data/global_variables_table.h"
+#include "script/data/statement_variables_table.h"
 #include "script/global_value_source.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 
 using script_data::kGlobalVariablesTable;
+using script_data::kStatementVariablesTable;
 
 namespace {
 
@@ -322,6 +324,20 @@ void ComputeGlobalValue(std::int16_t index, ScriptValue& value) {
   ComputeRow(Rows()[index - 1], value);
 }
 
+CVariable* NewStatementVariable(std::size_t row, Date1904 statementDate) {
+  const TsvTable& table = kStatementVariablesTable;
+  const auto name = PascalName(table.Cell(row, table.Column("name")));
+  const std::string_view kind = table.Cell(row, table.Column("kind"));
+  const char* value = table.Cell(row, table.Column("value"));
+  if (kind == "number") return NewIdentifier(name.data(), kValueNumber, std::strtod(value, nullptr));
+  if (kind == "date") {
+    CVariable* variable = NewIdentifier(name.data(), kValueDate);
+    variable->mValue.SetDate(statementDate);
+    return variable;
+  }
+  return NewIdentifier(name.data(), kValueText, PascalName(value).data());
+}
+
 void InstallGlobalVariables(CNameTable* table, Date1904 statementDate) {
   const std::vector<GlobalRow>& rows = Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -335,18 +351,6 @@ void InstallGlobalVariables(CNameTable* table, Date1904 statementDate) {
     InsertNamed(table, alias, static_cast<std::int16_t>(i + 1));
   }
 
-  // The statement variables: ordinary variables that statement printing assigns and reads.
-  struct StatementNumber {
-    const char* name;
-    double number;
-  };
-  for (const StatementNumber& variable :
-       {StatementNumber{"Print_Copy", 0}, {"Include_Remit", 1}, {"Omit_Zero", 0}, {"Omit_Credit", 0}}) {
-    table->Insert(NewIdentifier(PascalName(variable.name).data(), kValueNumber, variable.number));
-  }
-  const unsigned char empty[1] = {0};
-  table->Insert(NewIdentifier(PascalName("Message").data(), kValueText, empty));
-  CVariable* statementVariable = NewIdentifier(PascalName("Stmt_Date").data(), kValueDate);
-  statementVariable->mValue.SetDate(statementDate);
-  table->Insert(statementVariable);
+  for (std::size_t row = 0; row < kStatementVariablesTable.rows; ++row)
+    table->Insert(NewStatementVariable(row, statementDate));
 }

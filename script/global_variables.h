@@ -5,6 +5,7 @@
 // CGlobalValueSource (global_value_source.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,10 +29,13 @@ class CGlobalVar : public CVariable {
 CGlobalVar* NewGlobalVar(ConstStr255Param name, std::int16_t index);
 
 // Inserts into table (gNameTable's fill) one CGlobalVar per global and one per alias (the
-// same index), then the six statement variables that statement printing sets and reads:
-// Print_Copy 0, Include_Remit 1, Message "", Omit_Zero 0, Omit_Credit 0 and Stmt_Date
-// (statementDate: the day the table was made).
+// same index), then the statement variables that statement printing sets and reads
+// (script/data/statement_variables.tsv: Print_Copy 0, Include_Remit 1, Omit_Zero 0,
+// Omit_Credit 0, Message "" and Stmt_Date, statementDate: the day the table was made).
 void InstallGlobalVariables(CNameTable* table, Date1904 statementDate);
+// The statement variable of a 0-based row of script/data/statement_variables.tsv, as
+// InstallGlobalVariables inserts it.
+CVariable* NewStatementVariable(std::size_t row, Date1904 statementDate);
 
 // The number of globals; indexes run from 1 to it.
 std::int16_t GlobalVariableCount();

@@ -40,8 +40,40 @@ void CNameTable::Init(CNameTable* parent, const char* name) {
   mReferenced = false;
   mLocal = false;
   mPendingFill = nullptr;
+  ForgetSource();
   mUnordered = 0;
   ItemsChanged();
+}
+
+void CNameTable::TakeNamesFrom(CNameSource* source) {
+  ForgetSource();
+  mSource = source;
+}
+
+void CNameTable::ForgetSource() {
+  delete mSource;
+  mSource = nullptr;
+}
+
+void CNameTable::TakeRest() const {
+  // Detached first: the source inserts through Insert, whose searches must not take from it.
+  CNameSource* source = mSource;
+  mSource = nullptr;
+  auto* self = const_cast<CNameTable*>(this);
+  try {
+    source->GiveRest(self);
+  } catch (...) {
+    delete source;
+    throw;
+  }
+  delete source;
+}
+
+bool CNameTable::TakeFromSource(ConstStr255Param sought, std::int32_t index) const {
+  CIdentifier* made = mSource->Take(sought);
+  if (!made) return false;
+  const_cast<CNameTable*>(this)->InsertUnplaced(made, index);
+  return true;
 }
 
 void CNameTable::RunPendingFill() const {
@@ -57,7 +89,10 @@ CObject* CNameTable::Clone() {
 }
 
 // A table made later at this address is not this one.
-CNameTable::~CNameTable() { ++gNameTablesGeneration; }
+CNameTable::~CNameTable() {
+  ForgetSource();
+  ++gNameTablesGeneration;
+}
 
 void CNameTable::ItemsChanged() { ++gNameTablesGeneration; }
 
@@ -82,12 +117,14 @@ void CNameTable::PutInOrder() const {
   std::inplace_merge(slots, slots + mCount - unordered, slots + mCount, before);
 }
 
+inline CIdentifier* CNameTable::HeldAt(std::int32_t index) const { return static_cast<CIdentifier*>(Slots()[index]); }
+
 CIdentifier* CNameTable::IdentifierAt(std::int32_t position) const {
   return static_cast<CIdentifier*>(ItemAt(position));
 }
 
 bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
-  FillNow();
+  Settle();
   unsigned char buffer[kMaxIdentifierName + 1];
   ConstStr255Param sought = StoredForm(name, buffer);
   CObject** slots = Slots();
@@ -132,7 +169,7 @@ bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
     }
   }
   *index = mHint = low;
-  return false;
+  return mSource && TakeFromSource(sought, low);
 }
 
 void CNameTable::InsertSorted(CIdentifier* identifier, std::int32_t index) {
@@ -172,9 +209,10 @@ void CNameTable::Remove(CObject* obj) {
 
 bool CNameTable::Insert(CIdentifier* identifier) {
   if (!identifier) return false;
-  FillNow();
-  // A name past the last one (an array filled in key order) goes at the end unsearched.
-  if (mCount > 0 && PStrCompare(IdentifierAt(mCount)->mName, identifier->mName) < 0) {
+  Settle();
+  // A name past the last one (an array filled in key order) goes at the end unsearched; a
+  // source's namesake is searched for.
+  if (!mSource && mCount > 0 && PStrCompare(HeldAt(mCount - 1)->mName, identifier->mName) < 0) {
     InsertSorted(identifier, mCount);
     return false;
   }
@@ -183,7 +221,7 @@ bool CNameTable::Insert(CIdentifier* identifier) {
     InsertSorted(identifier, index);
     return false;
   }
-  CIdentifier* held = IdentifierAt(index + 1);
+  CIdentifier* held = HeldAt(index);
   if (held == identifier) return true;  // already here: nothing to replace or dispose
   if (held->mFixed) {
     identifier->Dispose();
@@ -203,7 +241,7 @@ void CNameTable::Define(CIdentifier* identifier) {
   std::int32_t index;
   if (Find(identifier->mName, &index)) {
     mReferenced = true;
-    target = IdentifierAt(index + 1);
+    target = HeldAt(index);
   } else if (mParent) {
     target = Lookup(mParent, identifier->mName, kWholeChain);
   }
@@ -228,7 +266,7 @@ CIdentifier* CNameTable::Lookup(CNameTable* table, ConstStr255Param name, std::i
     if (!table->Find(name, &index)) continue;
     table->mReferenced = true;
     if (holder) *holder = table;
-    return table->IdentifierAt(index + 1);
+    return table->HeldAt(index);
   }
   if (holder) *holder = nullptr;
   return nullptr;
@@ -238,7 +276,7 @@ CIdentifier* CNameTable::FindNamesake(CNameTable* table, ConstStr255Param name, 
   for (std::int32_t depth = kWholeChain; table && depth > 0; table = table->mParent, --depth) {
     std::int32_t index;
     if (!table->Find(name, &index)) continue;
-    CIdentifier* found = table->IdentifierAt(index + 1);
+    CIdentifier* found = table->HeldAt(index);
     if (found == self) continue;
     table->mReferenced = true;
     return found;

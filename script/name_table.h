@@ -15,6 +15,21 @@
 #include "script/text_key_index.h"
 
 class CIdentifier;
+class CNameTable;
+
+// The names a table holds without having made them yet (the built-ins of gNameTable): each
+// identifier is made when a search of the table first misses its name, the rest when
+// anything reads the table as a whole. A name is given at most once: once given, what the
+// table does with it (keeps, replaces or removes it) is the table's.
+class CNameSource {
+ public:
+  virtual ~CNameSource() = default;
+  // A new identifier for name (in its stored form) when the source holds the name and has
+  // not given it yet; else null.
+  virtual CIdentifier* Take(ConstStr255Param name) = 0;
+  // Inserts every identifier not given yet into table.
+  virtual void GiveRest(CNameTable* table) = 0;
+};
 
 // Callers that search a whole chain pass this depth to CNameTable::Lookup.
 constexpr std::int32_t kWholeChain = 134217726;
@@ -34,7 +49,8 @@ extern std::uint64_t gNameTablesGeneration;
 // A table may be filled on first use (the built-in tables, which most runs never search):
 // its fill routine runs once, before anything reads or changes its contents (a search,
 // Insert, Define, Remove, IdentifierAt, IndexOf, Count, ItemAt, Clone), so that every
-// caller sees the table as if it had been filled when it was made.
+// caller sees the table as if it had been filled when it was made. A table may instead take
+// its names from a source (TakeNamesFrom) one by one, with the same guarantee.
 class CNameTable : public CXList {
  public:
   using Fill = void (*)(CNameTable* table);
@@ -49,12 +65,19 @@ class CNameTable : public CXList {
 
   // Makes fill the routine that fills this (empty) table on first use.
   void FillOnFirstUse(Fill fill) { mPendingFill = fill; }
-  // True until the fill routine has run.
-  bool FillPending() const { return mPendingFill != nullptr; }
-  // Runs the pending fill routine now, if any, and puts names appended unordered in their
-  // sorted places (every use that reads the table's order comes through here).
+  // Makes source (owned from now on) the giver of the names this (empty) table holds
+  // without having made them: a search, Insert or Define of a name takes that name alone
+  // from it; whatever reads the table as a whole (Count, ItemAt, IdentifierAt, IndexOf's
+  // positions, Clone) first takes the rest.
+  void TakeNamesFrom(CNameSource* source);
+  // True until the fill routine has run, or while a source has names to give.
+  bool FillPending() const { return mPendingFill != nullptr || mSource != nullptr; }
+  // Runs the pending fill routine now, if any, takes every name a source still has, and
+  // puts names appended unordered in their sorted places (every use that reads the table's
+  // order comes through here).
   void FillNow() const {
     if (mPendingFill) RunPendingFill();
+    if (mSource) TakeRest();
     if (mUnordered) PutInOrder();
   }
 
@@ -103,6 +126,7 @@ class CNameTable : public CXList {
 
   // The 0-based place of the holder of name in this table alone; -1 when none holds it.
   std::int32_t IndexOf(ConstStr255Param name) const {
+    FillNow();  // a place among every name
     std::int32_t index;
     return Find(name, &index) ? index : -1;
   }
@@ -140,6 +164,18 @@ class CNameTable : public CXList {
 
   mutable Fill mPendingFill = nullptr;  // cleared before it runs
   void RunPendingFill() const;
+  mutable CNameSource* mSource = nullptr;  // owned; names not made yet
+  void TakeRest() const;
+  void ForgetSource();
+  // FillNow but for the source's names, which Find takes one at a time.
+  void Settle() const {
+    if (mPendingFill) RunPendingFill();
+    if (mUnordered) PutInOrder();
+  }
+  // Find's miss: the source's identifier of sought put in at index; false when it has none.
+  bool TakeFromSource(ConstStr255Param sought, std::int32_t index) const;
+  // The holder at a 0-based index, without filling.
+  CIdentifier* HeldAt(std::int32_t index) const;
   mutable std::int32_t mUnordered = 0;  // the last slots' names, appended unordered
   // Sorts the unordered names and merges them into the sorted ones before them.
   void PutInOrder() const;

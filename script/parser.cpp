@@ -18,6 +18,7 @@
 #include "platform/startup_code.h"
 #include "platform/tsv_table.h"
 #include "script/data/builtin_constants_table.h"
+#include "script/fast_paths.h"
 #include "script/global_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -72,7 +73,11 @@ Date1904 TruncatedDate(double number) {
 }
 
 AddBuiltinsHook gAddBuiltins = nullptr;
-const ProcessStateReset kResetAddBuiltins([] { gAddBuiltins = nullptr; });
+BuiltinNamesHook gBuiltinNames = nullptr;
+const ProcessStateReset kResetAddBuiltins([] {
+  gAddBuiltins = nullptr;
+  gBuiltinNames = nullptr;
+});
 
 }  // namespace
 
@@ -207,35 +212,37 @@ ValueTextModes CParser::Modes() const {
 
 // ---- Start-up ----
 
-void AddBuiltinConstants(CNameTable* table) {
+CVariable* NewBuiltinConstant(std::size_t row) {
   const TsvTable& rows = kBuiltinConstantsTable;
-  const std::size_t nameColumn = rows.Column("name");
-  const std::size_t kindColumn = rows.Column("kind");
-  const std::size_t valueColumn = rows.Column("value");
-  for (std::size_t row = 0; row < rows.rows; ++row) {
-    Str255 name;
-    CToPStr(rows.Cell(row, nameColumn), name);
-    CVariable* constant = NewIdentifier(name, kValueConst);
-    ScriptValue& value = constant->mValue;
-    value.Clear();
-    const char* text = rows.Cell(row, valueColumn);
-    switch (std::atoi(rows.Cell(row, kindColumn))) {
-      case kValueKeyword:
-        value.kind = kValueKeyword;
-        value.payload.integer = std::atoi(text);
-        break;
-      case kValueHandle:
-        value.SetHandle(std::strtoull(text, nullptr, 10));
-        break;
-      default:
-        value.SetText(text);
-        break;
-    }
-    table->Insert(constant);
+  Str255 name;
+  CToPStr(rows.Cell(row, rows.Column("name")), name);
+  CVariable* constant = NewIdentifier(name, kValueConst);
+  ScriptValue& value = constant->mValue;
+  value.Clear();
+  const char* text = rows.Cell(row, rows.Column("value"));
+  switch (std::atoi(rows.Cell(row, rows.Column("kind")))) {
+    case kValueKeyword:
+      value.kind = kValueKeyword;
+      value.payload.integer = std::atoi(text);
+      break;
+    case kValueHandle:
+      value.SetHandle(std::strtoull(text, nullptr, 10));
+      break;
+    default:
+      value.SetText(text);
+      break;
   }
+  return constant;
 }
 
-BV_STARTUP_CODE void SetAddBuiltinsHook(AddBuiltinsHook hook) { gAddBuiltins = hook; }
+void AddBuiltinConstants(CNameTable* table) {
+  for (std::size_t row = 0; row < kBuiltinConstantsTable.rows; ++row) table->Insert(NewBuiltinConstant(row));
+}
+
+BV_STARTUP_CODE void SetAddBuiltinsHook(AddBuiltinsHook hook, BuiltinNamesHook names) {
+  gAddBuiltins = hook;
+  gBuiltinNames = names;
+}
 
 void AddBuiltins(CNameTable* table) {
   if (gAddBuiltins)
@@ -266,7 +273,11 @@ void MakeParser() {
   StartNumFormatter();
   sStatementDate = DateToday();
   auto* global = new CNameTable(nullptr, "MakeParser:gNameTable");
-  global->FillOnFirstUse(&FillGlobalNameTable);
+  // With the fast paths, each built-in is made when a search first asks for its name.
+  if (gBuiltinNames && gFastPaths.script)
+    global->TakeNamesFrom(gBuiltinNames(sStatementDate));
+  else
+    global->FillOnFirstUse(&FillGlobalNameTable);
   SetCurrentNameTable(global);
   gParser = new CParser;
   gParser->mOperandFloor = 0;

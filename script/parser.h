@@ -5,8 +5,10 @@
 // start-up by MakeParser.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "foundation/dates.h"
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "script/error_codes.h"
@@ -14,6 +16,8 @@
 #include "script/value_conversions.h"
 
 class CIdentifier;
+class CVariable;
+class CNameSource;
 class CNameTable;
 class CStringList;
 
@@ -287,9 +291,15 @@ void DisposeParser();
 
 // Adds the built-in constants to a name table (the operator words And, Or and Not, NULL,
 // PATH_SEP). The function library installs its own adder, which also adds the built-in
-// functions; null puts this default back.
+// functions; null puts this default back. With names given as well, gNameTable takes its
+// built-ins and global variables from the source that names makes (for the day the table
+// is made) when the script fast paths are on: the same identifiers the adder and
+// InstallGlobalVariables would insert, each made at the first search for its name.
 using AddBuiltinsHook = void (*)(CNameTable* table);
-void SetAddBuiltinsHook(AddBuiltinsHook hook);
+using BuiltinNamesHook = CNameSource* (*)(Date1904 statementDate);
+void SetAddBuiltinsHook(AddBuiltinsHook hook, BuiltinNamesHook names = nullptr);
 void AddBuiltins(CNameTable* table);
 // The default adder: the constants of script/data/builtin_constants.tsv.
 void AddBuiltinConstants(CNameTable* table);
+// The constant of one row of that table (0-based), as the adder inserts it.
+CVariable* NewBuiltinConstant(std::size_t row);

@@ -31,6 +31,24 @@ def unescape(text, where):
     return "".join(out)
 
 
+def read_table(path):
+    """The header and rows (lists of unescaped cells) of a table TSV file as the compiled
+    TsvTable holds them: lines starting with '#' and empty lines skipped, the first of the
+    rest naming the columns, every row exactly that many cells."""
+    with open(path, encoding="utf-8", newline="\n") as f:
+        lines = [l for l in f.read().split("\n") if l and not l.startswith("#")]
+    if not lines:
+        raise SystemExit(f"{path}: no header line")
+    header = lines[0].split("\t")
+    rows = []
+    for number, line in enumerate(lines[1:], start=2):
+        cells = line.split("\t")
+        if len(cells) != len(header):
+            raise SystemExit(f"{path}: row {number}: {len(cells)} cells, expected {len(header)}")
+        rows.append([unescape(c, f"{path}:{number}") for c in cells])
+    return header, rows
+
+
 def read_rows(path):
     """Yields (list id, index, text) of every row of a string-list TSV file."""
     with open(path, encoding="utf-8", newline="\n") as f:

@@ -40,17 +40,16 @@ double CellNumber(const char* cell) {
   return std::strtod(cell, nullptr);
 }
 
+CVariable* NewConstantOfRow(const TsvTable& rows, std::size_t row) {
+  Str255 name;
+  CToPStr(rows.Cell(row, rows.Column("name")), name);
+  CVariable* constant = NewIdentifier(name, kValueConst);
+  constant->mValue.SetNumber(CellNumber(rows.Cell(row, rows.Column("value"))));
+  return constant;
+}
+
 void AddConstantRows(CNameTable* table, const TsvTable& rows) {
-  const std::size_t nameColumn = rows.Column("name");
-  const std::size_t valueColumn = rows.Column("value");
-  for (std::size_t row = 0; row < rows.rows; ++row) {
-    Str255 name;
-    CToPStr(rows.Cell(row, nameColumn), name);
-    const double value = CellNumber(rows.Cell(row, valueColumn));
-    CVariable* constant = NewIdentifier(name, kValueConst);
-    constant->mValue.SetNumber(value);
-    table->Insert(constant);
-  }
+  for (std::size_t row = 0; row < rows.rows; ++row) table->Insert(NewConstantOfRow(rows, row));
 }
 
 void InsertNumber(CNameTable* table, const std::string& name, double value) {
@@ -110,6 +109,10 @@ void AddFieldSample(CNameTable* table, const std::string& name, std::int16_t typ
 }
 
 }  // namespace
+
+CVariable* NewNamedConstant(bool curl, std::size_t row) {
+  return NewConstantOfRow(curl ? kNamedConstantsCurlTable : kNamedConstantsTable, row);
+}
 
 void AddNamedConstantTables(CNameTable* table) {
   AddConstantRows(table, kNamedConstantsTable);

@@ -4,13 +4,18 @@
 // before any record exists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CNameTable;
+class CVariable;
 
 // Inserts every named constant (CConstant, a number): the signed table in its order, then
 // the unsigned one. A name listed twice is inserted twice with the same value.
 void AddNamedConstantTables(CNameTable* table);
+// The named constant of a 0-based row of data/named_constants.tsv (or, with curl,
+// data/named_constants_curl.tsv), as AddNamedConstantTables inserts it.
+CVariable* NewNamedConstant(bool curl, std::size_t row);
 
 // Adds the sample values of string-list group g: item i of list g names a variable whose
 // value is item i of list g + 1000, typed by its first letter ("t" text, "n" number,

@@ -11,6 +11,7 @@
 #include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_named_constants.h"
+#include "script/builtins/builtin_names.h"
 #include "script/builtins/data/handler_templates_table.h"
 #include "script/error_codes.h"
 #include "script/identifier.h"
@@ -63,12 +64,15 @@ const IntrinsicRow* SortedGeneralIntrinsics() {
   return rows;
 }
 
+CVariable* NewRowVariable(const IntrinsicRow& row, IntrinsicHandler substitute) {
+  Str255 name;
+  CToPStr(row.name, name, 255);
+  return NewVariable(name, substitute ? substitute : row.handler);
+}
+
 void AddRowsWithHandler(CNameTable* table, const IntrinsicRow* rows, IntrinsicHandler substitute) {
-  for (const IntrinsicRow* row = rows; !RowsEnd(*row) && row->handler; ++row) {
-    Str255 name;
-    CToPStr(row->name, name, 255);
-    table->Insert(NewVariable(name, substitute ? substitute : row->handler));
-  }
+  for (const IntrinsicRow* row = rows; !RowsEnd(*row) && row->handler; ++row)
+    table->Insert(NewRowVariable(*row, substitute));
 }
 
 }  // namespace
@@ -121,7 +125,9 @@ void AddBuiltinsWithFunctions(CNameTable* table) {
   AddIntrinsicRows(table, SortedGeneralIntrinsics());
 }
 
-BV_STARTUP_CODE void InstallBuiltinFunctions() { SetAddBuiltinsHook(&AddBuiltinsWithFunctions); }
+CVariable* NewGeneralFunction(std::size_t row) { return NewRowVariable(SortedGeneralIntrinsics()[row], nullptr); }
+
+BV_STARTUP_CODE void InstallBuiltinFunctions() { SetAddBuiltinsHook(&AddBuiltinsWithFunctions, &NewBuiltinNames); }
 
 void RegisterIntrinsics(CNameTable* table, bool headless) {
   AddIntrinsicRows(table, gScriptTableIntrinsics);

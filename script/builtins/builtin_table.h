@@ -83,8 +83,12 @@ void AddIntrinsicRows(CNameTable* table, const IntrinsicRow* rows);
 // the operator words And, Or and Not, the named constants (signed, then unsigned), NULL,
 // PATH_SEP, then the general table, sorted, one function identifier per row.
 void AddBuiltinsWithFunctions(CNameTable* table);
-// Installs AddBuiltinsWithFunctions as the parser's built-ins adder (the program's
-// start-up; tests that evaluate built-in functions call it too).
+// The function identifier of a 0-based row of the general table in its sorted order, as
+// AddBuiltinsWithFunctions inserts it.
+CVariable* NewGeneralFunction(std::size_t row);
+// Installs AddBuiltinsWithFunctions as the parser's built-ins adder, and NewBuiltinNames as
+// gNameTable's source of them (the program's start-up; tests that evaluate built-in
+// functions call it too).
 void InstallBuiltinFunctions();
 
 // The script-only tables into table (the scripts' built-in table, whose parent is the
