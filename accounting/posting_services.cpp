@@ -2,10 +2,10 @@
 
 #include "accounting/posted_transactions_chore.h"
 #include "foundation/dates.h"
+#include "foundation/helper_script.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
-#include "records/helper_script.h"
 
 namespace {
 

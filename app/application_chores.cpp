@@ -8,13 +8,13 @@
 
 #include "app/document_commands.h"
 #include "app/home_window.h"
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "records/helper_script.h"
-#include "script/compiler/native_helper_script.h"
-#include "script/script_value.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/script_value.h"
 #include <cctype>
 
 void COpenDocumentChore::Perform() {

@@ -283,7 +283,7 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   LayOutFrame(ws, frame);
   mParts->application.UpdateMainWindowTitle();
   // The frame opens where the user left it at the last quit; the first run fills the screen.
-  if (!RestoreWindowPlacement(nullptr, kMainWindowPlacementId, frame, gGlobalPrefs, false)) ws.ShowWindow(frame, SW_SHOW);
+  if (!RestoreWindowPlacement(nullptr, kMainWindowPlacementId, frame, PlacementStore::kProgram, false)) ws.ShowWindow(frame, SW_SHOW);
   ws.RunUntilIdle();
 }
 

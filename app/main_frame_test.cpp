@@ -15,6 +15,7 @@
 
 #include "app/home_window.h"
 #include "app/quoms_app.h"
+#include "app/toolkit_books_port.h"
 #include "dialogs/font_style_window.h"
 #include "dialogs/new_form_type.h"
 #include "documents/global.h"
@@ -129,6 +130,7 @@ TEST(MainFrameTest, WithoutADisplayTheShellRuns) {
 // Where the frame was at the last quit, and whether it filled the screen, is where the
 // next start opens it; the first start fills the screen.
 TEST(MainFramePlacementTest, TheFrameOpensWhereItWasWhenTheProgramQuit) {
+  InstallProgramToolkitBooks();  // the program keeps the frame's place in its preferences
   const std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless({});
   CWindowSystem& ws = layer->Windows();
   // The settings are read again from a file of this test's own: the frames of other tests

@@ -2,8 +2,8 @@
 
 #include "app/application_chores.h"
 #include "app/document_commands.h"
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
-#include "records/helper_script.h"
 #include "script/compiler/native_helper_script.h"
 #include "ui/framework/application.h"
 #include "ui/framework/window.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/helper_script.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
-#include "records/helper_script.h"
 #include "script/builtins/builtin_table.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/script_host_services.h"

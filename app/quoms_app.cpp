@@ -244,7 +244,7 @@ bool CQuomsApp::Quit() {
 
 void CQuomsApp::SaveMainWindowPlacement() {
   if (!frame || !gGlobalPrefs || !gWindowSystem->IsWindow(frame)) return;
-  SaveWindowPlacement(kMainWindowPlacementId, frame, gGlobalPrefs);
+  SaveWindowPlacement(kMainWindowPlacementId, frame, PlacementStore::kProgram);
   SaveGlobalPreferences();  // a failed save reports itself
 }
 

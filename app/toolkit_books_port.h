@@ -1,5 +1,6 @@
 // The program's answers to the window framework's and the controls' questions about the
-// books (ui/framework/toolkit_books.h): the open document's preferences and history periods,
+// books (ui/framework/toolkit_books.h): the open document's preferences, windows' places,
+// field validation rules and lists and history periods,
 // whether it is read-only, the recent documents, its sounds and privileges, and the script
 // language's formulas, names, stops and clicks.
 // The composition root installs it for every run.
@@ -17,6 +18,14 @@ class CProgramToolkitBooks : public MToolkitBooks {
   bool FormulasAllowed() override;
   bool EvaluateFormula(const std::string& expression, std::string& result) override;
   std::vector<RecentDocument> RecentDocuments() override;
+  bool ReadWindowPlacement(std::int16_t id, PlacementStore store, std::string& bytes) override;
+  void KeepWindowPlacement(std::int16_t id, PlacementStore store, const std::string& bytes) override;
+  std::string FieldValidationRule(std::int16_t number) override;
+  bool FieldValueRequired(std::int16_t number) override;
+  void StoreFieldValidation(std::int16_t number, const std::string& rule, bool required) override;
+  std::vector<std::string> ValidationListItems(const std::string& list) override;
+  bool ValidationExpressionHolds(const std::string& expression, const std::string& value) override;
+  bool WriteDestinationFile(const std::string& path, std::string_view bytes, std::string& refusal) override;
   void PlaySound(std::int16_t sound) override;
   bool IsScriptGlobal(const std::string& name) override;
   void AnsweredWithCtrlShift(bool held) override;

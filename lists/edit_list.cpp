@@ -7,20 +7,20 @@
 #include <strings.h>
 
 #include "foundation/dialog_utils.h"
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/script_edit_list.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
-#include "ui/framework/framework_layer.h"
-#include "ui/framework/ad_hoc_text.h"
-#include "ui/framework/form.h"
-#include "ui/framework/key_characters.h"
-#include "ui/framework/window.h"
 #include "records/field_numbers.h"
-#include "records/helper_script.h"
 #include "records/schema_tables.h"
 #include "storage/schema.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/key_characters.h"
+#include "ui/framework/window.h"
 
 namespace {
 

@@ -51,7 +51,6 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/field_validation.h"
-#include "ui/framework/field_validation.h"
 #include "ui/framework/form.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/window_factory.h"
@@ -89,9 +88,8 @@ bool CEditTrnDetails::AccountFromItem(CDetail& line, CProduct& item) {
   CForm* window = nullptr;
   for (CBureaucrat* up = supervisor; up && !window; up = up->supervisor) window = dynamic_cast<CForm*>(up);
   const std::string* wanted = department.empty() ? nullptr : &department;
-  if (window ? CheckDetailDepartmentInWindow(*window, line, type, wanted, item)
-             : CheckItemDepartment(line, type, false, wanted, item))
-    return true;
+  const auto check = [&] { return CheckItemDepartment(line, type, false, wanted, item); };
+  if (window ? CheckInWindow(*window, check) : check()) return true;
   if (editor) ShowToolTip(editor, "Item lacks appropriate control account");
   return false;
 }

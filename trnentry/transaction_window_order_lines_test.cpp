@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "records/helper_script.h"
+#include "foundation/helper_script.h"
+#include "lists/list_script_windows.h"
 #include "platform/window/clipboard.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/script_windows.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"
 #include "trnentry/scripted_transaction_window_test_fixture.h"
-#include "lists/list_script_windows.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/toolbar.h"
-#include "records/helper_script.h"
+#include "foundation/helper_script.h"
 #include "trnentry/scripted_transaction_window_test_fixture.h"
 #include "trnentry/transaction_kinds.h"
 #include "ui/framework/window.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "records/helper_script.h"
 #include "records/table_lookup.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_windows.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/helper_script.h"
+#include "foundation/helper_script.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_test_util.h"
 #include "script/builtins/script_windows.h"

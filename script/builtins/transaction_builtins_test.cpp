@@ -8,8 +8,8 @@
 #include <string>
 
 #include "accounting/posting_test_util.h"
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
-#include "records/helper_script.h"
 #include "script/builtins/book_document_test_util.h"
 
 namespace {

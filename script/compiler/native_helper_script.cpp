@@ -109,6 +109,35 @@ CNativeScript* FindScriptInChain(NativeHelperScript* host, ConstStr255Param name
   return nullptr;
 }
 
+namespace {
+
+std::string DefinitionBytes(const CNativeScript& entry) {
+  return {*entry.mDefinition, static_cast<std::size_t>(GetHandleSize(entry.mDefinition))};
+}
+
+}  // namespace
+
+bool NativeHelperScript::WindowDefinition(const std::string& name, std::string& bytes) {
+  Str255 key;
+  StringToPStr(CutUTF8(name, kMaxScriptName), key);
+  const CNativeScript* entry = FindScriptInChain(this, key);
+  if (!entry || !entry->mForm || !entry->mDefinition) return false;
+  bytes = DefinitionBytes(*entry);
+  return true;
+}
+
+std::vector<std::string> NativeHelperScript::OverlayDefinitions(const std::string& name) {
+  std::vector<std::string> found;
+  Str255 key;
+  StringToPStr(CutUTF8(name, kMaxScriptName), key);
+  for (NativeHelperScript* host = this; host; host = host->mNext) {
+    const CNativeScript* entry = host->FindScript(key);
+    if (!entry || !entry->mForm || !entry->mDefinition || entry->mDeactivated) continue;
+    found.push_back(DefinitionBytes(*entry));
+  }
+  return found;
+}
+
 CNativeScript* FindLoadedScriptInChain(NativeHelperScript* host, ConstStr255Param name) {
   for (; host; host = host->mNext)
     for (CNativeScript* script : host->mScripts)

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/helper_script.h"
 #include "foundation/types.h"
-#include "records/helper_script.h"
 #include "script/script_value.h"
 
 class CIdentifier;
@@ -70,7 +70,7 @@ class NativeHelperScript : public MHelperScript {
   // selection.
   void PostedTransactions(CSelection& selection) override;
 
-  // ---- Window events (keys from the window's names, records/helper_script.h's
+  // ---- Window events (keys from the window's names, foundation/helper_script.h's
   // MWindowEventQueries). Verdict events answer false when a handler answered 0. ----
   void Before(CForm& window) override;
   bool Validate(CForm& window) override;
@@ -89,10 +89,13 @@ class NativeHelperScript : public MHelperScript {
                  const std::string& text) override;
   // Always true: the event never vetoes.
   bool TweakColumnList(CForm& window, CListPane& pane) override;
-  // Window events that are not slots of the interface.
-  bool ConfirmClose(CForm& window);
-  void Dawdle(CForm& window);
-  void ItemHit(CForm& window, std::int16_t item);
+  bool ConfirmClose(CForm& window) override;
+  void Dawdle(CForm& window) override;
+  void ItemHit(CForm& window, std::int16_t item) override;
+  // Definitions of this host's scripts and of the hosts after it.
+  bool WindowDefinition(const std::string& name, std::string& bytes) override;
+  std::vector<std::string> OverlayDefinitions(const std::string& name) override;
+  // A window event that is not a slot of the interface.
   void URLCallback(CForm& window, const std::string& webViewName, const std::string& address);
 
   // ---- Entries ----

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "records/helper_script.h"
+#include "foundation/helper_script.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/script_host_test_util.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/helper_script.h"
 #include "foundation/pstring.h"
-#include "records/helper_script.h"
 #include "script/compiler/compiler_test_util.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"

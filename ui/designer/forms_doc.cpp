@@ -9,8 +9,6 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
-#include "storage/destination_file.h"
-#include "storage/file_spec.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "foundation/process_state.h"
@@ -25,6 +23,7 @@
 #include "ui/framework/find_text.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/window.h"
 
 namespace fs = std::filesystem;
@@ -122,12 +121,11 @@ void CFormsDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   switch (command) {
     case kDesignerEditItem: EditSelectedItem(); return;
     case kSaveAs: {
-      CFileSpec spec;
-      spec.SetPath(path.c_str());
+      std::string chosen = path;
       Str255 prompt, name;
       StringToPStr("Name file", prompt);
       StringToPStr(fs::path(path).filename().string(), name);
-      if (AskSaveFile(spec, prompt, name, &kFormFileType, 1)) SaveDocumentTo(spec.GetPathString());
+      if (AskSavePath(chosen, prompt, name, &kFormFileType, 1)) SaveDocumentTo(chosen);
       return;
     }
     case kRevert:
@@ -189,8 +187,7 @@ bool CFormsDoc::SaveDocument() {
   const std::string bytes = WriteFormFile(header, file.items);
   // Written beside the file and renamed over it, so a failed write leaves the old file whole
   // (a link or device at the path is refused and left as it is).
-  if (WriteWholeDestination(path, bytes) != noErr) {
-    const std::string refusal = DestinationRefusal(path.c_str());
+  if (std::string refusal; !ToolkitBooks().WriteDestinationFile(path, bytes, refusal)) {
     ShowFileError("Could not save the window layout", path, refusal.empty() ? "The file could not be written." : refusal);
     return false;
   }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/toolkit_books_port.h"
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
 #include "controls/static_text.h"
@@ -38,6 +39,7 @@ class FormsDocTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     InstallFormItems();
+    InstallProgramToolkitBooks();  // layouts are written by the program's rule for named files
     home.emplace("forms_doc");
     data = home->folder;
   }
@@ -283,6 +285,26 @@ TEST_F(FormsDocTest, AFileThatIsNoLayoutOpensNoDesigner) {
   std::ofstream(folder + "layouts.rc", std::ios::binary) << "3002\tform\t\"broken.form\"\n";
   fs::copy_file(path, folder + "broken.form");
   EXPECT_EQ(InstallProgramLayouts(), 0);
+}
+
+// A layout saved at a path holding a symbolic link is refused: the link and the file it
+// points to stay as they were, the document keeps its own file and the alert says why.
+TEST_F(FormsDocTest, ASaveOverASymbolicLinkIsRefusedAndChangesNothing) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  const std::string own = doc->path;
+  const fs::path target = data / "elsewhere.txt", link = data / "linked.form";
+  std::ofstream(target) << "kept";
+  fs::create_symlink(target, link);
+  const std::size_t alerts = TheHeadlessUIPort().Alerts().size();
+  EXPECT_FALSE(doc->SaveDocumentTo(link.string()));
+  EXPECT_EQ(doc->path, own);
+  EXPECT_EQ(Read(target), "kept");
+  EXPECT_TRUE(fs::is_symlink(link));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), alerts + 1);
+  EXPECT_NE(TheHeadlessUIPort().Alerts().back().detail, "The file could not be written.")
+      << "the refusal names what stands at the path";
+  doc->Close(false);
 }
 
 // Save As moves the document to the new file; Revert reads its file again; Find types a

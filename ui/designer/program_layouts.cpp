@@ -13,7 +13,7 @@
 #include "platform/window/resources.h"
 #include "scriptide/windows/form_file.h"
 #include "scriptide/windows/form_idents.h"
-#include "storage/destination_file.h"
+#include "ui/framework/toolkit_books.h"
 
 namespace fs = std::filesystem;
 
@@ -73,7 +73,8 @@ std::string ExportProgramLayout(std::int16_t id) {
   bool known = false;
   FormIdentInText(ReadBytes(idents), file.header.form.name, known);
   if (!known) std::ofstream(idents, std::ios::binary | std::ios::app) << "#define\t" << file.header.form.name << "\t" << id << "\n";
-  if (WriteWholeDestination(path.string(), WriteFormFile(file.header, file.items)) != noErr) return {};
+  std::string refusal;
+  if (!ToolkitBooks().WriteDestinationFile(path.string(), WriteFormFile(file.header, file.items), refusal)) return {};
   return path.string();
 }
 

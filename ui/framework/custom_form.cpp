@@ -1,11 +1,9 @@
 #include "ui/framework/custom_form.h"
 
-#include "foundation/memory.h"
-#include "foundation/pstring.h"
+#include "foundation/helper_script.h"
 #include "foundation/process_state.h"
+#include "foundation/pstring.h"
 #include "platform/window/window_system.h"
-#include "script/compiler/native_helper_script.h"
-#include "script/compiler/native_script.h"
 #include "ui/framework/application.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -45,8 +43,7 @@ void CCustomForm::AdjustHeader(FormHeader& header) {
 
 bool CCustomForm::ConfirmClose(bool) {
   if (window) gWindowSystem->UpdateWindow(window->hwnd);
-  auto* native = dynamic_cast<NativeHelperScript*>(host);
-  return !native || refusedByScript || native->ConfirmClose(*this);
+  return !host || refusedByScript || host->ConfirmClose(*this);
 }
 
 void CCustomForm::Dispose() {
@@ -60,12 +57,7 @@ void KeepCustomWindowResult(CForm& window) {
 }
 
 bool FindCustomWindowDefinition(const std::string& name, std::string& bytes) {
-  Str255 key;
-  StringToPStr(CutUTF8(name, kMaxScriptName), key);
-  const CNativeScript* entry = HeadHost() ? FindScriptInChain(HeadHost(), key) : nullptr;
-  if (!entry || !entry->mForm || !entry->mDefinition) return false;
-  bytes.assign(*entry->mDefinition, static_cast<std::size_t>(GetHandleSize(entry->mDefinition)));
-  return true;
+  return gHelperScript && gHelperScript->WindowDefinition(name, bytes);
 }
 
 CCustomForm* NewCustomWindow(const std::string& name) {

@@ -2,33 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
-#include "accounting/detail_item_checks.h"
-#include "foundation/pstring.h"
-#include "records/owned_record.h"
-#include "records/record.h"
-#include "records/record_factory.h"
-#include "records/schema_tables.h"
-#include "records/selection.h"
-#include "script/identifier.h"
-#include "script/name_table.h"
-#include "script/parser.h"
-#include "script/record_evaluation.h"
-#include "storage/working_copy.h"
-#include "storage/x_data_file.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/pane.h"
+#include "ui/framework/toolkit_books.h"
 
 namespace {
 
-constexpr FourCharCode kRuleType = 'vali', kRequiredType = 'reva';
 constexpr const char* kNotConforming = "Input does not conform to required format";
 constexpr const char* kValueRequired = "A value is required for this field";
 constexpr std::size_t kFieldBytes = 31;
-constexpr std::int16_t kListNameField = 4, kListItemField = 5;
 
 bool BeginsCaseless(const std::string& text, const std::string& prefix) {
   if (prefix.size() > text.size()) return false;
@@ -57,45 +42,19 @@ ListChooser sChooser = nullptr;  // installed once at start-up; kept across rese
 std::string FieldValidationString(std::int16_t number) {
   if (number == 0) return {};
   if (number == kStockLocationValidation) return "List:Stock Locations";
-  if (!CurrentDocumentFile) return {};
-  Str255 rule;
-  CurrentDocumentFile->GetPStringResource(kRuleType, number, rule);
-  return std::string(reinterpret_cast<const char*>(rule + 1), rule[0]);
+  return ToolkitBooks().FieldValidationRule(number);
 }
 
 bool HasFieldValidation(std::int16_t number) { return number != 0 && !FieldValidationString(number).empty(); }
 
-bool FieldRequiresValue(std::int16_t number) {
-  return number != 0 && CurrentDocumentFile && CurrentDocumentFile->GetResourceData(kRequiredType, number) != nullptr;
-}
+bool FieldRequiresValue(std::int16_t number) { return number != 0 && ToolkitBooks().FieldValueRequired(number); }
 
 void StoreFieldValidation(std::int16_t number, const std::string& rule, bool required) {
-  if (number == 0 || number == kStockLocationValidation || !CurrentDocumentFile) return;
-  Str255 text;
-  StringToPStr(rule.substr(0, 255), text);
-  CurrentDocumentFile->PutPStringResource(kRuleType, number, text);
-  if (required) CurrentDocumentFile->PutByteResource(kRequiredType, number, 1);
-  else CurrentDocumentFile->RemoveResource(kRequiredType, number);
+  if (number == 0 || number == kStockLocationValidation) return;
+  ToolkitBooks().StoreFieldValidation(number, rule, required);
 }
 
-std::vector<std::string> ValidationListItems(const std::string& list) {
-  std::vector<std::string> items;
-  OwnedRecord record(NewRecordForTable(kListsTable));
-  if (!record) return items;
-  CSelection* selection = NewSelection(kListsTable);
-  record->AttachSelection(selection);
-  record->ownsSelection = 1;
-  selection->SelectAll();
-  Str255 text;
-  for (std::int32_t i = 0; i < selection->Count(); ++i) {
-    if (!record->LoadAt(i)) continue;
-    record->GetFieldText(kListNameField, text);
-    if (PStrToString(text) != list) continue;
-    record->GetFieldText(kListItemField, text);
-    items.push_back(PStrToString(text));
-  }
-  return items;
-}
+std::vector<std::string> ValidationListItems(const std::string& list) { return ToolkitBooks().ValidationListItems(list); }
 
 ExpressionRule SplitExpressionRule(const std::string& rule) {
   ExpressionRule split;
@@ -114,22 +73,7 @@ ExpressionRule SplitExpressionRule(const std::string& rule) {
 }
 
 bool ExpressionHolds(const std::string& expression, const std::string& value) {
-  // Any user may store a rule in the document: it runs without the built-ins that reach
-  // files, the network, other processes or write records.
-  SavedFlagRestorer noSideEffects;
-  if (!gNameTable) MakeParser();
-  CNameTable names(gNameTable, nullptr);
-  names.Insert(NewVariableWithText("_value", value));
-  CParser parser;
-  ScriptValue result;
-  parser.ParseExpression(expression.c_str(), result, &names);
-  bool holds = false;
-  if (result.IsText()) holds = std::strtod(std::string(result.Text()).c_str(), nullptr) != 0;
-  else if (result.kind == kValueNumber) holds = result.payload.number != 0;
-  else if (result.kind == kValueDate) holds = result.payload.date != 0;
-  result.Clear();
-  names.DisposeItems();  // the table forgets its identifiers; "_value" is ours
-  return holds;
+  return ToolkitBooks().ValidationExpressionHolds(expression, value);
 }
 
 void SetFieldListChooserRoutine(ListChooser chooser) { sChooser = chooser; }
@@ -196,14 +140,13 @@ bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool 
   return false;
 }
 
-bool CheckDetailDepartmentInWindow(CForm& window, CDetail& line, std::uint16_t type, const std::string* department,
-                                   CProduct& item) {
+bool CheckInWindow(CForm& window, const std::function<bool()>& check) {
   CBureaucrat* before = gGopher;
   auto* typing = dynamic_cast<MFormItem*>(before);
   if (typing && !typing->IsTypingField()) typing = nullptr;
   if (typing) typing->StopTyping();
   gGopher = &window;
-  const bool accepted = CheckItemDepartment(line, type, false, department, item);
+  const bool accepted = check();
   if (typing && gGopher == &window) before->BecomeTarget();
   return accepted;
 }

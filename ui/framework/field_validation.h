@@ -10,18 +10,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-class CDetail;
 class CForm;
 class CPane;
-class CProduct;
 class CView;
 
 constexpr std::int16_t kStockLocationValidation = 0x534C;
 
 // The rule of the number: "" for 0, for a number without one, and without a document.
+// The document's rules, its validation lists and the expressions are the books' (the
+// toolkit's port answers them).
 std::string FieldValidationString(std::int16_t number);
 bool HasFieldValidation(std::int16_t number);
 // Whether the document asks a value of fields of the number.
@@ -63,9 +64,8 @@ bool ValidateTextWithString(std::string& text, CView* tipView, bool quiet, const
 // of a required number must hold a value: "A value is required for this field".
 bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool quiet);
 
-// The department check of a detail line that names an item (detail_item_checks.h), run on
-// behalf of the window: while its alerts and choosers are up the window is the target and
-// no field is being typed in, so none of them leaves a field half-way; the field typed in
-// before becomes the target again afterwards. Answers the check's answer.
-bool CheckDetailDepartmentInWindow(CForm& window, CDetail& line, std::uint16_t type, const std::string* department,
-                                   CProduct& item);
+// A check of the window's values (a detail line's department check) run on behalf of the
+// window: while its alerts and choosers are up the window is the target and no field is
+// being typed in, so none of them leaves a field half-way; the field typed in before
+// becomes the target again afterwards. Answers the check's answer.
+bool CheckInWindow(CForm& window, const std::function<bool()>& check);

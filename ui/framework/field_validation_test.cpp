@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "accounting/detail_item_checks.h"
+#include "app/toolkit_books_port.h"
 #include "accounting/detail_lines.h"
 #include "lists/choice_list.h"
 #include "lists/code_field_test_fixture.h"
@@ -28,6 +29,7 @@
 namespace {
 
 TEST(FieldValidationRulesTest, ExpressionAndMessage) {
+  InstallProgramToolkitBooks();  // the program works the expressions out in the script language
   const struct {
     const char* rule;
     const char* expression;
@@ -53,6 +55,10 @@ TEST(FieldValidationRulesTest, ExpressionAndMessage) {
 
 class FieldValidationTest : public OneFieldFormTest {
  protected:
+  void SetUp() override {
+    OneFieldFormTest::SetUp();
+    InstallProgramToolkitBooks();
+  }
   void TearDown() override {
     DisposeToolTip();
     DisposeCoachTip();
@@ -173,7 +179,8 @@ TEST_F(FieldValidationListTest, TheDepartmentCheckRunsWithTheWindowAsTarget) {
 
   // A field being typed in gives way for the check and types again afterwards.
   ASSERT_TRUE(field->BeginTyping());
-  EXPECT_EQ(CheckDetailDepartmentInWindow(*goToPage, static_cast<CDetail&>(*line), sale, nullptr, product), answer);
+  const auto check = [&] { return CheckItemDepartment(static_cast<CDetail&>(*line), sale, false, nullptr, product); };
+  EXPECT_EQ(CheckInWindow(*goToPage, check), answer);
   EXPECT_EQ(TextOf(*line, DetailFields::Account), TextOf(*expected, DetailFields::Account));
   EXPECT_TRUE(field->IsTypingField());
   EXPECT_EQ(gGopher, field);
@@ -181,7 +188,7 @@ TEST_F(FieldValidationListTest, TheDepartmentCheckRunsWithTheWindowAsTarget) {
   // Without one the window stays the target.
   field->StopTyping();
   gGopher = field;
-  CheckDetailDepartmentInWindow(*goToPage, static_cast<CDetail&>(*line), sale, nullptr, product);
+  CheckInWindow(*goToPage, check);
   EXPECT_EQ(gGopher, goToPage);
 }
 

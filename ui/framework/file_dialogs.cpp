@@ -205,6 +205,15 @@ bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
   }
 }
 
+bool AskSavePath(std::string& path, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
+                 int count) {
+  CFileSpec spec;
+  spec.SetPath(path.c_str());
+  if (!AskSaveFile(spec, prompt, defaultName, types, count)) return false;
+  path = spec.GetPathString();
+  return true;
+}
+
 bool AskFolderDialog(CFileSpec& spec, ConstStr255Param prompt) {
   FileDialogParams params;
   params.title = prompt ? PStrToString(prompt) : std::string();

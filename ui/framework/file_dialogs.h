@@ -28,6 +28,10 @@ std::string SaveDialogPath(const std::string& typed, const FileFilter& chosen);
 // is the kind 'fold' asks for a folder instead (AskFolderDialog).
 bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
                  int count);
+// The save dialog for a file at a path: starts in the path's folder; true with the path set
+// to the file chosen.
+bool AskSavePath(std::string& path, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
+                 int count);
 bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count);
 // The folder chooser: starts in spec's folder when it names one; true with spec set to the
 // chosen folder (a path of at most 258 bytes).

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/process_state.h"
 #include "platform/window/window_system.h"
-#include "records/helper_script.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
-#include "records/helper_script.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_toolbar.h"
 #include "ui/framework/pane.h"

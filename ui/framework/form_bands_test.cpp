@@ -13,7 +13,7 @@
 #include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
 #include "foundation/failure.h"
-#include "records/helper_script.h"
+#include "foundation/helper_script.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_script_windows.h"
 #include "ui/framework/form_toolbar.h"

@@ -3,7 +3,7 @@
 // program installs the list layer's subclass (lists/list_script_windows.h).
 #pragma once
 
-#include "records/helper_script.h"
+#include "foundation/helper_script.h"
 
 class CFormEventQueries : public MWindowEventQueries {
  public:

@@ -5,30 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
-#include "foundation/pstring.h"
-#include "script/compiler/native_helper_script.h"
-#include "script/compiler/native_script.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_resource.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
 namespace {
-
-// The definitions named name in every script host, in host order.
-std::vector<std::string> OverlayDefinitions(const std::string& name) {
-  std::vector<std::string> found;
-  Str255 key;
-  StringToPStr(CutUTF8(name, kMaxScriptName), key);
-  for (NativeHelperScript* host = HeadHost(); host; host = host->mNext) {
-    const CNativeScript* entry = host->FindScript(key);
-    if (!entry || !entry->mForm || !entry->mDefinition || entry->mDeactivated) continue;
-    found.emplace_back(*entry->mDefinition, static_cast<std::size_t>(GetHandleSize(entry->mDefinition)));
-  }
-  return found;
-}
 
 OSErr ReadDefinitionBytes(const std::string& bytes, FormHeader& header, std::vector<CTemplate>& templates) {
   Handle handle = NewHandle(bytes.size());
@@ -49,7 +34,8 @@ std::int32_t ContentWidth(const CForm& form) {
 
 void CForm::AppendOverlays() {
   if (!window || formName.empty()) return;
-  const std::vector<std::string> definitions = OverlayDefinitions(formName + "_overlay");
+  if (!gHelperScript) return;
+  const std::vector<std::string> definitions = gHelperScript->OverlayDefinitions(formName + "_overlay");
   if (definitions.empty()) return;
   widthBeforeOverlays = ContentWidth(*this);
   Point offset{widthBeforeOverlays, formToolbar ? ScaleRound(64, scale) : 0};

@@ -5,13 +5,12 @@
 #include "foundation/app_flags.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/helper_script.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
-#include "records/helper_script.h"
-#include "script/compiler/native_helper_script.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
@@ -109,7 +108,7 @@ void CForm::Dawdle(std::uint32_t& wantedTicks) {
   if (now - lastIdleCall < kScriptDawdleTicks) return WantIdleAfter(wantedTicks, now, lastIdleCall, kScriptDawdleTicks);
   lastIdleCall = now;
   WantIdleIn(wantedTicks, kScriptDawdleTicks);
-  if (auto* native = dynamic_cast<NativeHelperScript*>(host)) native->Dawdle(*this);
+  host->Dawdle(*this);
 }
 
 void CForm::Activate() {
@@ -211,7 +210,7 @@ void CForm::ItemHit(std::int16_t item) {
   currentItem = item;
   AdjustControls();
   if (gScriptHooksSuspended || !HostTakes(*this)) return;
-  if (auto* native = dynamic_cast<NativeHelperScript*>(host)) native->ItemHit(*this, item);
+  host->ItemHit(*this, item);
 }
 
 void CForm::HitDefaultButton() {

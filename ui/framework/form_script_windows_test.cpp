@@ -9,10 +9,10 @@
 #include <string>
 
 #include "controls/toolbar.h"
+#include "foundation/helper_script.h"
 #include "lists/list_script_windows.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
-#include "records/helper_script.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"
 #include "ui/framework/form.h"

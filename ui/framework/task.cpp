@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "forms/form_item.h"
-#include "ui/framework/panorama.h"
-
 namespace {
 
 Point Clamp(Point p, const Rect& bounds) {
@@ -30,39 +27,6 @@ void TrackTask(CMouseTask& task, const std::vector<Point>& points, const Rect& b
   }
   task.EndTracking(previous, previous, start);
 }
-
-void CDragger::Init(const std::vector<CFormItem*>& items, CPanorama* pane) {
-  SetTaskKind(kTaskMove);
-  mItems = items;
-  mPane = pane;
-  mMoved.clear();
-  for (CFormItem* item : mItems)
-    if (item->IsSelected()) mMoved.push_back(item);
-}
-
-void CDragger::KeepTracking(Point current, Point, Point start) {
-  mOffset = {current.x - start.x, current.y - start.y};
-  if (mPane) {
-    mPane->AutoScroll(current);
-    mPane->Refresh();
-  }
-}
-
-void CDragger::EndTracking(Point current, Point previous, Point start) { KeepTracking(current, previous, start); }
-
-void CDragger::Apply(Point offset) {
-  for (CFormItem* item : mItems) {
-    const bool moved = std::find(mMoved.begin(), mMoved.end(), item) != mMoved.end();
-    item->taskFlag = 0;
-    if (moved) item->rect = item->rect.Offset(offset.x, offset.y);
-    item->selected = moved;
-  }
-  if (mPane) mPane->Refresh();
-}
-
-void CDragger::DoTask() { Apply(mOffset); }
-
-void CDragger::UndoTask() { Apply({-mOffset.x, -mOffset.y}); }
 
 void CMarquee::KeepTracking(Point current, Point previous, Point start) {
   if (current == previous) return;

@@ -5,9 +5,6 @@
 // every move and EndTracking on release, and the pane then does it (keeping it for undo)
 // or disposes of it. Points are in the pane's document coordinates.
 //
-// CDragger moves the selected layout items of a layout pane: while dragging they are
-// shown displaced by the offset (the pane draws them so), Do moves every item selected at
-// the start and selects just those, Undo moves them back, Redo moves them again.
 // CMarquee is the rubber band of a drag in empty space. Main thread only.
 #pragma once
 
@@ -16,9 +13,6 @@
 
 #include "foundation/object.h"
 #include "platform/geometry.h"
-
-class CFormItem;
-class CPanorama;
 
 // Task kinds: entries of string list 130.
 enum : std::int16_t {
@@ -51,26 +45,6 @@ class CMouseTask : public CTask {
 // Runs a drag through the task: Begin at the first point, Keep for each following one
 // (with the one before it), End at the last; points are clamped to bounds.
 void TrackTask(CMouseTask& task, const std::vector<Point>& points, const Rect& bounds);
-
-class CDragger : public CMouseTask {
- public:
-  // Remembers the items and which are selected now; kind Move.
-  void Init(const std::vector<CFormItem*>& items, CPanorama* pane);
-  void KeepTracking(Point current, Point previous, Point start) override;
-  void EndTracking(Point current, Point previous, Point start) override;
-  void DoTask() override;
-  void UndoTask() override;
-  void RedoTask() override { DoTask(); }
-  Point Offset() const { return mOffset; }
-
- private:
-  void Apply(Point offset);
-
-  std::vector<CFormItem*> mItems;
-  std::vector<CFormItem*> mMoved;  // the items selected at the start
-  CPanorama* mPane = nullptr;
-  Point mOffset{0, 0};
-};
 
 class CMarquee : public CMouseTask {
  public:

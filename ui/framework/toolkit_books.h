@@ -1,16 +1,21 @@
 // The books as the window framework and the controls ask for them: the few answers of the
-// open document (its preferences, the names of its history periods, whether it may be
-// changed, the recent documents, the user's right to formulas) and of the script language
-// (a field's formula, a global name, a script stopped, the clicks a script counts) that
-// the toolkit needs without including the books' folders. One port
-// object, installed by the composition root (app/toolkit_books_port.h); until then every
-// answer is neutral, as with no document open. Main thread.
+// open document (its preferences, its windows' places, its field checks, the names of its
+// history periods, whether it may be changed, the recent documents, the user's right to
+// formulas, writing a file a user named) and of the script language (a field's formula, a
+// global name, a script stopped, the clicks a script counts) that the toolkit needs
+// without including the books' folders. One port object, installed by the composition root
+// (app/toolkit_books_port.h); until then every answer is neutral, as with no document
+// open. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Where a window's placement record is kept: the open document's (or, with none, the
+// program's global preferences), or the global preferences always (the main window).
+enum class PlacementStore { kDocument, kProgram };
 
 // A document of the File menu's Open Recent list: its path as kept (a server document's
 // holds its name, a tab and its address), the name the menu shows, whether it is on a server.
@@ -42,6 +47,29 @@ class MToolkitBooks {
   virtual bool EvaluateFormula(const std::string&, std::string&) { return false; }
   // The recent documents, newest first; none until the program keeps the list.
   virtual std::vector<RecentDocument> RecentDocuments() { return {}; }
+  // The window placement record (window_placement.h's bytes) kept under the id in the
+  // store; false when none is kept or there is no store.
+  virtual bool ReadWindowPlacement(std::int16_t, PlacementStore, std::string&) { return false; }
+  // Keeps the record under the id in the store, replacing the one kept.
+  virtual void KeepWindowPlacement(std::int16_t, PlacementStore, const std::string&) {}
+  // Field validation (field_validation.h): the rule the open document keeps under the number
+  // ("" with none), whether it asks a value of the number's fields, keeping both, the items
+  // of a validation list of the document in its table's order, and whether a rule's
+  // expression is true (not 0) with _value the text, run without the built-ins that have
+  // effects outside it.
+  virtual std::string FieldValidationRule(std::int16_t) { return {}; }
+  virtual bool FieldValueRequired(std::int16_t) { return false; }
+  virtual void StoreFieldValidation(std::int16_t, const std::string&, bool) {}
+  virtual std::vector<std::string> ValidationListItems(const std::string&) { return {}; }
+  virtual bool ValidationExpressionHolds(const std::string&, const std::string&) { return false; }
+  // Writes the bytes whole at a path a user named, by the program's rule for such files
+  // (written beside it and renamed over it; a link, folder or device there is refused and
+  // left as it is). False when not written, with the refusal's text ("" when the file
+  // could not be written for another reason).
+  virtual bool WriteDestinationFile(const std::string&, std::string_view, std::string& refusal) {
+    refusal.clear();
+    return false;
+  }
   // Plays the sound effect of the number (a coach tip's).
   virtual void PlaySound(std::int16_t) {}
   // Whether the name is one of the script language's global names (or their parents').

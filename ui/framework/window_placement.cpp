@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "documents/global_preferences.h"
-#include "foundation/memory.h"
 #include "platform/window/window_system.h"
-#include "storage/working_copy.h"
-#include "storage/x_data_file.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
@@ -78,29 +74,20 @@ bool DecodePlacement(const std::string& bytes, WindowPlacement& p) {
   return true;
 }
 
-CXDataFile* PlacementFile() {
-  if (CurrentDocumentFile) return CurrentDocumentFile;
-  return gGlobalPrefs;
-}
-
-void SaveWindowPlacement(std::int16_t id, Hwnd window, CXDataFile* file) {
-  if (!file || !gWindowSystem) return;
+void SaveWindowPlacement(std::int16_t id, Hwnd window, PlacementStore store) {
+  if (!gWindowSystem) return;
   WindowPlacement placement;
   placement.length = kPlacementRecordSize;
   if (!gWindowSystem->GetWindowPlacement(window, placement)) return;
-  const std::string bytes = EncodePlacement(placement);
-  Handle data = NewHandle(bytes.size());
-  if (!data) return;
-  std::copy(bytes.begin(), bytes.end(), *data);
-  file->AddResource(kPlacementRecordType, id, data);
+  ToolkitBooks().KeepWindowPlacement(id, store, EncodePlacement(placement));
 }
 
-bool RestoreWindowPlacement(CForm* form, std::int16_t id, Hwnd window, CXDataFile* file, bool keepSize) {
-  if (!file || !gWindowSystem) return false;
-  Handle data = file->GetResourceData(kPlacementRecordType, id);
-  if (!data) return false;
+bool RestoreWindowPlacement(CForm* form, std::int16_t id, Hwnd window, PlacementStore store, bool keepSize) {
+  if (!gWindowSystem) return false;
+  std::string bytes;
+  if (!ToolkitBooks().ReadWindowPlacement(id, store, bytes)) return false;
   WindowPlacement p;
-  if (!DecodePlacement(std::string(*data, *data + GetHandleSize(data)), p)) return false;
+  if (!DecodePlacement(bytes, p)) return false;
   const std::uint32_t style = gWindowSystem->GetStyle(window), exStyle = gWindowSystem->GetExStyle(window);
   if (form && form->window) {
     Rect insets{0, 0, 0, 0};
@@ -158,10 +145,10 @@ void ClipPlacementToMonitor(Hwnd window, WindowPlacement& placement, bool floati
 
 bool CForm::PlaceWindow() {
   if (!window || formID == 0) return false;
-  return RestoreWindowPlacement(this, formID, window->hwnd, PlacementFile(), fixedSize);
+  return RestoreWindowPlacement(this, formID, window->hwnd, PlacementStore::kDocument, fixedSize);
 }
 
 void CForm::SaveBounds() {
   if (!window || formID == 0 || !window->hwnd) return;
-  SaveWindowPlacement(formID, window->hwnd, PlacementFile());
+  SaveWindowPlacement(formID, window->hwnd, PlacementStore::kDocument);
 }

@@ -9,9 +9,9 @@
 
 #include "foundation/types.h"
 #include "platform/window/window_types.h"
+#include "ui/framework/toolkit_books.h"
 
 class CForm;
-class CXDataFile;
 
 constexpr FourCharCode kPlacementRecordType = MakeFourCharCode("WPLC");
 constexpr std::size_t kPlacementRecordSize = 44;
@@ -21,15 +21,13 @@ constexpr std::int16_t kMainWindowPlacementId = 1;
 std::string EncodePlacement(const WindowPlacement& placement);
 bool DecodePlacement(const std::string& bytes, WindowPlacement& placement);
 
-// The file that keeps forms' records: the current document's, else the global preferences.
-CXDataFile* PlacementFile();
-// Adds the window's placement to the file as record id (replacing the one there).
-void SaveWindowPlacement(std::int16_t id, Hwnd window, CXDataFile* file);
-// Applies record id to the window; false when there is no file or no such record (the
+// Keeps the window's placement in the store as record id (replacing the one there).
+void SaveWindowPlacement(std::int16_t id, Hwnd window, PlacementStore store);
+// Applies record id of the store to the window; false when there is no such record (the
 // caller places the window). A window stored minimised opens in its default state; a new
 // document window opens maximised while the front one is; with keepSize the window keeps
 // its present size at the stored place.
-bool RestoreWindowPlacement(CForm* form, std::int16_t id, Hwnd window, CXDataFile* file, bool keepSize);
+bool RestoreWindowPlacement(CForm* form, std::int16_t id, Hwnd window, PlacementStore store, bool keepSize);
 // Moves (never resizes) the normal rectangle into the nearest monitor's work area (main,
 // floating and modal windows) or into the desktop (document windows).
 void ClipPlacementToMonitor(Hwnd window, WindowPlacement& placement, bool floating);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/toolkit_books_port.h"
 #include "controls/form_items.h"
 #include "documents/global_preferences.h"
 #include "foundation/memory.h"
@@ -28,6 +29,7 @@ class WindowPlacementTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     InstallFormItems();
+    InstallProgramToolkitBooks();  // the places are kept in the document or the preferences
     RegisterTestForm(kPlacedForm, kPlaced);
     const std::string folder = MakeScratchFolder();
     std::filesystem::create_directories(folder);

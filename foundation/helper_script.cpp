@@ -1,4 +1,4 @@
-#include "records/helper_script.h"
+#include "foundation/helper_script.h"
 
 #include "foundation/process_state.h"
 

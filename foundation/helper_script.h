@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CForm;
 class CListPane;
@@ -48,6 +49,16 @@ class MHelperScript {
   // Runs the handler of key ("<script>:<handler>") with the window's reference: a script
   // button of the window's toolbar was clicked.
   virtual void RunWindowHandler(CForm& /*window*/, const std::string& /*key*/) {}
+  // A window asks before it closes (false keeps it open), idles, and had an item hit.
+  virtual bool ConfirmClose(CForm& /*window*/) { return true; }
+  virtual void Dawdle(CForm& /*window*/) {}
+  virtual void ItemHit(CForm& /*window*/, std::int16_t /*item*/) {}
+  // The custom window definition of a loaded script named name (the first host's that has
+  // one); false with none.
+  virtual bool WindowDefinition(const std::string& /*name*/, std::string& /*bytes*/) { return false; }
+  // The definitions named name of every host's scripts that are not deactivated, in host
+  // order: the overlays of a built-in window.
+  virtual std::vector<std::string> OverlayDefinitions(const std::string& /*name*/) { return {}; }
   virtual void PostedTransactions(CSelection& /*selection*/) {}
   virtual bool AllowPostTransactions(CSelection& /*selection*/) { return true; }
 
