@@ -255,7 +255,17 @@ void CounterText(const char (&prefix)[3], std::int32_t counter, std::string& out
   out.append(digits, count);
 }
 
-std::int32_t CounterFrom(const std::string& ref) { return ref.size() >= 3 ? std::atoi(ref.c_str() + 2) : 0; }
+// The number after a journal reference's two letters, as atoi reads it but held to the
+// counter's 32 bits (a longer number reads as the nearest end, never as undefined).
+std::int32_t CounterFrom(const std::string& ref) {
+  if (ref.size() < 3) return 0;
+  const long long number = std::strtoll(ref.c_str() + 2, nullptr, 10);
+  return std::int32_t(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+}
+
+// A 32-bit counter's next value: past its largest it goes round to its smallest, as the
+// stored counter does, rather than overflowing.
+std::int32_t CounterAfter(std::int32_t counter) { return std::int32_t(std::uint32_t(counter) + 1u); }
 
 // Synchronised text sequences: where one is stored, the joined ones follow.
 void StoreText(std::uint16_t which, const std::string& ref) {
@@ -441,9 +451,9 @@ void StoreReferenceSequence(std::uint16_t which, const std::string& ref, const s
 void StepReferenceSequence(std::uint16_t which, const std::string& bank, bool noSync) {
   ReferenceGlobals& g = G();
   if (which == kBK) {
-    ++g.bkCounter;
+    g.bkCounter = CounterAfter(g.bkCounter);
   } else if (which == kJN) {
-    ++g.jnCounter;
+    g.jnCounter = CounterAfter(g.jnCounter);
   } else if (which == kAP) {
     IncrementCodeSuffix(g.ap, std::max(TrailingDigitCount(g.ap) - 2, 0), false, 1);
   } else if (which == kCI || which == kPO) {
@@ -528,7 +538,7 @@ void ResyncReferenceSequences(std::uint32_t first) {
     } else if (code == kJN && ref.size() >= 2 && (ref[1] == 'K' || ref[1] == 'N' || ref[1] == 'S')) {
       const std::int32_t number = CounterFrom(ref);
       std::int32_t& counter = ref[1] == 'K' ? g.bkCounter : g.jnCounter;
-      if (number >= counter) counter = number + 1;
+      if (number >= counter) counter = CounterAfter(number);
       if (ref[1] != 'K') g.jnCounterCopy = g.jnCounter;
     } else if (code == kCP) {
       if (type.size() == 3 && type[2] == 'C' && Number(*trans, methodField) == 3) follow(kAP, ref, false, true);

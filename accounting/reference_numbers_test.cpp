@@ -147,6 +147,11 @@ TEST_F(ReferenceSequenceTest, CountersReadAsTextAndOnlyBkAndJnHaveOne) {
     std::snprintf(expected, sizeof expected, "JN%06ld", long(counter));
     EXPECT_EQ(Next(JN), std::string(expected).substr(0, kReferenceMax)) << counter;
   }
+  // A stored number past the counter's 32 bits reads as its largest; the step after goes round.
+  StoreReferenceSequence(JN, "JN99999999999");
+  EXPECT_EQ(NextReferenceNumber(JN), INT32_MAX);
+  Next(JN);
+  EXPECT_EQ(NextReferenceNumber(JN), INT32_MIN);
 }
 
 TEST_F(ReferenceSequenceTest, TheLastNumberReleasedStepsBackAnOlderOneIsPooledNewestFirst) {
