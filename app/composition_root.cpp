@@ -164,7 +164,6 @@
 #include "storage/storage_services.h"
 #include "storage/temp_folder.h"
 #include "trnentry/script_record_windows.h"
-#include "trnentry/transaction_info_request.h"
 #include "trnentry/transaction_window_types.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/field_validation.h"
@@ -582,13 +581,6 @@ BV_STARTUP_CODE void InstallWindowServices() {
   SetInventoryAdjustmentRoutines(&RunInventoryAdjustmentWindow, &CommitInventoryAdjustment);
   // Get Info in the Transactions window opens Transaction Info.
   SetTransactionInfoRoutine([](std::uint32_t sequence) { OpenTransactionInfo(sequence); });
-  // Get Info in the transaction window runs it modally; it hands back "Don't Show on Statement".
-  SetTransactionInfoRunner([](std::uint32_t sequence, bool& noStatement) {
-    gTransactionNoStatement = noStatement;
-    const bool accepted = RunModalForm(new CGetInfoForm, kTransactionInfoForm, &sequence, nullptr);
-    noStatement = gTransactionNoStatement;
-    return accepted;
-  });
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();

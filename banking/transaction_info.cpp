@@ -6,7 +6,6 @@
 #include "accounting/detail_lines.h"
 #include "banking/banking_support.h"
 #include "foundation/num_formatter.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -33,8 +32,6 @@ constexpr SFlagLabel kFlagLabels[] = {
     {0x80, "Contra Dummy, "},    {0x2000, "Job Invoice, "},
 };
 
-const ProcessStateReset kResetNoStatement([] { gTransactionNoStatement = false; });
-
 std::string DateText(std::int32_t style, Date1904 date) {
   Str255 text = {0};
   StartNumFormatter().FormatDate(style, date, text);
@@ -50,8 +47,6 @@ std::string WithInitials(std::string text, const std::string& initials) {
 }
 
 }  // namespace
-
-bool gTransactionNoStatement = false;
 
 std::string TransactionFlagLabels(std::uint32_t flags) {
   std::string text;
@@ -141,8 +136,7 @@ CGetInfo::CGetInfo(std::uint32_t transactionSequence, bool modal) : mSequence(tr
 
 bool CGetInfo::NoStatementClicked(bool on) {
   if (mModal) {
-    // The transaction window holds the transaction: it takes the state back and writes it.
-    gTransactionNoStatement = on;
+    // The window it was opened from holds the transaction: it takes the state back.
     noStatement = on;
     return true;
   }

@@ -19,14 +19,10 @@ std::string BankRecStatusText(std::uint32_t transactionSequence);
 // The labels of the special flags set in Flags, in their order, joined by ", "; "" for none.
 std::string TransactionFlagLabels(std::uint32_t flags);
 
-// The state the transaction window hands this window (opened from it) and takes back: the
-// window then never writes the transaction the transaction window holds locked.
-extern bool gTransactionNoStatement;
-
 class CGetInfo {
  public:
-  // modal: opened from the transaction window (the header items hidden, Close shown, and the
-  // check box only hands its state back through gTransactionNoStatement).
+  // modal: opened over a modal window (the header items hidden, Close shown, and the check
+  // box only kept, for the window it was opened from to take back).
   CGetInfo(std::uint32_t transactionSequence, bool modal);
 
   // The texts of the items, read at set-up.
@@ -54,7 +50,7 @@ class CGetInfo {
   bool found = false;
 
   // The check box clicked to on: written at once under the transaction's lock (opened from a
-  // list), or handed back (modal). False, the box set back, when the transaction no longer
+  // list), or only kept in noStatement (modal). False, the box set back, when the transaction no longer
   // exists ("Transaction no longer exists") or another user holds it ("Transaction was
   // locked").
   bool NoStatementClicked(bool on);

@@ -56,7 +56,7 @@ TEST_F(TransactionInfoTest, TheStatementBoxIsWrittenAtOnceOrHandedBack) {
   // Opened from the transaction window, which holds the transaction: only handed back.
   CGetInfo modal(invoice, true);
   ASSERT_TRUE(modal.NoStatementClicked(true));
-  EXPECT_TRUE(gTransactionNoStatement);
+  EXPECT_TRUE(modal.noStatement);
   EXPECT_FALSE(CGetInfo(invoice, false).noStatement);
   // A transaction deleted meanwhile.
   CGetInfo gone(999999, false);

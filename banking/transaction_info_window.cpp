@@ -49,6 +49,7 @@ void CGetInfoForm::ItemHit(std::int16_t item) {
   if (item != C_NOSTMT || !mInfo) return;
   // Refused (the transaction gone or held by another user): the box is set back.
   if (!mInfo->NoStatementClicked(IsSet(C_NOSTMT))) SetChecked(C_NOSTMT, mInfo->noStatement);
+  else if (mHeld) mHeld->noStatement = mInfo->noStatement;
 }
 
 CGetInfoForm* OpenTransactionInfo(std::uint32_t transactionSequence) {
@@ -60,4 +61,9 @@ CGetInfoForm* OpenTransactionInfo(std::uint32_t transactionSequence) {
   auto* window = new CGetInfoForm;
   if (!window->InitForm(kTransactionInfoForm, &transactionSequence, nullptr)) return nullptr;
   return window;
+}
+
+bool RunHeldTransactionInfo(TransactionInfoRequest& request) {
+  // The form holds the request on the caller's stack: it goes with the call.
+  return RunModalFormInCall(new CGetInfoForm(&request), kTransactionInfoForm, &request.sequence, nullptr);
 }

@@ -144,9 +144,7 @@ std::int16_t CListScriptWindows::RunModalListWindow(const ScriptListWindow& list
   }
   auto* window = new CCustomFileList(list, std::move(bytes), true);
   GiveWindowProperties(*window, list.properties);
-  const bool accepted = gLastFormAccepted;
   RunModalForm(window, kModalCustomWindow, nullptr, nullptr);
-  gLastFormAccepted = accepted;
   result = CustomWindowResult();
   return noErr;
 }

@@ -158,7 +158,7 @@ TEST_F(AccountsSetupTest, EveryKindOfBusinessMakesSoundBooksInEachLocalisationIt
       EXPECT_NEAR(posting_books::TrialBalance(gPeriods->Current()), 0, 0.005);
     }
     Hit(*window, CAccountsSetup::kUse);
-    EXPECT_TRUE(gLastFormAccepted);
+    EXPECT_TRUE(InnermostModalAnswer());
     EXPECT_TRUE(HasAccount("ACCREC"));
     EXPECT_EQ(diagnostic_test::BothChecks(), diagnostic_test::kClean);
     ws.RunUntilIdle();
@@ -239,7 +239,7 @@ TEST_F(AccountsSetupTest, UseMakesTheTemplateTheChartInTheCountrysTaxNames) {
   EXPECT_EQ(preview.find("GST"), std::string::npos);
   EXPECT_EQ(preview.find("Fringe Benefit Tax"), std::string::npos) << "not in the UK's column";
   Hit(*window, CAccountsSetup::kUse);
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
 
   EXPECT_EQ(TaxCodeOf("SALES"), "V");
   EXPECT_EQ(TaxCodeOf("BANKFEE"), "E");
@@ -302,7 +302,7 @@ TEST_F(AccountsSetupTest, WithoutADocumentTheWindowOnlyShowsTheTemplatesOfThePro
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "accounts_setup_templates", "recwin");
   Hit(*window, CAccountsSetup::kUse);
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
   EXPECT_FALSE(IsDocumentOpen());
 }
 

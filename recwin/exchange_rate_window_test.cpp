@@ -82,7 +82,7 @@ TEST_F(SetExchangeRateTest, ANewRatePostsTheRevaluationJournalAndStaysInTheDocum
   EXPECT_EQ(form->GetTextString(Item::kNewText), "1 NZD = 0.5 USD");
   EXPECT_TRUE(form->valid);
   Hit(*form, Item::kOK);
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
   EXPECT_EQ(Rate(period), 0.5);
   EXPECT_EQ(posting_books::AllTransactions()->Count(), transactions + 1) << "one journal, not back-dated";
   EXPECT_NE(GainsAndLosses(period), before) << "the revaluation reached a gain or loss account";
@@ -119,7 +119,7 @@ TEST_F(SetExchangeRateTest, BadRatesAndDatesAreRefusedAndCancelChangesNothing) {
   EXPECT_EQ(form->GetTextString(Item::kNewRate), "0.7");
 
   Hit(*form, Item::kCancel);
-  EXPECT_FALSE(gLastFormAccepted);
+  EXPECT_FALSE(InnermostModalAnswer());
   EXPECT_EQ(Rate(period), 0.6);
 }
 

@@ -81,7 +81,7 @@ TEST_F(PeriodNamesTest, OnlyTheNameGridsShowAndOKKeepsTheNamesInTheDocument) {
   TypeName(*form->periodGrid, 1, "abc\xC3\xA9");
   TypeName(*form->yearGrid, currentYear, "FY Now");
   Hit(*form, CPeriodsForm::kOK);
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
   EXPECT_EQ(PeriodName(101), "July");
   EXPECT_EQ(PeriodName(102), "abc?");
   EXPECT_EQ(YearName(currentYear), "FY Now");
@@ -102,7 +102,7 @@ TEST_F(PeriodNamesTest, CancelKeepsTheNamesAsTheyWere) {
   TypeName(*form->periodGrid, 0, "Zzz");
   TypeName(*form->yearGrid, 0, "Gone");
   Hit(*form, CPeriodsForm::kCancel);
-  EXPECT_FALSE(gLastFormAccepted);
+  EXPECT_FALSE(InnermostModalAnswer());
   EXPECT_EQ(PeriodName(101), first);
   EXPECT_EQ(YearName(0), year);
 }

@@ -69,7 +69,7 @@ TEST_F(NewDocumentAssistantTest, TheSimpleYearWindowSetsThePeriodsUpFromTheYearC
     year->SetPopupItem(CYearSetup::kYear, 5);  // two years back
     const int y = thisYear - 2;
     Hit(*year, CYearSetup::kOK);
-    EXPECT_TRUE(gLastFormAccepted);
+    EXPECT_TRUE(InnermostModalAnswer());
     Str255 name;
     EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(201, name)), c.first);
     EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(212, name)), c.last);
@@ -93,7 +93,7 @@ TEST_F(NewDocumentAssistantTest, TheYearWindowsAskToSwitch) {
     ws.RunUntilIdle();
     EXPECT_TRUE(form->GetPane(button)->shown);
     Hit(*form, button);
-    return turn.asked && gLastFormAccepted;
+    return turn.asked && InnermostModalAnswer();
   };
   EXPECT_TRUE(asks(new CYearSetup, kYearSetupForm, CYearSetup::kMore));
   EXPECT_TRUE(asks(new CPeriodsForm, kFinancialYearForm, CPeriodsForm::kFewer));
@@ -108,7 +108,7 @@ TEST_F(NewDocumentAssistantTest, TheChartAndTheYearOfTheChosenCountryAreSetUp) {
   EXPECT_NE(chart->Preview()->RowsText(false).find("VATPAID"), std::string::npos);
   EXPECT_FALSE(chart->GetPane(CAccountsSetup::kProvince)->shown);
   Hit(*chart, CAccountsSetup::kUse);
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
   EXPECT_EQ(gGlobal->CountryLetter(), 'G');
   for (const char* code : {"PL", "ACCPAY", "ACCREC", "BANK1", "VATPAID", "VATREC", "SETUP"})
     EXPECT_TRUE(HasAccount(code)) << code;
@@ -121,7 +121,7 @@ TEST_F(NewDocumentAssistantTest, TheChartAndTheYearOfTheChosenCountryAreSetUp) {
   const Date1904 yearEnd = PreviousYearEnd(4, DateToday());
   EXPECT_EQ(year->GetDate(CPeriodsForm::kEndDate), yearEnd);
   Hit(*year, CPeriodsForm::kOK);
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
   Str255 name;
   EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(201, name)), "Apr");
   EXPECT_EQ(gPeriods->EndDate(112), yearEnd);
@@ -162,7 +162,7 @@ TEST_F(NewDocumentAssistantTest, ThePeriodsOfAYearAreTwelveThirteenWithEndOrNumb
   ASSERT_TRUE(year->periodGrid->ActivateCell({1, 3}));
   year->periodGrid->editor->SetText("July");
   Hit(*year, CPeriodsForm::kOK);
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
   EXPECT_EQ(gPeriods->PeriodsPerYear(), 13);
   Str255 name;
   EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(104, name)), "July");

@@ -47,12 +47,11 @@ class OpeningBalancesTest : public recwin_test::NewBooksWindowTest {
   void SetUp() override {
     NewBooksWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    // The assistant's two steps, taken as proposed.
-    for (CForm* form : {static_cast<CForm*>(Open<CAccountsSetup>(kAccountsSetupForm)),
-                        static_cast<CForm*>(Open<CPeriodsForm>(kFinancialYearForm))}) {
-      form->HitDefaultButton();
-      ASSERT_TRUE(gLastFormAccepted);
-    }
+    // The assistant's two steps, one after the other, each taken as proposed.
+    Open<CAccountsSetup>(kAccountsSetupForm)->HitDefaultButton();
+    ASSERT_TRUE(InnermostModalAnswer());
+    Open<CPeriodsForm>(kFinancialYearForm)->HitDefaultButton();
+    ASSERT_TRUE(InnermostModalAnswer());
   }
 };
 
@@ -70,7 +69,7 @@ TEST_F(OpeningBalancesTest, TheBalancesArePostedAsOneJournalAndTheBooksBalance) 
   Hit(*form, 18);
   EXPECT_FALSE(form->GetPane(20)->active);
   form->HitDefaultButton();
-  ASSERT_TRUE(gLastFormAccepted);
+  ASSERT_TRUE(InnermostModalAnswer());
 
   EXPECT_FALSE(HasAccount("BANK3"));
   EXPECT_EQ(posting_records::ShortText(*posting_books::FindByText(kAccountTable, AccountFields::Code, "BANK1"),

@@ -314,15 +314,14 @@ void CRForm::AnnounceSaved() {
 }
 
 void CRForm::SaveAndClose() {
-  gLastFormWasModified = modified;
-  gLastFormAccepted = false;
+  AnswerModalLevel(this, false);
   closeAfterAccept = true;
   Accept();
   if (!valid) {
     modified = true;
     return;
   }
-  gLastFormAccepted = true;
+  AnswerModalLevel(this, true);
   closeDecided = true;
   Close(false);
 }
@@ -335,7 +334,7 @@ bool CRForm::SaveBeforeMoving(bool warnReadOnly) {
     valid = false;
     return false;
   }
-  gLastFormWasModified = gLastFormAccepted = true;
+  AnswerModalLevel(this, true);
   closeAfterAccept = false;
   if (warnReadOnly && readOnly) {
     ErrorAlert(2, 214);

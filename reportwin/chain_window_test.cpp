@@ -103,6 +103,7 @@ TEST_F(ChainWindowTest, ANewChainIsBuiltSavedReopenedAndPrintedInItsOrder) {
   // Beta's settings: Settings… opens its window, which "Accountant's Code" and Omit Zero
   // Balances change before OK.
   chain->HighlightRow(CChainForm::L_CHAIN, 0);
+  const std::uint32_t flagsBefore = chain->Chain().links[0].params.flags;
   const bool accepted = RunAnswering<CRGLinkSetup>(
       [](CRGLinkSetup& settings) {
         EXPECT_EQ(settings.GetTextString(10), "Settings for Beta Report…");
@@ -113,7 +114,7 @@ TEST_F(ChainWindowTest, ANewChainIsBuiltSavedReopenedAndPrintedInItsOrder) {
       kReturnKey,
       [&] {
         chain->DoCommand(std::int32_t(kItemHitBit | CChainForm::B_SETTINGS));
-        return gLastFormAccepted;
+        return chain->Chain().links[0].params.flags != flagsBefore;  // the accepted settings taken
       });
   EXPECT_TRUE(accepted);
   const std::uint32_t betaFlags = chain->Chain().links[0].params.flags;
@@ -214,7 +215,7 @@ TEST_F(ChainWindowTest, SettingsChooseTheTimeIntervalAndSeparateReportsKeptBySav
       kReturnKey,
       [&] {
         chain->DoCommand(30704);
-        return gLastFormAccepted;
+        return chain->modified;  // what the window does with an accepted answer
       }));
   EXPECT_TRUE(chain->modified);
   const std::string path = reports + "/Separate.rchn";

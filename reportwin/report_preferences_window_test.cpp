@@ -122,8 +122,9 @@ TEST_F(ReportPreferencesTest, SettingsOfTheDesignerReachTheFileAndTheRunAsksForT
             },
             VK_RETURN,
             [&] {
+              prefs.modified = false;  // marked again only when the definition is accepted
               Hit(prefs, P::B_EDIT);
-              return gLastFormAccepted;
+              return prefs.modified;
             }));
         EXPECT_EQ(prefs.ControlList()->GetText(0, 0), "ShowZero");
         ExpectPicture(prefs, "report_preferences");
@@ -131,7 +132,7 @@ TEST_F(ReportPreferencesTest, SettingsOfTheDesignerReachTheFileAndTheRunAsksForT
       VK_RETURN,
       [&] {
         designer->DoCommand(kDesignerSettings);
-        return gLastFormAccepted;
+        return designer->modified;  // what the designer does with an accepted answer
       }));
   EXPECT_TRUE(designer->modified);
   ASSERT_TRUE(designer->Save());
@@ -423,7 +424,7 @@ TEST_F(ReportPreferencesTest, ARemovedListingMovesTheReportToANonMenuFile) {
   ASSERT_NE(designer, nullptr);
   RunAnswering<P>([](P& prefs) { prefs.SetChecked(P::C_MENU, false); }, VK_RETURN, [&] {
     designer->DoCommand(kDesignerSettings);
-    return gLastFormAccepted;
+    return designer->modified;
   });
   EXPECT_FALSE(designer->isCustomReport);
   ASSERT_TRUE(designer->Save());
@@ -475,8 +476,9 @@ TEST_F(ReportPreferencesTest, TheAnalysisFormAddsPrivilegeControlsAndKeepsOnlyRu
         EXPECT_TRUE(RunAnswering<C>(
             [](C& define) { EXPECT_FALSE(define.GetPane(C::M_WHAT)->shown); }, VK_RETURN,
             [&] {
+              prefs.modified = false;  // marked again only when the definition is accepted
               Hit(prefs, P::B_EDIT);
-              return gLastFormAccepted;
+              return prefs.modified;
             }));
         EXPECT_FALSE(gCustomControlKindFixed) << "the switch is off again";
         prefs.SetChecked(P::C_CUSTTRANS, false);

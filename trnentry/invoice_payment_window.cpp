@@ -5,8 +5,8 @@
 #include "banking/overpayment_windows.h"
 #include "banking/receipt_confirmation.h"
 #include "banking/transaction_invoice_grid.h"
+#include "books/clearing_transfer.h"
 #include "accounting/currency.h"
-#include "accounting/funds_transfer.h"
 #include "accounting/overpayment_notes.h"
 #include "controls/tab_control.h"
 #include "documents/privileges.h"
@@ -236,28 +236,12 @@ bool CTrnForm::CheckPaymentCurrency() {
 }
 
 void CTrnForm::TransferThroughClearing(std::int32_t sequence) {
-  CTransaction& trans = Transaction();
-  const double gross = trans.GetNumber(TransactionFields::Gross);
-  const bool receipt = typeCode == kTransCR;
-  FundsTransfer transfer;
-  transfer.from = receipt ? clearingAccount : clearingBank;
-  transfer.to = receipt ? clearingBank : clearingAccount;
-  transfer.amount = receipt ? gross : clearingAmount;
-  transfer.received = receipt ? clearingAmount : gross;
-  transfer.date = RawField32(trans, TransactionFields::TransDate);
-  transfer.period = std::int16_t(RawField16(trans, TransactionFields::Period));
-  transfer.reference = TextOf(trans, TransactionFields::OurRef);
-  transfer.analysis = TextOf(trans, TransactionFields::Analysis);
-  transfer.description = "Cleared invoice payment";
-  const std::uint32_t made = FundsTransferPayment(transfer);
-  if (made == 0) throw Exception(0, "the transfer through the clearing account failed");
-  CSelection* selection = trans.Selection();
-  if (selection && selection->CurrentSequenceNumber() != std::uint32_t(sequence)) return;
-  trans.ReadWithLock();
-  SetField32(trans, TransactionFields::CurrencyTransferSeq, made);
-  const OSErr written = trans.Write();
-  if (selection) selection->UnlockCurrentRecord();
-  if (written != noErr) throw Exception(written, "the payment could not be written");
+  ClearingTransfer clearing;
+  clearing.receipt = typeCode == kTransCR;
+  clearing.bank = clearingBank;
+  clearing.clearingAccount = clearingAccount;
+  clearing.bankAmount = clearingAmount;
+  TransferPaymentThroughClearing(Transaction(), std::uint32_t(sequence), clearing);
 }
 
 void CTrnForm::PostInvoicePayment(std::int32_t sequence) {

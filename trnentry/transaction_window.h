@@ -423,8 +423,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool viaClearing = false;
   std::string clearingAccount, clearingCurrency, clearingBank, clearingBankCurrency;
   double clearingAmount = 0;
-  // After the allocation posting: the transfer between the bank and the clearing account,
-  // its SequenceNumber kept in the payment's CurrencyTransferSeq; a refusal throws.
+  // After the allocation posting: the books' transfer between the bank and the clearing
+  // account (clearing_transfer.h); a refusal throws.
   void TransferThroughClearing(std::int32_t sequence);
   double excessNoteAmount = 0;  // the excess recorded as a note pair by the save under way
   // The accounts of the write-offs and discounts of the save under way.

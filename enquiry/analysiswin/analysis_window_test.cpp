@@ -344,7 +344,7 @@ TEST_F(AnalysisWindowTest, SettingsChooseTheServerRunAndTheRequiredPrivileges) {
       },
       VK_RETURN, [&] {
         window->DoCommand(30704);
-        return gLastFormAccepted;
+        return window->modified;  // what the window does with an accepted answer
       });
   EXPECT_TRUE(accepted);
   EXPECT_EQ(window->Settings().reportSettings, 0x2000);

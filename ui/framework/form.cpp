@@ -22,8 +22,6 @@
 #include "ui/framework/size_box.h"
 #include "ui/framework/wait_cursor.h"
 
-bool gLastFormAccepted = false;
-bool gLastFormWasModified = false;
 bool gScriptHooksSuspended = false;
 bool gLastValidation = true;
 
@@ -33,8 +31,6 @@ FormItemBuilder sBuilder = nullptr;
 PicturePaneMaker sPictureMaker = nullptr;
 
 const ProcessStateReset kReset([] {
-  gLastFormAccepted = false;
-  gLastFormWasModified = false;
   gScriptHooksSuspended = false;
   gLastValidation = true;
   sBuilder = nullptr;
@@ -73,9 +69,6 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
   CBureaucrat* const savedGopher = gGopher;
   const double screenScale = UIScaleFactor() / gInterfaceZoom;
   scale = screenScale * 1.1;
-  // As GivesLastFormAnswer, before the form is opened-while-modal.
-  const bool answersLevel = !gModalRunning || InnermostModalForm() == this;
-  if (answersLevel) gLastFormWasModified = false;
   formID = id;
   CDirector::Init(gApplication);
   window = nullptr;
@@ -169,7 +162,6 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
         AddLiveForm(this);
         if (host && !refusedByScript && host->beforeCount == scriptBefore) host->Before(*this);
         const bool gone = ReleaseLiveForm(this);
-        if (answersLevel) gLastFormAccepted = !gone;
         StopBusyCursor();
         return !gone;
       }
@@ -179,7 +171,6 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
     abortOpening = true;
   }
   // Abandoned: no window remains.
-  if (answersLevel) gLastFormAccepted = false;
   Dispose();
   gGopher = savedGopher;
   StopBusyCursor();
@@ -264,7 +255,6 @@ std::string CForm::ItemValueText(std::int16_t item) {
   return pane ? pane->ValueText() : std::string();
 }
 
-bool CForm::GivesLastFormAnswer() const { return !openedWhileModal || RunsInModalLevel(this); }
 
 void CForm::Dispose() {
   ForgetLiveForm(this);

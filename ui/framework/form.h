@@ -109,10 +109,6 @@ class CForm : public CDirector {
   std::int16_t GetFormID() const override { return formID; }
   std::string GetName() const override { return formName; }
   bool RunsModally() const override { return openedWhileModal; }
-  // Whether the form's accepting or cancelling is the last form's answer (gLastFormAccepted,
-  // which RunModalForm answers): not for a window opened over a running modal form without
-  // a level of its own (a script's list window), whose answer that modal form gives.
-  bool GivesLastFormAnswer() const;
   bool ConfirmClose(bool quitting) override;
 
   // ---- Building (form.cpp) ----
@@ -304,9 +300,6 @@ void ArrangeItems(CForm& form, std::int16_t columns, std::int32_t width, std::in
 // Whether the two panes' frames, in window coordinates, overlap.
 bool OverlapsPane(const CPane& pane, const CPane& other);
 
-// What happened to the last modal form (read by RunModalForm's callers).
-extern bool gLastFormAccepted;
-extern bool gLastFormWasModified;
 // Set while forms are built and while scripts set items: no field hook runs.
 extern bool gScriptHooksSuspended;
 // Whether the last field validation passed.

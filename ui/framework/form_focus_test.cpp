@@ -13,6 +13,7 @@
 #include "controls/form_items.h"
 #include "controls/x_button.h"
 #include "ui/framework/form.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -81,7 +82,18 @@ class FormFocusTest : public FrameworkTest {
   }
   void TearDown() override {
     if (form) form->Dispose();
+    while (ModalDepth() > 0) ExitModalState();
     FrameworkTest::TearDown();
+  }
+  // The fixture's form opened again as the kind given, in a modal level of its own as a
+  // dialog runs: the level takes the form's answer.
+  template <typename Form>
+  void OpenInLevel() {
+    form->Dispose();
+    form = new Form;
+    ASSERT_TRUE(EnterModalState(form));
+    ASSERT_TRUE(form->InitForm(kTabForm, nullptr, nullptr));
+    ws.RunUntilIdle();
   }
   void Press(int key, std::uint32_t character, bool shift = false) {
     if (shift) host.KeyDown(VK_SHIFT);
@@ -112,6 +124,7 @@ TEST_F(FormFocusTest, TabVisitsFieldsThenListsThenButtonsAndShiftTabGoesBack) {
 }
 
 TEST_F(FormFocusTest, ReturnMovesBetweenSeveralFieldsAndEscapeCancels) {
+  OpenInLevel<CTabsForm>();
   Press(VK_RETURN, '\r');
   EXPECT_EQ(form->CurrentItemIndex(), kSecond);
   Press(VK_RETURN, '\r', true);
@@ -119,31 +132,27 @@ TEST_F(FormFocusTest, ReturnMovesBetweenSeveralFieldsAndEscapeCancels) {
   form->HideItem(kSecond);  // one field left: Return presses the default button
   Press(VK_RETURN, '\r');
   form = nullptr;  // accepted and closed
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
 }
 
 TEST_F(FormFocusTest, ReturnDoesNotAcceptWhileTheCheckLeavesOKDisabled) {
-  form->Dispose();
-  auto* guarded = new CGuardedForm;
-  form = guarded;
-  ASSERT_TRUE(form->InitForm(kTabForm, nullptr, nullptr));
+  OpenInLevel<CGuardedForm>();
   form->HideItem(kSecond);  // one field: Return presses the default button
   form->SetTextString(kFirst, "");
   ws.RunUntilIdle();
-  gLastFormAccepted = false;
   ASSERT_TRUE(form->GetPane(kOK)->active);  // enabled until the check runs
   for (int press = 0; press < 2; ++press) {  // the check disables OK; then OK refuses the key
     Press(VK_RETURN, '\r');
-    EXPECT_FALSE(gLastFormAccepted) << press;
+    EXPECT_FALSE(InnermostModalAnswer()) << press;
     EXPECT_FALSE(form->GetPane(kOK)->active) << press;
   }
   form->DoCommand(kOK | 0x40000000);  // nor does a hit sent to the disabled button
-  EXPECT_FALSE(gLastFormAccepted);
+  EXPECT_FALSE(InnermostModalAnswer());
   form->SetTextString(kFirst, "ready");
   form->ItemHit(kFirst);
   Press(VK_RETURN, '\r');
   form = nullptr;  // accepted and closed
-  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_TRUE(InnermostModalAnswer());
 }
 
 TEST_F(FormFocusTest, ASkippedFieldIsReachedOnlyWithCtrl) {

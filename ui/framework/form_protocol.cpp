@@ -167,7 +167,7 @@ bool CForm::ConfirmClose(bool quitting) {
                                  "Don't Save", 0);
       if (answer == 1) {
         Accept();
-        if (valid && GivesLastFormAnswer()) gLastFormAccepted = true;
+        if (valid) AnswerModalLevel(this, true);
       }
       else if (answer == 3) Cancel();
       else return false;
@@ -224,14 +224,12 @@ void CForm::HitDefaultButton() {
 }
 
 void CForm::AcceptAndClose() {
-  const bool answers = GivesLastFormAnswer();
-  if (answers) gLastFormWasModified = modified;
   Accept();
   if (!valid) {
     valid = true;  // refused: the form stays open
     return;
   }
-  if (answers) gLastFormAccepted = true;
+  AnswerModalLevel(this, true);
   Close(false);
 }
 
@@ -258,7 +256,7 @@ void CForm::Cancel() {
 void CForm::CancelAndClose() {
   Cancel();
   valid = true;
-  if (GivesLastFormAnswer()) gLastFormAccepted = gLastFormWasModified = false;
+  AnswerModalLevel(this, false);
   gGopher = this;
   Close(false);
 }

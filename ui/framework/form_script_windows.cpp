@@ -113,9 +113,7 @@ std::int16_t CFormScriptWindows::RunModalCustomWindow(const std::string& name, c
   CCustomForm* form = NewCustomWindow(name);
   if (!form) return kWindowNoDefinition;
   GiveWindowProperties(*form, properties);
-  const bool accepted = gLastFormAccepted;
   RunModalForm(form, kModalCustomWindow, nullptr, nullptr);
-  gLastFormAccepted = accepted;
   result = CustomWindowResult();
   return noErr;
 }

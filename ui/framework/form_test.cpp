@@ -313,6 +313,44 @@ TEST_F(FormTest, AModalFormInsideAClickHandlerReturnsToTheOuterLoop) {
   EXPECT_FALSE(gModalRunning);
 }
 
+// Each modal level keeps its own answer: a dialog run from a modal form's click handler,
+// then the form itself, each ended by OK, Escape or its close box. The outer form closed by
+// its close box once answered what the dialog inside it had answered.
+TEST_F(FormTest, NestedModalFormsEachAnswerForThemselves) {
+  enum class End { kOK, kEscape, kCloseBox };
+  const auto endSoon = [&](End how) {
+    ws.SetTimer(frame, 3, 20, [this, how](CWindowSystem& w, Hwnd hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(hwnd, 3);
+      CForm* form = InnermostModalForm();
+      ASSERT_NE(form, nullptr);
+      if (how == End::kOK) form->HitDefaultButton();
+      else if (how == End::kEscape) host.Key(VK_ESCAPE, 27, 10);
+      else form->DoCommand(kCloseCommand);
+    });
+  };
+  const char* const names[] = {"OK", "Escape", "close box"};
+  for (const End outerEnd : {End::kOK, End::kEscape, End::kCloseBox}) {
+    for (const End innerEnd : {End::kOK, End::kEscape, End::kCloseBox}) {
+      SCOPED_TRACE(std::string("dialog ") + names[int(innerEnd)] + ", then its form " + names[int(outerEnd)]);
+      auto* outer = new CTracingForm;
+      bool innerAccepted = innerEnd != End::kOK;
+      outer->onHit = [&](std::int16_t item) {
+        if (item != 3) return;
+        endSoon(innerEnd);
+        innerAccepted = RunModalForm(new CForm, 3002, nullptr, nullptr);
+        EXPECT_EQ(InnermostModalForm(), outer);
+        endSoon(outerEnd);
+      };
+      ASSERT_TRUE(EnterModalState(outer));
+      ASSERT_TRUE(outer->InitForm(kEveryKindForm, nullptr, nullptr));
+      host.Click(CentreOf(*outer, 3), 1, 10);
+      EXPECT_EQ(RunModalForm(outer, 0, nullptr, nullptr), outerEnd == End::kOK);
+      EXPECT_EQ(innerAccepted, innerEnd == End::kOK);
+      EXPECT_EQ(ModalDepth(), 0);
+    }
+  }
+}
+
 // A window opened over a running modal form has no level of its own (a script's list
 // window): closing it leaves the modal form's loop running, and the modal form still answers
 // its own OK and close box, whatever that window answered. The loop once ended with that

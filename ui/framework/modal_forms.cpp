@@ -26,6 +26,7 @@ struct ModalLevel {
   Hwnd ownerBefore = 0;
   Hwnd disabled = 0;
   Hwnd focusBefore = 0;  // the window that had the keys when the level began
+  bool accepted = false;  // the level's answer, which its form gives and RunModalForm answers
 };
 
 std::vector<ModalLevel> sLevels;
@@ -133,17 +134,20 @@ bool RunModalForm(CForm* form, std::int16_t id, void* parameter, CBureaucrat* ow
   } else {
     gGopher = form->savedTarget ? form->savedTarget : form;
   }
+  // This run's own level (the caller's when it entered it): levels nested in it keep theirs.
+  const std::size_t level = sLevels.size();
   if (running) {
     // Only an Accept counts: a window closed any other way (its close box) was not accepted.
-    gLastFormAccepted = false;
+    if (level > 0) sLevels[level - 1].accepted = false;
     AddLiveForm(form);
     while (gModalRunning) {
       if (!gApplication || !gApplication->ProcessOneEvent()) break;
       FlushInvalidRegions();
     }
   }
+  const bool accepted = running && level > 0 && level <= sLevels.size() && sLevels[level - 1].accepted;
   ExitModalState();
-  return gLastFormAccepted;
+  return accepted;
 }
 
 bool RunModalFormInCall(CForm* form, std::int16_t id, void* parameter, CBureaucrat* owner) {
@@ -202,6 +206,12 @@ std::vector<ModalLevel>::iterator LevelOf(const CForm* form) {
 }  // namespace
 
 bool RunsInModalLevel(const CForm* form) { return LevelOf(form) != sLevels.end(); }
+
+void AnswerModalLevel(const CForm* form, bool accepted) {
+  if (const auto level = LevelOf(form); level != sLevels.end()) level->accepted = accepted;
+}
+
+bool InnermostModalAnswer() { return !sLevels.empty() && sLevels.back().accepted; }
 
 void EndModalLevel(const CForm* form) {
   const auto level = LevelOf(form);

@@ -25,8 +25,8 @@ constexpr int kMaxModalLevels = 10;
 
 // Runs form modally: with id not 0 it enters a level and builds the form (InitForm with
 // parameter and owner); with 0 the caller built it and entered the level. Answers the
-// last-form-accepted flag; false (and a beep) without a form, at 10 levels, or when the
-// form does not open.
+// level's own answer (whether its form was accepted; a modal opened inside it keeps its
+// own); false (and a beep) without a form, at 10 levels, or when the form does not open.
 bool RunModalForm(CForm* form, std::int16_t id, void* parameter, CBureaucrat* owner);
 // RunModalForm for a form that holds its caller's state (a request or an outcome on the
 // caller's stack). The modal loop also ends when the event loop does (the program quitting,
@@ -64,6 +64,12 @@ bool ReleaseLiveForm(CDirector* form);
 void ForgetLiveForm(CDirector* form);
 // Whether a modal level runs form (its own level, which its disposal ends).
 bool RunsInModalLevel(const CForm* form);
+// The form's answer to the level it runs in (accepted or not; a level starts not accepted).
+// A form that runs in no level of its own (a script's list window over a modal form)
+// answers nothing.
+void AnswerModalLevel(const CForm* form, bool accepted);
+// The innermost level's answer; false with no level.
+bool InnermostModalAnswer();
 // Disposal: ends the level form runs in and no other. The innermost level's loop stops
 // (the in-modal flag is cleared); a level below a running one stops when the levels above
 // it have ended (the flag the next level restores is cleared).
