@@ -11,6 +11,8 @@
 #include "lists/name_list_pane.h"
 #include "lists/record_list.h"
 #include "lists/transaction_list_pane.h"
+#include "recwin/inventory_list_pane.h"
+#include "recwin/item_window.h"
 #include "recwin/job_lists.h"
 #include "scriptwin/debugger_list_pane.h"
 #include "recwin/tax_rates_window.h"
@@ -42,6 +44,7 @@ void InstallListPaneTypes() {
   RegisterWindowType(kJobListPaneType, Make<CJobListPane>);
   RegisterWindowType(kFocusRecordListType, Make<CFocusRecordList>);
   RegisterWindowType(kDepartmentChoicePaneType, Make<CDeptEscPane>);
+  RegisterWindowType(kInventoryListPaneType, Make<CInventoryListPane>);
   RegisterWindowType(kAssetListPaneType, Make<CAssetListPane>);
   RegisterWindowType(kAssetCatListPaneType, Make<CAssetCatListPane>);
   RegisterWindowType(kDebuggerListPaneType, Make<CDebuggerCListPane>);

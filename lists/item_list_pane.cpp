@@ -22,6 +22,8 @@
 #include "ui/framework/item_help.h"
 #include "ui/framework/key_characters.h"
 #include "ui/framework/view.h"
+#include "ui/framework/window_factory.h"
+#include "export/record_exports.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ std::string NumberText(double value) {
 }
 
 }  // namespace
+
+std::int16_t CProdListPane::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kItemListPaneType); }
 
 bool CProdListPane::CountsMayBeEntered() {
   return gGlobal->Boolean(kBooleanStocktakeModeActive) && CheckPrivilege(kStocktakePrivilege, true);
@@ -172,4 +176,8 @@ void CProdListPane::Dispose() {
     mEntry = nullptr;
   }
   CRecordList::Dispose();
+}
+
+OSErr CProdListPane::WriteTextExport(CSelection& records, CTextFile& file) {
+  return ShiftDown() ? ExportRecipes(records, &file) : ExportProducts(records, &file);
 }

@@ -15,6 +15,8 @@
 
 class CAdHocText;
 
+constexpr std::int16_t kItemListPaneType = 16;
+
 class CProdListPane : public CRecordList {
  public:
   // The column whose cells take counts (StockTakeNewQty); -1 none.
@@ -35,6 +37,13 @@ class CProdListPane : public CRecordList {
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void BecomeTarget() override;
   void Dispose() override;
+  std::int16_t GetPrintOptionsID() const override;
+
+ protected:
+  // Copy writes the items export, with Shift held their recipes.
+  OSErr WriteTextExport(CSelection& records, CTextFile& file) override;
+
+ public:
 
   // Whether counts may be entered now: a stocktake is in progress and the user may count.
   static bool CountsMayBeEntered();
