@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lists/count_entry.h"
 #include "lists/record_list.h"
 
 class CAdHocText;
@@ -53,13 +54,10 @@ class CProdListPane : public CRecordList {
   // beep) when the item cannot be read.
   bool CommitStocktakeEdit();
   void CancelStocktakeEdit();
-  bool Editing() const { return mEntry != nullptr; }
-  std::int32_t EditedRow() const { return mRow; }
-  CAdHocText* Entry() const { return mEntry; }
+  bool Editing() const { return mEntry.IsOpen(); }
+  std::int32_t EditedRow() const { return mEntry.Row(); }
+  CAdHocText* Entry() const { return mEntry.Entry(); }
 
  private:
-  void CloseEntry();
-  CAdHocText* mEntry = nullptr;
-  std::int16_t mColumn = -1;
-  std::int32_t mRow = -1;
+  CCountEntry mEntry;
 };

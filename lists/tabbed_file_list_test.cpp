@@ -348,9 +348,11 @@ TEST_F(ListWindowTest, ARightClickOnARowOffersCopySelectAllAndPrint) {
   host.Key(VK_DOWN);
   host.Key(VK_RETURN);                        // Copy, after the names' own Print Statements
   application.RunChores();
-  const std::string highlighted = list.RowsText(true);
-  EXPECT_EQ(std::count(highlighted.begin(), highlighted.end(), '\n'), 1);
-  EXPECT_EQ(clipboard.GetText().value_or(""), highlighted);
+  // The highlighted name alone, as the names export writes it after its headings.
+  const std::string copied = clipboard.GetText().value_or("");
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2) << copied;
+  ASSERT_TRUE(list.LoadRow(list.selection.First()));
+  EXPECT_NE(copied.find("\n" + list.Record()->GetFieldString(4) + "\t"), std::string::npos) << copied;
 }
 
 TEST_F(ListWindowTest, ThePointerRestingOnTheHeadingsShowsTheirHelpThenATip) {

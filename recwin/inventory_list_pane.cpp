@@ -45,7 +45,7 @@ void CInventoryListPane::DrawCell(std::int32_t row, std::int16_t column, const R
 }
 
 bool CInventoryListPane::DoClick(Point point, const CMachineEvent& event) {
-  if (mEntry && !CommitCountEdit()) return true;
+  if (mEntry.IsOpen() && !CommitCountEdit()) return true;
   if (gClickCount >= 2 && countsEditable) {
     std::int16_t column = -1;
     std::int32_t row = -1;
@@ -60,39 +60,24 @@ bool CInventoryListPane::DoClick(Point point, const CMachineEvent& event) {
 
 bool CInventoryListPane::BeginCountEdit(std::int32_t row) {
   const std::int16_t column = CountColumn();
-  if (mEntry || !countsEditable || column < 0 || !Record()) return false;
+  if (mEntry.IsOpen() || !countsEditable || column < 0 || !Record()) return false;
   ForgetLoadedRow();  // read afresh: another user may have counted it
   if (!LoadRow(row)) return false;
-  mRow = row;
-  mEntry = new CAdHocText;
-  mEntry->SetKeepAfterEdit(true);
-  mEntry->alignment = 'R';
-  mEntry->maxLength = 20;
-  mEntry->lineHeight = rowHeight - 2;
-  mEntry->InitOverCell(this, this, CellRect(column, row), GetText(row, column));
+  mEntry.Open(*this, column, row, GetText(row, column));
   return true;
 }
 
-void CInventoryListPane::CloseEntry() {
-  if (!mEntry) return;
-  CAdHocText* closing = mEntry;
-  mEntry = nullptr;
-  closing->SetKeepAfterEdit(false);
-  closing->LeaveField();
-  if (IsActive()) BecomeTarget();
-}
-
 bool CInventoryListPane::CommitCountEdit() {
-  if (!mEntry) return true;
+  if (!mEntry.IsOpen()) return true;
   Str255 text;
-  StringToPStr(mEntry->GetText(), text);
+  StringToPStr(mEntry.Text(), text);
   const double count = CNumFormatter::ParseNumber(11, text);
   if (count < 0 || (wholeUnits && count != 0 && count != 1)) {
     if (!HeadlessFlag) SysBeep();
     return false;
   }
-  const std::int32_t row = mRow;
-  CloseEntry();
+  const std::int32_t row = mEntry.Row();
+  mEntry.Close(*this);
   ForgetLoadedRow();
   if (!LoadRow(row) || !CommitStocktakeCount(itemCode, RawField32(*Record(), InventoryFields::SequenceNumber), count)) {
     LogMessage("[ERROR] the count of %s could not be stored", itemCode.c_str());
@@ -104,51 +89,44 @@ bool CInventoryListPane::CommitCountEdit() {
   return true;
 }
 
-void CInventoryListPane::CancelCountEdit() { CloseEntry(); }
+void CInventoryListPane::CancelCountEdit() { mEntry.Close(*this); }
 
 void CInventoryListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  if (!mEntry) return CRecordList::DoKeyDown(character, event);
+  if (!mEntry.IsOpen()) return CRecordList::DoKeyDown(character, event);
   if (character == kEscapeChar) return CancelCountEdit();
-  const bool back = character == kUpArrowChar || ShiftDown();
-  const std::int32_t next = mRow + (back ? -1 : 1);
-  if (!CommitCountEdit()) return;
-  if (next < 0 || next >= Rows()) return;
-  selection.SelectRow(next, false, true);
-  ScrollToRow(next);
-  Refresh();
+  const std::int32_t next = mEntry.NextRow(*this, character, ShiftDown());
+  if (!CommitCountEdit() || next < 0) return;
+  CCountEntry::GoToRow(*this, next);
   BeginCountEdit(next);
 }
 
 void CInventoryListPane::BecomeTarget() {
   // The list taking the keys again drops an open entry without storing it.
-  if (mEntry && gGopher != mEntry) CancelCountEdit();
+  if (mEntry.IsOpen() && gGopher != mEntry.Entry()) CancelCountEdit();
   CRecordList::BecomeTarget();
 }
 
 void CInventoryListPane::Deactivate() {
-  if (mEntry) CommitCountEdit();
+  if (mEntry.IsOpen()) CommitCountEdit();
   CRecordList::Deactivate();
 }
 
 bool CInventoryListPane::ScrollWheel(bool byLines, std::int32_t amount) {
-  if (mEntry && !CommitCountEdit()) return true;
+  if (mEntry.IsOpen() && !CommitCountEdit()) return true;
   return CRecordList::ScrollWheel(byLines, amount);
 }
 
 void CInventoryListPane::ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw) {
-  if (mEntry && !CommitCountEdit()) return;
+  if (mEntry.IsOpen() && !CommitCountEdit()) return;
   CRecordList::ScrollByUnits(dh, dv, redraw);
 }
 
 void CInventoryListPane::ScrollToPosition(std::int32_t h, std::int32_t v, bool redraw) {
-  if (mEntry && !CommitCountEdit()) return;
+  if (mEntry.IsOpen() && !CommitCountEdit()) return;
   CRecordList::ScrollToPosition(h, v, redraw);
 }
 
 void CInventoryListPane::Dispose() {
-  if (mEntry) {
-    mEntry->SetKeepAfterEdit(false);
-    mEntry = nullptr;
-  }
+  mEntry.Forget();
   CRecordList::Dispose();
 }

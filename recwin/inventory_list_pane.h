@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lists/count_entry.h"
 #include "lists/record_list.h"
 
 class CAdHocText;
@@ -54,14 +55,12 @@ class CInventoryListPane : public CRecordList {
   // record cannot be written.
   bool CommitCountEdit();
   void CancelCountEdit();
-  bool Editing() const { return mEntry != nullptr; }
-  std::int32_t EditedRow() const { return mRow; }
-  CAdHocText* Entry() const { return mEntry; }
+  bool Editing() const { return mEntry.IsOpen(); }
+  std::int32_t EditedRow() const { return mEntry.Row(); }
+  CAdHocText* Entry() const { return mEntry.Entry(); }
 
  private:
-  void CloseEntry();
-  CAdHocText* mEntry = nullptr;
-  std::int32_t mRow = -1;
+  CCountEntry mEntry;
 };
 
 // The count background of a row background: each component at 13/14, rounded down.
