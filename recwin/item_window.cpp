@@ -88,7 +88,7 @@ void Refill(CForm& form, std::int16_t item, const std::string& list) {
   }
 }
 
-// A read-only grid of rows of texts (locations, serials, history lines).
+// A read-only grid of rows of texts (locations, history lines).
 class CTextGrid : public CEditCList {
  public:
   bool IsCellEditable(CellRef) override { return false; }
