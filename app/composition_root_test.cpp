@@ -36,6 +36,7 @@
 #include "records/field_numbers.h"
 #include "trnentry/script_record_windows.h"
 #include "ui/framework/bureaucrat.h"
+#include "lists/list_pane.h"
 #include "ui/framework/window_factory.h"
 #include "records/log_record.h"
 #include "records/owned_record.h"
@@ -376,7 +377,7 @@ TEST(CompositionRoot, TheUsersWindowOpensTheSigningWindow) {
 TEST(CompositionRoot, TheWindowFactoryMakesEveryTypeAsItsClass) {
   InstallProgramServices();
   InstallRecordScriptWindows();
-  const std::set<std::int16_t> notHeld = {43};
+  const std::set<std::int16_t> notHeld = {};
   const std::map<std::int16_t, std::string> derived = {
       {41, "CScriptListPane"}, {42, "CCustomRecordForm"}, {45, "CCustomRecordForm"}, {46, "CCustomRecordForm"}};
   for (std::int16_t type = 0; type <= 48; ++type) {
@@ -392,6 +393,9 @@ TEST(CompositionRoot, TheWindowFactoryMakesEveryTypeAsItsClass) {
     char* demangled = abi::__cxa_demangle(typeid(*made).name(), nullptr, nullptr, &status);
     EXPECT_EQ(demangled ? std::string(demangled) : std::string(), derived.count(type) ? derived.at(type) : named) << type;
     std::free(demangled);
+    // A list pane keeps its print options under its type's number.
+    if (auto* pane = dynamic_cast<CListPane*>(made))
+      EXPECT_EQ(pane->GetPrintOptionsID(), WindowTypePrintOptionsID(type)) << type << " " << named;
     made->Dispose();
   }
 }

@@ -12,6 +12,8 @@
 #include "lists/name_list_pane.h"
 #include "lists/record_list.h"
 #include "lists/transaction_list_pane.h"
+#include "recwin/inventory_list_pane.h"
+#include "recwin/item_window.h"
 #include "recwin/job_lists.h"
 #include "scriptwin/debugger_list_pane.h"
 #include "recwin/tax_rates_window.h"
@@ -44,6 +46,7 @@ void InstallListPaneTypes() {
   RegisterWindowType(kFocusRecordListType, Make<CFocusRecordList>);
   RegisterWindowType(kChooseOPPaneType, Make<CChooseOPPane>);
   RegisterWindowType(kDepartmentChoicePaneType, Make<CDeptEscPane>);
+  RegisterWindowType(kInventoryListPaneType, Make<CInventoryListPane>);
   RegisterWindowType(kAssetListPaneType, Make<CAssetListPane>);
   RegisterWindowType(kAssetCatListPaneType, Make<CAssetCatListPane>);
   RegisterWindowType(kDebuggerListPaneType, Make<CDebuggerCListPane>);

@@ -76,7 +76,7 @@ CSerialLocationList StockByLocation(CProduct& item) {
   return list;
 }
 
-bool CommitStocktakeCount(const std::string& itemCode, std::int32_t position, double count) {
+bool CommitStocktakeCount(const std::string& itemCode, std::uint32_t inventorySequence, double count) {
   OwnedRecord item = NewRecordOnSelection(kProductTable);
   if (posting_records::SelectText(*item, ProductFields::Code, itemCode) != 1) return false;
   item->Selection()->GoToFirst();
@@ -85,7 +85,10 @@ bool CommitStocktakeCount(const std::string& itemCode, std::int32_t position, do
   if (!inventory) return false;
   OwnedRecord serial(NewRecordForTable(kInventoryTable));
   serial->AttachSelection(inventory.get());
-  if (!serial->LoadAt(position)) return false;
+  std::int32_t position = -1;
+  for (std::int32_t i = 0, n = inventory->Count(); i < n && position < 0; ++i)
+    if (serial->LoadAt(i) && RawField32(*serial, InventoryFields::SequenceNumber) == inventorySequence) position = i;
+  if (position < 0) return false;
   serial->ReadWithLock();
   const double before = serial->GetNumber(InventoryFields::StockTakeNewQty);
   SetDoubleField(*serial, InventoryFields::StockTakeNewQty, count);

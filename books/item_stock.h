@@ -41,13 +41,13 @@ CSerialLocationList StockByLocation(CProduct& item);
 // or (a stored item) Inventory records.
 bool ItemHoldsStock(CProduct& item, bool stored);
 
-// A stocktake count entered for one of the item's Inventory records (its position in the
-// item's InventoryRecords): the record is rewritten under its write lock with the count as
-// StockTakeNewQty, and the item, under its priority lock, takes the difference into its
-// own StockTakeNewQty so that the counts of other users add up. A record another user
-// holds throws DieException "ReadWithLock failed to get write lock". False when the item
-// or the record is gone.
-bool CommitStocktakeCount(const std::string& itemCode, std::int32_t position, double count);
+// A stocktake count entered for one of the item's Inventory records (named by its
+// SequenceNumber, which other users' new records never shift): the record is rewritten
+// under its write lock with the count as StockTakeNewQty, and the item, under its priority
+// lock, takes the difference into its own StockTakeNewQty so that the counts of other
+// users add up. A record another user holds throws DieException "ReadWithLock failed to
+// get write lock". False when the item is gone or the record is not one of its own.
+bool CommitStocktakeCount(const std::string& itemCode, std::uint32_t inventorySequence, double count);
 
 // The coach tip that refuses a change of the serial or batch switch ("" when allowed).
 std::string TrackingChangeRefusal(bool stocktakeRunning, bool storedTracked, bool trackedNow, bool holdsStock);

@@ -64,9 +64,25 @@ TEST_F(ItemStockTest, TheStockNoRecordHoldsShowsAsDefault) {
 
 TEST_F(ItemStockTest, StocktakeCountsAddTheirDifferenceToTheItem) {
   OwnedRecord counted = Item("WT-COUNT", 6, {{"Shed", "B1", 2}, {"Yard", "B2", 4}});
-  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", 0, 3));
-  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", 1, 5));
-  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", 0, 1));  // a second count replaces the first
+  OwnedRecord other = Item("WT-OTHER", 1, {{"Shed", "B9", 1}});
+  // Each Inventory record by its SequenceNumber, as the item window names them.
+  auto sequences = [](CRecord& item) {
+    Owned<CSelection> inventory = static_cast<CProduct&>(item).InventoryRecords();
+    OwnedRecord serial(NewRecordForTable(kInventoryTable));
+    serial->AttachSelection(inventory.get());
+    std::vector<std::uint32_t> numbers;
+    for (std::int32_t i = 0; i < inventory->Count(); ++i)
+      if (serial->LoadAt(i)) numbers.push_back(RawField32(*serial, InventoryFields::SequenceNumber));
+    return numbers;
+  };
+  const std::vector<std::uint32_t> held = sequences(*counted), elsewhere = sequences(*other);
+  ASSERT_EQ(held.size(), 2u);
+  ASSERT_EQ(elsewhere.size(), 1u);
+  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", held[0], 3));
+  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", held[1], 5));
+  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", held[0], 1));  // a second count replaces the first
+  EXPECT_FALSE(CommitStocktakeCount("WT-COUNT", elsewhere[0], 1)) << "another item's record";
+  EXPECT_FALSE(CommitStocktakeCount("WT-NONE", held[0], 1));
   Owned<CRecord> item = posting_books::FindByText(kProductTable, ProductFields::Code, "WT-COUNT");
   EXPECT_DOUBLE_EQ(item->GetNumber(ProductFields::StockTakeNewQty), 6);
   Owned<CSelection> inventory = static_cast<CProduct&>(*item).InventoryRecords();
@@ -74,8 +90,8 @@ TEST_F(ItemStockTest, StocktakeCountsAddTheirDifferenceToTheItem) {
   serial->AttachSelection(inventory.get());
   ASSERT_TRUE(serial->LoadAt(0));
   EXPECT_DOUBLE_EQ(serial->GetNumber(InventoryFields::StockTakeNewQty), 1);
-  EXPECT_FALSE(CommitStocktakeCount("WT-COUNT", 7, 1));  // no such record
-  EXPECT_FALSE(CommitStocktakeCount("WT-NONE", 0, 1));
+  Owned<CRecord> untouched = posting_books::FindByText(kProductTable, ProductFields::Code, "WT-OTHER");
+  EXPECT_DOUBLE_EQ(untouched->GetNumber(ProductFields::StockTakeNewQty), 0);
 }
 
 TEST(SerialLocationListTest, QuantitiesInUseByIdentifierAndLocation) {

@@ -36,34 +36,20 @@ class BuildProductsJourney : public CJourney {
   // A new kit, tracked by serial number (Flags 0x1000000, stocked 0x8), built of two
   // widgets each.
   void MakeASerialTrackedKit() {
-    // The items' import takes its columns in this order after a line of headings.
-    const std::vector<std::string> columns = {
-        "Code", "Supplier", "SuppliersCode", "Description", "Comment", "Category1", "Category2", "Category3",
-        "Category4", "SalesAcct", "StockAcct", "COGAcct", "SellUnit", "SellPrice", "SellPriceB",
-        "SellPriceC", "SellPriceD", "SellPriceE", "SellPriceF", "QtyBrkSellPriceA1", "QtyBrkSellPriceA2",
-        "QtyBrkSellPriceA3", "QtyBrkSellPriceA4", "QtyBrkSellPriceB1", "QtyBrkSellPriceB2",
-        "QtyBrkSellPriceB3", "QtyBrkSellPriceB4", "QtyBreak1", "QtyBreak2", "QtyBreak3", "QtyBreak4",
-        "BuyUnit", "BuyPrice", "ConversionFactor", "SellDiscount", "SellDiscountMode", "ReorderLevel",
-        "Type", "Colour", "UserNum", "UserText", "Plussage", "BuyWeight", "StockTakeNewQty", "BarCode",
-        "BuyPriceCurrency", "Custom1", "Custom2", "Custom3", "Custom4", "LeadTimeDays", "SellWeight",
-        "Flags", "MinBuildQty", "NormalBuildQty", "Count", "Custom5", "Custom6", "Custom7", "Custom8",
-        "BuyTaxCodeOverride", "SellTaxCodeOverride"};
-    const std::map<std::string, std::string> kit = {
-        {"Code", "SKIT"},    {"Description", "Serial kit"}, {"SalesAcct", "4200"}, {"StockAcct", "1300"},
-        {"COGAcct", "5200"}, {"SellUnit", "ea"},            {"BuyUnit", "ea"},     {"ConversionFactor", "1"},
-        {"Type", "P"},       {"Flags", "16777224"}};
-    std::string headings, row;
-    for (const std::string& column : columns) {
-      headings += (headings.empty() ? "" : "\t") + column;
-      row += (&column == &columns.front() ? "" : "\t") + (kit.count(column) ? kit.at(column) : std::string());
-    }
-    const std::string item = WriteHomeFile("kit.txt", headings + "\n" + row + "\n");
-    const std::vector<std::string> made = ShellCommands(
-        {"import filename=\"Product\" file=\"" + item + "\"", "import map=\":/BUILD\" data=\"SKIT\t2\tW100\t\""},
-        {"-D", "-W"});
-    ASSERT_EQ(made.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(ImportItem({{"Code", "SKIT"},
+                                        {"Description", "Serial kit"},
+                                        {"SalesAcct", "4200"},
+                                        {"StockAcct", "1300"},
+                                        {"COGAcct", "5200"},
+                                        {"SellUnit", "ea"},
+                                        {"BuyUnit", "ea"},
+                                        {"ConversionFactor", "1"},
+                                        {"Type", "P"},
+                                        {"Flags", "16777224"}}));
+    const std::vector<std::string> made =
+        ShellCommands({"import map=\":/BUILD\" data=\"SKIT\t2\tW100\t\""}, {"-D", "-W"});
+    ASSERT_EQ(made.size(), 1u);
     ASSERT_NE(made[0].find("created: 1"), std::string::npos) << made[0];
-    ASSERT_NE(made[1].find("created: 1"), std::string::npos) << made[1];
   }
   std::string Shown(const std::string& expression) { return Answer1(expression); }
   // Build Product on the kit from the Items list, two to build: the window with its grid.

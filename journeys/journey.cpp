@@ -1122,6 +1122,33 @@ std::vector<std::string> CJourney::ShellOnSample(const std::vector<std::string>&
   return RunShell({"-W", "-q"}, commands);
 }
 
+void CJourney::ImportItem(const std::map<std::string, std::string>& fields) const {
+  // The items' import takes its columns in this order after a line of headings.
+  static const std::vector<std::string> kColumns = {
+      "Code", "Supplier", "SuppliersCode", "Description", "Comment", "Category1", "Category2", "Category3",
+      "Category4", "SalesAcct", "StockAcct", "COGAcct", "SellUnit", "SellPrice", "SellPriceB",
+      "SellPriceC", "SellPriceD", "SellPriceE", "SellPriceF", "QtyBrkSellPriceA1", "QtyBrkSellPriceA2",
+      "QtyBrkSellPriceA3", "QtyBrkSellPriceA4", "QtyBrkSellPriceB1", "QtyBrkSellPriceB2",
+      "QtyBrkSellPriceB3", "QtyBrkSellPriceB4", "QtyBreak1", "QtyBreak2", "QtyBreak3", "QtyBreak4",
+      "BuyUnit", "BuyPrice", "ConversionFactor", "SellDiscount", "SellDiscountMode", "ReorderLevel",
+      "Type", "Colour", "UserNum", "UserText", "Plussage", "BuyWeight", "StockTakeNewQty", "BarCode",
+      "BuyPriceCurrency", "Custom1", "Custom2", "Custom3", "Custom4", "LeadTimeDays", "SellWeight",
+      "Flags", "MinBuildQty", "NormalBuildQty", "Count", "Custom5", "Custom6", "Custom7", "Custom8",
+      "BuyTaxCodeOverride", "SellTaxCodeOverride"};
+  std::string headings, row;
+  for (const std::string& column : kColumns) {
+    const char* tab = &column == &kColumns.front() ? "" : "\t";
+    headings += tab + column;
+    row += tab + (fields.count(column) ? fields.at(column) : std::string());
+  }
+  const std::string code = fields.count("Code") ? fields.at("Code") : std::string("item");
+  const std::string file = WriteHomeFile(code + ".txt", headings + "\n" + row + "\n");
+  const std::vector<std::string> made =
+      ShellCommands({"import filename=\"Product\" file=\"" + file + "\""}, {"-D", "-W"});
+  ASSERT_EQ(made.size(), 1u);
+  ASSERT_NE(made[0].find("created: 1"), std::string::npos) << made[0];
+}
+
 std::vector<std::string> CJourney::RunShell(const std::vector<std::string>& options,
                                             const std::vector<std::string>& commands) const {
   std::vector<std::string> argv{"env", "-u", "DISPLAY"};

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -226,6 +227,9 @@ class CJourney : public testing::Test {
   // The shell's commands on the sample's copy before the program starts on it (-W: the copy
   // made as StartOnSample makes it), for books a journey needs that the sample lacks.
   std::vector<std::string> ShellOnSample(const std::vector<std::string>& commands) const;
+  // A new item on the sample's copy through the shell's items import, its fields by name
+  // (the others empty).
+  void ImportItem(const std::map<std::string, std::string>& fields) const;
   // diagnose finds the document sound and repairs nothing, and the trial balance is zero;
   // options as Shell's ({"-u", "name:password"} on a protected document).
   void ExpectSoundBooks(const std::string& document = "", const std::vector<std::string>& options = {}) const;

@@ -1,13 +1,15 @@
 // Journeys of printing a list window: File > Print... asks in the Print List window where
 // the list goes, whether only its highlighted rows print and whether they are subtotalled by
 // the column the list is sorted by; a PDF named in the save dialog reads back with the rows
-// asked for. Printing changes nothing in the books.
+// asked for. Each kind of list keeps where it last printed, in the document, apart from the
+// others. Printing changes nothing in the books.
 //
 // journey: command 9 "&Print..."
 // journey: button "Print List" "Print"
 #include "journeys/journey.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,8 +25,11 @@ class ListPrintJourney : public CPrintingJourney {
     Choose({"File", "Print..."});
     ASSERT_TRUE(WaitForWindow(kPrintList)) << Screen();
     EXPECT_TRUE(ShowsText(shown, kPrintList)) << Joined(kPrintList);
-    Click("Preview", kPrintList);
-    Click("PDF File");
+    // The list's print options keep the place it last printed to.
+    if (!ShowsText("PDF File", kPrintList)) {
+      Click("Preview", kPrintList);
+      Click("PDF File");
+    }
     if (!highlightedOnly) Click("Print Highlighted Records Only", kPrintList);
     Click("Print", kPrintList);
     ASSERT_TRUE(WaitForWindow(kPdfDialog)) << Screen();
@@ -90,6 +95,58 @@ TEST_F(ListPrintJourney, ASortedListPrintsSubtotalledByItsSortColumn) {
   EXPECT_NE(text.find("Widget Sales"), std::string::npos) << text;
   EXPECT_LT(text.find("Accounts Receivable"), text.find("Telephone")) << "in the order shown: " << text;
   ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+}
+
+// Each kind of list keeps its own print options: printed to a PDF, it opens the Print List
+// window on "PDF File" the next time, while the kinds not printed yet still open on the
+// preview; saved with the document, the choice is there in the next run.
+TEST_F(ListPrintJourney, EachKindOfListKeepsWhereItLastPrinted) {
+  struct Kind {
+    std::vector<std::string> menu;
+    std::string window, row;  // a row clicked so that the list takes the commands
+  };
+  const std::vector<Kind> kinds = {
+      {{"Show", "Accounts"}, "Accounts", "Telephone"},
+      {{"Show", "Items"}, "Items", "W100"},
+      {{"Show", "Jobs"}, "Jobs", "Alpine store fit-out"},
+      {{"Show", "Asset Categories"}, "Asset Categories", "Computer equipment"},
+  };
+  auto openPrintList = [&](const Kind& kind) {
+    Choose(kind.menu);
+    ASSERT_TRUE(WaitForWindow(kind.window)) << Screen();
+    Click(kind.row, kind.window);
+    Choose({"File", "Print..."});
+    ASSERT_TRUE(WaitForWindow(kPrintList)) << Screen();
+  };
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  for (const Kind& kind : kinds) {
+    ASSERT_NO_FATAL_FAILURE(openPrintList(kind));
+    EXPECT_TRUE(ShowsText("Preview", kPrintList)) << kind.window << " before it printed: " << Joined(kPrintList);
+    Click("Preview", kPrintList);
+    Click("PDF File");
+    Click("Print", kPrintList);
+    const std::string pdf = Documents() + "/" + kind.window + ".pdf";
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(kPdfDialog, pdf));
+    if (ShowsText("The PDF has been saved.")) Answer("OK");
+    EXPECT_NE(PdfText(pdf).find(kind.window), std::string::npos) << kind.window;
+    Click(kind.row, kind.window);  // the dialogs leave the keys with the navigator
+    Choose({"File", "Print..."});
+    ASSERT_TRUE(WaitForWindow(kPrintList)) << Screen();
+    EXPECT_TRUE(ShowsText("PDF File", kPrintList)) << kind.window << " printed: " << Joined(kPrintList);
+    Click("Cancel", kPrintList);
+    ASSERT_TRUE(WaitUntilGone(kPrintList)) << Screen();
+    CloseWindow(kind.window);
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit("Save"));
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  for (const Kind& kind : {kinds.front(), kinds.back()}) {
+    ASSERT_NO_FATAL_FAILURE(openPrintList(kind));
+    EXPECT_TRUE(ShowsText("PDF File", kPrintList)) << kind.window << " after the document reopened: " << Joined(kPrintList);
+    Click("Cancel", kPrintList);
+    ASSERT_TRUE(WaitUntilGone(kPrintList)) << Screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit("Don't Save"));
+  ExpectSoundBooks();
 }
 
 }  // namespace

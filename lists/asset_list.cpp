@@ -15,6 +15,7 @@
 #include "shell/evaluate_command.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/framework_tables.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -71,6 +72,16 @@ void CAssetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     default:
       CTabbedFileList::DoCommand(command, a, b);
   }
+}
+
+std::int16_t CAssetListPane::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kAssetListPaneType); }
+
+std::int16_t CAssetCatListPane::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kAssetCatListPaneType); }
+
+OSErr CAssetListPane::WriteTextExport(CSelection& records, CTextFile& file) { return ExportAssets(records, &file); }
+
+OSErr CAssetCatListPane::WriteTextExport(CSelection& records, CTextFile& file) {
+  return ExportAssetCategories(records, &file);
 }
 
 void CAssetListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

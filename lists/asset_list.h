@@ -23,10 +23,22 @@ constexpr std::int16_t kAssetListPaneType = 44, kAssetCatListPaneType = 47;
 class CAssetListPane : public CRecordList {
  public:
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  std::int16_t GetPrintOptionsID() const override;
+
+ protected:
+  // Copy writes the assets export.
+  OSErr WriteTextExport(CSelection& records, CTextFile& file) override;
 };
 
 // The Asset Categories window's pane; its commands and rows are the record list's.
-class CAssetCatListPane : public CRecordList {};
+class CAssetCatListPane : public CRecordList {
+ public:
+  std::int16_t GetPrintOptionsID() const override;
+
+ protected:
+  // Copy writes the asset categories export.
+  OSErr WriteTextExport(CSelection& records, CTextFile& file) override;
+};
 
 class CAssetList : public CTabbedFileList {
  public:

@@ -7,6 +7,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/form.h"
 #include "ui/framework/view.h"
+#include "ui/framework/window_factory.h"
 
 std::string CListRow::GetFieldText(std::int16_t field) const {
   std::size_t start = 0;
@@ -29,6 +30,8 @@ ColumnTable CCListPane::DefaultColumns(std::int32_t count, double scale) {
   }
   return table;
 }
+
+std::int16_t CCListPane::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kColumnListType); }
 
 void CCListPane::Install(CView* enclosure, CForm* form, const Rect& place, ColumnTable table, ListRowObjects rows,
                          std::int16_t item, bool deletable) {

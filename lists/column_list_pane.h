@@ -39,8 +39,13 @@ using ListRowObjects = std::vector<std::unique_ptr<CListRowObject>>;
 constexpr std::int32_t kRowDragThreshold = 4;
 constexpr std::int32_t kDeleteListRowCommand = 3010;  // Delete Records
 
+// The window type of a column list.
+constexpr std::int16_t kColumnListType = 41;
+
 class CCListPane : public ListScrollContent<CListPane> {
  public:
+  // A column list keeps its print options as the record lists do (199).
+  std::int16_t GetPrintOptionsID() const override;
   // Called after a row moved, with its old and new positions counted from 1.
   using Reorder = std::function<void(std::int32_t from, std::int32_t to)>;
 

@@ -106,7 +106,12 @@ TEST(FileListOnDisplayTest, TheAccountListOpensChangesTabsAndSearchesFromTheMenu
   EXPECT_TRUE(Within(std::chrono::seconds(20), [&] {
     if (!clickAt(firstRow) || !XdoTool({"key", "ctrl+a", "ctrl+c"})) return false;
     codes.clear();
-    for (const std::string& row : Lines(Clipboard())) codes.push_back(row.substr(0, row.find('\t')));
+    // Every field of each account, Code the fourth (after Slot, SequenceNumber, LastModifiedTime).
+    for (const std::string& row : Lines(Clipboard())) {
+      std::size_t at = 0;
+      for (int field = 0; field < 3 && at != std::string::npos; ++field) at = row.find('\t', at) + 1;
+      codes.push_back(at == 0 ? row : row.substr(at, row.find('\t', at) - at));
+    }
     std::sort(codes.begin(), codes.end());
     return codes == expected;
   })) << Clipboard();

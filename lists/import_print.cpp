@@ -1,9 +1,11 @@
 #include "lists/import_print.h"
+#include "lists/list_print_window.h"
 
 #include "foundation/log.h"
 #include "lists/list_pane.h"
 #include "lists/list_print.h"
 #include "output/preview_shower.h"
+#include "output/print_options.h"
 #include "reports/report_device.h"
 #include "reports/report_ruler.h"
 #include "server/document_files.h"
@@ -26,20 +28,10 @@ void ForEachLine(const std::string& text, Put put) {
   }
 }
 
-CPrintOptions LoadOptions(std::int16_t id) {
-  CPrintOptions options;
-  if (CXDataFile* file = GetDocumentResourceFile()) options.Load(file, id);
-  return options;
-}
-
-void SaveOptions(CPrintOptions& options, std::int16_t id) {
-  if (CXDataFile* file = GetDocumentResourceFile()) options.Save(file, id);
-}
-
 }  // namespace
 
 bool PrintImportText(const std::string& title, const std::string& text, std::int16_t optionsId) {
-  CPrintOptions options = LoadOptions(optionsId);
+  CPrintOptions options = LoadListPrintOptions(optionsId);
   CReport report;
   report.Setup(title.c_str(), &options.printRecord, nullptr);
   report.UsePrintOptions(options);
@@ -67,17 +59,17 @@ bool PrintImportText(const std::string& title, const std::string& text, std::int
   if (pdf) LogMessage("[INFO] %s printed to %s", title.c_str(), report.outputFile.c_str());
   if (options.destination == kReportPreview && !ShowSpoolPreview(report.spoolPath, report.title))
     LogMessage("[INFO] the preview's spool document is %s", report.spoolPath.c_str());
-  SaveOptions(options, optionsId);
+  SaveListPrintOptions(options, optionsId);
   return true;
 }
 
 void ImportPageSetup(std::int16_t optionsId) {
-  CPrintOptions options = LoadOptions(optionsId);
+  CPrintOptions options = LoadListPrintOptions(optionsId);
   CReport report;
   report.Setup(nullptr, &options.printRecord, nullptr);
   report.PageSetup();
   options.printRecord = report.printRecord;
-  SaveOptions(options, optionsId);
+  SaveListPrintOptions(options, optionsId);
 }
 
 bool DoImportPrintCommand(std::int32_t command, const std::string& title, const std::string& text, std::int16_t optionsId) {

@@ -22,6 +22,8 @@
 #include "ui/framework/item_help.h"
 #include "ui/framework/key_characters.h"
 #include "ui/framework/view.h"
+#include "ui/framework/window_factory.h"
+#include "export/record_exports.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ std::string NumberText(double value) {
 }
 
 }  // namespace
+
+std::int16_t CProdListPane::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kItemListPaneType); }
 
 bool CProdListPane::CountsMayBeEntered() {
   return gGlobal->Boolean(kBooleanStocktakeModeActive) && CheckPrivilege(kStocktakePrivilege, true);
@@ -75,7 +79,7 @@ std::string CProdListPane::GetText(std::int32_t row, std::int16_t column) {
 }
 
 bool CProdListPane::DoClick(Point point, const CMachineEvent& event) {
-  if (mEntry) CommitStocktakeEdit();
+  if (mEntry.IsOpen()) CommitStocktakeEdit();
   if (gClickCount >= 2 && countField >= 0 && CountsMayBeEntered()) {
     std::int16_t column = -1;
     std::int32_t row = -1;
@@ -90,7 +94,7 @@ bool CProdListPane::DoClick(Point point, const CMachineEvent& event) {
 }
 
 bool CProdListPane::BeginStocktakeEdit(std::int16_t column, std::int32_t row) {
-  if (mEntry || !Record() || !Record()->LoadAt(row)) return false;  // read afresh: it may have changed
+  if (mEntry.IsOpen() || !Record() || !Record()->LoadAt(row)) return false;  // read afresh: it may have changed
   const std::uint32_t flags = RawField32(*Record(), ProductFields::Flags);
   if (flags & (kItemSerialTracked | kItemBatchTracked)) {
     // Tracked items are counted by serial or batch number in the item window.
@@ -100,30 +104,15 @@ bool CProdListPane::BeginStocktakeEdit(std::int16_t column, std::int32_t row) {
     if (supervisor) supervisor->DoCommand(kModifyRecordsCommand);
     return false;
   }
-  mColumn = column;
-  mRow = row;
-  mEntry = new CAdHocText;
-  mEntry->SetKeepAfterEdit(true);
-  mEntry->alignment = 'R';
-  mEntry->lineHeight = rowHeight - 2;
-  mEntry->InitOverCell(this, this, CellRect(column, row), GetText(row, column));
+  mEntry.Open(*this, column, row, GetText(row, column));
   return true;
 }
 
-void CProdListPane::CloseEntry() {
-  if (!mEntry) return;
-  CAdHocText* closing = mEntry;
-  mEntry = nullptr;
-  closing->SetKeepAfterEdit(false);
-  closing->LeaveField();
-  if (IsActive()) BecomeTarget();
-}
-
 bool CProdListPane::CommitStocktakeEdit() {
-  if (!mEntry) return false;
-  const std::string typed = mEntry->GetText();
-  const std::int32_t row = mRow;
-  CloseEntry();
+  if (!mEntry.IsOpen()) return false;
+  const std::string typed = mEntry.Text();
+  const std::int32_t row = mEntry.Row();
+  mEntry.Close(*this);
   if (!Record() || !Record()->LoadAt(row)) {
     LogMessage("[ERROR] invalid stock edit line");
     SysBeep();
@@ -144,32 +133,30 @@ bool CProdListPane::CommitStocktakeEdit() {
   return true;
 }
 
-void CProdListPane::CancelStocktakeEdit() { CloseEntry(); }
+void CProdListPane::CancelStocktakeEdit() { mEntry.Close(*this); }
 
 void CProdListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  if (!mEntry) return CRecordList::DoKeyDown(character, event);
+  if (!mEntry.IsOpen()) return CRecordList::DoKeyDown(character, event);
   if (character == kEscapeChar) return CancelStocktakeEdit();
-  const std::int16_t column = mColumn;
-  const bool back = character == kUpArrowChar || ShiftDown();
-  const std::int32_t next = mRow + (back ? -1 : 1);
+  const std::int16_t column = mEntry.Column();
+  const std::int32_t next = mEntry.NextRow(*this, character, ShiftDown());
   CommitStocktakeEdit();
-  if (next < 0 || next >= Rows()) return;
-  selection.SelectRow(next, false, true);
-  ScrollToRow(next);
-  Refresh();
+  if (next < 0) return;
+  CCountEntry::GoToRow(*this, next);
   BeginStocktakeEdit(column, next);
 }
 
 void CProdListPane::BecomeTarget() {
   // The pane taking the keys again closes an open entry without storing it.
-  if (mEntry && gGopher != mEntry) CancelStocktakeEdit();
+  if (mEntry.IsOpen() && gGopher != mEntry.Entry()) CancelStocktakeEdit();
   CRecordList::BecomeTarget();
 }
 
 void CProdListPane::Dispose() {
-  if (mEntry) {
-    mEntry->SetKeepAfterEdit(false);
-    mEntry = nullptr;
-  }
+  mEntry.Forget();
   CRecordList::Dispose();
+}
+
+OSErr CProdListPane::WriteTextExport(CSelection& records, CTextFile& file) {
+  return ShiftDown() ? ExportRecipes(records, &file) : ExportProducts(records, &file);
 }

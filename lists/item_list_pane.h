@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <string>
 
+#include "lists/count_entry.h"
 #include "lists/record_list.h"
 
 class CAdHocText;
+
+constexpr std::int16_t kItemListPaneType = 16;
 
 class CProdListPane : public CRecordList {
  public:
@@ -35,6 +38,13 @@ class CProdListPane : public CRecordList {
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void BecomeTarget() override;
   void Dispose() override;
+  std::int16_t GetPrintOptionsID() const override;
+
+ protected:
+  // Copy writes the items export, with Shift held their recipes.
+  OSErr WriteTextExport(CSelection& records, CTextFile& file) override;
+
+ public:
 
   // Whether counts may be entered now: a stocktake is in progress and the user may count.
   static bool CountsMayBeEntered();
@@ -44,13 +54,10 @@ class CProdListPane : public CRecordList {
   // beep) when the item cannot be read.
   bool CommitStocktakeEdit();
   void CancelStocktakeEdit();
-  bool Editing() const { return mEntry != nullptr; }
-  std::int32_t EditedRow() const { return mRow; }
-  CAdHocText* Entry() const { return mEntry; }
+  bool Editing() const { return mEntry.IsOpen(); }
+  std::int32_t EditedRow() const { return mEntry.Row(); }
+  CAdHocText* Entry() const { return mEntry.Entry(); }
 
  private:
-  void CloseEntry();
-  CAdHocText* mEntry = nullptr;
-  std::int16_t mColumn = -1;
-  std::int32_t mRow = -1;
+  CCountEntry mEntry;
 };

@@ -23,6 +23,7 @@ class CForm;
 
 // Commands of list panes.
 constexpr std::int32_t kPageSetupCommand = 8;
+constexpr std::int16_t kListPrintOptionsID = 222;
 constexpr std::int32_t kPrintCommand = 9;
 constexpr std::int32_t kCopyCommand = 19;
 constexpr std::int32_t kInvertSelectionCommand = 3033;
@@ -151,6 +152,9 @@ class CListPane : public CPane {
   virtual void PrintCommand();
   // Whether Print prints a report of the list's own rather than the list.
   virtual bool PrintsOwnReport() const { return false; }
+  // The number under which the document keeps the list's print options (Print loads and
+  // saves them there): 222 for lists of texts; record lists answer their own.
+  virtual std::int16_t GetPrintOptionsID() const { return kListPrintOptionsID; }
 
   // Shows where something dragged over the list would go (null: nothing): a rectangle
   // tinted and framed in the drop colour, or, at most 2 pixels high, an insertion mark

@@ -43,7 +43,12 @@ class CListPrinter {
     const auto& columns = mList.columns.columns;
     const std::int16_t sortColumn = mList.SortColumn();
     const bool subtotal = mRequest.subtotal && sortColumn >= 0 && sortColumn < static_cast<std::int16_t>(columns.size());
-    mReport.Setup(mRequest.title.c_str(), nullptr, nullptr);
+    if (const CPrintOptions* options = mRequest.options) {
+      mReport.Setup(mRequest.title.c_str(), &options->printRecord, &options->margins);
+      mReport.UsePrintOptions(*options);
+    } else {
+      mReport.Setup(mRequest.title.c_str(), nullptr, nullptr);
+    }
     mReport.outputFile = mRequest.outputFile;
     mReport.textResult = mRequest.textResult;
     std::vector<PrintedColumn> printedColumns;

@@ -22,6 +22,9 @@ struct ListPrintRequest {
   bool subtotal = false;
   double screenScale = 1.0;
   std::string* textResult = nullptr;  // for text in memory
+  // The list's stored print options (their printer, margins, page dressing); none: the
+  // defaults.
+  const CPrintOptions* options = nullptr;
 };
 
 constexpr std::size_t kPrintedLineLimit = 1000;

@@ -7,7 +7,9 @@
 #include "lists/list_pane.h"
 #include "lists/list_print.h"
 #include "output/printers.h"
+#include "output/print_options.h"
 #include "reports/report_device.h"
+#include "server/document_files.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -56,8 +58,31 @@ void CListPrintForm::After() {
   CForm::After();
 }
 
+CPrintOptions LoadListPrintOptions(std::int16_t id) {
+  CPrintOptions options;
+  if (CXDataFile* file = GetDocumentResourceFile()) options.Load(file, id);
+  return options;
+}
+
+void SaveListPrintOptions(CPrintOptions& options, std::int16_t id) {
+  if (CXDataFile* file = GetDocumentResourceFile()) options.Save(file, id);
+}
+
+std::int16_t ListPrintPlace(std::int32_t destination) {
+  switch (destination) {
+    case kReportPrinter: return kToPrinter;
+    case kReportPDF: return kToPDF;
+    default: return kToPreview;
+  }
+}
+
 bool AskAndPrintList(CListPane& list) {
+  const std::int16_t id = list.GetPrintOptionsID();
+  CPrintOptions options = LoadListPrintOptions(id);
+  // Which rows and the subtotal are chosen afresh each time; the place and page are kept.
+  options.listFlags &= ~(kPrintHighlightedOnlyFlag | kPrintSubtotalFlag);
   ListPrintChoice choice;
+  choice.destination = ListPrintPlace(options.destination);
   choice.highlighted = list.selection.Count();
   choice.listed = list.Rows();
   const std::int16_t sort = list.SortColumn();
@@ -65,7 +90,16 @@ bool AskAndPrintList(CListPane& list) {
   choice.highlightedOnly = choice.highlighted > 0;
   ListPrintRequest request;
   request.title = list.ReportTitle();
+  const bool asked = !HeadlessFlag && gWindowSystem;
   if (!AskListPrint(choice, request)) return false;
+  options.title = request.title;
+  if (asked) {
+    options.destination = request.destination;
+    if (request.highlightedOnly) options.listFlags |= kPrintHighlightedOnlyFlag;
+    if (request.subtotal) options.listFlags |= kPrintSubtotalFlag;
+    SaveListPrintOptions(options, id);
+  }
+  request.options = &options;
   const std::string written = PrintList(list, request);
   return FinishListPrint(choice, written);
 }

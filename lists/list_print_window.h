@@ -10,6 +10,7 @@
 #include "ui/framework/form.h"
 
 class CListPane;
+class CPrintOptions;
 struct ListPrintRequest;
 
 constexpr std::int16_t kListPrintForm = 16808;
@@ -43,7 +44,19 @@ class CListPrintForm : public CForm {
   ListPrintChoice* mChoice = nullptr;
 };
 
-// Asks how to print the list and prints it; false when the user cancelled (or named no PDF
+// The list flags of the stored print options: only the highlighted rows, subtotals.
+constexpr std::int32_t kPrintHighlightedOnlyFlag = 0x1, kPrintSubtotalFlag = 0x2;
+
+// The print options the document keeps under a list's number (the defaults when none),
+// and keeping them.
+CPrintOptions LoadListPrintOptions(std::int16_t id);
+void SaveListPrintOptions(CPrintOptions& options, std::int16_t id);
+// The Print List window's place (1 Preview, 2 Printer, 3 PDF File) of a report destination
+// (the preview for any other).
+std::int16_t ListPrintPlace(std::int32_t destination);
+
+// Asks how to print the list and prints it: the window opens on the place kept in the
+// list's print options (GetPrintOptionsID), and what the user chose is kept there; false when the user cancelled (or named no PDF
 // file) or nothing could be printed. A run without windows prints the whole list (its
 // highlighted rows when some but not all are highlighted) to a PDF in the documents folder.
 bool AskAndPrintList(CListPane& list);

@@ -56,7 +56,6 @@
 namespace {
 
 constexpr std::int16_t kWindowDesignerForm = 3003;
-constexpr std::int16_t kColumnListType = 41;  // the window factory's column list
 
 // The seam names a list by an opaque CListPane pointer; here it is always the list's pane
 // (a CListPane or a CEditCList) and is only ever turned back into that pane.

@@ -11,6 +11,7 @@
 #include "records/selection.h"
 #include "storage/schema.h"
 #include "ui/framework/context_menu.h"
+#include "export/record_exports.h"
 
 namespace {
 
@@ -75,3 +76,5 @@ bool CNameListPane::SortByVirtualColumn(CSelection& selection, std::int16_t fiel
 void CNameListPane::AddContextCommands(CContextMenu& menu) {
   if (selection.Count() > 0) menu.AddMenuCommand(kPrintStatementsCommand);
 }
+
+OSErr CNameListPane::WriteTextExport(CSelection& records, CTextFile& file) { return ExportNames(records, &file); }

@@ -21,4 +21,8 @@ class CNameListPane : public CRecordList {
   bool SortByVirtualColumn(CSelection& selection, std::int16_t field, std::uint32_t direction) override;
   // Print Statements for highlighted names.
   void AddContextCommands(CContextMenu& menu) override;
+
+ protected:
+  // Copy writes the names export.
+  OSErr WriteTextExport(CSelection& records, CTextFile& file) override;
 };

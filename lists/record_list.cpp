@@ -3,6 +3,10 @@
 #include <cstdint>
 
 #include "documents/privileges.h"
+#include "export/selection_text_export.h"
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/memory.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/file_list.h"
@@ -19,10 +23,13 @@
 #include "server/select_cache.h"
 #include "server/server_operation.h"
 #include "server/tab_fields.h"
+#include "platform/window/clipboard.h"
+#include "storage/text_file_temp.h"
 #include "storage/schema.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -243,9 +250,42 @@ void CRecordList::DoKeyDown(std::int16_t character, const CMachineEvent& event) 
   NotifySupervisor();
 }
 
+std::int16_t CRecordList::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kPlainRecordListType); }
+
 void CRecordList::CopyRows() {
-  if (!CheckPrivilege(kExportingPrivilege, false)) return;
-  CListPane::CopyRows();
+  MClipboard* clipboard = ListClipboard();
+  if (!clipboard || !mRecord || !mRecord->Selection() || !CheckPrivilege(kExportingPrivilege, false)) return;
+  Owned<CSelection> records(static_cast<CSelection*>(mRecord->Selection()->Clone()));
+  if (selection.Count() > 0) records->KeepPositions(selection.Set());
+  Owned<CTextFile> file(MakeTextFile(*records));
+  Handle contents = file ? file->GetContents() : nullptr;
+  if (file) file->Delete();
+  if (!contents) {
+    if (!HeadlessFlag) SysBeep();
+    return;
+  }
+  clipboard->SetText(std::string(*contents, GetHandleSize(contents)));
+  DisposeHandle(contents);
+}
+
+OSErr CRecordList::WriteTextExport(CSelection& records, CTextFile& file) {
+  return ExportSelectionAsText(records, file, 0, INT32_MAX);
+}
+
+CTextFile* CRecordList::MakeTextFile(CSelection& records) {
+  if (!CheckPrivilege(kExportingPrivilege, false)) return nullptr;
+  Owned<CTextFile> file(MakeTempFile(MakeFourCharCode("TEXT")));
+  if (!file) return nullptr;
+  if (WriteTextExport(records, *file) != noErr) {
+    file->Delete();
+    return nullptr;
+  }
+  file->Close();
+  if (file->Open(GENERIC_READ) != noErr || file->SetMark(0, 0) != noErr) {
+    file->Delete();
+    return nullptr;
+  }
+  return file.release();
 }
 
 std::string CRecordList::GetColumnExpressions() {

@@ -28,6 +28,10 @@ class CSelection;
 class SelectCache;
 class CRecList;
 class CFileList;
+class CTextFile;
+
+// The window type of a plain record list.
+constexpr std::int16_t kPlainRecordListType = 14;
 
 class CRecordList : public ListScrollContent<CListPane> {
  public:
@@ -63,8 +67,13 @@ class CRecordList : public ListScrollContent<CListPane> {
   // A double click on the one highlighted row opens its record when the window would offer
   // Modify Records; otherwise the supervisor hears of it as from any list.
   void DoubleClick(std::int32_t row) override;
-  // Copies the highlighted records' rows as text; needs the privilege "Exporting".
+  // Copies the highlighted records (all when none is) as the list's text export
+  // (MakeTextFile); needs the privilege "Exporting". Nothing written: a beep.
   void CopyRows() override;
+  // The records as the list's text export in a new temporary 'TEXT' file, open for reading
+  // at its start; the caller owns it and deletes it. Null without the privilege "Exporting"
+  // or when the export fails (the file then deleted).
+  CTextFile* MakeTextFile(CSelection& records);
   // Typed letters select the first row whose text in the sort column (column 0 when the
   // list is not sorted by a column) begins with them.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
@@ -107,6 +116,13 @@ class CRecordList : public ListScrollContent<CListPane> {
   // Whether a server document's row cache may draw the rows (decided at set-up); a list
   // whose cells come from records of other tables reads its records itself.
   virtual bool UsesRowCache() const { return true; }
+  // The print options number of a plain record list (199); each kind of list its own.
+  std::int16_t GetPrintOptionsID() const override;
+
+ protected:
+  // The export MakeTextFile writes: every field of each record (ExportSelectionAsText); a
+  // kind of list writes its table's own export. 0 or the export's error.
+  virtual OSErr WriteTextExport(CSelection& records, CTextFile& file);
 
  private:
   void ReadFault();

@@ -128,14 +128,21 @@ TEST_F(ListWindowTest, TheNavigatorChangesTabsAndTheListCopiesAndPrints) {
     EXPECT_EQ(FieldCellText(*list.Record(), 41), "2") << row;
   }
 
-  // Select All, Copy: the rows as tab-separated text.
+  // Select All, Copy: the names export of the rows (its headings first), one line each.
   names->frameOwner->list->DoCommand(kSelectAllCommand);
   list.DoCommand(kCopyCommand);
-  const std::string copied = clipboard.GetText().value_or("");
-  EXPECT_EQ(copied, list.RowsText(false));
-  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), list.Rows());
-  ASSERT_TRUE(list.LoadRow(0));
-  EXPECT_NE(copied.find(list.Record()->GetFieldString(4) + "\t"), std::string::npos);
+  std::string copied = clipboard.GetText().value_or("");
+  EXPECT_EQ(copied.rfind("Code\tName\tContact\t", 0), 0u) << copied;
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), list.Rows() + 1);
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    ASSERT_TRUE(list.LoadRow(row));
+    EXPECT_NE(copied.find("\n" + list.Record()->GetFieldString(4) + "\t"), std::string::npos) << row;
+  }
+  // One row highlighted: only it.
+  list.selection.SelectRow(0, false, true);
+  list.DoCommand(kCopyCommand);
+  copied = clipboard.GetText().value_or("");
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2) << copied;
 
   // Print: a PDF whose text holds the rows.
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
@@ -341,9 +348,11 @@ TEST_F(ListWindowTest, ARightClickOnARowOffersCopySelectAllAndPrint) {
   host.Key(VK_DOWN);
   host.Key(VK_RETURN);                        // Copy, after the names' own Print Statements
   application.RunChores();
-  const std::string highlighted = list.RowsText(true);
-  EXPECT_EQ(std::count(highlighted.begin(), highlighted.end(), '\n'), 1);
-  EXPECT_EQ(clipboard.GetText().value_or(""), highlighted);
+  // The highlighted name alone, as the names export writes it after its headings.
+  const std::string copied = clipboard.GetText().value_or("");
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2) << copied;
+  ASSERT_TRUE(list.LoadRow(list.selection.First()));
+  EXPECT_NE(copied.find("\n" + list.Record()->GetFieldString(4) + "\t"), std::string::npos) << copied;
 }
 
 TEST_F(ListWindowTest, ThePointerRestingOnTheHeadingsShowsTheirHelpThenATip) {

@@ -31,6 +31,7 @@
 #include "records/transaction_type_names.h"
 #include "server/tab_fields.h"
 #include "ui/framework/context_menu.h"
+#include "export/transactions_export.h"
 
 namespace {
 
@@ -254,4 +255,8 @@ void CTransListPane::AddContextCommands(CContextMenu& menu) {
 std::int16_t CTransListPane::FindRelatedFlags() {
   auto* window = dynamic_cast<CTransList*>(OwnerListWindow());
   return window ? window->CurrentView().related : kContextFromFirstTransaction;
+}
+
+OSErr CTransListPane::WriteTextExport(CSelection& records, CTextFile& file) {
+  return ExportTransactions(records, &file, kTransExportRepeating);
 }

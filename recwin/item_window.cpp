@@ -48,6 +48,7 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/data/item_account_fields_table.h"
 #include "recwin/data/item_window_items_table.h"
+#include "recwin/inventory_list_pane.h"
 #include "recwin/item_stock_add_window.h"
 #include "recwin/item_window_support.h"
 #include "recwin/record_fields.h"
@@ -87,7 +88,7 @@ void Refill(CForm& form, std::int16_t item, const std::string& list) {
   }
 }
 
-// A read-only grid of rows of texts (locations, serials, history lines).
+// A read-only grid of rows of texts (locations, history lines).
 class CTextGrid : public CEditCList {
  public:
   bool IsCellEditable(CellRef) override { return false; }
@@ -106,32 +107,6 @@ class CHistoryGrid : public CTextGrid {
     (void)event;
     if (highlighted >= 0 && gClickCount >= 2 && form) form->DoCommand(3009);
     return true;
-  }
-};
-
-// The serial and batch list: its Count column is typed into during a stocktake; a count
-// accepted is committed at once (a serial-tracked item counts 0 or 1).
-class CSerialCountGrid : public CEditCList {
- public:
-  bool countsEditable = false, wholeUnits = false;
-  std::function<void(std::int32_t row, double count)> commit;
-  bool IsCellEditable(CellRef cell) override {
-    return countsEditable && cell.column == 3 && cell.row >= 0 && cell.row < rowCount;
-  }
-  std::int16_t Type(CellRef cell) override { return cell.column >= 2 ? kCellNumber : kCellText; }
-  std::int16_t Format(CellRef cell) override { return cell.column >= 2 ? 9 : -1; }
-  bool ValidateCell(CellRef cell, const std::string& text) override {
-    if (cell.column != 3) return true;
-    const double count = std::strtod(text.c_str(), nullptr);
-    if (count < 0 || (wholeUnits && count > 1)) {
-      if (!HeadlessFlag) SysBeep();
-      return false;
-    }
-    return true;
-  }
-  void SetText(std::int32_t row, std::int32_t column, const std::string& text) override {
-    CEditCList::SetText(row, column, text);
-    if (column == 3 && commit) commit(row, std::strtod(text.c_str(), nullptr));
   }
 };
 
@@ -221,13 +196,12 @@ CPane* CProdForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     return locations;
   }
   if (name == "L_SERIALS") {
-    auto* counts = new CSerialCountGrid;
-    counts->commit = [this](std::int32_t row, double count) {
-      if (!readOnly) CommitStocktakeCount(codeAsRead, row, count);
-    };
-    serials = MakeTextGrid(*this, window, spec, item,
-                           {{"Location", 100}, {"Identifier", 120}, {"Quantity", 80}, {"Count", 80}}, counts);
-    return serials;
+    serials = new_by_enum_as<CInventoryListPane>(kInventoryListPaneType);
+    if (!serials) return CRForm::InstallListPane(spec, item);
+    CRecList* frame = serialRecords.Install(this, window, kInventoryTable, kSerialColumns, spec.bounds, item,
+                                            [pane = serials] { return static_cast<CRecordList*>(pane); });
+    serialRecords.records->Selection()->Clear();
+    return frame;
   }
   if (name == "L_HISTORY") {
     history = MakeTextGrid(*this, window, spec, item,
@@ -692,27 +666,22 @@ void CProdForm::LoadLocationTotals() {
 }
 
 void CProdForm::LoadSerials() {
-  if (!serials) return;
+  if (!serials || !serialRecords.frame) return;
+  serials->CancelCountEdit();
   const bool shown = (On("C_SERIAL") || On("C_BATCH")) && mode == kBrowse;
-  std::vector<std::vector<std::string>> rows;
-  if (shown) {
-    Owned<CSelection> inventory = Item().InventoryRecords();
-    if (inventory) {
-      OwnedRecord serial(NewRecordForTable(kInventoryTable));
-      serial->AttachSelection(inventory.get());
-      for (std::int32_t i = 0, n = inventory->Count(); i < n; ++i)
-        if (serial->LoadAt(i))
-          rows.push_back({ShortText(*serial, InventoryFields::Location), ShortText(*serial, InventoryFields::Identifier),
-                          Number(9, serial->GetNumber(InventoryFields::Qty)),
-                          Number(9, serial->GetNumber(InventoryFields::StockTakeNewQty))});
-    }
-  }
-  Rows(*serials, rows);
-  if (auto* counts = dynamic_cast<CSerialCountGrid*>(serials)) {
-    counts->countsEditable = shown && !readOnly && gGlobal->Boolean(kBooleanStocktakeModeActive) &&
-                             (!gGlobal->Boolean(kBooleanMultiUserPasswords) || CheckPrivilege(129, true));
-    counts->wholeUnits = storedFlags & kSerial;
-  }
+  const bool stocktake = gGlobal->Boolean(kBooleanStocktakeModeActive);
+  CSelection& inventory = *serialRecords.records->Selection();
+  if (!shown || inventory.Search(kSearchNew, InventoryFields::ProductSeq, kRelationEqual,
+                                 std::intptr_t(Item().InventoryLink())) != noErr)
+    inventory.Clear();
+  const std::int16_t columns = shown && stocktake ? kStocktakeSerialColumns : kSerialColumns;
+  if (serialRecords.frame->declarationId != columns) serialRecords.frame->ChangeDeclaration(columns);
+  serials->ReloadRows();
+  serials->ScrollTo(0);
+  serials->itemCode = codeAsRead;
+  serials->countsEditable = shown && stocktake && !readOnly &&
+                            (!gGlobal->Boolean(kBooleanMultiUserPasswords) || CheckPrivilege(129, true));
+  serials->wholeUnits = storedFlags & kSerial;
   Show("L_SERIALS", shown && currentTab == 4);
 }
 
@@ -852,6 +821,8 @@ void CProdForm::UpdateMenus() {
 }
 
 void CProdForm::Dispose() {
+  OwnedRecord inventory = serialRecords.Release();  // outlives the list that shows it
+  serials = nullptr;
   if (window) {
     StoreChar(kCharLastItemTab, std::uint8_t(currentTab));
     if (!mItems.empty()) {

@@ -17,16 +17,22 @@
 #include <unordered_map>
 
 #include "accounting/stocktake_journals.h"
+#include "lists/rec_list.h"
 #include "recwin/record_window.h"
 
 class CEdList;
 class CEditCList;
+class CInventoryListPane;
 class CSelection;
 class CProdBuildList;
 class CProduct;
 class CDraggablePicture;
 
 constexpr std::int16_t kItemForm = 19699;
+// The serial and batch list: its window type and its columns (with the counts while a
+// stocktake runs).
+constexpr std::int16_t kInventoryListPaneType = 43;
+constexpr std::int16_t kSerialColumns = 3420, kStocktakeSerialColumns = 3421;
 
 // Item settings of the document's general data: the switches (general-data flags) and the
 // one-byte values (general-data characters) the item window keeps.
@@ -86,7 +92,7 @@ class CProdForm : public CRForm {
   void UpdateMargin();
   CProdBuildList* PartsGrid() const { return parts; }
   CEditCList* LocationGrid() const { return locations; }
-  CEditCList* SerialGrid() const { return serials; }
+  CInventoryListPane* SerialList() const { return serials; }
   CEditCList* HistoryGrid() const { return history; }
 
   std::string codeAsRead;
@@ -103,7 +109,8 @@ class CProdForm : public CRForm {
   CEdList* partsFrame = nullptr;
   CProdBuildList* parts = nullptr;
   CEditCList* locations = nullptr;
-  CEditCList* serials = nullptr;
+  CInventoryListPane* serials = nullptr;
+  FormRecordList serialRecords;  // the item's Inventory records, which outlive the list
   CEditCList* history = nullptr;
   CDraggablePicture* picture = nullptr;
   std::uint32_t storedFlags = 0;

@@ -281,8 +281,11 @@ void CProdForm::BuyPriceChanged() {
 }
 
 void CProdForm::ItemHit(std::int16_t item) {
+  if (mItems.empty()) return;  // the serial list tells of its rows while the window is built
   CRForm::ItemHit(item);
   const std::string name = GetItemName(item);
+  // Its counts are stored on their own: a row highlighted there changes nothing of the item.
+  if (name == "L_SERIALS") return;
   if (name == "B_OK") CodeFields().newProductCode = GetTextString(N("E_CODE"));
   if (name == "B_NEXT") CodeFields().newProductCode.clear();
   if ((name == "B_NEXT" || name == "B_PREV") && CurrentItemIndex() <= ItemCount()) tabFocus[currentTab] = CurrentItemIndex();

@@ -1,6 +1,7 @@
 // The item window's save: the record, the fields an ordinary write skips, the bill of
 // materials and the code carried into the records that name it, in one database transaction.
 #include "recwin/item_window.h"
+#include "recwin/inventory_list_pane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,7 +159,7 @@ void CProdForm::After() {
     explicit InAfter(bool& f) : flag(f) { flag = true; }
     ~InAfter() { flag = false; }
   } scope(inAfter);
-  if ((serials && !serials->CommitCell()) || (parts && !parts->CommitCell())) {
+  if ((serials && !serials->CommitCountEdit()) || (parts && !parts->CommitCell())) {
     valid = false;
     return;
   }

@@ -20,6 +20,7 @@
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/bom_grid.h"
+#include "recwin/inventory_list_pane.h"
 #include "recwin/recwin_test_books.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/ad_hoc_text.h"
@@ -442,6 +443,64 @@ TEST_F(ItemWindowTest, StockByLocationAgreesWithTheItemsStock) {
       }
   }
   RecordProperty("items_with_inventory_records", withInventory);
+}
+
+// A serial-tracked item's units on the Inventory tab: the list the factory makes for type
+// 43, with the counts only while a stocktake runs; a unit counts 0 or 1, and a count stored
+// reaches its record and the item's own count.
+TEST_F(ItemWindowTest, TheSerialListTakesWholeUnitCountsDuringAStocktake) {
+  RegisterWindowType(kInventoryListPaneType, []() -> CBureaucrat* { return new CInventoryListPane; });
+  const Model model = StockedItem();
+  ASSERT_FALSE(model.code.empty());
+  OwnedRecord item = NewRecordOnSelection(kProductTable);
+  item->Clear();
+  item->SetTextFromString(ProductFields::Code, "WT-SER", 32);
+  item->SetTextFromString(ProductFields::StockAcct, model.stock, 16);
+  item->SetTextFromString(ProductFields::COGAcct, model.cost, 16);
+  SetField32(*item, ProductFields::Flags, kProductStocked | kProductSerialTracked);
+  ASSERT_EQ(item->Write(), noErr);
+  const std::uint32_t link = static_cast<CProduct&>(*item).InventoryLink();
+  for (const char* serial : {"S-1", "S-2"}) {
+    OwnedRecord unit = NewRecordOnSelection(kInventoryTable);
+    unit->Clear();
+    SetField32(*unit, InventoryFields::ProductSeq, link);
+    unit->SetTextFromString(InventoryFields::Identifier, serial, 32);
+    ASSERT_EQ(unit->Write(), noErr);
+  }
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
+
+  for (const bool stocktake : {false, true}) {
+    SCOPED_TRACE(stocktake ? "during a stocktake" : "no stocktake");
+    gGlobal->SetBoolean(kBooleanStocktakeModeActive, stocktake);
+    CProdForm* window = Open(ByText(kProductTable, ProductFields::Code, "WT-SER"));
+    Tab(*window, 4);
+    CInventoryListPane* list = window->SerialList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Rows(), 2);
+    EXPECT_EQ(list->CountColumn() >= 0, stocktake) << "the count column shows only in a stocktake";
+    if (!stocktake) {
+      EXPECT_FALSE(list->BeginCountEdit(0));
+      window->CancelAndClose();
+      continue;
+    }
+    ASSERT_TRUE(list->LoadRow(0));
+    const std::string counted = ShortText(*list->Record(), InventoryFields::Identifier);
+    ASSERT_TRUE(list->BeginCountEdit(0));
+    list->Entry()->SetText("2");
+    EXPECT_FALSE(list->CommitCountEdit()) << "two of one serial number";
+    EXPECT_TRUE(list->Editing());
+    list->Entry()->SetText("1");
+    EXPECT_TRUE(list->CommitCountEdit());
+    EXPECT_FALSE(list->Editing());
+    window->CancelAndClose();
+    Owned<CRecord> unit = posting_books::FindByText(kInventoryTable, InventoryFields::Identifier, counted);
+    ASSERT_TRUE(unit);
+    EXPECT_DOUBLE_EQ(unit->GetNumber(InventoryFields::StockTakeNewQty), 1);
+    Owned<CRecord> stored = posting_books::FindByText(kProductTable, ProductFields::Code, "WT-SER");
+    EXPECT_DOUBLE_EQ(stored->GetNumber(ProductFields::StockTakeNewQty), 1);
+  }
+  gGlobal->SetBoolean(kBooleanStocktakeModeActive, false);
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, false);
 }
 
 }  // namespace

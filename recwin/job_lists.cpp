@@ -39,6 +39,7 @@
 #include "storage/transaction_kinds.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/framework_tables.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -178,6 +179,14 @@ void CJobList::DeleteRecords(int) {
   frameOwner->list->selection.SelectNone();
   DoCommand(kRefreshCommand);
 }
+
+std::int16_t CJobEntryListPane::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kJobEntryListPaneType); }
+
+std::int16_t CJobListPane::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kJobListPaneType); }
+
+OSErr CJobEntryListPane::WriteTextExport(CSelection& records, CTextFile& file) { return ExportJobSheet(records, &file); }
+
+OSErr CJobListPane::WriteTextExport(CSelection& records, CTextFile& file) { return ExportJobs(records, &file); }
 
 std::string CJobEntryListPane::GetColumnExpressions() {
   return CRecordList::GetColumnExpressions() + "\tSourceTransSeq\tStatus";

@@ -38,6 +38,8 @@ constexpr int kProcessedItemIcon = 170, kFromTransactionIcon = 171;
 
 // The job sheet items' rows: the quantity in number format 10 (empty when 0), and in the
 // CC column the icon of a processed item or of a pending item with a source transaction.
+constexpr std::int16_t kJobEntryListPaneType = 23;
+
 class CJobEntryListPane : public CRecordList {
  public:
   std::string GetText(std::int32_t row, std::int16_t column) override;
@@ -50,12 +52,24 @@ class CJobEntryListPane : public CRecordList {
   Rect QtyTextRect(const std::string& quantity, const Rect& cell);
   // The icon of the row's CC cell; 0 none.
   int RowIcon(std::int32_t row);
+  std::int16_t GetPrintOptionsID() const override;
+
+ protected:
+  // Copy writes the job sheet export.
+  OSErr WriteTextExport(CSelection& records, CTextFile& file) override;
 };
 
 constexpr std::int16_t kJobListPaneType = 18;
 
 // The Jobs window's pane; its commands and rows are the record list's.
-class CJobListPane : public CRecordList {};
+class CJobListPane : public CRecordList {
+ public:
+  std::int16_t GetPrintOptionsID() const override;
+
+ protected:
+  // Copy writes the jobs export.
+  OSErr WriteTextExport(CSelection& records, CTextFile& file) override;
+};
 
 class CJobList : public CTabbedFileList {
  public:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lists/list_pane.h"
+#include "ui/framework/window_factory.h"
 
 constexpr std::int16_t kDebuggerListPaneType = 48;
 
@@ -24,6 +25,8 @@ class CDebuggerCListPane : public CListPane {
     if (onDoubleClick) onDoubleClick(row);
   }
   void AddContextCommands(CContextMenu&) override {}
+  // Its prints keep their options as a column list's.
+  std::int16_t GetPrintOptionsID() const override { return WindowTypePrintOptionsID(kDebuggerListPaneType); }
 };
 
 // A new list of the debugger from the window factory; null when the program holds none.

@@ -10,6 +10,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ std::string Money(double amount) {
 }  // namespace
 
 CMovementsList::CMovementsList() = default;
+
+std::int16_t CMovementsList::GetPrintOptionsID() const { return WindowTypePrintOptionsID(kMovementsListType); }
 CMovementsList::~CMovementsList() = default;
 
 std::int16_t CMovementsList::ColumnField(std::int16_t column) const {

@@ -17,12 +17,15 @@
 class CRecord;
 class CSelection;
 
+constexpr std::int16_t kMovementsListType = 12;
+
 class CMovementsList : public CRecordList {
  public:
   CMovementsList();
   ~CMovementsList() override;
   std::string GetText(std::int32_t row, std::int16_t column) override;
   std::string GetColumnExpressions() override;
+  std::int16_t GetPrintOptionsID() const override;
 
  protected:
   // The field the column shows; 0 for a column out of range.
