@@ -178,19 +178,8 @@ void CScrollPane::ShowScrollBars(bool horizontal, bool vertical) {
       if (!vertical) content->RevealSelection();
     }
   }
-  FitBarsToCorner();
   ResetScrolling();
   AdjustScrollBars();
-}
-
-void CScrollPane::FitBarsToCorner() {
-  if (sizeBox || !horizontalBar || !verticalBar) return;
-  const std::int32_t reserve = BarThickness() - 1;
-  const std::int32_t across = width - (verticalBar->shown ? reserve : 0);
-  if (horizontalBar->width != across) horizontalBar->ChangeSize({0, 0, across - horizontalBar->width, 0}, true);
-  const std::int32_t inset = FollowingEnclosure(*this) ? 2 : 0;
-  const std::int32_t down = height - inset - (horizontalBar->shown ? reserve : 0);
-  if (verticalBar->height != down) verticalBar->ChangeSize({0, 0, 0, down - verticalBar->height}, true);
 }
 
 std::int32_t CScrollPane::BarValue(bool vertical) const {

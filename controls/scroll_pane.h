@@ -107,9 +107,4 @@ class CScrollPane : public CPane, public MScrollFrame {
 
   // The thickness of a bar: ceil(16 s) at interface scale s.
   static std::int32_t BarThickness();
-
- private:
-  // Without a grip in the corner, a bar runs into the corner while the other is hidden and
-  // leaves it (B - 1) to the other while both show.
-  void FitBarsToCorner();
 };

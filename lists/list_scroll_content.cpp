@@ -8,7 +8,15 @@ void FitSidewaysBar(CListPane& list, MScrollFrame& frame) {
     // Showing or hiding the bar resizes the list, which comes back here with the bar as it
     // is wanted: nothing more is shown then.
     const bool wanted = list.TotalWidth() > list.width;
-    if (scroller->HasBar(false) != wanted) scroller->ShowScrollBars(wanted, scroller->HasBar(true));
+    if (scroller->HasBar(false) != wanted) {
+      scroller->ShowScrollBars(wanted, scroller->HasBar(true));
+      // Without a grip there, the vertical bar runs into the corner while the horizontal
+      // one is hidden and leaves it to it while both show.
+      if (!scroller->sizeBox && scroller->verticalBar) {
+        const std::int32_t corner = CScrollPane::BarThickness() - 1;
+        scroller->verticalBar->ChangeSize({0, 0, 0, wanted ? -corner : corner}, true);
+      }
+    }
   }
   list.ScrollSideways(list.leftOffset);
   frame.ResetScrolling();

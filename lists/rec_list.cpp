@@ -95,9 +95,9 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
                      ELASTIC, ELASTIC);
   scroller->shown = scroller->active = scroller->activeLook = true;
   // Its horizontal bar shows only while the columns are wider than the list (the list
-  // brings it along); an arrow scrolls them by a bar's thickness.
+  // brings it along, hiding it at once when they fit); an arrow scrolls them by a bar's
+  // thickness.
   scroller->MakeScrollBars(true, true, sizeBoxWanted && showStatus);
-  scroller->ShowScrollBars(false, true);
   scroller->lineAmount.x = Scaled(16, screenScale);
   sizeBox = scroller->sizeBox;
   Rect interior;
