@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "controls/edit_text.h"
+#include "controls/scroll_pane.h"
 #include "controls/form_items.h"
 #include "controls/status_text.h"
 #include "controls/toolbar.h"
@@ -521,6 +524,149 @@ TEST_F(FileListTest, HeadingsResizeAndMoveAndTheLayoutIsStored) {
   CTabbedFileList* again = Open(12514);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->frameOwner->list->columns.columns.back().field, sortedField);
+}
+
+// Columns wider than the list (the window narrowed past its stretch column): the horizontal
+// bar shows and scrolls the cells and the headings together. At each offset every title
+// that shows stands where it stood over its cell, the cells move left by the offset, and a
+// click selects the row under the pointer; a heading border dragged lands where the pointer
+// goes; Shift with the wheel scrolls sideways. Widened again, the bar goes and the columns
+// start at the left edge again.
+TEST_F(FileListTest, ColumnsWiderThanTheListScrollSidewaysWithTheirHeadings) {
+  ws.KeepDrawnTexts(true);
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CRecList& frame = *names->frameOwner;
+  CRecordList& list = *frame.list;
+  CScrollPane& scroller = *frame.scroller;
+  CRecordHeading& heading = *frame.heading;
+  ASSERT_GE(list.Rows(), 4);
+  EXPECT_FALSE(scroller.HasBar(false)) << "the columns fit the window";
+  const Hwnd window = names->window->hwnd;
+  Hwnd top = window;
+  while (ws.GetParent(top)) top = ws.GetParent(top);
+  const Rect outer = ws.GetWindowRect(window);
+  const std::int32_t fullHeight = list.height;
+  // The list left 150 pixels wide: less than its columns but the stretch column need.
+  ws.SetWindowPos(window, 0, 0, 0, outer.Width() - (list.width - 150), outer.Height(), SWP_NOMOVE | SWP_NOZORDER);
+  ws.RunUntilIdle();
+  ASSERT_TRUE(scroller.HasBar(false)) << list.TotalWidth() << " across " << list.width;
+  EXPECT_EQ(list.height, fullHeight - CScrollPane::BarThickness()) << "the bar takes its room from the rows";
+  const std::int32_t room = list.TotalWidth() - list.width;
+  ASSERT_GT(room, 40);
+  EXPECT_EQ(scroller.BarMaximum(false), list.TotalWidth() - 1);
+
+  // The texts of a band of the screen (a row, the headings), those wholly shown.
+  const auto band = [&](CPane& pane, std::int32_t localTop, std::int32_t h) {
+    std::vector<DrawnText> found;
+    const std::int32_t y0 = pane.LocalToScreen({0, localTop}).y;
+    for (const DrawnText& t : ws.GetDrawnTexts(top))
+      if (!t.cut && !t.text.empty() && t.rect.top >= y0 && t.rect.bottom <= y0 + h) found.push_back(t);
+    return found;
+  };
+  const auto leftOf = [](const std::vector<DrawnText>& texts, const std::string& text) -> std::optional<std::int32_t> {
+    for (const DrawnText& t : texts)
+      if (t.text == text) return t.rect.left;
+    return std::nullopt;
+  };
+  // Per column, where its cell of row 0 and its title are drawn at the left end plus the
+  // offset (both constant while they scroll together).
+  std::map<std::int16_t, std::int32_t> cellAt, titleAt;
+  const std::int32_t offsets[] = {0, 25, room / 2, room, room + 60, -10, 0};
+  int checked = 0, clicks = 0;
+  for (std::size_t k = 0; k < std::size(offsets); ++k) {
+    const std::int32_t offset = offsets[k], shown = std::clamp(offset, 0, room);
+    scroller.HandleScroll(SB_THUMBTRACK, offset, false);
+    ws.RunUntilIdle();
+    ASSERT_EQ(list.leftOffset, shown) << offset;
+    EXPECT_EQ(scroller.BarValue(false), shown) << offset;
+    const std::vector<DrawnText> cells = band(list, list.RowRect(0).top, list.rowHeight);
+    const std::vector<DrawnText> titles = band(heading, heading.frame.top, heading.height);
+    ASSERT_TRUE(list.LoadRow(0));
+    for (std::int16_t c = 0; c < static_cast<std::int16_t>(list.columns.columns.size()); ++c) {
+      const std::optional<std::int32_t> cell = leftOf(cells, list.GetText(0, c));
+      const std::optional<std::int32_t> title = leftOf(titles, list.columns.columns[std::size_t(c)].title.value_or(""));
+      if (!cell || !title) continue;
+      const auto [kept, fresh] = cellAt.emplace(c, *cell + shown);
+      titleAt.emplace(c, *title + shown);
+      EXPECT_EQ(*cell + shown, kept->second) << "column " << c << " at offset " << shown;
+      EXPECT_EQ(*title + shown, titleAt[c]) << "the title of column " << c << " at offset " << shown;
+      EXPECT_EQ(*title - *cell, titleAt[c] - cellAt[c]);
+      if (!fresh) ++checked;
+      // A click on that cell of a later row selects the row under the pointer, and the
+      // column under it is that column, in the list and in the headings.
+      // (A row of its own each time: two clicks on one row would be a double click.)
+      const std::int32_t row = 1 + clicks++ % 3;
+      const Point at = list.LocalToScreen({0, list.RowRect(row).top + list.rowHeight / 2});
+      host.Click({*cell + 2, at.y});
+      ws.RunUntilIdle();
+      EXPECT_EQ(list.selection.First(), row) << "offset " << shown;
+      const Point origin = list.LocalToScreen({0, 0});
+      std::int16_t column = -1;
+      std::int32_t rowHit = -1;
+      list.ColumnAt({*cell + 2 - origin.x, at.y - origin.y}, column, rowHit);
+      EXPECT_EQ(column, c);
+      EXPECT_EQ(heading.ColumnAt(*title + 2 - heading.LocalToScreen({0, 0}).x), c) << "offset " << shown;
+    }
+  }
+  EXPECT_GE(checked, 3) << "too few columns seen at two offsets";
+
+  // Scrolled a little way, the border at the right of the first column (where the stretch
+  // column, narrowed to nothing, ends too) is dragged 20 pixels right: the stretch column
+  // widens, the column after it gives the width, and the border follows the pointer, over
+  // the heading and in the list.
+  scroller.HandleScroll(SB_THUMBTRACK, 25, false);
+  ws.RunUntilIdle();
+  const std::int32_t border = list.LocalToScreen({list.CellRect(0, 0).right + 1, 0}).x;
+  const std::int32_t y = heading.LocalToScreen({0, heading.frame.top + 8}).y;
+  host.MouseDown({border, y});
+  host.MouseMove({border + 10, y});
+  host.MouseMove({border + 20, y});
+  host.MouseUp({border + 20, y});
+  ws.RunUntilIdle();
+  EXPECT_TRUE(heading.layoutChanged);
+  EXPECT_EQ(list.LocalToScreen({list.CellRect(1, 0).right + 1, 0}).x, border + 20);
+  EXPECT_EQ(list.leftOffset, 25);
+
+  // Shift with the wheel: three arrow steps sideways, the way the wheel shows later rows.
+  scroller.HandleScroll(SB_TOP, 0, false);
+  ws.RunUntilIdle();
+  const Point over = list.LocalToScreen({list.frame.left + 40, list.frame.top + 30});
+  const std::int32_t firstRow = list.topRow;
+  host.Click(over);  // the wheel goes where the keys are
+  ws.RunUntilIdle();
+  host.KeyDown(VK_SHIFT);
+  host.Wheel(over, -120);
+  ws.RunUntilIdle();
+  host.KeyUp(VK_SHIFT);
+  ws.RunUntilIdle();
+  EXPECT_EQ(list.leftOffset, 3 * scroller.lineAmount.x);
+  EXPECT_EQ(list.topRow, firstRow) << "the rows stay";
+
+  ws.SetWindowPos(window, 0, 0, 0, outer.Width(), outer.Height(), SWP_NOMOVE | SWP_NOZORDER);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(scroller.HasBar(false));
+  EXPECT_EQ(list.leftOffset, 0);
+  EXPECT_EQ(list.height, fullHeight);
+  EXPECT_EQ(list.TotalWidth(), list.width) << "the stretch column fills the list again";
+}
+
+// The wheel turned towards the user (a negative delta, the desktop's down) shows later rows
+// of a record list, as in every other scrolled pane; turned away, earlier ones.
+TEST_F(FileListTest, TheWheelTurnedDownShowsLaterRows) {
+  CTabbedFileList* accounts = Open(12503);
+  ASSERT_NE(accounts, nullptr);
+  CRecordList& list = *accounts->frameOwner->list;
+  ASSERT_GT(list.Rows(), list.VisibleRows() + 8);
+  const Point over = list.LocalToScreen({list.frame.left + 40, list.frame.top + 30});
+  host.Click(over);  // the wheel goes where the keys are
+  list.ScrollTo(5);
+  host.Wheel(over, -120);
+  ws.RunUntilIdle();
+  EXPECT_EQ(list.topRow, 8);
+  host.Wheel(over, 240);
+  ws.RunUntilIdle();
+  EXPECT_EQ(list.topRow, 2);
 }
 
 TEST_F(FileListTest, AccountsAreDeletedOrMergedWithScriptedAnswers) {

@@ -232,7 +232,7 @@ TEST_F(SidebarPaneTest, TheScrollBarShowsOnlyWhileTheRowsDoNotFit) {
   FlatRows(many);
   EXPECT_TRUE(scroller.HasBar(true));
   EXPECT_EQ(navigator->width, wide - CScrollPane::BarThickness() - 1) << "the bar takes its room from the rows";
-  navigator->ScrollWheel(true, -3);
+  navigator->ScrollWheel(true, 3);
   ws.RunUntilIdle();
   EXPECT_EQ(navigator->topRow, 3);
   EXPECT_EQ(scroller.BarValue(true), 3) << "the bar follows the rows";
@@ -240,7 +240,7 @@ TEST_F(SidebarPaneTest, TheScrollBarShowsOnlyWhileTheRowsDoNotFit) {
   // Taller by a row, the rows fit and the bar goes, the list back at its top.
   FlatRows(justTooMany);
   EXPECT_TRUE(scroller.HasBar(true));
-  navigator->ScrollWheel(true, -3);
+  navigator->ScrollWheel(true, 3);
   names->Sidebar().ChangeSize({0, 0, 0, navigator->rowHeight}, false);
   ws.RunUntilIdle();
   EXPECT_FALSE(scroller.HasBar(true));

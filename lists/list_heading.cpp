@@ -10,13 +10,17 @@
 
 std::int32_t ListHeadingHeight(double scale) { return static_cast<std::int32_t>(std::ceil(19 * scale)) + 2; }
 
-void DrawColumnHeadings(CPane& pane, const ColumnTable& columns, std::int16_t sortColumn) {
+void DrawColumnHeadings(CPane& pane, const ColumnTable& columns, std::int16_t sortColumn, std::int32_t offset) {
   const Rect& frame = pane.frame;
   pane.SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNFACE), 1.0f);
   pane.FillRect(frame);
-  std::int32_t sum = frame.left;
-  for (std::size_t c = 0; c < columns.columns.size(); ++c) {
+  std::int32_t sum = frame.left - offset;
+  for (std::size_t c = 0; c < columns.columns.size() && sum < frame.right; ++c) {
     const RecordListColumn& column = columns.columns[c];
+    if (sum + column.width <= frame.left) {  // scrolled out of view at the left
+      sum += column.width;
+      continue;
+    }
     const Rect cell{sum + 3, frame.top + 2, sum + column.width - 4, frame.bottom - 2};
     const bool sorted = static_cast<std::int16_t>(c) == sortColumn;
     if (sorted) {
@@ -35,5 +39,5 @@ void DrawColumnHeadings(CPane& pane, const ColumnTable& columns, std::int16_t so
 }
 
 void CListHeading::Draw(const Rect&) {
-  if (list) DrawColumnHeadings(*this, list->columns, -1);
+  if (list) DrawColumnHeadings(*this, list->columns, -1, list->leftOffset);
 }

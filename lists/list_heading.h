@@ -13,8 +13,9 @@ class CListPane;
 
 // The height of a heading at a screen scale.
 std::int32_t ListHeadingHeight(double scale);
-// Draws the headings of the columns into the pane's frame (sortColumn -1: none marked).
-void DrawColumnHeadings(CPane& pane, const ColumnTable& columns, std::int16_t sortColumn);
+// Draws the headings of the columns into the pane's frame (sortColumn -1: none marked), the
+// first column beginning offset pixels left of the frame (the list below scrolled sideways).
+void DrawColumnHeadings(CPane& pane, const ColumnTable& columns, std::int16_t sortColumn, std::int32_t offset = 0);
 
 class CListHeading : public CPane {
  public:

@@ -29,9 +29,6 @@ namespace {
 
 constexpr double kPointsPerListPixel = 72.0 / 96.0;
 
-// The stretch column counts as this wide in the total width.
-constexpr std::int32_t kStretchCountedWidth = 420;
-
 MClipboard* sClipboard = nullptr;
 
 }  // namespace
@@ -150,11 +147,11 @@ std::int32_t CListPane::VisibleRows() const { return std::max<std::int32_t>(fram
 
 Rect CListPane::RowRect(std::int32_t row) const {
   const std::int32_t top = frame.top + (row - topRow) * rowHeight;
-  return {frame.left, top, std::max(frame.left + TotalWidth(), frame.right), top + rowHeight};
+  return {std::min(ColumnsLeft(), frame.left), top, std::max(ColumnsLeft() + TotalWidth(), frame.right), top + rowHeight};
 }
 
 Rect CListPane::CellRect(std::int16_t column, std::int32_t row) const {
-  std::int32_t left = frame.left;
+  std::int32_t left = ColumnsLeft();
   for (std::int16_t c = 0; c < column && c < static_cast<std::int16_t>(columns.columns.size()); ++c)
     left += columns.columns[static_cast<std::size_t>(c)].width;
   const std::int32_t top = frame.top + (row - topRow) * rowHeight;
@@ -165,7 +162,7 @@ Rect CListPane::CellRect(std::int16_t column, std::int32_t row) const {
 }
 
 void CListPane::ColumnAt(Point point, std::int16_t& column, std::int32_t& row) const {
-  std::int32_t sum = frame.left;
+  std::int32_t sum = ColumnsLeft();
   column = 0;
   while (column < static_cast<std::int16_t>(columns.columns.size())) {
     sum += columns.columns[static_cast<std::size_t>(column)].width;
@@ -177,9 +174,16 @@ void CListPane::ColumnAt(Point point, std::int16_t& column, std::int32_t& row) c
 
 std::int32_t CListPane::TotalWidth() const {
   std::int32_t total = 0;
-  for (std::size_t c = 0; c < columns.columns.size(); ++c)
-    total += static_cast<std::int16_t>(c) == columns.stretch ? kStretchCountedWidth : columns.columns[c].width;
+  for (const RecordListColumn& column : columns.columns) total += column.width;
   return total;
+}
+
+void CListPane::ScrollSideways(std::int32_t left) {
+  left = std::clamp(left, 0, std::max(TotalWidth() - width, 0));
+  if (left == leftOffset) return;
+  leftOffset = left;
+  Refresh();
+  if (heading) heading->Refresh();
 }
 
 void CListPane::ScrollTo(std::int32_t first) {
@@ -242,7 +246,7 @@ void CListPane::DrawRows(const Rect& r) {
       EraseRect(rowRect);
     }
     if (!exists || !rowsLoad) continue;
-    std::int32_t sum = frame.left;
+    std::int32_t sum = ColumnsLeft();
     for (std::size_t c = 0; c < columns.columns.size() && sum < r.right; ++c) {
       const std::int32_t width = columns.columns[c].width;
       const Rect cell{sum + 2, rowRect.top + 1, sum + width - 1, rowRect.bottom - 1};
@@ -253,7 +257,7 @@ void CListPane::DrawRows(const Rect& r) {
   }
   // Column separators.
   SetForeColour(kListGridLine, 1.0f);
-  std::int32_t sum = frame.left;
+  std::int32_t sum = ColumnsLeft();
   for (std::size_t c = 0; c + 1 < columns.columns.size(); ++c) {
     sum += columns.columns[c].width;
     FillRect({sum - 1, r.top, sum, r.bottom});
@@ -400,7 +404,9 @@ void CListPane::ShowContextMenu(Point point, const CMachineEvent&) {
 void CListPane::AddContextCommands(CContextMenu&) {}
 
 bool CListPane::ScrollWheel(bool, std::int32_t amount) {
-  ScrollTo(topRow - amount);
+  // A positive amount (the wheel turned towards the user) shows later rows, as in every
+  // scrolled pane.
+  ScrollTo(topRow + amount);
   return true;
 }
 
@@ -409,10 +415,15 @@ void CListPane::PageDown() { ScrollTo(topRow + VisibleRows()); }
 
 void CListPane::ChangeSize(const Rect& delta, bool redraw) {
   if (columns.stretch >= 0 && columns.stretch < static_cast<std::int16_t>(columns.columns.size())) {
+    // The stretch column takes what the others leave of the new width, none when they
+    // leave nothing: then the columns run past the right edge and scroll sideways.
     auto& stretch = columns.columns[static_cast<std::size_t>(columns.stretch)];
-    stretch.width = static_cast<std::int16_t>(std::max(stretch.width + delta.right - delta.left, 0));
+    const std::int32_t others = TotalWidth() - stretch.width;
+    const std::int32_t next = width + delta.right - delta.left;
+    if (delta.right != delta.left) stretch.width = static_cast<std::int16_t>(std::max(next - others, 0));
   }
   CPane::ChangeSize(delta, redraw);
+  ColumnsLaidOut();
 }
 
 namespace {

@@ -56,6 +56,12 @@ class CListPane : public CPane {
   // The row height asked for; 0: the font gives it (ApplyFont).
   std::int16_t rowHeightRequest = 0;
   std::int32_t topRow = 0;  // the first visible row
+  // Pixels of the columns scrolled out of view at the left (the columns are wider than the
+  // pane); the rows' cells, their hit-testing and the headings all start this far left.
+  std::int32_t leftOffset = 0;
+  // The column headings over the list (none for a list without): redrawn as it scrolls
+  // sideways.
+  CPane* heading = nullptr;
   bool takesFocus = true;
 
   // Binds the pane: enclosure, supervisor, owner, columns, rows, FORM item number; the
@@ -108,7 +114,16 @@ class CListPane : public CPane {
   Rect CellRect(std::int16_t column, std::int32_t row) const;
   // The column (the column count right of the last) and row under a point.
   void ColumnAt(Point point, std::int16_t& column, std::int32_t& row) const;
+  // The width of all columns.
   std::int32_t TotalWidth() const;
+  // Where the first column begins: the frame's left less what is scrolled out of view.
+  std::int32_t ColumnsLeft() const { return frame.left - leftOffset; }
+  // Shows the columns from pixel left on, kept between 0 and where the last column's right
+  // end meets the frame's; the headings follow.
+  void ScrollSideways(std::int32_t left);
+  // The columns' widths or the pane's width changed: a list in a scroll pane brings its
+  // horizontal bar along; here the offset stays within the columns.
+  virtual void ColumnsLaidOut() { ScrollSideways(leftOffset); }
   // Scrolls so that the row is shown with the least movement / in the middle.
   void ScrollToRow(std::int32_t row);
   void RevealRow(std::int32_t row);

@@ -94,15 +94,21 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
                      static_cast<std::int16_t>(std::max<std::int32_t>(place.Height() - headingHeight, 0)), 0, headingHeight,
                      ELASTIC, ELASTIC);
   scroller->shown = scroller->active = scroller->activeLook = true;
-  scroller->MakeScrollBars(false, true, sizeBoxWanted && showStatus);
+  // Its horizontal bar shows only while the columns are wider than the list (the list
+  // brings it along, hiding it at once when they fit); an arrow scrolls them by a bar's
+  // thickness.
+  scroller->MakeScrollBars(true, true, sizeBoxWanted && showStatus);
+  scroller->lineAmount.x = Scaled(16, screenScale);
   sizeBox = scroller->sizeBox;
   Rect interior;
   scroller->GetInteriorRect(interior);
   list = makeList ? makeList() : new CRecordList;
   list->SetupRecordList(scroller, this, form, interior, std::move(columns), item, record);
   list->rowHeight = static_cast<std::int16_t>(Scaled(17, screenScale));
+  list->heading = heading;
   list->scrollFrame = scroller;
   scroller->InstallContent(list);
+  list->ColumnsLaidOut();
 
   std::int32_t direction = kSortForward;
   ReadSortValue(LoadStoredSort(kSortResourceType, id, 0), sortColumn, direction);
@@ -384,9 +390,11 @@ void CRecList::UpdateMenus() {
   if (supervisor) supervisor->UpdateMenus();
 }
 
+std::int32_t CRecordHeading::ColumnsLeft() const { return frame.left - frameOwner->list->leftOffset; }
+
 std::int16_t CRecordHeading::ColumnAt(std::int32_t x) const {
   const CRecordList* list = frameOwner->list;
-  std::int32_t sum = frame.left;
+  std::int32_t sum = ColumnsLeft();
   for (std::size_t c = 0; c < list->columns.columns.size(); ++c) {
     sum += list->columns.columns[c].width;
     if (x < sum) return static_cast<std::int16_t>(c);
@@ -394,7 +402,9 @@ std::int16_t CRecordHeading::ColumnAt(std::int32_t x) const {
   return -1;
 }
 
-void CRecordHeading::Draw(const Rect&) { DrawColumnHeadings(*this, frameOwner->list->columns, frameOwner->sortColumn); }
+void CRecordHeading::Draw(const Rect&) {
+  DrawColumnHeadings(*this, frameOwner->list->columns, frameOwner->sortColumn, frameOwner->list->leftOffset);
+}
 
 void CRecordHeading::AdjustCursor(Point point, const CRegion* region) {
   constexpr std::int16_t kHeadingHelp = 9;  // the column headings' entry of the list parts' help
@@ -407,7 +417,7 @@ bool CRecordHeading::DoClick(Point point, const CMachineEvent& event) {
   // Moves of the pointer come in window coordinates: the offset brings them here.
   mOffset = {event.where.x - point.x, event.where.y - point.y};
   mPress = mLast = point;
-  if (const std::int16_t border = HeadingBorderAt(columns, point.x - frame.left, Scaled(2, frameOwner->screenScale))) {
+  if (const std::int16_t border = HeadingBorderAt(columns, point.x - ColumnsLeft(), Scaled(2, frameOwner->screenScale))) {
     const ResizePartners partners = PartnersOfBorder(columns, border);
     mLeftPartner = partners.left;
     mRightPartner = partners.right;
@@ -430,6 +440,7 @@ void CRecordHeading::MouseMoved(Point point, const CRegion* region) {
     case Track::kResize:
       if (ResizeByBorder(list.columns, {mLeftPartner, mRightPartner}, mLeftStart, mRightStart, point.x - mPress.x)) {
         layoutChanged = true;
+        list.ColumnsLaidOut();
         list.Refresh();
         Refresh();
       }
@@ -451,7 +462,7 @@ void CRecordHeading::DoMouseUp(const CMachineEvent&) {
   if (track == Track::kDrag) {
     ColumnTable columns = list.columns;
     std::int16_t sort = frameOwner->sortColumn;
-    if (!MoveHeadingColumn(columns, mPressColumn, HeadingDropPosition(columns, mLast.x - frame.left), sort)) {
+    if (!MoveHeadingColumn(columns, mPressColumn, HeadingDropPosition(columns, mLast.x - ColumnsLeft()), sort)) {
       Refresh();
       return;
     }

@@ -1,6 +1,7 @@
 // CRecList: the frame of a record list inside a window: the column headings with the sort
 // box at their right end above the record list, which scrolls in a scroll pane by its
-// vertical bar. It builds the columns from a column
+// vertical bar, and sideways (the headings with it) by a horizontal bar shown while the
+// columns are wider than the list. It builds the columns from a column
 // declaration or from the document's stored 'COLS' layout of that declaration, sorts the
 // selection by a heading (a field, two fields with Shift held, or a calculated column),
 // restores and stores the sort in 'Sort' and 'Srt0', keeps the highlighted records across
@@ -40,7 +41,7 @@ class CRecList : public CPane {
   std::function<void(const std::string&)> showStatus;
   // Makes the list pane of a table with its own columns (unset: a plain record list).
   std::function<CRecordList*()> makeList;
-  // The scroll pane under the headings that holds the list and its vertical bar.
+  // The scroll pane under the headings that holds the list and its bars.
   CScrollPane* scroller = nullptr;
   // Asked before Install: with a status line, the scroll pane's corner gets a size grip
   // below its bar (drawn away from the window's corner, else the window's own).
@@ -102,6 +103,8 @@ class CRecordHeading : public CPane {
   // The pointer rests on the headings: their help in the status line, then as a tip.
   void AdjustCursor(Point point, const CRegion* region) override;
   std::int16_t ColumnAt(std::int32_t x) const;
+  // Where the first column begins: as over the list, scrolled sideways with it.
+  std::int32_t ColumnsLeft() const;
 
   // A press on a border resizes its columns while the button is down; a press on a cell
   // that then moves sideways out of its slop drags the column to a new place; a release

@@ -72,6 +72,7 @@ void CRecordList::SetColumns(ColumnTable table) {
   columns = std::move(table);
   mCalculator->ForgetColumns();
   InvalidateCachedRows(0, INT32_MAX);
+  ColumnsLaidOut();
   Refresh();
 }
 

@@ -396,6 +396,32 @@ TEST_F(ControlsTest, ScrollBarKeepsTheWholeTrackPositionWhileDragged) {
   EXPECT_EQ(Send(bar, SBM_GETSCROLLINFO, 0, 0), 0);
 }
 
+// The track between a scroll bar's arrows shows the thumb while the bar is enabled; a
+// disabled bar (nothing to scroll: an empty list's) draws a bare track, whatever its range.
+TEST_F(ControlsTest, ADisabledScrollBarDrawsNoThumb) {
+  const Hwnd bar = Control("SCROLLBAR", "", SBS_VERT, {500, 0, 517, 200}, 13);
+  const auto bareTrack = [&] {
+    Run();
+    ImageSurface& image = *ws.GetWindowImage(parent);
+    for (int y = 17; y < 183; ++y)
+      if (image.Pixel(508, y) != image.Pixel(508, 182)) return false;
+    return true;
+  };
+  const struct {
+    ScrollInfo info;
+    bool enabled, bare;
+  } cases[] = {
+      {{0, 99, 10, 0}, true, false}, {{0, 99, 10, 0}, false, true},  {{0, 0, 10, 0}, false, true},
+      {{0, 99, 10, 40}, false, true}, {{0, 99, 10, 40}, true, false},
+  };
+  for (const auto& c : cases) {
+    ScrollInfo info = c.info;
+    Send(bar, SBM_SETSCROLLINFO, 0, reinterpret_cast<LParam>(&info));
+    ws.EnableWindow(bar, c.enabled);
+    EXPECT_EQ(bareTrack(), c.bare) << c.info.max << " " << c.info.pos << " enabled " << c.enabled;
+  }
+}
+
 TEST_F(ControlsTest, TabsAskBeforeChanging) {
   const Hwnd tabs = Control("SysTabControl32", "", 0, {10, 10, 400, 200}, 15);
   for (const char* title : {"General", "Tax", "Notes"})

@@ -4,7 +4,8 @@
 // SB_THUMBPOSITION where it is let go, SB_ENDSCROLL after each); the parent sets the
 // position. A slider moves its own position by keys, clicks on the channel (a page
 // towards the click) and dragging, and reports the same codes by WM_HSCROLL. A scroll bar
-// with SBS_SIZEGRIP is a size grip instead (GripProc).
+// with SBS_SIZEGRIP is a size grip instead (GripProc). A disabled scroll bar draws its
+// arrows and track but no thumb.
 #include "platform/window/controls_internal.h"
 #include "platform/window/system_metrics.h"
 
@@ -134,6 +135,9 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
     }
     case SBM_GETPOS:
     case TBM_GETPOS: return info.pos;
+    case WM_ENABLE:  // the thumb comes or goes
+      ws.InvalidateRect(h, nullptr, false);
+      return 0;
     case SBM_SETRANGE:
       info.min = static_cast<int>(wp);
       info.max = static_cast<int>(lp);
@@ -184,9 +188,12 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
             DrawEdge3D(ws, dc, arrow, true);
           }
         }
-        const Rect thumb = span(g.thumb, g.thumb + g.thumbSize);
-        dc.FillRect(thumb, ws.GetSysColor(COLOR_BTNFACE));
-        DrawEdge3D(ws, dc, thumb, true);
+        // A disabled scroll bar has nothing to scroll: its track shows no thumb.
+        if (slider || ws.IsWindowEnabled(h)) {
+          const Rect thumb = span(g.thumb, g.thumb + g.thumbSize);
+          dc.FillRect(thumb, ws.GetSysColor(COLOR_BTNFACE));
+          DrawEdge3D(ws, dc, thumb, true);
+        }
         if (slider && (ws.GetStyle(h) & TBS_AUTOTICKS)) PaintTicks(ws, dc, r, info, g, (ws.GetStyle(h) & TBS_TOP) != 0);
       });
       return 0;
