@@ -238,6 +238,7 @@ TEST_F(BlockFileTest, ACacheClosedAsTheProcessEndsLeavesItsChunkToTheExit) {
     doc.Close();
     EXPECT_EQ(PooledCacheChunks(), pooled) << "kept on the general path";
   }
+  const StPathSwitch<&SFastPaths::endingReleasesInline> leftToExit(true);
   ASSERT_EQ(doc.Open(), noErr);
   doc.Close();
   EXPECT_EQ(PooledCacheChunks(), pooled - 1) << "left to the exit";
