@@ -43,6 +43,7 @@ int RunShell(const LaunchOptions& options) {
   CShellApp app(options, stdin, stdout, stderr);
   app.IApplication();
   app.Startup();
+  app.EndProcessWithLoop();
   app.Run();
   app.Shutdown();
   return app.ExitStatus();

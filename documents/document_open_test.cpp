@@ -23,6 +23,7 @@
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
 #include "documents/session_changes.h"
+#include "foundation/path_switches.h"
 #include "foundation/byte_order.h"
 #include "foundation/dates.h"
 #include "foundation/os_error.h"
@@ -357,8 +358,11 @@ bool Logged(const LogRecorder& log, const std::string& text) {
 
 // A close killed after the copy replaced the document, before its clean-up, leaves the old
 // document's second name (".bak") and the journal of the session it saved. The next open
-// finds the document whole and removes both: later opens report nothing left over.
+// finds the document whole and removes both: later opens report nothing left over. (The
+// folder synced after the rename alone shows it; with one sync for the rename and the
+// removal a crash of the machine before that sync ends can leave the same.)
 TEST_F(DocumentTest, LeftoversOfAKilledCloseGoAtTheNextOpen) {
+  const StPathSwitch<&SFastPaths::oneFolderSyncAtSave> syncAfterEach(false);
   NewClosed();
   gKillAtCloseStep = 7;
   ASSERT_TRUE(CloseKilledAtStep(path, options, 3));

@@ -53,6 +53,9 @@ constexpr SFastField kFastFields[] = {
     {"search", &SFastPaths::search},
     {"textLayouts", &SFastPaths::textLayouts},
     {"keptSearchNames", &SFastPaths::keptSearchNames},
+    {"journalEdgesUnhinted", &SFastPaths::journalEdgesUnhinted},
+    {"oneFolderSyncAtSave", &SFastPaths::oneFolderSyncAtSave},
+    {"endingReleasesInline", &SFastPaths::endingReleasesInline},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -39,6 +39,9 @@ struct SFastPaths {
   bool search = true;
   bool textLayouts = true;
   bool keptSearchNames = true;
+  bool journalEdgesUnhinted = true;
+  bool oneFolderSyncAtSave = true;
+  bool endingReleasesInline = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

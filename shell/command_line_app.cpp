@@ -47,6 +47,7 @@
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
+#include "storage/release_thread.h"
 #include "storage/session.h"
 
 CShellApp* gShellApp = nullptr;
@@ -252,6 +253,7 @@ void CShellApp::WaitForInput() {
 }
 
 void CShellApp::EndOfLoop() {
+  if (mEndsProcess) NoteProcessEnding();
   if (DocumentIsOpen()) CloseDocument(true);
   if (gGlobalPrefs) SaveGlobalPreferences();  // a failed save reports itself
 }

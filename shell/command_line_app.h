@@ -52,6 +52,9 @@ class CShellApp {
   // The process's exit status after the run: 0, 1 when an open with exit_on_fail ended
   // it, 130 after Ctrl+C.
   int ExitStatus() const { return mExitStatus; }
+  // The process ends when the loop does (the program's own shell run): the last close
+  // leaves what the exit frees anyway to the exit.
+  void EndProcessWithLoop() { mEndsProcess = true; }
 
   // Parses and runs one command line, as one pass of the loop does. False when the loop
   // must end ("quit", or an open with exit_on_fail that left no document open).
@@ -197,6 +200,7 @@ class CShellApp {
   std::unique_ptr<CommandReplies> mReplies;
   bool mRunning = true;
   int mExitStatus = 0;
+  bool mEndsProcess = false;
 };
 
 // The run in progress (set while a CShellApp exists), for handlers reached from elsewhere.

@@ -29,6 +29,7 @@
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
+#include "storage/release_thread.h"
 
 using shell_data::kManualPageTable;
 
@@ -166,6 +167,7 @@ bool CShellApp::CommandReconnect(const AssociativeList& parameters) {
 }
 
 bool CShellApp::CommandQuit(const AssociativeList&) {
+  if (mEndsProcess) NoteProcessEnding();  // the loop ends after this command
   CloseDocument(true);
   return false;
 }

@@ -125,6 +125,10 @@ class CCRC : public CObject {
 // starts or its state is reset.
 using StPassingBlocks = StPathSwitch<&SFastPaths::passingBlocks>;
 
+// The cache chunks this process keeps for its next caches (given up to the kernel or on
+// their way, not yet taken again).
+std::size_t PooledCacheChunks();
+
 // One document's block file. Belongs to the thread that runs the open document; nothing
 // here takes a lock.
 class CBlockFile : public CXDataFile {

@@ -60,6 +60,10 @@ class ChunkPool {
     if (child) givingUp = 0;
     mutex.unlock();
   }
+  std::size_t Count() EXCLUDES(mutex) {
+    const CMutexLock lock(mutex);
+    return kept.size() + pending.size() + givingUp;
+  }
   bool Keep(unsigned char* chunk) EXCLUDES(mutex) {
     {
       const CMutexLock lock(mutex);
@@ -129,10 +133,13 @@ unsigned char* MapCacheChunk() {
 }
 
 void UnmapCacheChunk(unsigned char* chunk) {
-  if (chunk && !Pool().Keep(chunk)) munmap(chunk, kCacheChunkBytes);
+  if (!chunk || (gFastPaths.endingReleasesInline && ProcessEnding())) return;
+  if (!Pool().Keep(chunk)) munmap(chunk, kCacheChunkBytes);
 }
 
 }  // namespace
+
+std::size_t PooledCacheChunks() { return Pool().Count(); }
 
 void CBlockFile::AdviseCacheFor(std::uint32_t fileLength) {
   if (chunkCount == 0 || !chunks[0]) return;

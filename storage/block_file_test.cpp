@@ -31,6 +31,7 @@
 #include "storage/mapped_blocks.h"
 #include "storage/open_cache_fill.h"
 #include "storage/packed_record.h"
+#include "storage/release_thread.h"
 #include "storage/slot_manager.h"
 #include "storage/storage_fast_paths.h"
 
@@ -219,6 +220,28 @@ TEST_F(BlockFileTest, AnIndependentReaderAgreesWithEveryBlockAndTheSuperblock) {
   ASSERT_EQ(doc.Open(), noErr);
   std::string reason = FatalReason([&] { doc.file->GetCacheBufferPtr(kFixedBlock * B, false); });
   EXPECT_NE(reason.find("Unrecoverable file system error"), std::string::npos) << reason;
+}
+
+// A closed cache's chunk is kept for the next cache of the process; once the process only
+// ends, it is left to the exit (with the switch off it is kept all the same).
+TEST_F(BlockFileTest, ACacheClosedAsTheProcessEndsLeavesItsChunkToTheExit) {
+  TestDocument doc;
+  MakeRichDocument(doc);
+  ASSERT_EQ(doc.Open(), noErr);
+  doc.Close();
+  const std::size_t pooled = PooledCacheChunks();
+  ASSERT_GE(pooled, 1u);
+  NoteProcessEnding();
+  {
+    const StPathSwitch<&SFastPaths::endingReleasesInline> releaseThread(false);
+    ASSERT_EQ(doc.Open(), noErr);  // takes a kept chunk again
+    doc.Close();
+    EXPECT_EQ(PooledCacheChunks(), pooled) << "kept on the general path";
+  }
+  const StPathSwitch<&SFastPaths::endingReleasesInline> leftToExit(true);
+  ASSERT_EQ(doc.Open(), noErr);
+  doc.Close();
+  EXPECT_EQ(PooledCacheChunks(), pooled - 1) << "left to the exit";
 }
 
 TEST_F(BlockFileTest, ADamagedBlockIsNeverReadSilently) {

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "foundation/process_state.h"
 #include "storage/release_thread.h"
 
 namespace {
+
+std::atomic<std::uint64_t> sAsked{0};
 
 // SYNC_FILE_RANGE_WRITE alone: the wait flags would take (and so hide from the sync that
 // follows) the error of a failed writeback.
@@ -20,6 +23,7 @@ void Submit(int fd, std::uint64_t offset, std::uint64_t length) {
 
 void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length) {
   if (!gPathSettings.earlyWriteback || fd < 0 || length == 0) return;
+  sAsked.fetch_add(1, std::memory_order_relaxed);
   // The kernel builds and submits the writes in the time of the thread that asks: the
   // release thread asks, through an open file description of its own. A copy of the
   // caller's descriptor would share the caller's, and with it the file's locks, past the
@@ -33,3 +37,5 @@ void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length) {
     close(own);
   });
 }
+
+std::uint64_t WritebacksAsked() { return sAsked.load(std::memory_order_relaxed); }

@@ -21,3 +21,6 @@ using StEarlyWriteback = StPathSwitch<&SPathSettings::earlyWriteback>;
 // nothing durable, and takes no error, so that a failed writeback is still reported to
 // the descriptor's next sync.
 void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length);
+
+// The writebacks asked so far in this process (each handed to the release thread).
+std::uint64_t WritebacksAsked();

@@ -1,3 +1,7 @@
+// The key index's inserts: an entry placed through the remembered leaves or a walk from
+// the root, the pages split on the way, and the pending entries of a batch sorted and merged
+// into the leaves. Kept in one file so that the compiler inlines the page reads and compares
+// along both roads (key_index.h).
 #include "storage/key_index.h"
 
 #include <algorithm>
@@ -24,89 +28,7 @@
 
 using namespace key_index_pages;
 
-CObject* CKey::Clone() {
-  MergePendingFirst();  // the copy reads the tree alone
-  // Nor does it take the room for pending entries, which it would copy.
-  decltype(pending) room;
-  room.swap(pending);
-  auto* copy = new CKey(*this);
-  pending.swap(room);
-  copy->roomNoted = false;
-  copy->ForgetLeaves();  // the original's later frees would not reach the copy
-  return copy;
-}
-
-CKey::~CKey() {
-  if (pendingBytes != 0) ForgetKeyWithPending(this);
-  if (roomNoted) ForgetKeyWithRoom(this);
-}
-
-void CKey::Dispose() {
-  MergePendingFirst();
-  CObject::Dispose();
-}
-
-void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBlock* super, CPageCache* cache,
-                CKeyHdr* header, CStorMan* store) {
-  table = tableDesc;
-  fieldIndex = field;
-  fieldDef = &tableDesc->fields[field];
-  storedOrder = gFastPaths.storage ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
-  lastLeafInserts = gFastPaths.storage;
-  rememberBranches = gFastPaths.storage;
-  branchPlaces.clear();
-  endSplits = gFastPaths.storage && gFastPaths.keyEndSplits;
-  parentSplits = gFastPaths.storage && gFastPaths.keyParentSplits;
-  leafCuts = gFastPaths.storage && gFastPaths.keyLeafCuts;
-  sharedBranchBlocks = gFastPaths.storage;
-  superBlock = super;
-  pageCache = cache;
-  keyHdr = header;
-  pageStore = store;
-  if (fieldDef->length < 1 || fieldDef->length > kMaxKeyLength) BV_FAIL("bad key length");
-  entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
-  primaryKey = fieldDef->flags & kFieldPrimary;
-  keyDescriptor = static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type);
-  maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
-  ClearCursor();
-  rememberValues = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
-  valueLeaves.clear();
-  valueHints.clear();
-  valueKeys.clear();
-  boundLeaves.clear();
-  boundEntries.clear();
-  walkBound.assign(std::size_t(entrySize), 0);
-  ForgetLeaves();
-}
-
-// The remembered values' and separators' tables, made at a key's first insert (most keys of
-// a document take none in a session).
-void CKey::SizeRememberedLeaves() {
-  valueLeaves.assign(kValueLeaves, RememberedLeaf{});
-  valueHints.assign(kValueLeaves, -1);
-  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length) + 8, 0);  // SameValue reads past the end
-  boundLeaves.assign(kBoundLeaves, RememberedLeaf{});
-  boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
-  lastValueSlot = -1;
-}
-
 // ---- Pages ----
-
-unsigned char* CKey::At(unsigned char* page, int position) const {
-  return page + kPageEntriesOffset + (position - 1) * entrySize;
-}
-
-const unsigned char* CKey::At(const unsigned char* page, int position) const {
-  return page + kPageEntriesOffset + (position - 1) * entrySize;
-}
-
-void CKey::Damaged(const char* what, std::uint32_t page) {
-  char text[300];
-  my_snprintf(text, sizeof text, "index %s.%s, page %u: %s", PStrToString(table->name).c_str(),
-              PStrToString(fieldDef->name).c_str(), unsigned(page), what);
-  NeedsReindex = true;
-  ReportFileSystemCorruption(text);
-}
 
 // A page of the tree. A count beyond the page's capacity is damage; when the report
 // returns (debug mode) the count is held to the capacity so nothing outside the page is
@@ -144,38 +66,6 @@ const unsigned char* CKey::ViewBranch(std::uint32_t page) {
   return Fetch(page);
 }
 
-std::uint32_t CKey::Alloc(bool leaf) {
-  std::uint32_t address = 0;
-  // The store keeps an owner's pages together: the leaves under the key header, the pages
-  // above them under the store's own address (every index's: most have but a root above
-  // their leaves, and a block for each would stand mostly free; with the fast paths off a
-  // byte inside the key header, the index's own), so that the pages every walk down reads
-  // fill blocks of their own, which stay in the block cache, instead of one page in each
-  // leaf block.
-  const void* owner = keyHdr;
-  if (!leaf && gFastPaths.keyBranchBlocks)
-    owner = sharedBranchBlocks ? static_cast<const void*>(pageStore) : reinterpret_cast<const unsigned char*>(keyHdr) + 1;
-  if (!pageStore || pageStore->AllocSlotFor(owner, &address) != noErr || address == 0) {
-    BV_FAIL("page allocation failed");
-  }
-  unsigned char* page = nullptr;
-  pageCache->Get(address, &page);  // a free slot holds its list link: not a page yet
-  std::memset(page, 0, kIndexPageSize);
-  page[kPageKeyDescOffset] = static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type);
-  CPageCache::MarkDirty(page);
-  return address;
-}
-
-void CKey::FreePage(std::uint32_t page) {
-  ForgetLeaves();  // the slot may come back as any page of any index
-  pageStore->FreeSlot(page);
-  pageCache->Drop(page);
-  if (page == cursorPage) ClearCursor();
-}
-
-std::uint32_t CKey::Root() const { return keyHdr->root; }
-std::int16_t CKey::Levels() const { return keyHdr->levels; }
-
 void CKey::SetRoot(std::uint32_t root, std::int16_t levels) {
   keyHdr->root = root;
   keyHdr->levels = levels;
@@ -190,17 +80,6 @@ bool CKey::TreeUsable() {
 }
 
 // ---- Order ----
-
-int CKey::CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char* key, Order order) {
-  unsigned char held[256];
-  if (fieldDef->type == kTextField && pageKey[0] >= fieldDef->length) {
-    Damaged("text key longer than its field", 0);
-    std::memcpy(held, pageKey, fieldDef->length);
-    held[0] = static_cast<unsigned char>(fieldDef->length - 1);
-    pageKey = held;
-  }
-  return schm_cmp(*fieldDef, pageKey, key, 256, order == Order::kPlace);
-}
 
 namespace {
 
@@ -230,95 +109,6 @@ template <class T>
     default:
       return CompareEntry(a, b, Order::kPlace);
   }
-}
-
-namespace {
-
-// The position of the last of count entries of entrySize bytes at or below the probe
-// (compare(entry) is the entry's order against it), 0 when the probe is below every entry.
-template <class Compare>
-int SearchEntries(const unsigned char* page, int count, int entrySize, Compare compare) {
-  const auto at = [page, entrySize](int position) { return page + kPageEntriesOffset + (position - 1) * entrySize; };
-  int lo = 1;
-  int hi = count;
-  int found = 0;
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = compare(at(mid));
-    if (c == 0) {
-      found = mid;
-      break;
-    }
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (!found) {
-    found = lo;
-    if (compare(at(lo)) > 0) {
-      if (lo == 1) return 0;
-      found = lo - 1;
-    }
-  }
-  while (found < count && compare(at(found + 1)) == 0) ++found;
-  return found;
-}
-
-// An entry against the probe by a number key of type T, compared as the stored order
-// compares it (CompareStored).
-template <class T>
-auto ByNumber(const unsigned char* probe) {
-  T value;
-  std::memcpy(&value, probe + kEntryKeyOffset, sizeof value);
-  return [probe, value](const unsigned char* entry) {
-    T key;
-    std::memcpy(&key, entry + kEntryKeyOffset, sizeof key);
-    if (key != value) return key < value ? -1 : 1;
-    return CompareRecords(entry, probe);
-  };
-}
-
-}  // namespace
-
-// The position of the last entry of the page at or below the probe, 0 when the probe is
-// below every entry. The compare is chosen once a search by the key's stored order: numbers
-// in place, texts that fit their field caselessly (PStrCompare), anything else, a pattern
-// or damage as CompareEntry compares it.
-int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Order order) {
-  const int count = Count(page);
-  if (count == 0) return 0;
-  switch (storedOrder) {
-    case StoredOrder::kSigned32:
-      return SearchEntries(page, count, entrySize, ByNumber<std::int32_t>(probe));
-    case StoredOrder::kUnsigned32:
-      return SearchEntries(page, count, entrySize, ByNumber<std::uint32_t>(probe));
-    case StoredOrder::kSigned16:
-      return SearchEntries(page, count, entrySize, ByNumber<std::int16_t>(probe));
-    case StoredOrder::kUnsigned16:
-      return SearchEntries(page, count, entrySize, ByNumber<std::uint16_t>(probe));
-    case StoredOrder::kText:
-      if (order == Order::kPlace && probe[kEntryKeyOffset] < fieldDef->length) {
-        return SearchEntries(page, count, entrySize, [this, probe](const unsigned char* entry) {
-          const unsigned char* key = entry + kEntryKeyOffset;
-          const int c = key[0] < fieldDef->length ? PStrCompare(key, probe + kEntryKeyOffset)
-                                                  : CompareKeysInGeneral(key, probe + kEntryKeyOffset, Order::kPlace);
-          return c != 0 ? c : CompareRecords(entry, probe);
-        });
-      }
-      break;
-    case StoredOrder::kMoney:
-    case StoredOrder::kGeneral:
-      break;
-  }
-  return SearchEntries(page, count, entrySize,
-                       [this, probe, order](const unsigned char* entry) { return CompareEntry(entry, probe, order); });
-}
-
-std::uint32_t CKey::ChildFor(const unsigned char* probe, const unsigned char* page, int* position) {
-  const int e = SearchPage(probe, page, Order::kPlace);
-  if (position) *position = e;
-  return e ? EntryChild(At(page, e)) : Leftmost(page);
 }
 
 // Walks from the root to the leaf where the probe belongs and leaves the entry at or

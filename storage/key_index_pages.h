@@ -1,7 +1,7 @@
 // The key index's pages as its files read and write them (key_index.h has the layout):
 // the limits, the entry buffers, the fields of a page and of an entry, the comparisons
-// and copies every move makes. Private to key_index.cpp, key_index_delete.cpp and
-// key_index_cursor.cpp.
+// and copies every move makes, and the key's own accessors of its entries and root, inline
+// for every walk. Private to the key index's files (key_index*.cpp).
 #pragma once
 
 #include <bit>
@@ -14,6 +14,7 @@
 #include "storage/key_index.h"
 #include "storage/page_cache.h"
 #include "storage/schema.h"
+#include "storage/superblock.h"
 
 namespace key_index_pages {
 
@@ -168,3 +169,15 @@ inline constexpr unsigned char kPlaceholderKey[kEntryBufferSize] = {};
   const int c = CompareKeys(a + key_index_pages::kEntryKeyOffset, b + key_index_pages::kEntryKeyOffset, order);
   return c != 0 ? c : key_index_pages::CompareRecords(a, b);
 }
+
+// An entry of a page by its position (from 1).
+inline unsigned char* CKey::At(unsigned char* page, int position) const {
+  return page + kPageEntriesOffset + (position - 1) * entrySize;
+}
+
+inline const unsigned char* CKey::At(const unsigned char* page, int position) const {
+  return page + kPageEntriesOffset + (position - 1) * entrySize;
+}
+
+inline std::uint32_t CKey::Root() const { return keyHdr->root; }
+inline std::int16_t CKey::Levels() const { return keyHdr->levels; }

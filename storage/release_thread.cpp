@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <utility>
 
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "platform/thread_annotations.h"
 #include "storage/process_thread.h"
@@ -29,6 +31,11 @@ class CReleaseThread {
 
   void Lock() ACQUIRE(mMutex) { mMutex.lock(); }
   void Unlock() RELEASE(mMutex) { mMutex.unlock(); }
+
+  bool Started() EXCLUDES(mMutex) {
+    const CMutexLock lock(mMutex);
+    return mThread.RunsHere();
+  }
 
   void WaitUntilIdle() EXCLUDES(mMutex) {
     CMutexLock lock(mMutex);
@@ -76,6 +83,9 @@ CReleaseThread& ReleaseThread() {
 // A test starts with everything released before it done.
 const ProcessStateReset kWaitForReleases(&WaitForReleases);
 
+std::atomic<bool> sProcessEnding{false};
+const ProcessStateReset kProcessGoesOn([] { sProcessEnding = false; });
+
 }  // namespace
 
 void ReleaseDeletedFile(int fd) {
@@ -83,7 +93,13 @@ void ReleaseDeletedFile(int fd) {
 }
 
 void ReleaseLater(std::function<void()> task) {
+  // A process that only ends starts no thread for what its exit would wait for anyway.
+  if (sProcessEnding && gFastPaths.endingReleasesInline && !ReleaseThread().Started()) return task();
   if (!ReleaseThread().Take(task)) task();
 }
 
 void WaitForReleases() { ReleaseThread().WaitUntilIdle(); }
+
+void NoteProcessEnding() { sProcessEnding = true; }
+
+bool ProcessEnding() { return sProcessEnding; }

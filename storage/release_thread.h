@@ -19,3 +19,10 @@ void ReleaseLater(std::function<void()> task);
 
 // Returns once everything handed over so far is done.
 void WaitForReleases();
+
+// From now on the process only ends (the program's shell loop is over): memory handed back
+// after this (the block cache's chunks) is left to the exit, which frees the whole address
+// space at once, and a release is made by its caller where the release thread has not been
+// started (the exit would wait for it all the same). A reset of the process state clears it.
+void NoteProcessEnding();
+bool ProcessEnding();

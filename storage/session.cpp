@@ -480,7 +480,11 @@ OSErr CSession::WritePending() {
     if (error == noErr) pendingWritten += run.size();
   }
   if (error != noErr) return Broken(error);
-  StartWriteback(GetHandle(), syncedLength + from, pendingWritten - from);
+  // Written at a transaction's edge, the bytes are synced at once (an end) or never need the
+  // device (the start record and the opening, gone with the journal of a session that
+  // changes nothing, or synced with the first change): only a long transaction's runs gain
+  // from a writeback started as they are written.
+  if (depth > 0 || !gFastPaths.journalEdgesUnhinted) StartWriteback(GetHandle(), syncedLength + from, pendingWritten - from);
   return noErr;
 }
 

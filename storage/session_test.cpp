@@ -699,6 +699,34 @@ TEST_F(LongTransactionTest, IsSyncedOnTheWayAtRecordEndsWithTheSameBytes) {
 // A write or a sync failing inside a long transaction is met the same way with the switch
 // on or off: the session is broken (one alert), and the bytes since the last good sync,
 // synced on the way or not, are written again whole, to the same journal.
+// Only a long transaction's runs ask the kernel for an early writeback: the start record and
+// a short transaction's records, synced at its end at once, ask none (all of them do on the
+// general path). The journal's bytes and syncs are the same either way.
+TEST_F(LongTransactionTest, OnlyRunsInsideATransactionAskForAnEarlyWriteback) {
+  const StEarlyWriteback writeback(true);
+  std::vector<unsigned char> written[2];
+  for (const bool unhinted : {false, true}) {
+    SCOPED_TRACE(unhinted);
+    const StPathSwitch<&SFastPaths::journalEdgesUnhinted> edges(unhinted);
+    Renew();
+    std::uint64_t asked = WritebacksAsked();
+    ASSERT_TRUE(session->StartSession());
+    {
+      StSessionTransaction change(30);
+      const std::vector<unsigned char> image(100, 7);
+      session->JournalAddRecord(image.data(), std::uint32_t(image.size()), 3, 1, 101);
+    }
+    EXPECT_EQ(WritebacksAsked() - asked > 0, !unhinted) << "the start and a short transaction";
+    asked = WritebacksAsked();
+    ASSERT_FALSE(LongTransaction());
+    EXPECT_GE(WritebacksAsked() - asked, 10u) << "a run for each 256 KB written";
+    written[unhinted] = FileBytes(JournalPath());
+    EXPECT_EQ(sSyncedLengths.back(), written[unhinted].size());
+  }
+  // The records carry their times: the same layout, record by record.
+  EXPECT_EQ(written[0].size(), written[1].size());
+}
+
 TEST_F(LongTransactionTest, AFailureOnTheWayIsWrittenAgainFromTheLastGoodSync) {
   const struct {
     const char* what;

@@ -18,6 +18,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/param_text.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/autosave.h"
@@ -468,13 +469,23 @@ OSErr CopyTempToOrigAndDelete(CXDataFile* heldDocument, CXDataFile* workingCopy)
   }
   if (moved) {
     workingCopy->Close();
-    SyncFolderOf(target);
-    ReachedStep(7);
     // A document of an older type was saved under the current extension: its old name goes
-    // as the rename aside of the original protocol would have taken it.
-    if (target != original) unlink(original.c_str());
-    if (backupKept) DeleteBackup(backup);
-    SyncFolderOf(original);
+    // as the rename aside of the original protocol would have taken it. With one sync of
+    // the folder for the rename and the removals, a crash before it ends leaves the path
+    // holding the old document (its journal then replays the work) or the new one, a
+    // second name of the old document beside it or not: the cases of a sync after each.
+    if (gFastPaths.oneFolderSyncAtSave) {
+      if (target != original) unlink(original.c_str());
+      if (backupKept) DeleteBackup(backup);
+      SyncFolderOf(target);
+      ReachedStep(7);
+    } else {
+      SyncFolderOf(target);
+      ReachedStep(7);
+      if (target != original) unlink(original.c_str());
+      if (backupKept) DeleteBackup(backup);
+      SyncFolderOf(original);
+    }
     ReachedStep(8);
     lock.Release();
     heldDocument->SetPath(target.c_str());

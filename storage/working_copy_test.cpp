@@ -15,10 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/path_switches.h"
 #include "platform/progress.h"
 #include "storage/autosave.h"
 #include "storage/deferred_working_copy.h"
 #include "storage/file_test_util.h"
+#include "storage/io_calls.h"
 #include "storage/special_folders.h"
 #include "storage/temp_folder.h"
 #include "storage/working_copy_lock.h"
@@ -157,12 +159,17 @@ TEST_F(WorkingCopyTest, ASaveGoesOnWithoutTheCleanUpLockWhenAnotherInstanceKeeps
 
 // The save runs in a child process killed with SIGKILL when it reaches step k; whatever k,
 // the document's path then holds the old or the new document whole, the next open finds
-// the backup a cut-off save left, and the next open after that saves normally.
+// the backup a cut-off save left, and the next open after that saves normally. Both ways
+// of making the rename durable: a folder sync after the rename and another after the
+// backup's removal, or one for both (step 7 then comes after the removal).
 int gKillAtStep = 0;
 
 TEST_F(WorkingCopyTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewDocumentWhole) {
+  for (const bool oneSync : {false, true})
   for (int k = 1; k <= 10; ++k) {
-    SCOPED_TRACE("killed at step " + std::to_string(k));
+    SCOPED_TRACE("killed at step " + std::to_string(k) + (oneSync ? ", one folder sync" : ""));
+    const StPathSwitch<&SFastPaths::oneFolderSyncAtSave> folderSyncs(oneSync);
+    const int lastWithBackup = oneSync ? 6 : 7;
     WriteTextFile(mDocument, mOld);
     gKillAtStep = k;
     pid_t child = fork();
@@ -184,14 +191,14 @@ TEST_F(WorkingCopyTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewDocumentWhole) {
     std::string after = ReadTextFile(mDocument);
     EXPECT_EQ(after, k < 7 ? mOld : mNew);
     std::vector<std::string> backups = FindOrphanedBackups(mDocument.c_str());
-    EXPECT_EQ(backups.size(), k >= 3 && k <= 7 ? 1u : 0u);
+    EXPECT_EQ(backups.size(), k >= 3 && k <= lastWithBackup ? 1u : 0u);
 
     // The next open: a backup that is only a second name of the document goes; one holding
     // the state before the save stays and is reported.
     LogRecorder log;
     std::vector<std::string> kept = CheckOrphanedBackups(mDocument.c_str());
-    EXPECT_EQ(kept.size(), k == 7 ? 1u : 0u);
-    if (k == 7) {
+    EXPECT_EQ(kept.size(), k == 7 && !oneSync ? 1u : 0u);
+    if (k == 7 && !oneSync) {
       EXPECT_EQ(ReadTextFile(kept[0]), mOld);
       EXPECT_EQ(log.Count("[ERROR] found a backup left by an interrupted save: " + kept[0]), 1);
       std::filesystem::remove(kept[0]);
@@ -246,6 +253,24 @@ TEST_F(WorkingCopyTest, AMissingDocumentIsRestoredFromItsBackupAtOpen) {
   ASSERT_EQ(OpenDocumentWorkingCopy(mDocument.c_str(), false), noErr);
   EXPECT_EQ(ReadTextFile(mDocument), mNew);  // the most recent backup
   EXPECT_EQ(FindOrphanedBackups(mDocument.c_str()), std::vector<std::string>{mDocument + "0.bak"});
+}
+
+// One folder sync for the rename and the backup's removal is one sync fewer than a sync
+// after each, the document and its folder left the same.
+TEST_F(WorkingCopyTest, PuttingTheCopyBackWithOneFolderSyncSavesASync) {
+  std::uint64_t syncs[2] = {};
+  for (const bool oneSync : {false, true}) {
+    SCOPED_TRACE(oneSync);
+    const StPathSwitch<&SFastPaths::oneFolderSyncAtSave> folderSyncs(oneSync);
+    WriteTextFile(mDocument, mOld);
+    OpenAndEdit();
+    const std::uint64_t before = IOCalls().syncs;
+    ASSERT_EQ(CopyTempToOrigAndDelete(DocumentHoldFile, CurrentDocumentFile), noErr);
+    syncs[oneSync] = IOCalls().syncs - before;
+    EXPECT_EQ(ReadTextFile(mDocument), mNew);
+    EXPECT_TRUE(FindOrphanedBackups(mDocument.c_str()).empty());
+  }
+  EXPECT_EQ(syncs[true] + 1, syncs[false]);
 }
 
 TEST_F(WorkingCopyTest, ADocumentHeldByAnotherProgramKeepsTheChangesInTheNextFreeRecoveredFile) {

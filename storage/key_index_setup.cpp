@@ -1,0 +1,124 @@
+// The key index's own life: a key set up over its table's field, copied and disposed, the
+// tables it remembers leaves in, the pages it takes and gives back, and its damage reports
+// (key_index.h).
+#include "storage/key_index.h"
+
+#include <cstring>
+
+#include "foundation/failure.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "foundation/path_switches.h"
+#include "foundation/pstring.h"
+#include "storage/key_batch.h"
+#include "storage/key_index_pages.h"
+#include "storage/page_cache.h"
+#include "storage/schema.h"
+#include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
+#include "storage/superblock.h"
+
+using namespace key_index_pages;
+
+CObject* CKey::Clone() {
+  MergePendingFirst();  // the copy reads the tree alone
+  // Nor does it take the room for pending entries, which it would copy.
+  decltype(pending) room;
+  room.swap(pending);
+  auto* copy = new CKey(*this);
+  pending.swap(room);
+  copy->roomNoted = false;
+  copy->ForgetLeaves();  // the original's later frees would not reach the copy
+  return copy;
+}
+
+CKey::~CKey() {
+  if (pendingBytes != 0) ForgetKeyWithPending(this);
+  if (roomNoted) ForgetKeyWithRoom(this);
+}
+
+void CKey::Dispose() {
+  MergePendingFirst();
+  CObject::Dispose();
+}
+
+void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBlock* super, CPageCache* cache,
+                CKeyHdr* header, CStorMan* store) {
+  table = tableDesc;
+  fieldIndex = field;
+  fieldDef = &tableDesc->fields[field];
+  storedOrder = gFastPaths.storage ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
+  lastLeafInserts = gFastPaths.storage;
+  rememberBranches = gFastPaths.storage;
+  branchPlaces.clear();
+  endSplits = gFastPaths.storage && gFastPaths.keyEndSplits;
+  parentSplits = gFastPaths.storage && gFastPaths.keyParentSplits;
+  leafCuts = gFastPaths.storage && gFastPaths.keyLeafCuts;
+  sharedBranchBlocks = gFastPaths.storage;
+  superBlock = super;
+  pageCache = cache;
+  keyHdr = header;
+  pageStore = store;
+  if (fieldDef->length < 1 || fieldDef->length > kMaxKeyLength) BV_FAIL("bad key length");
+  entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
+  primaryKey = fieldDef->flags & kFieldPrimary;
+  keyDescriptor = static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type);
+  maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
+  ClearCursor();
+  rememberValues = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
+  valueLeaves.clear();
+  valueHints.clear();
+  valueKeys.clear();
+  boundLeaves.clear();
+  boundEntries.clear();
+  walkBound.assign(std::size_t(entrySize), 0);
+  ForgetLeaves();
+}
+
+// The remembered values' and separators' tables, made at a key's first insert (most keys of
+// a document take none in a session).
+void CKey::SizeRememberedLeaves() {
+  valueLeaves.assign(kValueLeaves, RememberedLeaf{});
+  valueHints.assign(kValueLeaves, -1);
+  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length) + 8, 0);  // SameValue reads past the end
+  boundLeaves.assign(kBoundLeaves, RememberedLeaf{});
+  boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
+  lastValueSlot = -1;
+}
+
+void CKey::Damaged(const char* what, std::uint32_t page) {
+  char text[300];
+  my_snprintf(text, sizeof text, "index %s.%s, page %u: %s", PStrToString(table->name).c_str(),
+              PStrToString(fieldDef->name).c_str(), unsigned(page), what);
+  NeedsReindex = true;
+  ReportFileSystemCorruption(text);
+}
+
+std::uint32_t CKey::Alloc(bool leaf) {
+  std::uint32_t address = 0;
+  // The store keeps an owner's pages together: the leaves under the key header, the pages
+  // above them under the store's own address (every index's: most have but a root above
+  // their leaves, and a block for each would stand mostly free; with the fast paths off a
+  // byte inside the key header, the index's own), so that the pages every walk down reads
+  // fill blocks of their own, which stay in the block cache, instead of one page in each
+  // leaf block.
+  const void* owner = keyHdr;
+  if (!leaf && gFastPaths.keyBranchBlocks)
+    owner = sharedBranchBlocks ? static_cast<const void*>(pageStore) : reinterpret_cast<const unsigned char*>(keyHdr) + 1;
+  if (!pageStore || pageStore->AllocSlotFor(owner, &address) != noErr || address == 0) {
+    BV_FAIL("page allocation failed");
+  }
+  unsigned char* page = nullptr;
+  pageCache->Get(address, &page);  // a free slot holds its list link: not a page yet
+  std::memset(page, 0, kIndexPageSize);
+  page[kPageKeyDescOffset] = static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type);
+  CPageCache::MarkDirty(page);
+  return address;
+}
+
+void CKey::FreePage(std::uint32_t page) {
+  ForgetLeaves();  // the slot may come back as any page of any index
+  pageStore->FreeSlot(page);
+  pageCache->Drop(page);
+  if (page == cursorPage) ClearCursor();
+}
