@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "documents/global.h"
+#include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
 #include "foundation/base64.h"
 #include "foundation/blob_list.h"
@@ -21,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/resource.h"
 #include "platform/credential_store.h"
 #include "platform/testing/run_tool.h"
@@ -124,6 +126,7 @@ class GlobalPreferencesTest : public testing::Test {
 TEST_F(GlobalPreferencesTest, TheSaveAtExitWritesOnlyARunsChanges) {
   const PrefKeyInfo* zoom = FindPrefKey(MakeFourCharCode("pZoo"));
   ASSERT_NE(zoom, nullptr);
+  const std::string opened = "/home/u/Documents/Shop.brantovale";
   auto inode = [] {
     struct stat info {};
     return stat(SettingsPath().c_str(), &info) == 0 ? info.st_ino : ino_t(0);
@@ -179,6 +182,8 @@ TEST_F(GlobalPreferencesTest, TheSaveAtExitWritesOnlyARunsChanges) {
       {"a window's place changed beside them",
        [](CGlobalPrefs& prefs, PreferencesBlock&) { prefs.PutShortResource(MakeFourCharCode("WPlc"), 3, 77); },
        Written::kWindowed, 13},
+      {"a document opened (the recent list)",
+       [&](CGlobalPrefs&, PreferencesBlock&) { SaveRecentDocument(opened); }, Written::kWindowed, 13},
       {"the file changed outside, nothing here", [&](CGlobalPrefs&, PreferencesBlock&) { outside(21); }, Written::kNo,
        21, true},
       {"the file changed outside and a value here",
@@ -190,13 +195,18 @@ TEST_F(GlobalPreferencesTest, TheSaveAtExitWritesOnlyARunsChanges) {
       {"the write fails midway", [&](CGlobalPrefs&, PreferencesBlock& block) { block.SetShort(zoom->offset, 14); },
        Written::kNo, 13, false, 64},
   };
+  InstallRecentDocumentsList();  // its entries live in the blob
   for (bool headless : {true, false}) {
     HeadlessFlag = headless;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (headless ? ", headless" : ", windowed"));
       fs::remove_all(SettingsFolder());
+      RemoveRecentDocument(opened);
       gWhiteSidebars = false;
-      ASSERT_TRUE(run([](CGlobalPrefs&, PreferencesBlock&) {}).first);  // a first run writes the defaults
+      // A first run writes the defaults (and, windowed, the document it opened).
+      ASSERT_TRUE(run([](CGlobalPrefs&, PreferencesBlock&) {
+                    SaveRecentDocument("/home/u/Documents/Earlier.brantovale");
+                  }).first);
       ASSERT_TRUE(run([&](CGlobalPrefs&, PreferencesBlock& block) { block.SetShort(zoom->offset, 13); }).first);
       const ino_t before = inode();
       const std::vector<std::string> filesBefore = files();
@@ -220,6 +230,8 @@ TEST_F(GlobalPreferencesTest, TheSaveAtExitWritesOnlyARunsChanges) {
       EXPECT_EQ(after.GetValue("Software\\Other", "kept") != nullptr, c.otherKept);
     }
   }
+  ResetProcessState();
+  StartNumFormatter();
 }
 
 // The acceptance of the settings file: every key the table reads and writes comes back,
