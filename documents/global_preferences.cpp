@@ -61,6 +61,7 @@ const ProcessStateReset kResetStartupSettings([] { StartupSettings().reset(); })
 
 constexpr FourCharCode kPrefsListType = MakeFourCharCode("pref");
 constexpr FourCharCode kMarkerKey = MakeFourCharCode("plst");
+constexpr FourCharCode kSecretKey = MakeFourCharCode("spas");  // the mail password
 constexpr FourCharCode kMailFlagKey = MakeFourCharCode("mlAd");
 constexpr FourCharCode kSidebarFlagKey = MakeFourCharCode("albi");
 constexpr std::int16_t kPrefId = 1;
@@ -772,8 +773,48 @@ void CGlobalPrefs::Load(PreferencesBlock& block) {
     perValue = false;
   }
   markerFound = marker;
+  // A complete store read as it is (no value given by a script, no password left among the
+  // settings, the blob beside the values unless headless) is what a save would write again.
+  mWritten.reset();
+  const PrefKeyInfo* secret = FindPrefKey(kSecretKey);
+  if (error == 0 && marker && queryInKey == 0 && !(secret && store.GetValue(keyPath, secret->name)) &&
+      (HeadlessFlag || store.GetValue(keyPath, kBlobValueName)))
+    NoteWritten(block, store);
   // Read, never changed: the next Save starts from it while the file stays as read.
   if (error == 0) mKeptStore = std::move(held);
+}
+
+void CGlobalPrefs::NoteWritten(const PreferencesBlock& block, const CSettingsStore& store) {
+  Written& written = mWritten.emplace();
+  std::memcpy(written.block.Bytes(), block.Bytes(), kPreferencesBlockSize);
+  for (std::size_t offset : kPrefsStringOffsets) written.block.StringAt(offset) = block.StringAt(offset);
+  written.mailFormSeparateAddresses = gMailFormSeparateAddresses;
+  written.whiteSidebars = gWhiteSidebars;
+  const SettingValue* blob = HeadlessFlag ? nullptr : store.GetValue(keyPath, kBlobValueName);
+  if (blob) written.blob = blob->bytes;
+}
+
+bool CGlobalPrefs::SameAsWritten(const PreferencesBlock& block) {
+  const Written& written = *mWritten;
+  if (!block.SameContents(written.block) || gMailFormSeparateAddresses != written.mailFormSeparateAddresses ||
+      gWhiteSidebars != written.whiteSidebars)
+    return false;
+  if (HeadlessFlag) return true;
+  // The blob holds more than the block (the recent documents, window places): made as a
+  // save makes it and compared whole.
+  GatherBlob(block);
+  Handle blob = resourceMap->WriteTo(kPrefsListType);
+  if (!blob) return false;
+  const bool same = std::string_view(*blob, GetHandleSize(blob)) == written.blob;
+  DisposeHandle(blob);
+  return same;
+}
+
+void CGlobalPrefs::GatherBlob(const PreferencesBlock& block) {
+  perValue = false;
+  GatherPreferences(block);
+  if (const PrefKeyInfo* secret = FindPrefKey(kSecretKey)) resourceMap->DisposeResource(secret->key, kPrefId);
+  if (gSaveRecentListHook) gSaveRecentListHook(this);
 }
 
 std::unique_ptr<CSettingsStore> CGlobalPrefs::StoreAsFileHolds(int& error) {
@@ -793,6 +834,7 @@ bool CGlobalPrefs::Save() {
 }
 
 bool CGlobalPrefs::Save(const PreferencesBlock& block) {
+  if (mWritten && SameAsWritten(block)) return true;  // nothing changed: the file is left as it is
   int error = 0;
   std::unique_ptr<CSettingsStore> held = StoreAsFileHolds(error);
   CSettingsStore& store = *held;
@@ -800,13 +842,10 @@ bool CGlobalPrefs::Save(const PreferencesBlock& block) {
     LogMessage("[ERROR] RegCreateKeyEx failed for %s", keyPath.c_str());
     return false;
   }
-  const PrefKeyInfo* secret = FindPrefKey(MakeFourCharCode("spas"));
+  const PrefKeyInfo* secret = FindPrefKey(kSecretKey);
 
   if (!HeadlessFlag) {
-    perValue = false;
-    GatherPreferences(block);
-    if (secret) resourceMap->DisposeResource(secret->key, kPrefId);
-    if (gSaveRecentListHook) gSaveRecentListHook(this);
+    GatherBlob(block);
     WritePrefsBlob(store);
   }
 
@@ -824,6 +863,7 @@ bool CGlobalPrefs::Save(const PreferencesBlock& block) {
     ShowRegistryError(error);
     return false;
   }
+  NoteWritten(block, store);
   mKeptStore = std::move(held);  // the file now holds it
   return true;
 }

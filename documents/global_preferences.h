@@ -220,6 +220,8 @@ class CGlobalPrefs : public CXDataFile {
   void Load(PreferencesBlock& block);
   // Writes the remembered block: the blob (unless headless) and every value, 'plst' last,
   // in one replacement of the settings file. False when the file could not be written.
+  // A block, process flags and blob the same as the file held at the last complete Load
+  // or Save write nothing, whatever the file holds now.
   bool Save();
   bool Save(const PreferencesBlock& block);
 
@@ -280,12 +282,28 @@ class CGlobalPrefs : public CXDataFile {
   T GetNumber(FourCharCode key, std::int16_t id, T defaultValue);
   std::string GetSecret(FourCharCode key);
   void PutSecret(FourCharCode key, const std::string& secret);
+  // What the settings file holds, as a save would write it, after a Load that read a
+  // complete store or after a Save: the block, the process flags and the blob's bytes.
+  struct Written {
+    PreferencesStorage block;
+    bool mailFormSeparateAddresses = false;
+    bool whiteSidebars = false;
+    std::string blob;
+  };
+  // Puts block into resourceMap as a save writes the blob: the password left out, the
+  // recent list put.
+  void GatherBlob(const PreferencesBlock& block);
+  // Records block and the blob of store as written (headless: no blob).
+  void NoteWritten(const PreferencesBlock& block, const CSettingsStore& store);
+  // True when a Save of block would write what mWritten records.
+  bool SameAsWritten(const PreferencesBlock& block);
 
   std::string mSettingsPath;
   std::string mCredentialsPath;
   CSettingsStore* mOpenStore = nullptr;  // the open key's store during a per-value pass
   std::optional<PreferencesBlock> mBlock;  // the block of the last Load
   std::unique_ptr<CSettingsStore> mKeptStore;  // as the file held it at the last Load or Save
+  std::optional<Written> mWritten;  // none while the file may lack what a save writes
 };
 
 // The preferences object of the run; null until LoadGlobalPreferences.

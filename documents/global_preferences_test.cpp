@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "documents/global.h"
+#include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
 #include "foundation/base64.h"
 #include "foundation/blob_list.h"
@@ -18,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/resource.h"
 #include "platform/credential_store.h"
 #include "platform/testing/run_tool.h"
@@ -114,49 +119,119 @@ class GlobalPreferencesTest : public testing::Test {
   }
 };
 
-// The save at exit writes the file when the run changed a preference, another program
-// changed the file, or the file was not what a save writes (a first run); otherwise the
-// file stays as it was, its inode included.
-TEST_F(GlobalPreferencesTest, TheSaveAtExitWritesOnlyWhatChangedTheFile) {
+// The save at exit writes the file only when the run changed a preference (the block, a
+// process flag, or, with the blob, a resource beside them), then whole and through a new
+// file renamed over the old; a run that changed nothing leaves the file as it is, its inode
+// included, even when another program rewrote it meanwhile.
+TEST_F(GlobalPreferencesTest, TheSaveAtExitWritesOnlyARunsChanges) {
+  const PrefKeyInfo* zoom = FindPrefKey(MakeFourCharCode("pZoo"));
+  ASSERT_NE(zoom, nullptr);
+  const std::string opened = "/home/u/Documents/Shop.brantovale";
   auto inode = [] {
     struct stat info {};
     return stat(SettingsPath().c_str(), &info) == 0 ? info.st_ino : ino_t(0);
   };
-  auto run = [](const std::function<void(PreferencesBlock&)>& during) {
+  auto files = [] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(SettingsFolder())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto outside = [&](std::int16_t value) {
+    EditStore([&](CSettingsStore& store) {
+      store.SetValue(kKeyPath, zoom->name, SettingValue::Number(std::uint16_t(value)));
+      store.SetValue("Software\\Other", "kept", SettingValue::Text("yes"));
+    });
+  };
+  // One run of the program: load, what the run does, the save at exit (under a file size
+  // limit when fileLimit is set: the write fails midway).
+  auto run = [](const std::function<void(CGlobalPrefs&, PreferencesBlock&)>& during, rlim_t fileLimit = 0) {
     PreferencesStorage block;
     CGlobalPrefs* prefs = NewPrefs();
     prefs->Load(block);
-    during(block);
-    EXPECT_TRUE(prefs->Save());
+    during(*prefs, block);
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (fileLimit) {
+      struct rlimit small = saved;
+      small.rlim_cur = fileLimit;
+      EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    const bool ok = prefs->Save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
     prefs->Dispose();
+    return std::make_pair(ok, block);
   };
-  const FourCharCode zoom = MakeFourCharCode("pZoo");
-  const PrefKeyInfo* info = FindPrefKey(zoom);
-  ASSERT_NE(info, nullptr);
-  run([](PreferencesBlock&) {});  // a first run writes the defaults
-  const ino_t first = inode();
-  ASSERT_NE(first, ino_t(0));
-  run([](PreferencesBlock&) {});
-  EXPECT_EQ(inode(), first) << "nothing changed";
-  run([&](PreferencesBlock& block) { block.SetShort(info->offset, 13); });
-  const ino_t second = inode();
-  EXPECT_NE(second, first) << "the run changed a preference";
-  EXPECT_EQ(LoadBlock().Short(info->offset), 13);
-  // Another program changes the file between this run's load and its save: the save
-  // starts from the file as it is then, and this run's values win.
-  run([&](PreferencesBlock&) {
-    EditStore([&](CSettingsStore& store) {
-      store.SetValue(kKeyPath, info->name, SettingValue::Number(21));
-      store.SetValue("Software\\Other", "kept", SettingValue::Text("yes"));
-    });
-  });
-  EXPECT_EQ(LoadBlock().Short(info->offset), 13);
-  CSettingsStore after(SettingsPath());
-  ASSERT_EQ(after.Load(), 0);
-  ASSERT_NE(after.GetValue("Software\\Other", "kept"), nullptr);
-  // The same, with the file removed meanwhile: written again whole.
-  run([&](PreferencesBlock&) { fs::remove(SettingsPath()); });
-  EXPECT_EQ(LoadBlock().Short(info->offset), 13);
+  enum class Written { kNo, kYes, kWindowed };
+  struct Case {
+    const char* what;
+    std::function<void(CGlobalPrefs&, PreferencesBlock&)> during;
+    Written written;
+    std::int16_t zoomAfter;  // in the file after the run
+    bool otherKept = false;  // the outside program's own key
+    rlim_t fileLimit = 0;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](CGlobalPrefs&, PreferencesBlock&) {}, Written::kNo, 13},
+      {"one value changed", [&](CGlobalPrefs&, PreferencesBlock& block) { block.SetShort(zoom->offset, 14); },
+       Written::kYes, 14},
+      {"a process flag changed", [](CGlobalPrefs&, PreferencesBlock&) { gWhiteSidebars = !gWhiteSidebars; },
+       Written::kYes, 13},
+      {"a window's place changed beside them",
+       [](CGlobalPrefs& prefs, PreferencesBlock&) { prefs.PutShortResource(MakeFourCharCode("WPlc"), 3, 77); },
+       Written::kWindowed, 13},
+      {"a document opened (the recent list)",
+       [&](CGlobalPrefs&, PreferencesBlock&) { SaveRecentDocument(opened); }, Written::kWindowed, 13},
+      {"the file changed outside, nothing here", [&](CGlobalPrefs&, PreferencesBlock&) { outside(21); }, Written::kNo,
+       21, true},
+      {"the file changed outside and a value here",
+       [&](CGlobalPrefs&, PreferencesBlock& block) {
+         block.SetShort(zoom->offset, 14);
+         outside(21);
+       },
+       Written::kYes, 14, true},
+      {"the write fails midway", [&](CGlobalPrefs&, PreferencesBlock& block) { block.SetShort(zoom->offset, 14); },
+       Written::kNo, 13, false, 64},
+  };
+  InstallRecentDocumentsList();  // its entries live in the blob
+  for (bool headless : {true, false}) {
+    HeadlessFlag = headless;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (headless ? ", headless" : ", windowed"));
+      fs::remove_all(SettingsFolder());
+      RemoveRecentDocument(opened);
+      gWhiteSidebars = false;
+      // A first run writes the defaults (and, windowed, the document it opened).
+      ASSERT_TRUE(run([](CGlobalPrefs&, PreferencesBlock&) {
+                    SaveRecentDocument("/home/u/Documents/Earlier.brantovale");
+                  }).first);
+      ASSERT_TRUE(run([&](CGlobalPrefs&, PreferencesBlock& block) { block.SetShort(zoom->offset, 13); }).first);
+      const ino_t before = inode();
+      const std::vector<std::string> filesBefore = files();
+      ino_t beforeSave = before;  // the outside program's rewrite is a new file too
+      const auto [ok, block] = run(
+          [&](CGlobalPrefs& prefs, PreferencesBlock& b) {
+            c.during(prefs, b);
+            beforeSave = inode();
+          },
+          c.fileLimit);
+      const bool written = c.written == Written::kYes || (c.written == Written::kWindowed && !headless);
+      EXPECT_EQ(beforeSave != before, c.otherKept);
+      EXPECT_EQ(ok, c.fileLimit == 0);
+      EXPECT_EQ(inode() != beforeSave, written);
+      EXPECT_EQ(files(), filesBefore) << "no new file is left beside the settings";
+      const PreferencesStorage reread = LoadBlock();
+      EXPECT_EQ(reread.Short(zoom->offset), c.zoomAfter);
+      if (written) EXPECT_TRUE(reread == block) << "saved whole";
+      CSettingsStore after(SettingsPath());
+      ASSERT_EQ(after.Load(), 0);
+      EXPECT_EQ(after.GetValue("Software\\Other", "kept") != nullptr, c.otherKept);
+    }
+  }
+  ResetProcessState();
+  StartNumFormatter();
 }
 
 // The acceptance of the settings file: every key the table reads and writes comes back,
