@@ -160,9 +160,12 @@ class CReplaceRun {
   // Stores the value into the current record (or companion record).
   std::int32_t Store(Str255 text) {
     CRecord& owner = mCompanionField ? *mCompanion : *mRecord;
-    if (!MayReplace(*mDef, mField, mQuiet) || !TakesValue(owner, *mDef, mField, !mCompanionField, text)) {
+    if (!MayReplace(*mDef, mField, mQuiet)) {
+      // A script answers the count written; the log says why it is none.
+      if (mQuiet) LogMessage("[ERROR] Replace may not change the %s field", PStrToString(mDef->name).c_str());
       return Refuse(PStrToString(text));
     }
+    if (!TakesValue(owner, *mDef, mField, !mCompanionField, text)) return Refuse(PStrToString(text));
     if (!InRange(*mDef, text)) return Stop(PStrToString(text), 4, kValueNotAllowedAlert, kReplaceNumberRange);
     StSharedRecordLock lock(owner);
     if (!lock.Held()) return Locked();
