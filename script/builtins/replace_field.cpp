@@ -11,6 +11,7 @@
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
+#include "records/field_range.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/record_services.h"
@@ -20,7 +21,6 @@
 #include "script/record_evaluation.h"
 #include "selection/compiled_expression.h"
 #include "selection/record_field_names.h"
-#include "storage/field_codec.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 
@@ -66,14 +66,6 @@ bool TakesValue(CRecord& owner, const FieldDescriptor& def, std::int16_t field, 
     if (value[i] == '\n' || value[i] == '\r') value[i] = kLineSeparator;
   }
   return true;
-}
-
-// Whether a whole-number field's range holds the number of the text: its scan keeps only
-// the low bits of any other (32768 in a signed short would read back as -32768).
-bool InRange(const FieldDescriptor& def, ConstStr255Param text) {
-  if (def.type != kLongField && def.type != kShortField && def.type != kByteField) return true;
-  unsigned char scratch[4];
-  return schm_scan(def, text, scratch);
 }
 
 // The run's state: the copy, its record and the companion's, the names the expression
@@ -166,7 +158,7 @@ class CReplaceRun {
       return Refuse(PStrToString(text));
     }
     if (!TakesValue(owner, *mDef, mField, !mCompanionField, text)) return Refuse(PStrToString(text));
-    if (!InRange(*mDef, text)) return Stop(PStrToString(text), 4, kValueNotAllowedAlert, kReplaceNumberRange);
+    if (!FieldRangeHolds(*mDef, text)) return Stop(PStrToString(text), 4, kValueNotAllowedAlert, kReplaceNumberRange);
     StSharedRecordLock lock(owner);
     if (!lock.Held()) return Locked();
     OSErr error = noErr;
