@@ -118,6 +118,22 @@ TEST_F(ImportProductsTest, OneBadLineWritesNothing) {
   }
 }
 
+// A whole number is taken to its field's edge; one past it refuses the line by the field's
+// name, where the field kept the number's low bits (40000 days read back as -25536).
+TEST_F(ImportProductsTest, ANumberBeyondItsFieldsRangeRefusesTheLine) {
+  using namespace ProductFields;
+  const CMapList map = MapOf(kProductTable, {Code, Type, SalesAcct, LeadTimeDays});
+  const std::string header = "Code\tType\tSales\tLead\n";
+  ASSERT_TRUE(Import<CImportProd>(map, header + "SOON\tP\t4000\t32767\n"));
+  Owned<CRecord> soon = Item("SOON");
+  ASSERT_TRUE(soon);
+  EXPECT_EQ(RawField16(*soon, LeadTimeDays), 32767);
+  gMessages.clear();
+  EXPECT_FALSE(Import<CImportProd>(map, header + "LATE\tP\t4000\t40000\n"));
+  EXPECT_TRUE(Logged("Line 1: Bad field type (LeadTimeDays).")) << (gMessages.empty() ? "" : gMessages.front());
+  EXPECT_FALSE(Item("LATE"));
+}
+
 // The shared import operation takes items by table name through the default Products map
 // (its columns in order: code, supplier, supplier's code, description ... conversion
 // factor 34th, type 38th).

@@ -11,9 +11,11 @@
 #include "foundation/encodings.h"
 #include "foundation/log.h"
 #include "foundation/message_texts.h"
+#include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/progress.h"
+#include "records/field_range.h"
 #include "records/name.h"
 #include "records/privileges.h"
 #include "records/record.h"
@@ -262,8 +264,10 @@ bool CImport::RunPass(std::int32_t& errors) {
 std::int32_t CImport::ImportLine() {
   ClearRecord();
   const std::vector<CMapEntry>& entries = mMap.entries;
+  mColumnRefused = false;
   for (std::size_t n = 0; n < entries.size(); ++n)
     if (entries[n].kind == kMapFromColumn) MapColumn(std::int32_t(n + 1), entries[n]);
+  if (mColumnRefused) return 1;
   mExisting = FindExisting();
   auto applies = [this](const CMapEntry& entry) { return !mExisting || entry.force != 0; };
   for (const CMapEntry& entry : entries) {
@@ -375,6 +379,13 @@ void CImport::MapColumn(std::int32_t column, const CMapEntry& entry) {
     Str255 text;
     mScanner->GetField(column, text, (field.flags & kFieldMultiLine) != 0);
     FitToField(text, entry.table, entry.field);
+    if (!FieldRangeHolds(field, text)) {
+      // The field would keep only the number's low bits: the line is refused instead.
+      ParamText(nullptr, nullptr, nullptr, field.name);
+      ReportError(mLine, kMsgBadNumber);
+      mColumnRefused = true;
+      return;
+    }
     mRecord->Stash(entry.field, text);
   }
   NoteAssigned(entry.field);

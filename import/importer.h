@@ -60,6 +60,7 @@ constexpr std::int16_t kMsgUseValueError = 87;
 constexpr std::int16_t kMsgFieldNotImportable = 98;
 constexpr std::int16_t kMsgCodeTooLong = 64;
 constexpr std::int16_t kMsgCodeHadBlanks = 65;
+constexpr std::int16_t kMsgBadNumber = 16;  // "Bad field type (^3)." of a number beyond its field's range
 // More errors than this end a run.
 constexpr std::int32_t kImportErrorLimit = 1000;
 // Column identifiers "_1" to "_199".
@@ -201,6 +202,7 @@ class CImport : public CObject {
   std::uint32_t mLine = 0;
   std::uint32_t mLineStart = 0, mLineEnd = 0;  // the current line's bytes in the source
   bool mDependencyError = false;
+  bool mColumnRefused = false;  // a column of the current line held a number its field cannot
   bool mExisting = false;  // the current line updates an existing record
   std::int32_t mLockedOut = 0;  // records left unchanged because another user held them
   std::uint32_t mLastSequence = 0;

@@ -303,8 +303,10 @@ void CAccountForm::ItemHit(std::int16_t item) {
       break;
     case kHeadingOnly:
       if (IsSet(kHeadingOnly)) {
-        const std::string refusal = HeadingOnlyRefusal(ShortText(*record, AccountFields::Code),
-                                                       RawField16(*record, AccountFields::System));
+        // A new account has no stored code yet: the one typed is the account's.
+        std::string code = ShortText(*record, AccountFields::Code);
+        if (code.empty()) code = GetTextString(kCode);
+        const std::string refusal = HeadingOnlyRefusal(code, RawField16(*record, AccountFields::System));
         if (!refusal.empty()) {
           SetChecked(kHeadingOnly, false);
           SetTextString(kWarn, refusal);

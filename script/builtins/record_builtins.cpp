@@ -191,11 +191,13 @@ void IntrinsicReplaceField(CParser* parser, ParameterArray* parameters, ScriptVa
   }
   if (!TextArgument(parser, parameters, 2, expression)) return;
   // Quiet: a field that may not be replaced, or a refused value, changes nothing more and
-  // answers the count written; only a failing expression is an error.
+  // answers the count written; a failing expression, or a whole number beyond the field's
+  // range, is an error.
   std::int32_t changed = 0;
   const std::int32_t outcome = ReplaceFieldInSelection(field, CutUTF8(expression, kBookArgumentMax), *selection,
                                                        subRecords, true, &changed, parser->mNames);
   if (outcome == kReplaceBadExpression) return ReportError(parser, kErrBadEmbeddedExpression);
+  if (outcome == kReplaceNumberRange) return ReportError(parser, kErrNumberRange);
   result->SetNumber(changed);
 }
 

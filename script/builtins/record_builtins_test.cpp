@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "documents/transaction_attachments.h"
@@ -102,6 +103,60 @@ TEST_F(RecordBuiltinsTest, ReplaceFieldChangesOnlyWhatTheFieldAllows) {
   EXPECT_EQ(Shown("ReplaceField(\"Name.SequenceNumber\", \"1\", \"7\")"), "0");
   SetSupportDebugMode(false);
   EXPECT_EQ(Shown("Lookup(\"CDE\", \"Name.DebtorTerms\")"), "99");
+}
+
+// A whole number is stored as given anywhere in its field's range, signed or unsigned by the
+// schema, at both edges; one past an edge is "Number out of range" and the field keeps what
+// it held, where only the number's low bits were stored (32768 in a signed short read back
+// as -32768, and a heading account's flags came out wrong). The support debug mode opens the
+// fields the schema keeps from scripts, among them Account.Flags. No table has an unsigned
+// byte or short; the codec's own tests read those kinds' edges.
+TEST_F(RecordBuiltinsTest, ReplaceFieldKeepsWholeNumbersInTheFieldsRange) {
+  book_test::AddTransaction("T1", 201, {});
+  OwnedRecord account = NewRecordOnSelection(kAccountTable);
+  account->Clear();
+  book_test::SetText(*account, AccountFields::Code, "1100");
+  ASSERT_EQ(account->Write(), noErr);
+  struct Case {
+    const char* field;
+    const char* search;
+    const char* value;
+    bool fits;
+  };
+  // Each refused number's low bits differ from what the field holds before it.
+  const Case cases[] = {
+      {"Account.ManualChequeNumDigits", "Code = `1100`", "-128", true},  // signed byte
+      {"Account.ManualChequeNumDigits", "Code = `1100`", "127", true},
+      {"Account.ManualChequeNumDigits", "Code = `1100`", "128", false},
+      {"Account.ManualChequeNumDigits", "Code = `1100`", "0", true},
+      {"Account.ManualChequeNumDigits", "Code = `1100`", "-129", false},
+      {"Account.Flags", "Code = `1100`", "-32768", true},  // signed short
+      {"Account.Flags", "Code = `1100`", "32767", true},
+      {"Account.Flags", "Code = `1100`", "32768", false},
+      {"Account.Flags", "Code = `1100`", "0", true},
+      {"Account.Flags", "Code = `1100`", "-32769", false},
+      {"Name.CreditLimit", "Code = `ABC`", "-2147483648", true},  // signed long
+      {"Name.CreditLimit", "Code = `ABC`", "2147483647", true},
+      {"Name.CreditLimit", "Code = `ABC`", "2147483648", false},
+      {"Transaction.BankJNSeq", "OurRef = `T1`", "4294967295", true},  // unsigned long
+      {"Transaction.BankJNSeq", "OurRef = `T1`", "4294967296", false},
+      {"Transaction.BankJNSeq", "OurRef = `T1`", "0", true},
+      {"Transaction.BankJNSeq", "OurRef = `T1`", "-1", false},
+  };
+  SetSupportDebugMode(true);
+  std::map<std::string, std::string> held;
+  for (const Case& c : cases) {
+    const std::string replace = std::string("ReplaceField(\"") + c.field + "\", \"" + c.search + "\", \"" + c.value + "\")";
+    const std::string read = std::string("Find(\"") + c.field + "\", \"" + c.search + "\", 1, \",\")";
+    if (c.fits) {
+      EXPECT_EQ(Shown(replace), "1") << replace;
+      held[c.field] = c.value;
+    } else {
+      EXPECT_EQ(Error(replace), kErrNumberRange) << replace;
+    }
+    EXPECT_EQ(Shown(read), held[c.field]) << replace;
+  }
+  SetSupportDebugMode(false);
 }
 
 TEST_F(RecordBuiltinsTest, ReplaceFieldErrors) {

@@ -11,6 +11,7 @@
 #include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
+#include "records/field_range.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/record_services.h"
@@ -151,9 +152,13 @@ class CReplaceRun {
   // Stores the value into the current record (or companion record).
   std::int32_t Store(Str255 text) {
     CRecord& owner = mCompanionField ? *mCompanion : *mRecord;
-    if (!MayReplace(*mDef, mField, mQuiet) || !TakesValue(owner, *mDef, mField, !mCompanionField, text)) {
+    if (!MayReplace(*mDef, mField, mQuiet)) {
+      // A script answers the count written; the log says why it is none.
+      if (mQuiet) LogMessage("[ERROR] Replace may not change the %s field", PStrToString(mDef->name).c_str());
       return Refuse(PStrToString(text));
     }
+    if (!TakesValue(owner, *mDef, mField, !mCompanionField, text)) return Refuse(PStrToString(text));
+    if (!FieldRangeHolds(*mDef, text)) return Stop(PStrToString(text), 4, kValueNotAllowedAlert, kReplaceNumberRange);
     StSharedRecordLock lock(owner);
     if (!lock.Held()) return Locked();
     OSErr error = noErr;

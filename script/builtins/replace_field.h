@@ -20,6 +20,7 @@ constexpr std::int32_t kReplaceDeclined = -1;       // the user declined the con
 constexpr std::int32_t kReplaceSomeLocked = -2;     // done, but records other users hold were left
 constexpr std::int32_t kReplaceValueRefused = -3;   // stopped: the field may not be replaced, not
                                                     // with that value, or a record's write failed
+constexpr std::int32_t kReplaceNumberRange = 23;    // stopped: a whole number beyond the field's range
 constexpr std::int32_t kReplaceBadExpression = 30;  // stopped: the expression failed
 
 // A field of the companion table is given as its index in that table plus this.
@@ -33,7 +34,8 @@ constexpr std::int32_t kCompanionFieldFlag = 0x4000;
 // A MutableIf field takes only what the record's AcceptsFieldText accepts; a MultiLine
 // field of the record no control character but line feed, vertical tab and carriage return
 // (line feeds and carriage returns are stored as vertical tabs); any other field no byte
-// below 32. Unless quiet the user confirms first and is told of a refused value, a failed
+// below 32; a long, short or byte field no number beyond its range (signed or unsigned by
+// the schema), which the field would otherwise keep only the low bits of. Unless quiet the user confirms first and is told of a refused value, a failed
 // expression, a failed write or locked records. The expression reads the record's fields
 // (and, with withSubRecords, the companion's) under outerNames (null: the global names), with
 // side-effect built-ins refused. *changed (when given) receives the records written.
