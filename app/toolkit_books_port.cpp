@@ -14,6 +14,7 @@
 #include "documents/sounds.h"
 #include "foundation/memory.h"
 #include "foundation/num_formatter.h"
+#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/data/tables/privilege_numbers.h"
@@ -33,6 +34,8 @@
 #include "script/value_conversions.h"
 #include "storage/destination_file.h"
 #include "storage/file_spec.h"
+#include "storage/file_types.h"
+#include "storage/scratch_file.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/window_placement.h"
@@ -197,6 +200,19 @@ bool CProgramToolkitBooks::WriteDestinationFile(const std::string& path, std::st
   if (WriteWholeDestination(path, bytes) == noErr) return true;
   refusal = DestinationRefusal(path.c_str());
   return false;
+}
+
+std::uint32_t CProgramToolkitBooks::FileTypeOfPath(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+  return FileTypeFromExtension(path.substr(dot + 1));
+}
+
+std::string CProgramToolkitBooks::WriteTemporaryFile(const char* name, std::uint32_t type, const std::string& bytes) {
+  Owned<CXDataFile> file(MakeTempDataFile(name, type));
+  if (!file || file->WriteAllFromString(bytes) != noErr || file->Close() != noErr) return {};
+  return file->GetPath();
 }
 
 void CProgramToolkitBooks::PlaySound(std::int16_t sound) { PlaySoundEffect(sound); }

@@ -1,7 +1,8 @@
 // The program's answers to the window framework's and the controls' questions about the
 // books (ui/framework/toolkit_books.h): the open document's preferences, windows' places,
 // field validation rules and lists and history periods,
-// whether it is read-only, the recent documents, its sounds and privileges, and the script
+// whether it is read-only, the recent documents, its sounds and privileges, file types and
+// temporary files, and the script
 // language's formulas, names, stops and clicks.
 // The composition root installs it for every run.
 #pragma once
@@ -26,6 +27,8 @@ class CProgramToolkitBooks : public MToolkitBooks {
   std::vector<std::string> ValidationListItems(const std::string& list) override;
   bool ValidationExpressionHolds(const std::string& expression, const std::string& value) override;
   bool WriteDestinationFile(const std::string& path, std::string_view bytes, std::string& refusal) override;
+  std::uint32_t FileTypeOfPath(const std::string& path) override;
+  std::string WriteTemporaryFile(const char* name, std::uint32_t type, const std::string& bytes) override;
   void PlaySound(std::int16_t sound) override;
   bool IsScriptGlobal(const std::string& name) override;
   void AnsweredWithCtrlShift(bool held) override;

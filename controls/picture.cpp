@@ -8,7 +8,7 @@
 
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
 #include "platform/drawing/metafile.h"
 #include "platform/window/clipboard.h"
@@ -16,10 +16,6 @@
 #include "platform/window/device_context.h"
 #include "platform/window/resources.h"
 #include "platform/ui_port.h"
-#include "storage/file_spec.h"
-#include "storage/file_types.h"
-#include "storage/scratch_file.h"
-#include "storage/x_data_file.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/drop_target.h"
@@ -27,6 +23,7 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/gdi_drawing.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -51,12 +48,7 @@ bool FileExists(const std::string& path) {
   return static_cast<bool>(in);
 }
 
-FourCharCode TypeOfPath(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
-  return FileTypeFromExtension(path.substr(dot + 1));
-}
+FourCharCode TypeOfPath(const std::string& path) { return ToolkitBooks().FileTypeOfPath(path); }
 
 bool StartsWith(const std::string& bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && std::string_view(bytes).substr(0, prefix.size()) == prefix;
@@ -243,9 +235,7 @@ std::string ExportPictureToTempFile(CQTPicture& pane) {
   else if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF && static_cast<unsigned char>(data[1]) == 0xD8)
     type = 'JPEG';
   if (!type) return {};
-  Owned<CXDataFile> file(MakeTempDataFile("ExportPicture", type));
-  if (!file || file->WriteAllFromString(data) != noErr || file->Close() != noErr) return {};
-  return file->GetPath();
+  return ToolkitBooks().WriteTemporaryFile("ExportPicture", type, data);
 }
 
 // ---- CDraggablePicture ----
@@ -355,15 +345,15 @@ void CDraggablePicture::DoCommand(std::int32_t command, std::int32_t a, std::int
       return;
     case kImportImage: {
       const std::vector<FourCharCode> types = ImportTypes();
-      CFileSpec spec;
+      std::string path;
       Str255 prompt;
       CToPStr("Choose an image file", prompt, 255);
-      if (!AskOpenFile(spec, prompt, types.data(), static_cast<int>(types.size()))) return;
-      if (TypeOfPath(spec.GetPathString()) == 'PICT') {
-        TakeMetafileFile(spec.GetPathString());
+      if (!AskOpenPath(path, prompt, types.data(), static_cast<int>(types.size()))) return;
+      if (TypeOfPath(path) == 'PICT') {
+        TakeMetafileFile(path);
         return;
       }
-      SetImageFile(spec.GetPathString());
+      SetImageFile(path);
       Changed(true);
       return;
     }

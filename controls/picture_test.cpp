@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/toolkit_books_port.h"
 #include "controls/form_items.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
 #include "platform/drawing/metafile_test_util.h"
 #include "platform/window/drag_drop.h"
@@ -45,6 +46,7 @@ class PictureTest : public FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
+    InstallProgramToolkitBooks();  // the program knows file types and writes temporary files
     InstallFormItems();
     InstallPictureItems();
     InstallDropTargets(&drops);

@@ -7,7 +7,7 @@
 #include "documents/global.h"
 #include "documents/record_pictures.h"
 #include "foundation/log.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "platform/ui_port.h"
 #include "ui/framework/modal_forms.h"
 

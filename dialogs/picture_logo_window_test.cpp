@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 
 namespace {
 

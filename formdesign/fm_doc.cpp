@@ -35,7 +35,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/calculation_dialog.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "output/printer_chooser.h"
 #include "output/printers.h"
 #include "platform/ui_port.h"

@@ -32,7 +32,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/calculation_dialog.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "output/printers.h"
 #include "platform/ui_port.h"
 #include "platform/window/drag_drop.h"

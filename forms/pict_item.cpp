@@ -20,7 +20,7 @@
 #include "foundation/resource.h"
 #include "output/barcodes.h"
 #include "output/canvas.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
 #include "platform/drawing/metafile.h"
 #include "platform/embedded_resources.h"

@@ -4,7 +4,7 @@
 
 #include "controls/picture.h"
 #include "forms/layout_preview.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "ui/framework/form.h"
 
 void ShowLayoutPreview(CForm& form, std::int16_t item, const std::string& path) {

@@ -35,7 +35,7 @@
 #include "documents/transaction_attachments.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/str_case.h"
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "output/mail_sending.h"
 #include "output/spool_mail.h"
 #include "records/record.h"

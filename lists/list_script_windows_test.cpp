@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/toolkit_books_port.h"
 #include "controls/edit_text.h"
 #include "controls/picture.h"
 #include "controls/popup.h"
@@ -770,7 +771,8 @@ TEST_F(ListScriptWindowsTest, AScriptsListWindowKeepsItsColumnsColoursItsRowsAnd
 // A PNG file shown in a picture item saves as a new PNG file; "no_pic" empties the item,
 // which then saves nothing; an edit field is no picture.
 TEST_F(ListScriptWindowsTest, PictureItemsShowAndSavePictures) {
-  InstallPictureItems();  // as the composition root does
+  InstallPictureItems();         // as the composition root does
+  InstallProgramToolkitBooks();  // and the program's port, which writes the temporary files
   const std::string png = MakeScratchFolder() + "/dot.png";
   const std::string dot("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x04\x00\x00\x00\xb5\x1c\x0c\x02\x00\x00\x00\x0b\x49\x44\x41\x54\x78\xda\x63\x64\x60\x00\x00\x00\x06\x00\x02\x30\x81\xd0\x2f\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 68);
   std::ofstream(png, std::ios::binary) << dot;

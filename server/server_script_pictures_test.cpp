@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/toolkit_books_port.h"
 #include "controls/form_items.h"
 #include "controls/picture.h"
 #include "documents/picture_test_util.h"
@@ -47,6 +48,7 @@ class ServerScriptPicturesTest : public FrameworkTest {
     InstallFormItems();
     InstallPictureItems();
     InstallListScriptWindows();
+    InstallProgramToolkitBooks();  // the program's port writes the saved pictures' files
   }
   void TearDown() override {
     SetPicturePaneMaker(nullptr);

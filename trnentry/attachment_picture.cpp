@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/resources.h"
 #include "ui/framework/form.h"

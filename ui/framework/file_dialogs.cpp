@@ -245,6 +245,13 @@ bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* t
   return spec.SetPath(chosen->c_str());
 }
 
+bool AskOpenPath(std::string& path, ConstStr255Param prompt, const FourCharCode* types, int count) {
+  CFileSpec spec;
+  if (!AskOpenFile(spec, prompt, types, count)) return false;
+  path = spec.GetPathString();
+  return true;
+}
+
 void InstallFileDialogs() {
   static const TextFileDialogs dialogs{&AskSaveFile, &AskOpenFile};
   SetTextFileDialogs(&dialogs);

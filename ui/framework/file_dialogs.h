@@ -33,6 +33,8 @@ bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
 bool AskSavePath(std::string& path, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
                  int count);
 bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count);
+// The open dialog answering a path: true with the path of the one file chosen.
+bool AskOpenPath(std::string& path, ConstStr255Param prompt, const FourCharCode* types, int count);
 // The folder chooser: starts in spec's folder when it names one; true with spec set to the
 // chosen folder (a path of at most 258 bytes).
 bool AskFolderDialog(CFileSpec& spec, ConstStr255Param prompt);

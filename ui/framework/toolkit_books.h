@@ -1,9 +1,10 @@
 // The books as the window framework and the controls ask for them: the few answers of the
 // open document (its preferences, its windows' places, its field checks, the names of its
 // history periods, whether it may be changed, the recent documents, the user's right to
-// formulas, writing a file a user named) and of the script language (a field's formula, a
-// global name, a script stopped, the clicks a script counts) that the toolkit needs
-// without including the books' folders. One port object, installed by the composition root
+// formulas), of the document files (writing a file a user named or a temporary one, the
+// type of a file by its name) and of the script language (a field's formula, a global name,
+// a script stopped, the clicks a script counts) that the toolkit needs without including
+// the books' folders. One port object, installed by the composition root
 // (app/toolkit_books_port.h); until then every answer is neutral, as with no document
 // open. Main thread.
 #pragma once
@@ -70,6 +71,12 @@ class MToolkitBooks {
     refusal.clear();
     return false;
   }
+  // The file type (storage's four characters) the file-type table gives a path's extension;
+  // 0 for a path without one or with one the table does not know.
+  virtual std::uint32_t FileTypeOfPath(const std::string&) { return 0; }
+  // Writes the bytes to a new temporary file of the type, named after name with the type's
+  // extension; its path, or "" when it could not be written.
+  virtual std::string WriteTemporaryFile(const char*, std::uint32_t, const std::string&) { return {}; }
   // Plays the sound effect of the number (a coach tip's).
   virtual void PlaySound(std::int16_t) {}
   // Whether the name is one of the script language's global names (or their parents').

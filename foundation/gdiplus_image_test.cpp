@@ -1,7 +1,7 @@
 // Picture compaction: small pictures stay as they are (the 9,999 / 10,000-byte edge), large
 // ones become the compact encoding at the resolution their size on the page needs, a PNG
 // with alpha stays a PNG, and a JPEG within its limit is left alone.
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 
 #include <gtest/gtest.h>
 

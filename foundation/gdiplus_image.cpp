@@ -1,4 +1,4 @@
-#include "output/gdiplus_image.h"
+#include "foundation/gdiplus_image.h"
 
 #include <algorithm>
 #include <cmath>
