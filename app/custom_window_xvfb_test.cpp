@@ -20,7 +20,7 @@
 #include "script/compiler/script_name_tables.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/custom_form.h"
-#include "ui/framework/form_script_windows.h"
+#include "lists/form_script_windows.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/sample_on_display_twin.h"

@@ -16,6 +16,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
+#include "lists/form_script_windows.h"
 #include "platform/tsv_table.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/owned_record.h"
@@ -227,6 +228,8 @@ bool CProgramToolkitBooks::IsScriptGlobal(const std::string& name) {
 void CProgramToolkitBooks::AnsweredWithCtrlShift(bool held) { StopRunningScriptOnCtrlShift(held); }
 
 void CProgramToolkitBooks::NoteClicks(std::int32_t count) { gLastClickCount = count; }
+
+void CProgramToolkitBooks::FormDisposed(const CForm* form) { ForgetScriptWindowReference(form); }
 
 void InstallProgramToolkitBooks() {
   static CProgramToolkitBooks books;

@@ -33,6 +33,7 @@ class CProgramToolkitBooks : public MToolkitBooks {
   bool IsScriptGlobal(const std::string& name) override;
   void AnsweredWithCtrlShift(bool held) override;
   void NoteClicks(std::int32_t count) override;
+  void FormDisposed(const CForm* form) override;
 };
 
 // The program's port, installed as the toolkit's.

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ui/framework/form_event_queries.h"
-#include "ui/framework/form_script_windows.h"
+#include "lists/form_script_windows.h"
 
 class CPane;
 

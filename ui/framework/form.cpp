@@ -1,7 +1,6 @@
 // CForm: building the window from its FORM definition (InitForm), the items' table, and
 // disposal. The protocol's operations are in form_protocol.cpp.
 #include "ui/framework/form.h"
-#include "ui/framework/form_script_windows.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/size_box.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/wait_cursor.h"
 
 bool gScriptHooksSuspended = false;
@@ -258,7 +258,7 @@ std::string CForm::ItemValueText(std::int16_t item) {
 
 void CForm::Dispose() {
   ForgetLiveForm(this);
-  ForgetScriptWindowReference(this);
+  ToolkitBooks().FormDisposed(this);
   if (dropTarget) {
     if (gDragDrop) gDragDrop->RevokeDragDrop(dropTarget->Window());
     delete dropTarget;

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/toolkit_books_port.h"
 #include "controls/border.h"
 #include "controls/form_items.h"
 #include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
 #include "foundation/failure.h"
 #include "foundation/helper_script.h"
+#include "lists/form_script_windows.h"
 #include "ui/framework/form.h"
-#include "ui/framework/form_script_windows.h"
 #include "ui/framework/form_toolbar.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -227,6 +228,7 @@ TEST(ListPaneKindTest, TheFormAndTheBitsChooseTheList) {
 TEST_F(FormBandsTest, ScriptReferencesNameLiveWindowsOnly) {
   static CFormScriptWindows framework;
   SetScriptWindows(&framework);
+  InstallProgramToolkitBooks();  // a disposed form's reference is dropped by the program's port
   MScriptWindows& windows = ScriptWindows();
   const ScriptHandle reference = windows.HandleForWindow(*form);
   ASSERT_NE(reference, 0u);

@@ -16,6 +16,8 @@
 
 // Where a window's placement record is kept: the open document's (or, with none, the
 // program's global preferences), or the global preferences always (the main window).
+class CForm;
+
 enum class PlacementStore { kDocument, kProgram };
 
 // A document of the File menu's Open Recent list: its path as kept (a server document's
@@ -86,6 +88,8 @@ class MToolkitBooks {
   virtual void AnsweredWithCtrlShift(bool) {}
   // A click of count clicks landed (what a script's Clicks() answers).
   virtual void NoteClicks(std::int32_t) {}
+  // The form is being disposed: a reference a script holds to it names no window after.
+  virtual void FormDisposed(const CForm*) {}
 };
 
 // The installed port, or the neutral one.

@@ -2,7 +2,7 @@
 // the headless host, holds the window as a reference: it reads the window's title and adds
 // a toolbar button whose click runs its handler; the reference names no window once the
 // window has closed.
-#include "ui/framework/form_script_windows.h"
+#include "lists/form_script_windows.h"
 
 #include <gtest/gtest.h>
 

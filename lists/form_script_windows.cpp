@@ -1,4 +1,4 @@
-#include "ui/framework/form_script_windows.h"
+#include "lists/form_script_windows.h"
 
 #include <map>
 

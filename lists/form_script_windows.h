@@ -1,4 +1,4 @@
-// The window framework's answers to scripts' window built-ins. A script holds a window as
+// The windows' answers to scripts' window built-ins. A script holds a window as
 // a reference: a 32-bit number handed out from a table of live windows, never the window's
 // address, so a reference kept after its window closed, or one a script made up, names no
 // window and the built-in answers its error. Windows are found among the desktop's open
