@@ -26,10 +26,13 @@ constexpr std::uint16_t kWritableFlags = kFieldMutable | kFieldScriptOnly;
 
 bool CCustomRecordForm::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* formOwner) {
   const auto* request = static_cast<RecordWindowRequest*>(requestParameter);
-  if (!request || !request->selection) return false;
-  definition = request->customDefinition;
-  if (definition.empty() && !FindCustomWindowDefinition(request->customForm, definition)) {
-    LogMessage("[ERROR] custom form not found");
+  definition = request ? request->customDefinition : std::string();
+  const bool found = request && request->selection &&
+                     (!definition.empty() || FindCustomWindowDefinition(request->customForm, definition));
+  if (!found) {
+    if (request && request->selection) LogMessage("[ERROR] custom form not found");
+    // Abandoned as a form that cannot be built is: no window remains, and nothing of it.
+    Dispose();
     return false;
   }
   mTable = request->selection->TableNumber();

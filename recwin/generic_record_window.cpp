@@ -24,7 +24,10 @@ constexpr std::int16_t kSlotField = 0, kSequenceField = 1, kLastModifiedField = 
 bool CRecForm::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* formOwner) {
   grid = nullptr;
   const auto* request = static_cast<RecordWindowRequest*>(requestParameter);
-  if (!request || !request->selection) return false;
+  if (!request || !request->selection) {
+    Dispose();  // abandoned as a form that cannot be built is
+    return false;
+  }
   mTable = request->selection->TableNumber();
   // A field-by-field edit of a record that the books keep in step with others (a ledger's
   // balances, a posted line, a stock count) would leave them out of balance.

@@ -274,9 +274,10 @@ TEST_F(GenericRecordWindowTest, ARecordAddedFromATablesListShowsInTheList) {
 }
 
 TEST_F(GenericRecordWindowTest, ARequestWithoutASelectionOpensNothing) {
+  // Refused as a form that cannot be built is: the window is disposed of, nothing left
+  // for the caller (the sanitized run finds a leak or a second disposal).
   auto* window = new CRecForm;
   EXPECT_FALSE(window->InitForm(kGenericRecordForm, nullptr, nullptr));
-  delete window;
 }
 
 }  // namespace
