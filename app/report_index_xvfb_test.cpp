@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/command_dispatch.h"
 #include "app/report_index_window.h"
@@ -15,6 +16,27 @@
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
+
+namespace {
+
+// Whether the window's picture stays the same for a second and a half (the report's preview,
+// a window inside the frame, drawn and the run over) within the time given.
+bool SettlesWithin(Window window, std::chrono::seconds within) {
+  std::unique_ptr<ImageSurface> before = Grab(window);
+  int still = 0;
+  return before && Within(within, [&] {
+    Pause(std::chrono::milliseconds(500));
+    std::unique_ptr<ImageSurface> now = Grab(window);
+    if (!now) return false;
+    const bool same = now->Width() == before->Width() && now->Height() == before->Height() &&
+                      Differing(*before, *now, Rect{0, 0, now->Width(), now->Height()}) == 0;
+    still = same ? still + 1 : 0;
+    before = std::move(now);
+    return still >= 3;
+  });
+}
+
+}  // namespace
 
 TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHostAndRunsAReport) {
   BV_REQUIRE_X_DISPLAY();
@@ -57,6 +79,9 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
   if (highlighted && highlighted->type != 0) {
     const std::string settings = "Settings for \"" + highlighted->name.substr(0, highlighted->name.rfind('.')) + "\"";
     EXPECT_TRUE(AcceptDisplayWindow(both, settings)) << settings;
+    // The report runs into its preview; File > Exit waits for it to be drawn (keys sent while
+    // a loaded machine is still running the report would go to the window as it comes).
+    EXPECT_TRUE(SettlesWithin(frame, std::chrono::seconds(60))) << "the preview never settled";
   }
   ASSERT_TRUE(ParkPointer(both));
   ExitSampleAndTwin(both);
