@@ -25,13 +25,15 @@ constexpr std::uint16_t kWritableFlags = kFieldMutable | kFieldScriptOnly;
 }  // namespace
 
 bool CCustomRecordForm::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* formOwner) {
+  // Abandoned as a form that cannot be built is: no window remains, and nothing of it.
   const auto* request = static_cast<RecordWindowRequest*>(requestParameter);
-  definition = request ? request->customDefinition : std::string();
-  const bool found = request && request->selection &&
-                     (!definition.empty() || FindCustomWindowDefinition(request->customForm, definition));
-  if (!found) {
-    if (request && request->selection) LogMessage("[ERROR] custom form not found");
-    // Abandoned as a form that cannot be built is: no window remains, and nothing of it.
+  if (!request || !request->selection) {
+    Dispose();
+    return false;
+  }
+  definition = request->customDefinition;
+  if (definition.empty() && !FindCustomWindowDefinition(request->customForm, definition)) {
+    LogMessage("[ERROR] custom form not found");
     Dispose();
     return false;
   }
