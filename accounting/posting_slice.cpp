@@ -29,6 +29,7 @@
 #include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "foundation/string_table.h"
 #include "records/detail.h"
@@ -49,8 +50,6 @@ namespace {
 
 using namespace posting_records;
 
-// Record images begin with a 16-byte header that field buffers leave out.
-constexpr double kMoneyEpsilon = 0.0001;
 constexpr double kQuantityEpsilon = 0.00005;
 constexpr std::uint32_t kForeignExcluded = 0x10000;
 constexpr std::uint32_t kSkipNameKindCheck = 0x1A;
@@ -278,7 +277,7 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
     return {};
   }
   const double net = line.RNet(checked.type);
-  if (std::fabs(quantity) >= kMoneyEpsilon && std::fabs(net) >= kMoneyEpsilon && (quantity > 0) != (net > 0)) {
+  if (std::fabs(quantity) >= kMoneyTolerance && std::fabs(net) >= kMoneyTolerance && (quantity > 0) != (net > 0)) {
     return {"The quantity and extension for an item in the transaction " + Quoted(checked.OurRef()) +
             " have different signs. The transaction can not be posted until this is corrected."};
   }
@@ -324,7 +323,7 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   const std::uint16_t type = checked.type;
   const bool carriesTotal = type == kTransCR || type == kTransCI || type == kTransCP || type == kTransDI;
   if (contraFound && (slice.plain || trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0) &&
-      std::fabs(contraAmount - gross) >= kMoneyEpsilon && carriesTotal) {
+      std::fabs(contraAmount - gross) >= kMoneyTolerance && carriesTotal) {
     return FaultyLine(checked.OurRef());
   }
   return {};
@@ -492,7 +491,7 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
       }
     }
   }
-  if (std::fabs(checked.debits - checked.credits) >= kMoneyEpsilon) {
+  if (std::fabs(checked.debits - checked.credits) >= kMoneyTolerance) {
     SRefusal refusal{"The transaction " + Quoted(checked.OurRef()) + " does not balance. It has not been posted."};
     LogMessage("[ERROR] %s", refusal.text.c_str());
     return refusal;
@@ -584,7 +583,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   // Type completion.
   std::string type = checked.typeText;
   if (checked.type == kTransCI || checked.type == kTransDI) {
-    type = type.substr(0, 2) + (std::fabs(trans.GetNumber(TransactionFields::Gross)) < kMoneyEpsilon ? "C" : "I");
+    type = type.substr(0, 2) + (std::fabs(trans.GetNumber(TransactionFields::Gross)) < kMoneyTolerance ? "C" : "I");
   } else if (type.size() == 3 && (checked.type == kTransCP || checked.type == kTransCR)) {
     if (type[2] == 'X') type[2] = 'D';
     if (type[2] == 'x') type[2] = 'C';
