@@ -21,6 +21,7 @@
 #include "selection/selection_engine.h"
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
+#include "storage/temp_folder.h"
 #include "storage/working_copy.h"
 
 namespace document_test {
@@ -39,6 +40,7 @@ class DocumentTest : public testing::Test {
     SetSessionJournal(true);
     folder = MakeScratchFolder();
     path = folder + "/Books.brantovale";
+    RemoveEarlierWorkingCopies();
   }
   void TearDown() override {
     CloseDocument(false);
@@ -68,6 +70,16 @@ class DocumentTest : public testing::Test {
   void NewClosed() {
     New();
     ASSERT_TRUE(CloseDocument(true));
+  }
+
+  // A child killed by an earlier test leaves its working copy in the process's private
+  // temporary folder, which an open removes once it is old enough (KillTemps): gone first,
+  // so that no count of copies a test takes changes while it runs.
+  static void RemoveEarlierWorkingCopies() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder(), ignored)) {
+      if (entry.path().filename().string().rfind(kWorkingCopyPrefix, 0) == 0) std::filesystem::remove(entry, ignored);
+    }
   }
 
   // The names in the private temporary folder that are working copies.
