@@ -336,7 +336,8 @@ class ProgramOnDisplayTest : public testing::Test {
   // File > Exit; the program ends cleanly.
   void ExitFromMenus(program_on_display::CRunningProgram& program, Window frame) {
     ASSERT_TRUE(program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-    Keys({"alt+f", "Up", "Return"});
+    // The menu's keys once its pop-up shows: under load keys sent before it went to the frame.
+    ASSERT_NO_FATAL_FAILURE(MenuKeys("alt+f", {"Up", "Return"}));
     EXPECT_EQ(program_on_display::WaitFor(program.pid, std::chrono::seconds(30)), 0);
     program.pid = 0;
   }

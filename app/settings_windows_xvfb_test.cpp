@@ -70,7 +70,7 @@ TEST_F(SettingsWindowsOnDisplayTest, CompanyDetailsAndDocumentPreferencesFromThe
 
   // File > Exit.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
-  Keys({"alt+f", "Up", "Return"});
+  MenuKeys("alt+f", {"Up", "Return"});
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
 
