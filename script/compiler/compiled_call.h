@@ -210,12 +210,15 @@ extern std::uint32_t gLastStopCheck;
 
 
 // Registers from first, kRegistersClearedWhole of them, set to all bytes 0 in 16-byte
-// stores (a frame's registers start on 16 bytes).
+// stores (a frame's registers start on 16 bytes). Written out store by store: a loop of
+// them is turned into a memset, which the compiler lays out as a string store whose start
+// costs more than the eight stores.
 [[gnu::always_inline]] inline void ClearWhole(ScriptValue* first) {
   using Block [[gnu::vector_size(16), gnu::may_alias]] = std::uint64_t;
-  static_assert(sizeof(ScriptValue) % sizeof(Block) == 0, "registers of whole blocks");
+  static_assert(kRegistersClearedWhole * sizeof(ScriptValue) == 8 * sizeof(Block), "four registers of two blocks");
   auto* block = reinterpret_cast<Block*>(first);
-  for (std::size_t i = 0; i < kRegistersClearedWhole * sizeof(ScriptValue) / sizeof(Block); ++i) block[i] = Block{};
+  block[0] = Block{}, block[1] = Block{}, block[2] = Block{}, block[3] = Block{};
+  block[4] = Block{}, block[5] = Block{}, block[6] = Block{}, block[7] = Block{};
 }
 
 // A slot made holding its parameter's argument, moved.
