@@ -82,8 +82,11 @@ struct CalleeCall {
   CFrameStack::Mark mark;
   CHandler* handler;
   SavedRun run;
-  CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
-             const CFrameStack::Mark& mark, char* storage, bool plain)
+  // Inline: made out of line, its arguments past the registers' go through the stack, and
+  // the mark stored there in halves and read back whole stalls every call.
+  [[gnu::always_inline]] CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent,
+                                    const ValueArguments& arguments, const CFrameStack::Mark& mark, char* storage,
+                                    bool plain)
       : mark(mark), handler(handler) {
     if (plain)
       MakePlainFrame(*handler->mCode, parent, arguments, storage, frame);
@@ -104,8 +107,9 @@ struct CalleeCall {
 // A callee's activation, on the frame stack before its frame (the call first, so that the
 // run's state goes before it); ended by End (its run finished or not), then destroyed.
 struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
-  CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
-                   const CFrameStack::Mark& mark, char* storage, ScriptValue* result, bool plain)
+  [[gnu::always_inline]] CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent,
+                                          const ValueArguments& arguments, const CFrameStack::Mark& mark,
+                                          char* storage, ScriptValue* result, bool plain)
       : CalleeCall(compiler, handler, parent, arguments, mark, storage, plain),
         Activation(compiler, *handler->mCode, frame, handler, result) {}
   // The call ended and the activation gone (its run's state restores the argument arrays).
