@@ -227,12 +227,12 @@ extern std::uint32_t gLastStopCheck;
   local.identifier = nullptr;
   local.name = name;
 }
-// The same for the arguments from the third to given (out of line: most calls pass at most
-// two, and their moves need nothing of this loop).
+// The same for the arguments from the fourth to given (out of line: most calls pass at most
+// three, and their moves need nothing of this loop).
 template <class Arguments>
 [[gnu::noinline]] void MoveLaterArguments(const ConstStr255Param* names, const Arguments& arguments, std::size_t given,
                                           FrameLocal* slots) {
-  for (std::size_t i = 2; i < given; ++i) MoveArgument(arguments[static_cast<std::int32_t>(i)], names[i], slots[i]);
+  for (std::size_t i = 3; i < given; ++i) MoveArgument(arguments[static_cast<std::int32_t>(i)], names[i], slots[i]);
 }
 
 // The first given slots of a frame made holding the arguments of the parameters that lead
@@ -241,11 +241,12 @@ template <class Arguments>
 [[gnu::always_inline]] inline void MoveLeadingArguments(const CHandlerCode& code, const Arguments& arguments,
                                                         std::size_t given, FrameLocal* slots) {
   const ConstStr255Param* const names = code.ParameterNames();
-  // The first two without a loop, and without a closure, which would be laid out on the
+  // The first three without a loop, and without a closure, which would be laid out on the
   // stack at every call.
   if (given > 0) MoveArgument(arguments[0], names[0], slots[0]);
   if (given > 1) MoveArgument(arguments[1], names[1], slots[1]);
-  if (given > 2) MoveLaterArguments(names, arguments, given, slots);
+  if (given > 2) MoveArgument(arguments[2], names[2], slots[2]);
+  if (given > 3) MoveLaterArguments(names, arguments, given, slots);
 }
 
 // A compiled call's frame made in storage (the code's frame bytes): its registers empty, each
