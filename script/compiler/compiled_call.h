@@ -221,6 +221,18 @@ extern std::uint32_t gLastStopCheck;
   block[4] = Block{}, block[5] = Block{}, block[6] = Block{}, block[7] = Block{};
 }
 
+// A frame's registers emptied: one or two blocks of kRegistersClearedWhole in place (the
+// frame has room for them), more by memset.
+[[gnu::always_inline]] inline void ClearRegisters(ScriptValue* first, std::size_t registers) {
+  ClearWhole(first);
+  if (registers <= static_cast<std::size_t>(kRegistersClearedWhole)) return;
+  if (registers <= static_cast<std::size_t>(kRegistersClearedInTwo))
+    ClearWhole(first + kRegistersClearedWhole);
+  else
+    std::memset(static_cast<void*>(first + kRegistersClearedWhole), 0,
+                (registers - kRegistersClearedWhole) * sizeof(ScriptValue));
+}
+
 // A slot made holding its parameter's argument, moved.
 [[gnu::always_inline]] inline void MoveArgument(ScriptValue& argument, ConstStr255Param name, FrameLocal& local) {
   argument.HandOver(local.value);
@@ -258,11 +270,8 @@ template <class Arguments>
   frame.slots = reinterpret_cast<FrameLocal*>(storage);
   frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
   // All bytes 0 is the empty value; a few registers are cleared with the frame's room
-  // after them as one block of fixed size.
-  if (registers <= static_cast<std::size_t>(kRegistersClearedWhole))
-    ClearWhole(frame.registers);
-  else
-    std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
+  // after them as blocks of fixed size.
+  ClearRegisters(frame.registers, registers);
   frame.parent = parent;
   // Parameters that lead the slots: each slot made holding its argument, moved.
   const std::size_t parameters = code.LeadingParameters();
