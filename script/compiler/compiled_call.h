@@ -130,6 +130,17 @@ class StCallFrame {
   [[gnu::always_inline]] static void Leave(CHandler* handler, CCompiler* compiler) {
     gReturnedTo = --gFrameTop;
     if (gFrameTop < 0) [[unlikely]] EndScriptProgress();  // the busy stretch ends with the outermost call
+    LeaveHandler(handler, compiler);
+  }
+  // The same for a call with a caller's frame below it (never the outermost).
+  [[gnu::always_inline]] static void LeaveNested(CHandler* handler, CCompiler* compiler) {
+    gReturnedTo = --gFrameTop;
+    LeaveHandler(handler, compiler);
+  }
+
+ private:
+  // The handler's progress message and its compiler's pending error cleared as its call ends.
+  [[gnu::always_inline]] static void LeaveHandler(CHandler* handler, CCompiler* compiler) {
     if (compiler->mProgressHandler == handler) {
       compiler->mProgressMessage[0] = 0;
       compiler->mProgressHandler = nullptr;
@@ -137,7 +148,6 @@ class StCallFrame {
     if (compiler->mError != kScriptNoError) compiler->mError = kScriptNoError;  // (most calls: no store)
   }
 
- private:
   CHandler* mHandler;
   CCompiler* mCompiler;
 };
