@@ -271,18 +271,22 @@ template <class Arguments>
   if (given > 3) MoveLaterArguments(names, arguments, given, slots);
 }
 
-// A compiled call's frame made in storage (the code's frame bytes): its registers empty, each
-// local absent but the parameters, which hold their arguments (moved).
+// The frame of code in storage (the code's frame bytes) below parent, its contents not yet
+// made: made whole where it is declared, so that no field is stored twice.
+[[gnu::always_inline]] inline HandlerFrame FrameIn(const CHandlerCode& code, CNameTable* parent, char* storage) {
+  return HandlerFrame{reinterpret_cast<FrameLocal*>(storage),
+                      reinterpret_cast<ScriptValue*>(storage + code.RegistersAt()), parent};
+}
+
+// A compiled call's frame (FrameIn) made: its registers empty, each local absent but the
+// parameters, which hold their arguments (moved).
 template <class Arguments>
-[[gnu::always_inline]] inline void MakeFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments,
-                                             char* storage, HandlerFrame& frame) {
+[[gnu::always_inline]] inline void MakeFrame(const CHandlerCode& code, const Arguments& arguments,
+                                             HandlerFrame& frame) {
   const auto registers = static_cast<std::size_t>(code.RegisterCount());
-  frame.slots = reinterpret_cast<FrameLocal*>(storage);
-  frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
   // All bytes 0 is the empty value; a few registers are cleared with the frame's room
   // after them as blocks of fixed size.
   ClearRegisters(frame.registers, registers);
-  frame.parent = parent;
   // Parameters that lead the slots: each slot made holding its argument, moved.
   const std::size_t parameters = code.LeadingParameters();
   const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
@@ -308,12 +312,9 @@ template <class Arguments>
 
 // The same for a plain frame (CHandlerCode::PlainFrame) given one argument for each
 // parameter: its registers cleared whole, its slots the parameters.
-[[gnu::always_inline]] inline void MakePlainFrame(const CHandlerCode& code, CNameTable* parent,
-                                                  const ValueArguments& arguments, char* storage, HandlerFrame& frame) {
-  frame.slots = reinterpret_cast<FrameLocal*>(storage);
-  frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
+[[gnu::always_inline]] inline void MakePlainFrame(const CHandlerCode& code, const ValueArguments& arguments,
+                                                  HandlerFrame& frame) {
   ClearWhole(frame.registers);
-  frame.parent = parent;
   MoveLeadingArguments(code, arguments, static_cast<std::size_t>(arguments.count), frame.slots);
 }
 
@@ -361,7 +362,8 @@ class StCompiledFrame {
   template <class Arguments>
   [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
       : mCode(code), mMark(gFrameStack.Top()) {
-    MakeFrame(code, parent, arguments, static_cast<char*>(gFrameStack.Push(Bytes(code))), frame);
+    frame = FrameIn(code, parent, static_cast<char*>(gFrameStack.Push(Bytes(code))));
+    MakeFrame(code, arguments, frame);
   }
   [[gnu::always_inline]] ~StCompiledFrame() {
     EndFrame(mCode, frame, finished);

@@ -90,11 +90,11 @@ struct CalleeCall {
   [[gnu::always_inline]] CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent,
                                     const ValueArguments& arguments, const CFrameStack::Mark& mark, char* storage,
                                     bool plain)
-      : mark(mark), handler(handler) {
+      : frame(FrameIn(*handler->mCode, parent, storage)), mark(mark), handler(handler) {
     if (plain)
-      MakePlainFrame(*handler->mCode, parent, arguments, storage, frame);
+      MakePlainFrame(*handler->mCode, arguments, frame);
     else
-      MakeFrame(*handler->mCode, parent, arguments, storage, frame);
+      MakeFrame(*handler->mCode, arguments, frame);
     StCallFrame::Enter(handler);
     run = SavedRun::Enter(compiler, parent);
   }
