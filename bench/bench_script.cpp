@@ -205,6 +205,51 @@ const Program kPrograms[] = {
      " foreach i in (1, n)\n  let s += d[\"key\" + i]\n endfor\n return s\nend\n",
      "function run(n) local d = {} for i = 1, n do d['key' .. i] = i end local s = 0 "
      "for i = 1, n do s = s + d['key' .. i] end return s end"},
+    // Quicksort of n / 20 scrambled numbers in place, the array shared by the recursion.
+    {"quicksort",
+     "on qsort(a, lo, hi)\n if lo >= hi\n  return 0\n endif\n let p = a[Int((lo + hi) / 2)]\n let i = lo\n"
+     " let j = hi\n while i <= j\n  while a[i] < p\n   let i += 1\n  endwhile\n  while a[j] > p\n   let j = j - 1\n"
+     "  endwhile\n  if i <= j\n   let t = a[i]\n   let a[i] = a[j]\n   let a[j] = t\n   let i += 1\n   let j = j - 1\n"
+     "  endif\n endwhile\n qsort(a, lo, j)\n qsort(a, i, hi)\n return 0\nend\n"
+     "on run(n)\n let m = Int(n / 20)\n let a = CreateArray()\n foreach i in (1, m)\n  let a[i] = Mod(i * 7919, 10007)\n"
+     " endfor\n qsort(a, 1, m)\n let s = 0\n foreach i in (2, m)\n  if a[i - 1] <= a[i]\n   let s += 1\n  endif\n"
+     " endfor\n return s * 100000 + a[1] + a[m]\nend\n",
+     "local function qsort(a, lo, hi) if lo >= hi then return 0 end local p = a[(lo + hi) // 2] local i, j = lo, hi "
+     "while i <= j do while a[i] < p do i = i + 1 end while a[j] > p do j = j - 1 end "
+     "if i <= j then a[i], a[j] = a[j], a[i] i = i + 1 j = j - 1 end end qsort(a, lo, j) qsort(a, i, hi) return 0 end "
+     "function run(n) local m = n // 20 local a = {} for i = 1, m do a[i] = i * 7919 % 10007 end qsort(a, 1, m) "
+     "local s = 0 for i = 2, m do if a[i - 1] <= a[i] then s = s + 1 end end return s * 100000 + a[1] + a[m] end"},
+    // Euclid's greatest common divisor by recursion, of n / 4 pairs.
+    {"greatest common divisor",
+     "on gcd(a, b)\n if b = 0\n  return a\n endif\n return gcd(b, Mod(a, b))\nend\n"
+     "on run(n)\n let s = 0\n foreach i in (1, Int(n / 4))\n  let s += gcd(i * 7 + 3, 1000 + Mod(i, 97))\n endfor\n"
+     " return s\nend\n",
+     "local function gcd(a, b) if b == 0 then return a end return gcd(b, a % b) end "
+     "function run(n) local s = 0 for i = 1, n // 4 do s = s + gcd(i * 7 + 3, 1000 + i % 97) end return s end"},
+    // Each of ten words counted into a dictionary by name, n / 10 times, then read back.
+    {"word counts",
+     "on run(n)\n let words = \"apple,pear,plum,fig,kiwi,lime,date,sloe,yuzu,quince\"\n let counts = CreateArray()\n"
+     " foreach r in (1, Int(n / 10))\n  foreach w in text words\n   let counts[w] += r\n  endfor\n endfor\n"
+     " let s = 0\n foreach k in array counts\n  let s += counts[k] * Length(k)\n endfor\n return s\nend\n",
+     "function run(n) local words = 'apple,pear,plum,fig,kiwi,lime,date,sloe,yuzu,quince' local counts = {} "
+     "for r = 1, n // 10 do for w in string.gmatch(words, '[^,]+') do counts[w] = (counts[w] or 0) + r end end "
+     "local s = 0 for k, v in pairs(counts) do s = s + v * #k end return s end"},
+    // A line of text joined from literals, numbers and a built-in's result, n / 4 of them.
+    {"line building",
+     "on run(n)\n let total = 0\n foreach i in (1, Int(n / 4))\n"
+     "  let line = \"INV\" + Mod(i, 1000) + \" \" + Upper(\"net\") + \":\" + i * 3\n  let total += Length(line)\n"
+     " endfor\n return total\nend\n",
+     "function run(n) local total = 0 for i = 1, n // 4 do "
+     "local line = 'INV' .. (i % 1000) .. ' ' .. string.upper('net') .. ':' .. (i * 3) total = total + #line end "
+     "return total end"},
+    // The books' transactions totalled by their type into a dictionary, n / 10 read in all.
+    {"totals by type",
+     "on run(n)\n let totals = CreateArray()\n foreach r in (1, Int(n / 10 / CountOf) + 1)\n"
+     "  foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n   let totals[t.Type] += t.Gross\n"
+     "  endfor\n endfor\n return totals[\"SI\"] * 3 + totals[\"PI\"] * 2 + totals[\"JN\"]\nend\n",
+     "function run(n) local totals = {} for r = 1, n // 10 // CountOf + 1 do for _, t in ipairs(Books) do "
+     "totals[t.Type] = (totals[t.Type] or 0) + t.Gross end end "
+     "return totals['SI'] * 3 + totals['PI'] * 2 + totals['JN'] end"},
 };
 constexpr int kProgramCount = int(sizeof kPrograms / sizeof kPrograms[0]);
 

@@ -130,6 +130,17 @@ class StCallFrame {
   [[gnu::always_inline]] static void Leave(CHandler* handler, CCompiler* compiler) {
     gReturnedTo = --gFrameTop;
     if (gFrameTop < 0) [[unlikely]] EndScriptProgress();  // the busy stretch ends with the outermost call
+    LeaveHandler(handler, compiler);
+  }
+  // The same for a call with a caller's frame below it (never the outermost).
+  [[gnu::always_inline]] static void LeaveNested(CHandler* handler, CCompiler* compiler) {
+    gReturnedTo = --gFrameTop;
+    LeaveHandler(handler, compiler);
+  }
+
+ private:
+  // The handler's progress message and its compiler's pending error cleared as its call ends.
+  [[gnu::always_inline]] static void LeaveHandler(CHandler* handler, CCompiler* compiler) {
     if (compiler->mProgressHandler == handler) {
       compiler->mProgressMessage[0] = 0;
       compiler->mProgressHandler = nullptr;
@@ -137,7 +148,6 @@ class StCallFrame {
     if (compiler->mError != kScriptNoError) compiler->mError = kScriptNoError;  // (most calls: no store)
   }
 
- private:
   CHandler* mHandler;
   CCompiler* mCompiler;
 };
@@ -210,12 +220,27 @@ extern std::uint32_t gLastStopCheck;
 
 
 // Registers from first, kRegistersClearedWhole of them, set to all bytes 0 in 16-byte
-// stores (a frame's registers start on 16 bytes).
+// stores (a frame's registers start on 16 bytes). Written out store by store: a loop of
+// them is turned into a memset, which the compiler lays out as a string store whose start
+// costs more than the eight stores.
 [[gnu::always_inline]] inline void ClearWhole(ScriptValue* first) {
   using Block [[gnu::vector_size(16), gnu::may_alias]] = std::uint64_t;
-  static_assert(sizeof(ScriptValue) % sizeof(Block) == 0, "registers of whole blocks");
+  static_assert(kRegistersClearedWhole * sizeof(ScriptValue) == 8 * sizeof(Block), "four registers of two blocks");
   auto* block = reinterpret_cast<Block*>(first);
-  for (std::size_t i = 0; i < kRegistersClearedWhole * sizeof(ScriptValue) / sizeof(Block); ++i) block[i] = Block{};
+  block[0] = Block{}, block[1] = Block{}, block[2] = Block{}, block[3] = Block{};
+  block[4] = Block{}, block[5] = Block{}, block[6] = Block{}, block[7] = Block{};
+}
+
+// A frame's registers emptied: one or two blocks of kRegistersClearedWhole in place (the
+// frame has room for them), more by memset.
+[[gnu::always_inline]] inline void ClearRegisters(ScriptValue* first, std::size_t registers) {
+  ClearWhole(first);
+  if (registers <= static_cast<std::size_t>(kRegistersClearedWhole)) return;
+  if (registers <= static_cast<std::size_t>(kRegistersClearedInTwo))
+    ClearWhole(first + kRegistersClearedWhole);
+  else
+    std::memset(static_cast<void*>(first + kRegistersClearedWhole), 0,
+                (registers - kRegistersClearedWhole) * sizeof(ScriptValue));
 }
 
 // A slot made holding its parameter's argument, moved.
@@ -224,12 +249,12 @@ extern std::uint32_t gLastStopCheck;
   local.identifier = nullptr;
   local.name = name;
 }
-// The same for the arguments from the third to given (out of line: most calls pass at most
-// two, and their moves need nothing of this loop).
+// The same for the arguments from the fourth to given (out of line: most calls pass at most
+// three, and their moves need nothing of this loop).
 template <class Arguments>
 [[gnu::noinline]] void MoveLaterArguments(const ConstStr255Param* names, const Arguments& arguments, std::size_t given,
                                           FrameLocal* slots) {
-  for (std::size_t i = 2; i < given; ++i) MoveArgument(arguments[static_cast<std::int32_t>(i)], names[i], slots[i]);
+  for (std::size_t i = 3; i < given; ++i) MoveArgument(arguments[static_cast<std::int32_t>(i)], names[i], slots[i]);
 }
 
 // The first given slots of a frame made holding the arguments of the parameters that lead
@@ -238,28 +263,30 @@ template <class Arguments>
 [[gnu::always_inline]] inline void MoveLeadingArguments(const CHandlerCode& code, const Arguments& arguments,
                                                         std::size_t given, FrameLocal* slots) {
   const ConstStr255Param* const names = code.ParameterNames();
-  // The first two without a loop, and without a closure, which would be laid out on the
+  // The first three without a loop, and without a closure, which would be laid out on the
   // stack at every call.
   if (given > 0) MoveArgument(arguments[0], names[0], slots[0]);
   if (given > 1) MoveArgument(arguments[1], names[1], slots[1]);
-  if (given > 2) MoveLaterArguments(names, arguments, given, slots);
+  if (given > 2) MoveArgument(arguments[2], names[2], slots[2]);
+  if (given > 3) MoveLaterArguments(names, arguments, given, slots);
 }
 
-// A compiled call's frame made in storage (the code's frame bytes): its registers empty, each
-// local absent but the parameters, which hold their arguments (moved).
+// The frame of code in storage (the code's frame bytes) below parent, its contents not yet
+// made: made whole where it is declared, so that no field is stored twice.
+[[gnu::always_inline]] inline HandlerFrame FrameIn(const CHandlerCode& code, CNameTable* parent, char* storage) {
+  return HandlerFrame{reinterpret_cast<FrameLocal*>(storage),
+                      reinterpret_cast<ScriptValue*>(storage + code.RegistersAt()), parent};
+}
+
+// A compiled call's frame (FrameIn) made: its registers empty, each local absent but the
+// parameters, which hold their arguments (moved).
 template <class Arguments>
-[[gnu::always_inline]] inline void MakeFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments,
-                                             char* storage, HandlerFrame& frame) {
+[[gnu::always_inline]] inline void MakeFrame(const CHandlerCode& code, const Arguments& arguments,
+                                             HandlerFrame& frame) {
   const auto registers = static_cast<std::size_t>(code.RegisterCount());
-  frame.slots = reinterpret_cast<FrameLocal*>(storage);
-  frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
   // All bytes 0 is the empty value; a few registers are cleared with the frame's room
-  // after them as one block of fixed size.
-  if (registers <= static_cast<std::size_t>(kRegistersClearedWhole))
-    ClearWhole(frame.registers);
-  else
-    std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
-  frame.parent = parent;
+  // after them as blocks of fixed size.
+  ClearRegisters(frame.registers, registers);
   // Parameters that lead the slots: each slot made holding its argument, moved.
   const std::size_t parameters = code.LeadingParameters();
   const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
@@ -285,12 +312,9 @@ template <class Arguments>
 
 // The same for a plain frame (CHandlerCode::PlainFrame) given one argument for each
 // parameter: its registers cleared whole, its slots the parameters.
-[[gnu::always_inline]] inline void MakePlainFrame(const CHandlerCode& code, CNameTable* parent,
-                                                  const ValueArguments& arguments, char* storage, HandlerFrame& frame) {
-  frame.slots = reinterpret_cast<FrameLocal*>(storage);
-  frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
+[[gnu::always_inline]] inline void MakePlainFrame(const CHandlerCode& code, const ValueArguments& arguments,
+                                                  HandlerFrame& frame) {
   ClearWhole(frame.registers);
-  frame.parent = parent;
   MoveLeadingArguments(code, arguments, static_cast<std::size_t>(arguments.count), frame.slots);
 }
 
@@ -338,7 +362,8 @@ class StCompiledFrame {
   template <class Arguments>
   [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
       : mCode(code), mMark(gFrameStack.Top()) {
-    MakeFrame(code, parent, arguments, static_cast<char*>(gFrameStack.Push(Bytes(code))), frame);
+    frame = FrameIn(code, parent, static_cast<char*>(gFrameStack.Push(Bytes(code))));
+    MakeFrame(code, arguments, frame);
   }
   [[gnu::always_inline]] ~StCompiledFrame() {
     EndFrame(mCode, frame, finished);

@@ -102,8 +102,10 @@ void CHandlerCode::Builder::Build() {
                       mCode.mRegisters <= kRegistersClearedWhole;
   mCode.mNestingRoom = kMaxExpressionNesting - deepest;
   mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
-  // Room for at least the registers a frame clears as one block of fixed size.
-  const std::int32_t cleared = std::max(mCode.mRegisters, kRegistersClearedWhole);
+  // Room for at least the registers a frame clears as one or two blocks of fixed size.
+  const std::int32_t cleared = mCode.mRegisters <= kRegistersClearedWhole  ? kRegistersClearedWhole
+                               : mCode.mRegisters <= kRegistersClearedInTwo ? kRegistersClearedInTwo
+                                                                            : mCode.mRegisters;
   mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(cleared) * sizeof(ScriptValue);
 }
 

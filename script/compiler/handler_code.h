@@ -69,8 +69,10 @@ struct FrameLocal {
 };
 constexpr std::int32_t kLocalAbsent = -2;  // no value has this kind
 // The registers a frame of at most as many clears as one block of this fixed size (stores
-// the compiler lays out in place, no call): most handlers' code has that few.
+// the compiler lays out in place, no call): most handlers' code has that few. A frame of at
+// most twice as many clears two such blocks.
 constexpr std::int32_t kRegistersClearedWhole = 4;
+constexpr std::int32_t kRegistersClearedInTwo = 2 * kRegistersClearedWhole;
 
 // A call's frame: the slots of its locals and the registers of its steps, made by the
 // caller (CallScriptHandler) for the code's counts and emptied by it after the run.

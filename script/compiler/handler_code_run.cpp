@@ -41,7 +41,10 @@ struct CHandlerCode::Activation {
   ScriptValue* result;
   bool elevated;
   bool mayNest;  // whether any instruction's trees can meet the nesting limit from its depth
-  const Step* step;               // where it goes on when the loop switches to it
+  // Where the loop starts on it again: the run's own handler's first step, or past the call
+  // step of a callee an error ended (a normal return goes on past its call step in the loop,
+  // which stores nothing here).
+  const Step* step;
   Activation* caller = nullptr;   // null: the run's own handler
   const Step* call = nullptr;     // the caller's call step
 
@@ -49,24 +52,24 @@ struct CHandlerCode::Activation {
              ScriptValue* into)
       : state{compiler, code, frame, compiler->mNesting, sArgumentArraysInUse}, steps(code.mSteps.data()),
         registers(frame.registers), result(into), elevated(handler && handler->mElevated),
-        mayNest(state.base > code.mNestingRoom), step(steps) {}
+        mayNest(state.base > code.mNestingRoom) {}
 
   // The call step s of the caller (its arguments in registers) entering its handler to run
   // in the loop: the callee; null when the call goes the ordinary way (CallStep).
   static Activation* Enter(Activation* caller, const Step& s, ScriptValue* registers);
   // The callee's end (failure: the error that ended it, reported at its level as its own
-  // run reports it), and the caller going on past its call step.
-  static Activation* Return(Activation* callee, const Exception* failure);
+  // run reports it), and the caller going on past its call step: the step it goes on at in
+  // next (none: its record's step, which the loop starts on again).
+  static Activation* Return(Activation* callee, const Exception* failure, const Step** next);
   // The same for an exception no run catches: the callee's call ended as it unwinds.
   static Activation* Abandon(Activation* callee);
 
   // Past a call step whose handler's call ended: what CallStep does after a call (the
   // arguments moved into the callee's parameters, those it has none for released when it
   // was entered), and the caller's elevation again, which the callee's run leaves.
-  Activation* PastCall(const Step& s) {
+  Activation* PastCall() {
     state.compiler->mNesting = state.base;
     if (gElevated != elevated) gElevated = elevated;  // (most calls leave it so: no store)
-    step = &s + 1;
     return this;
   }
 };
@@ -82,20 +85,23 @@ struct CalleeCall {
   CFrameStack::Mark mark;
   CHandler* handler;
   SavedRun run;
-  CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
-             const CFrameStack::Mark& mark, char* storage, bool plain)
-      : mark(mark), handler(handler) {
+  // Inline: made out of line, its arguments past the registers' go through the stack, and
+  // the mark stored there in halves and read back whole stalls every call.
+  [[gnu::always_inline]] CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent,
+                                    const ValueArguments& arguments, const CFrameStack::Mark& mark, char* storage,
+                                    bool plain)
+      : frame(FrameIn(*handler->mCode, parent, storage)), mark(mark), handler(handler) {
     if (plain)
-      MakePlainFrame(*handler->mCode, parent, arguments, storage, frame);
+      MakePlainFrame(*handler->mCode, arguments, frame);
     else
-      MakeFrame(*handler->mCode, parent, arguments, storage, frame);
+      MakeFrame(*handler->mCode, arguments, frame);
     StCallFrame::Enter(handler);
     run = SavedRun::Enter(compiler, parent);
   }
   // finished: the callee's run came to its end (not stopped by an error).
   void End(CCompiler* compiler, const CHandlerCode& code, bool finished) {
     run.Leave(compiler);
-    StCallFrame::Leave(handler, compiler);
+    StCallFrame::LeaveNested(handler, compiler);
     EndFrame(code, frame, finished);
     gFrameStack.Pop(mark);
   }
@@ -104,8 +110,9 @@ struct CalleeCall {
 // A callee's activation, on the frame stack before its frame (the call first, so that the
 // run's state goes before it); ended by End (its run finished or not), then destroyed.
 struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
-  CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
-                   const CFrameStack::Mark& mark, char* storage, ScriptValue* result, bool plain)
+  [[gnu::always_inline]] CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent,
+                                          const ValueArguments& arguments, const CFrameStack::Mark& mark,
+                                          char* storage, ScriptValue* result, bool plain)
       : CalleeCall(compiler, handler, parent, arguments, mark, storage, plain),
         Activation(compiler, *handler->mCode, frame, handler, result) {}
   // The call ended and the activation gone (its run's state restores the argument arrays).
@@ -172,10 +179,10 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   return callee;
 }
 
-[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Return(Activation* callee, const Exception* failure) {
+[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Return(Activation* callee, const Exception* failure, const Step** next) {
   auto* call = static_cast<CalleeActivation*>(callee);
   Activation* const caller = callee->caller;
-  const Step& s = *callee->call;
+  const Step* const past = callee->call + 1;
   if (failure) {
     // As the callee's own run: its state restored before the error is reported.
     callee->state.compiler->mNesting = callee->state.base;
@@ -184,7 +191,11 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
                      RunLocals([callee] { return callee->state.Table(); }));
   }
   CalleeActivation::Finish(call, !failure);
-  return caller->PastCall(s);
+  if (next)
+    *next = past;
+  else
+    caller->step = past;
+  return caller->PastCall();
 }
 
 CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee) {
@@ -195,6 +206,7 @@ CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee) 
 
 void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
   Activation own(compiler, *this, frame, handler, result);
+  own.step = own.steps;
   // The run's nesting put back on every way out.
   struct StNesting {
     CCompiler* compiler;
@@ -215,7 +227,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
     } catch (const Exception& failure) {
       if (top == &own) throw;
       try {
-        top = Activation::Return(top, &failure);
+        top = Activation::Return(top, &failure, nullptr);
       } catch (...) {
         unwind();
         throw;
@@ -230,15 +242,16 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
 void CHandlerCode::Dispatch(Activation*& top) {
   Activation* a = top;
   CCompiler* const compiler = a->state.compiler;
-  // The innermost activation's code and frame become the loop's.
-#define BV_SWITCH()                                                                                                \
-  (top = a, state = &a->state, registers = a->registers, steps = a->steps, step = a->step, elevated = a->elevated, \
-   mayNest = a->mayNest)
+  // The innermost activation's code and frame become the loop's (the step it goes on at set
+  // beside it).
+#define BV_SWITCH() \
+  (top = a, state = &a->state, registers = a->registers, steps = a->steps, elevated = a->elevated, mayNest = a->mayNest)
   RunState* state;
   ScriptValue* registers;
   const Step *steps, *step;
   bool elevated, mayNest;
   BV_SWITCH();
+  step = a->step;
   // The code of each operation, by its number. Each one ends by going on to the code of the
   // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
   // where the step ends. The operations of more than a few lines are the functions above.
@@ -324,7 +337,7 @@ op_kRange: Range(compiler, *step, registers); BV_NEXT();
 op_kCall:
   // A handler of the same script whose code runs here: the loop goes on in the callee.
   if (Activation* next = step->handler ? Activation::Enter(a, *step, registers) : nullptr) {
-    a = next, BV_SWITCH(); BV_GO();
+    a = next, BV_SWITCH(), step = steps; BV_GO();
   }
   CallStep(*state, *step, static_cast<std::size_t>(step->token2), state->code.mSites[static_cast<std::size_t>(step->token)]);
   BV_NEXT();
@@ -354,7 +367,7 @@ op_kReturn:
   registers[step->target].BitsTo(*a->result);  // over the number 1; the ended frame is not read
 returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
-  a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();
+  a = Activation::Return(a, nullptr, &step), BV_SWITCH(); BV_GO();
 op_kEndLoop: EndLoop(*state, *step); BV_NEXT();
 op_kCompilerBug:
   compiler->mPc = step->pc;

@@ -1009,6 +1009,13 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "on narrow(t)\n return t + Upper(t)\nend\n"
        "on main\n let a = wide(\"q\", 3)\n return narrow(\"r\") + narrow(\"s\")\nend\n",
        "rRsS"},
+      // ... and callees of five to eight registers (two blocks cleared), recursing, after
+      // such failures in the same place.
+      {"on wide(t, n)\n return n[1] + Upper(t) + Lower(t) + Upper(t + \"w\") + Lower(t + \"v\")\nend\n"
+       "on gcd(a, b)\n if b = 0\n  return a\n endif\n return gcd(b, Mod(a, b))\nend\n"
+       "on main\n let x = wide(\"q\", 3)\n let s = gcd(12, 18)\n let y = wide(\"r\", 4)\n"
+       " return s + gcd(35, 14) + gcd(Upper(\"9\"), 6)\nend\n",
+       "16"},
       // "return local" of a number, a text, a local its variable holds (the call's table made
       // for a built-in given the caller's names) and an absent local (not found, logged).
       {"on keep(n)\n return n\nend\non txt(n)\n let t = n + \"t\"\n return t\nend\n"
