@@ -16,9 +16,10 @@
 // begin throws SessionJournalFailure(error) and nothing is changed. A save under way
 // (StSavingDocument) is the exception: the document itself is about to hold every change,
 // so its own transactions go on whatever the journal does. A new session (StartSession)
-// starts whole. A long transaction's journal is also synced on the way (early_writeback.h):
-// that makes durable no more than a crash could leave of it anyway, an unfinished
-// transaction the restore rolls back, and lets the kept bytes before it go.
+// starts whole. A long transaction's journal is also synced on the way (early_writeback.h;
+// on the release thread while the work goes on, BV_JOURNAL_SYNCS_BESIDE): that makes durable
+// no more than a crash could leave of it anyway, an unfinished transaction the restore rolls
+// back, and lets the kept bytes before it go.
 //
 // A journal that cannot be made at all (StartSession fails: alert 141) leaves the session
 // waiting for one (journalMissing). The work done so far is then in the working copy only,
