@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -185,7 +186,13 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
     const std::uintmax_t made = SizeOf(Document());
     bool came = false;
     bool besideWork = false;
+    // A program that hangs is stopped rather than holding the run up (the case then fails).
+    const auto deadline = std::chrono::steady_clock::now() + TestWait(std::chrono::seconds(120));
     for (int status = 0; !came && waitpid(pid, &status, WNOHANG) == 0;) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        break;
+      }
       if (moment.sync > 0) {
         const Syncing syncing = SyncingThreads(pid);
         came = syncing.any && SizeOf(Journal()) >= std::uintmax_t(moment.sync) * kSyncBytes;
