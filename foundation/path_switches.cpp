@@ -56,6 +56,7 @@ constexpr SFastField kFastFields[] = {
     {"journalEdgesUnhinted", &SFastPaths::journalEdgesUnhinted},
     {"oneFolderSyncAtSave", &SFastPaths::oneFolderSyncAtSave},
     {"endingReleasesInline", &SFastPaths::endingReleasesInline},
+    {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -42,6 +42,7 @@ struct SFastPaths {
   bool journalEdgesUnhinted = true;
   bool oneFolderSyncAtSave = true;
   bool endingReleasesInline = true;
+  bool journalSyncsBeside = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

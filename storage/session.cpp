@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <span>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "storage/early_writeback.h"
 #include "storage/file_system.h"
 #include "storage/key_batch.h"
+#include "storage/release_thread.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
 #include "storage/storage_fast_paths.h"
@@ -62,6 +64,8 @@ void DefaultDeferredAlert(const std::string& message, const std::string& detail)
 JournalSyncProc sJournalSync = DefaultJournalSync;
 // Inside a transaction, the written journal is synced once this many bytes are kept (under
 // BV_EARLY_WRITEBACK): a few mebibytes kept, each sync finding most of them written back.
+// With BV_JOURNAL_SYNCS_BESIDE the sync runs on the release thread while the work goes on,
+// and is waited for once as many bytes again have gathered.
 constexpr std::size_t kDefaultJournalSyncBytes = 4 * 1024 * 1024;
 std::size_t sJournalSyncBytes = kDefaultJournalSyncBytes;
 SessionClockProc sSessionClock = DefaultSessionClock;
@@ -103,6 +107,7 @@ void SetDeferredAlertPoster(DeferredAlertProc poster) { sDeferredAlert = poster 
 CSession::CSession(CFileSys* fileSystem) : fileSystem(fileSystem) { Init(); }
 
 void CSession::Dispose() {
+  AwaitSyncBeside();
   recording = 0;
   CXDataFile::Dispose();
 }
@@ -463,7 +468,7 @@ OSErr CSession::WriteWhenDue() {
   // the session as a failed write does. Synced before the next run is written, their
   // writeback has had that run's time. Repeatable work is not synced before its end.
   if (depth > 0 && gPathSettings.earlyWriteback && sRepeatableWork == 0 && !writeFailed && pendingWritten >= sJournalSyncBytes) {
-    if (const OSErr error = SyncWritten()) return error;
+    if (const OSErr error = gFastPaths.journalSyncsBeside ? SyncBeside() : SyncWritten()) return error;
   }
   return WritePending();
 }
@@ -503,6 +508,7 @@ OSErr CSession::Broken(OSErr error) {
 }
 
 OSErr CSession::Reestablish() {
+  AwaitSyncBeside();
   if (!IsOpen()) return failure;
   writeFailed = 0;
   pendingWritten = 0;
@@ -642,6 +648,7 @@ void WriteGlobalArea(std::int16_t area) {
 
 OSErr CSession::Flush() {
   if (!IsOpen()) return noErr;
+  AwaitSyncBeside();
   if (writeFailed) return Reestablish();
   const OSErr error = WritePending();
   return error != noErr ? error : SyncWritten();
@@ -658,6 +665,50 @@ OSErr CSession::SyncWritten() {
   syncedLength += pendingWritten;
   pending.DropFront(pendingWritten);
   pendingWritten = 0;
+  return noErr;
+}
+
+// The outcome of a sync on the way: the seam's answer and its errno, from the release thread.
+struct SSyncBeside {
+  std::future<std::pair<int, int>> outcome;
+};
+
+OSErr CSession::SyncBeside() {
+  // The sync before has the time the next sync's bytes take to gather: only then is it
+  // waited for (a few mebibytes kept twice over at most).
+  if (syncBeside && pendingWritten - besideBytes < sJournalSyncBytes) return noErr;
+  if (const OSErr error = AwaitSyncBeside()) return error;
+  if (pendingWritten < sJournalSyncBytes) return noErr;
+  // The bytes written so far are what this sync makes durable; those written after it
+  // starts wait for the next.
+  auto done = std::make_shared<std::promise<std::pair<int, int>>>();
+  syncBeside = std::make_shared<SSyncBeside>();
+  syncBeside->outcome = done->get_future();
+  besideBytes = pendingWritten;
+  ReleaseLater([done, sync = sJournalSync, fd = GetHandle()] {
+    const int result = sync(fd);
+    done->set_value({result, result != 0 ? errno : 0});
+  });
+  return noErr;
+}
+
+OSErr CSession::AwaitSyncBeside() {
+  if (!syncBeside) return noErr;
+  const auto [result, error] = syncBeside->outcome.get();
+  const std::size_t bytes = besideBytes;
+  syncBeside.reset();
+  besideBytes = 0;
+  if (result != 0) return Broken(TranslateWindowsFsError(error, GetPath()));
+  if (startToSync) {
+    SyncFolderOf(GetPath());
+    startToSync = false;
+  }
+  // A failed write since the sync began leaves the file to be written again from its
+  // synced length on, these bytes among those it keeps.
+  if (writeFailed) return noErr;
+  syncedLength += bytes;
+  pending.DropFront(bytes);
+  pendingWritten -= bytes;
   return noErr;
 }
 
@@ -685,6 +736,7 @@ OSErr CSession::GetEOF(std::uint32_t* length) {
 }
 
 OSErr CSession::Close() {
+  AwaitSyncBeside();
   if (IsOpen()) WritePending();
   pending.Clear();
   pendingWritten = 0;

@@ -16,9 +16,10 @@
 // begin throws SessionJournalFailure(error) and nothing is changed. A save under way
 // (StSavingDocument) is the exception: the document itself is about to hold every change,
 // so its own transactions go on whatever the journal does. A new session (StartSession)
-// starts whole. A long transaction's journal is also synced on the way (early_writeback.h):
-// that makes durable no more than a crash could leave of it anyway, an unfinished
-// transaction the restore rolls back, and lets the kept bytes before it go.
+// starts whole. A long transaction's journal is also synced on the way (early_writeback.h;
+// on the release thread while the work goes on, BV_JOURNAL_SYNCS_BESIDE): that makes durable
+// no more than a crash could leave of it anyway, an unfinished transaction the restore rolls
+// back, and lets the kept bytes before it go.
 //
 // A journal that cannot be made at all (StartSession fails: alert 141) leaves the session
 // waiting for one (journalMissing). The work done so far is then in the working copy only,
@@ -32,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@
 
 class CFileSys;
 struct JournalRecord;
+struct SSyncBeside;
 
 // The failure an outermost transaction begins or ends with when the journal cannot hold it
 // (see the durability contract in CSession). The document is whole at a transaction's
@@ -289,6 +292,15 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Syncs the journal: the kept bytes written are durable then and no longer kept. 0, or
   // the error (the session is then broken).
   OSErr SyncWritten();
+  // A long transaction's sync on the way, on the release thread (BV_JOURNAL_SYNCS_BESIDE):
+  // the sync started before is waited for first, and a new one started over the bytes
+  // written when enough are kept. Its bytes stay kept until it is waited for. 0, or the
+  // error of the sync before (the session is then broken).
+  OSErr SyncBeside();
+  // Waits for the sync on the way, if one runs: its bytes are durable then and no longer
+  // kept. 0, or its error (the session is then broken). Whatever closes, cuts or syncs the
+  // journal waits for it first.
+  OSErr AwaitSyncBeside();
   // Marks the session broken by error (the deferred alert posted once) and returns error.
   OSErr Broken(OSErr error);
   // Throws SessionJournalFailure(error) for an outermost transaction the journal cannot
@@ -310,6 +322,10 @@ class CSession : public CXDataFile, public MRecordJournal {
   // The open's journal: its name and start record are not yet on disk. The first outermost
   // begin that is not repeatable work syncs them (SyncJournalStart), or any sync before it.
   bool startToSync = false;
+  // The sync on the way running on the release thread (null: none), over the first
+  // besideBytes of the kept bytes.
+  std::shared_ptr<SSyncBeside> syncBeside;
+  std::size_t besideBytes = 0;
 };
 
 // While one lives, outermost transactions end without a sync: their work is done again

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/exceptions.h"
@@ -665,6 +667,8 @@ class LongTransactionTest : public SessionTest {
 // time at the end of a record, and its end syncs the rest; without, only its end syncs.
 // The journal's bytes are the same either way.
 TEST_F(LongTransactionTest, IsSyncedOnTheWayAtRecordEndsWithTheSameBytes) {
+  // The caller syncs each time; beside the work a sync sees whatever was written meanwhile.
+  const StPathSwitch<&SFastPaths::journalSyncsBeside> waited(false);
   std::vector<unsigned char> written[2];
   for (const bool early : {false, true}) {
     SCOPED_TRACE(early);
@@ -735,10 +739,12 @@ TEST_F(LongTransactionTest, AFailureOnTheWayIsWrittenAgainFromTheLastGoodSync) {
   } cases[] = {{"a write fails after some syncs on the way", 6, 0},
                {"the transaction's first sync fails", -1, 2}};
   for (const auto& c : cases) {
-    std::vector<unsigned char> written[2];
-    for (const bool early : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (early ? ", early writeback" : ", without"));
+    std::vector<unsigned char> written[3];
+    for (const int way : {0, 1, 2}) {
+      const bool early = way > 0;
+      SCOPED_TRACE(std::string(c.what) + (way == 2 ? ", synced beside the work" : early ? ", early writeback" : ", without"));
       const StEarlyWriteback writeback(early);
+      const StPathSwitch<&SFastPaths::journalSyncsBeside> beside(way == 2);
       Renew();
       ASSERT_TRUE(session->StartSession());
       if (c.writeCallsBefore >= 0) {
@@ -755,10 +761,62 @@ TEST_F(LongTransactionTest, AFailureOnTheWayIsWrittenAgainFromTheLastGoodSync) {
       EXPECT_EQ(session->writeFailed, thrown ? 1 : 0);
       ASSERT_EQ(sDeferredAlerts.size(), 1u);
       ExpectEveryAdd(ScanOnceWhole());
-      written[early] = FileBytes(JournalPath());
+      written[way] = FileBytes(JournalPath());
     }
     EXPECT_TRUE(written[0] == written[1]) << c.what;
+    EXPECT_TRUE(written[0] == written[2]) << c.what;
   }
+}
+
+// The syncs on the way, on the release thread, with the transaction's work going on while
+// one runs (the journal grows under it); the caller waiting for each on the general path.
+// The bytes, and the end's sync of the whole journal, are the same either way.
+std::thread::id sCallerThread;
+int sSyncsAway = 0;     // syncs not made on the caller's thread
+int sSyncsOvertaken = 0;  // syncs during which the journal grew
+
+int WatchingSync(int fd) {
+  ++sSyncCalls;
+  struct stat info {};
+  fstat(fd, &info);
+  sSyncedLengths.push_back(std::uint64_t(info.st_size));
+  if (std::this_thread::get_id() != sCallerThread) ++sSyncsAway;
+  for (int wait = 0; wait < 50; ++wait) {
+    struct stat now {};
+    fstat(fd, &now);
+    if (now.st_size > info.st_size) {
+      ++sSyncsOvertaken;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return fdatasync(fd);
+}
+
+TEST_F(LongTransactionTest, SyncsOnTheWayRunBesideTheWork) {
+  const StEarlyWriteback writeback(true);
+  SetJournalSync(WatchingSync);
+  sCallerThread = std::this_thread::get_id();
+  std::vector<unsigned char> written[2];
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside);
+    const StPathSwitch<&SFastPaths::journalSyncsBeside> syncs(beside);
+    Renew();
+    sSyncsAway = sSyncsOvertaken = 0;
+    ASSERT_TRUE(session->StartSession());
+    ASSERT_FALSE(LongTransaction());
+    written[beside] = FileBytes(JournalPath());
+    ASSERT_GE(sSyncCalls, 10);  // the start's, those on the way, the end's
+    EXPECT_EQ(sSyncsAway, beside ? sSyncCalls - 2 : 0);
+    if (beside) {
+      EXPECT_GE(sSyncsOvertaken, 1);
+    } else {
+      EXPECT_EQ(sSyncsOvertaken, 0);
+    }
+    EXPECT_EQ(sSyncedLengths.back(), written[beside].size());
+    ExpectEveryAdd(ScanOnceWhole());
+  }
+  EXPECT_TRUE(written[0] == written[1]);
 }
 
 // While the journal cannot be made whole (here every sync fails) every outermost
