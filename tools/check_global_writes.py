@@ -90,6 +90,20 @@ def write_pattern(name):
     return re.compile(rf"(?<![\w.>])(?:::\s*)?{word}\b{ACCESS}\s*{ASSIGNMENT}|(?:\+\+|--)\s*(?:::\s*)?{word}\b")
 
 
+# The token before a name that declares a variable of that name (a member, a local, a
+# parameter: `bool QuietFlag = false;`), which is no write of the global.
+DECLARING = re.compile(r"(?:\b([A-Za-z_]\w*)|[>*&])\s*$")
+STATEMENT_WORDS = {"return", "else", "do", "case", "throw", "co_return", "co_yield"}
+
+
+def writes_global(pattern, text):
+    for match in pattern.finditer(text):
+        before = DECLARING.search(text, max(0, match.start() - 80), match.start())
+        if before is None or (before.group(1) or "") in STATEMENT_WORDS or text[match.start()] in "+-":
+            return True
+    return False
+
+
 def writes(files, declared, layers, programs):
     """Each (global, file) where a product file of a higher layer writes the global."""
     patterns = {name: write_pattern(name) for name in declared}
@@ -100,7 +114,7 @@ def writes(files, declared, layers, programs):
             continue
         for name in set(words.findall(text)) & patterns.keys():
             owner = declared[name][1]
-            if folder != owner and layers.layer[folder] > layers.layer[owner] and patterns[name].search(text):
+            if folder != owner and layers.layer[folder] > layers.layer[owner] and writes_global(patterns[name], text):
                 found.add((name, path))
     return found
 

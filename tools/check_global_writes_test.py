@@ -1,6 +1,6 @@
 """Tests of check_global_writes.py on a small tree of three layers: every kind of write from a
 higher layer's product file is named with the global's header and both layers; reads,
-comparisons, writes through a pointer, writes in comments and strings, writes from the owner's
+comparisons, declarations of a member or local of the same name, writes through a pointer, writes in comments and strings, writes from the owner's
 own or a lower folder, from tests, fuzz targets and program folders pass; the table's rows
 allow a write, and a row that allows nothing fails. Run by CTest as
 tools_check_global_writes_test."""
@@ -71,6 +71,8 @@ class CheckGlobalWritesTest(unittest.TestCase):
             ("gOptions . inner.depth -= 2;", "gOptions"),
             ("gNames[2] = \"x\";", "gNames"),
             ("gWindow = nullptr;", "gWindow"),
+            ("return gCount = 1;", "gCount"),
+            ("if (ok) x = gCount = 1; else y = 2;", "gCount"),
         ]
         for statement, name in cases:
             with self.subTest(statement=statement):
@@ -98,6 +100,7 @@ int Read(Options& local) {
   const char* text = "gCount = 6;";
   char c = '='; int n = 1'000; gOptions.Get();
   Call(gCount, gFlag);
+  bool gFlag = false; Window* gWindow = nullptr; std::vector<int> gCount = {};
   return gCount + n;
 }
 """)
