@@ -559,10 +559,9 @@ void CUserForm::UpdateCurrentUser(const std::string& oldName) {
   }
   const std::string current = PStrToString(gUserName);
   if (!current.empty() && current != oldName && current != ShortText(*record, LoginFields::Name)) return;
-  StringToPStr(ShortText(*record, LoginFields::Name), gUserName);
-  StringToPStr(ShortText(*record, LoginFields::Initials), gUserInitials);
-  SetCurrentPrivileges(mMaster ? std::string(kAllPrivilegesText) : ShortText(*record, LoginFields::Privileges));
-  CurrentSecurityLevel = mMaster ? kMasterSecurityLevel : RawValue<std::int16_t>(*record, LoginFields::SecurityLevel);
+  MakeCurrentUser(ShortText(*record, LoginFields::Name), ShortText(*record, LoginFields::Initials),
+                  mMaster ? std::string(kAllPrivilegesText) : ShortText(*record, LoginFields::Privileges),
+                  mMaster ? kMasterSecurityLevel : RawValue<std::int16_t>(*record, LoginFields::SecurityLevel));
 }
 
 void InstallUserWindowType() {

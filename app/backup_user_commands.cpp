@@ -210,7 +210,7 @@ bool SwitchServerUser() {
   StringToPStr(gServerClient.initials, gUserInitials);
   gServerClient.sessionReadOnly = request.GetResponseLong("read_only") != 0;
   gServerClient.securityLevel = static_cast<std::int16_t>(request.GetResponseLong("securitylevel"));
-  CurrentSecurityLevel = gServerClient.securityLevel;
+  SetCurrentSecurityLevel(gServerClient.securityLevel);
   UpdateServerClientMode();
   // Every table may show differently to the new user.
   Str255 everyTable;
@@ -237,7 +237,7 @@ bool SwitchUserCommand() {
   const auto keepOldUser = [&] {
     std::memcpy(gUserName, oldName, sizeof oldName);
     std::memcpy(gUserInitials, oldInitials, sizeof oldInitials);
-    CurrentSecurityLevel = oldLevel;
+    SetCurrentSecurityLevel(oldLevel);
     if (CurrentPrivileges) SetCurrentPrivileges(oldPrivileges);
     return false;
   };

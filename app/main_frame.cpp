@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/new_document_assistant.h"
 #include "controls/form_items.h"
@@ -38,6 +39,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/colour_picker.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/program_parts.h"
 #include "ui/framework/device_context.h"
 #include "ui/framework/director.h"
 #include "ui/framework/drop_target.h"
@@ -53,6 +55,7 @@ namespace {
 constexpr const char* kFrameClass = "BrantovaleZintMain";
 
 MWindowHost* sBell = nullptr;  // the display whose bell rings
+Hwnd sStatusLine = 0;          // the frame's status line, made with the frame, until the menu bar is installed
 constexpr const char* kStatusClass = "BrantovaleStatus";
 
 CWindowLayer* sLayer = nullptr;  // the layer whose dialogs the document commands show
@@ -162,16 +165,15 @@ void LayOutFrame(CWindowSystem& ws, Hwnd frame) {
 LResult FrameProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
   switch (m) {
     case WM_CREATE: {
-      gApplicationFrame = h;
-      gDesktop = new CDesktop;
-      gDesktop->Init(h);
+      InstallFrame(h);
       CreateParams status;
       status.className = kStatusClass;
       status.style = WS_CHILD | WS_VISIBLE;
       status.parent = h;
       status.x = status.y = 0;
       status.cx = status.cy = 1;
-      gStatusWindow = ws.CreateWindowEx(status);
+      // Installed with the menu bar, whose help it shows.
+      sStatusLine = ws.CreateWindowEx(status);
       return 0;
     }
     case WM_SIZE:
@@ -220,7 +222,7 @@ struct CMainFrame::Parts {
 
 CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(layer)) {
   CWindowSystem& ws = layer.Windows();
-  HeadlessFlag = false;
+  SetHeadlessFlag(false);
   InstallFrameworkLayer(&ws, &layer.Menus(), &layer.Controls());
   InstallFormItems();
   InstallPictureItems();
@@ -244,10 +246,7 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   SetDocumentChangedHook([] {
     if (auto* app = dynamic_cast<CQuomsApp*>(gApplication)) app->UpdateMainWindowTitle();
   });
-  gApplication = &mParts->application;
-  gGopher = &mParts->application;
-  gWaitCursor = &mParts->waitCursor;
-  gDecorator = &mParts->decorator;
+  InstallApplication(&mParts->application, &mParts->waitCursor, &mParts->decorator);
 
   WindowClass frameClass;
   frameClass.name = kFrameClass;
@@ -276,7 +275,7 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   layer.Menus().SetMenu(frame, bar);
   mParts->bartender = std::make_unique<CBartender>(frame, bar);
   mParts->bartender->BuildCommandTable();
-  gBartender = mParts->bartender.get();
+  InstallMenuBar(mParts->bartender.get(), std::exchange(sStatusLine, 0));
   BuildRecentMenu();
   mParts->application.frame = frame;
   mParts->application.accelerators = LoadAccelerators(kAcceleratorsId);
@@ -290,16 +289,10 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
 CMainFrame::~CMainFrame() {
   CWindowSystem& ws = mParts->layer.Windows();
   if (mParts->frame && ws.IsWindow(mParts->frame)) ws.DestroyWindow(mParts->frame);
-  gBartender = nullptr;
-  if (gDesktop) {
-    gDesktop->Dispose();
-    gDesktop = nullptr;
-  }
-  gStatusWindow = 0;
-  gWaitCursor = nullptr;
-  gDecorator = nullptr;
-  gGopher = nullptr;
-  gApplication = nullptr;
+  InstallMenuBar(nullptr, 0);
+  InstallFrame(0);
+  InstallApplication(nullptr, nullptr, nullptr);
+  sStatusLine = 0;
   SetDocumentChangedHook(nullptr);
   SetDocumentCommandPrompts(nullptr);
   SetTextFileDialogs(nullptr);
@@ -313,7 +306,7 @@ CMainFrame::~CMainFrame() {
   SetFormItemBuilder(nullptr);
   InstallFrameworkLayer(nullptr, nullptr, nullptr);
   // The run's report preferences end with it; the next start reads the stored ones.
-  gReportPreferences = ReportPreferences();
+  ForgetReportPreferences();
 }
 
 Hwnd CMainFrame::Frame() const { return mParts->frame; }

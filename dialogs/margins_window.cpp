@@ -45,13 +45,9 @@ std::int16_t PreferredUnit() {
 }
 
 void KeepPreferences(std::int16_t unit, const PageMargins& page) {
-  gReportPreferences.autoScale = page.autoScale;
-  gReportPreferences.leading = page.leading;
+  KeepReportPageLayout(page.autoScale, page.leading);
   if (!gGlobal) return;
-  PreferencesBlock block = PreferencesOf(*gGlobal);
-  if (const PrefKeyInfo* info = Pref("unit")) block.SetShort(std::size_t(info->offset), unit);
-  if (const PrefKeyInfo* info = Pref("sasc")) block.SetBoolean(std::size_t(info->offset), !page.autoScale);
-  if (const PrefKeyInfo* info = Pref("lead")) block.SetShort(std::size_t(info->offset), page.leading);
+  if (const PrefKeyInfo* info = Pref("unit")) PreferencesOf(*gGlobal).SetShort(std::size_t(info->offset), unit);
 }
 
 // The handles' centres on a box, in the order of MarginGrip from kTopLeft.

@@ -58,7 +58,6 @@ void CSpoolWaitForm::Dispose() {
 
 void CSpoolWaitForm::CancelAndClose() {
   cancelled = true;
-  gSpoolWaitCancelPressed = true;
 }
 
 CSpoolWaitForm* SpoolWaitForm() { return sForm; }
@@ -75,7 +74,7 @@ void OpenSpoolWaitWindow(const std::string& message, const std::string& title) {
   auto* form = new CSpoolWaitForm;
   if (!form->InitForm(kSpoolWaitForm, nullptr, nullptr)) return;  // the form disposed itself
   sForm = form;
-  gSpoolWaitCancelPressed = false;
+  SetJobCancelButton([] { return sForm && sForm->cancelled; });
   if (!title.empty() && form->window) CWindow::SetTitle(form->window, title);
   // Shown at once and in front: the job that opened it does not return to the event loop.
   if (CXWindow* xwindow = form->Window(); xwindow && !xwindow->shown) {
@@ -96,8 +95,8 @@ void ShowSpoolWaitWindow(bool show) {
 
 void CloseSpoolWaitWindow() {
   CSpoolWaitForm* form = std::exchange(sForm, nullptr);
-  // The flag is the window's: with it gone, nothing asks the job to stop.
-  gSpoolWaitCancelPressed = false;
+  // The Cancel is the window's: with it gone, nothing asks the job to stop.
+  SetJobCancelButton(nullptr);
   if (form) form->Dispose();
 }
 

@@ -242,12 +242,10 @@ std::int16_t LoginNamedUser() {
     }
     // The first record of the name decides.
     if (!LoginPasswordMatches(FieldText(*login, kLoginPassword), password.Text())) break;
-    SetCurrentPrivileges(FieldText(*login, kLoginPrivileges));
-    CurrentSecurityLevel = RawValue<std::int16_t>(*login, kLoginFlags) < 0
-                               ? kMasterSecurityLevel
-                               : RawValue<std::int16_t>(*login, kLoginSecurityLevel);
-    StringToPStr(FieldText(*login, kLoginInitials), gUserInitials);
-    StringToPStr(FieldText(*login, kLoginName), gUserName);
+    MakeCurrentUser(FieldText(*login, kLoginName), FieldText(*login, kLoginInitials),
+                    FieldText(*login, kLoginPrivileges),
+                    RawValue<std::int16_t>(*login, kLoginFlags) < 0 ? kMasterSecurityLevel
+                                                                    : RawValue<std::int16_t>(*login, kLoginSecurityLevel));
     sUserPassword.Set(password.Text());
     ApplyReadOnlyChoice();
     PlaySoundEffect(kConnectedSound);
@@ -271,6 +269,14 @@ bool DocumentPasswordMatches(const std::string& password) {
 }
 
 }  // namespace
+
+void MakeCurrentUser(const std::string& name, const std::string& initials, const std::string& privileges,
+                     std::int16_t securityLevel) {
+  SetCurrentPrivileges(privileges);
+  SetCurrentSecurityLevel(securityLevel);
+  StringToPStr(initials, gUserInitials);
+  StringToPStr(name, gUserName);
+}
 
 void MakeAdminUserRecord(CRecord& login, const std::string& password) {
   login.Clear();

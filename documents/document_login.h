@@ -53,6 +53,11 @@ void ClearLoginCredentials();
 // has been told) when the open must end: Cancel, a refused log-in, a wrong password, or a
 // headless run without credentials. There is no way in without a password.
 std::int16_t LoginToDocument();
+// The user the log-in accepts becomes the current one: its name, initials, privileges (the
+// set's text) and security level. The users window makes the edited record's user current
+// the same way.
+void MakeCurrentUser(const std::string& name, const std::string& initials, const std::string& privileges,
+                     std::int16_t securityLevel);
 
 // ---- Windows and handlers the log-in uses (installed by the windowed application and
 // the script host; the defaults are the headless ones) ----

@@ -25,6 +25,8 @@ const ProcessStateReset kResetAppFlags([] {
 
 void SetHeadlessFlag(bool headless) { HeadlessFlag = headless; }
 void SetQuietFlag(bool quiet) { QuietFlag = quiet; }
+void DelayRequests(std::int32_t milliseconds) { RequestDelay = milliseconds < 0 ? 0 : milliseconds; }
+void MarkNetworkSlow(bool slow) { SlowNetworkFlag = slow; }
 
 bool IsLogFileName(const char* name) {
   if (!name || !*name || std::strchr(name, '/')) return false;

@@ -9,6 +9,8 @@
 
 const IconNameRow* IconNameTable = nullptr;
 
+void InstallIconNames(const IconNameRow* rows) { IconNameTable = rows; }
+
 namespace {
 
 const StringListRow* FindList(std::int16_t id) {

@@ -38,8 +38,9 @@ struct IconNameRow {
   const unsigned char* name;  // length-prefixed; null ends the table
   const char* resourceName;
 };
-// Set at start-up by the window framework; null until then.
+// Installed at start-up by the window framework; null until then.
 extern const IconNameRow* IconNameTable;
+void InstallIconNames(const IconNameRow* rows);
 
 // The resource name of the icon for a picture name: the table's row (any letter case),
 // else "ICON<n>" for a name starting with a digit (in a buffer the next call overwrites),

@@ -10,3 +10,8 @@
 extern std::int32_t RequestDelay;
 // The link to the server is slow: Val asked to then evaluates on the server.
 extern bool SlowNetworkFlag;
+
+// The delay before each request from now on, in milliseconds; below 0 is none.
+void DelayRequests(std::int32_t milliseconds);
+// The link to the server is taken for slow from now on, or no longer.
+void MarkNetworkSlow(bool slow);

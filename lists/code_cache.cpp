@@ -355,9 +355,9 @@ void CListRecordServices::DocumentClosed() { ClearCodeCaches(); }
 
 void InstallListServices() {
   SetDocumentRecordServices(&sServices);
-  gLookupCodeInCache = [](std::int16_t table, ConstStr255Param code, StringPtr summary) {
+  InstallCodeCacheLookup([](std::int16_t table, ConstStr255Param code, StringPtr summary) {
     std::string description;
     LookupCodeInCache(table, PStrToString(code), description);
     StringToPStr(description, summary);
-  };
+  });
 }

@@ -295,6 +295,8 @@ void LookupOffLedger(std::int16_t field, ConstStr255Param code, const LookupBuff
 
 }  // namespace
 
+void InstallCodeCacheLookup(CodeCacheLookupHook lookup) { gLookupCodeInCache = lookup; }
+
 std::int16_t FindTableByName(ConstStr255Param name) {
   if (!gCurrentSchema || !name) return -1;
   for (std::int16_t t = 0; t < gCurrentSchema->tableCount; ++t) {

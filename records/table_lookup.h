@@ -40,6 +40,8 @@ std::int16_t LookupRecordByCode(std::int16_t table, std::int16_t field, ConstStr
 // list views' cache, installed when they load it); null, or no line, gives the empty text.
 using CodeCacheLookupHook = void (*)(std::int16_t table, ConstStr255Param code, StringPtr summary);
 extern CodeCacheLookupHook gLookupCodeInCache;
+// The list views install their cache's lookup as they are installed; null removes it.
+void InstallCodeCacheLookup(CodeCacheLookupHook lookup);
 
 // ---- Secret fields
 

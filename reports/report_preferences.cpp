@@ -10,7 +10,7 @@
 ReportPreferences gReportPreferences;
 
 namespace {
-const ProcessStateReset kResetReportPreferences([] { gReportPreferences = ReportPreferences(); });
+const ProcessStateReset kResetReportPreferences(&ForgetReportPreferences);
 }  // namespace
 
 void SetReportOutputPreferences(const ReportOutputPreferences& preferences) {
@@ -18,6 +18,17 @@ void SetReportOutputPreferences(const ReportOutputPreferences& preferences) {
   if (preferences.fontSize > 0) gReportPreferences.fontSize = preferences.fontSize;
   if (preferences.leading >= 0) gReportPreferences.leading = preferences.leading;
 }
+
+void KeepReportPageLayout(bool autoScale, std::int16_t leading) {
+  gReportPreferences.autoScale = autoScale;
+  gReportPreferences.leading = leading;
+  if (!gGlobal) return;
+  PreferencesBlock block = PreferencesOf(*gGlobal);
+  if (const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("sasc"))) block.SetBoolean(std::size_t(info->offset), !autoScale);
+  if (const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("lead"))) block.SetShort(std::size_t(info->offset), leading);
+}
+
+void ForgetReportPreferences() { gReportPreferences = ReportPreferences(); }
 
 void ReadStoredReportPreferences() {
   if (!gGlobal) return;

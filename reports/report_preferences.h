@@ -19,6 +19,12 @@ extern ReportPreferences gReportPreferences;
 // them there) become this run's: read at start, after the preferences are loaded. Without
 // the document globals nothing changes.
 void ReadStoredReportPreferences();
+// The leading and Auto Scale the Page Margins window was given become this run's and are kept
+// in the program's preferences for later runs (when the document globals are there).
+void KeepReportPageLayout(bool autoScale, std::int16_t leading);
+// The run's report preferences end with it: back to the defaults, until the next start reads
+// the stored ones.
+void ForgetReportPreferences();
 
 struct ReportOutputPreferences;
 // The output preferences (font, size, leading) of this and later runs, as the shell's

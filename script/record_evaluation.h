@@ -24,6 +24,26 @@ class SavedFlagRestorer {
   unsigned char mSaved;
 };
 
+// Sets the flag and gArraysAllowed for its scope, while a script property's initial value is
+// computed, and puts both back on every exit.
+class DeclaringFlagsRestorer {
+ public:
+  DeclaringFlagsRestorer() : mSaved(gNoSideEffects), mSavedArrays(gArraysAllowed) {
+    gNoSideEffects = 1;
+    gArraysAllowed = true;
+  }
+  ~DeclaringFlagsRestorer() {
+    gNoSideEffects = mSaved;
+    gArraysAllowed = mSavedArrays;
+  }
+  DeclaringFlagsRestorer(const DeclaringFlagsRestorer&) = delete;
+  DeclaringFlagsRestorer& operator=(const DeclaringFlagsRestorer&) = delete;
+
+ private:
+  unsigned char mSaved;
+  bool mSavedArrays;
+};
+
 // Whether the built-in of that name (letter case ignored; a record method by the part after
 // its last dot) is refused while the flag is set.
 bool IsSideEffectFunction(const unsigned char* pascalName);

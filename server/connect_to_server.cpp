@@ -358,7 +358,7 @@ void FinishDocumentLogin(const Attempt& attempt, const ServerOperation& login) {
   if (!gServerClient.sessionReadOnly) gServerClient.sessionReadOnly = login.GetResponseLong("read_only") != 0;
   SetCurrentPrivileges(login.GetResponseHexString("privileges"));
   gServerClient.securityLevel = static_cast<std::int16_t>(login.GetResponseLong("securitylevel"));
-  CurrentSecurityLevel = gServerClient.securityLevel;
+  SetCurrentSecurityLevel(gServerClient.securityLevel);
   gServerClient.byteSwap = login.GetResponseLong("byte_swap") != 0;
   const std::string name = CutUTF8(login.GetResponseHexString("name"), 255);
   if (login.HasResponse("user")) gServerClient.userName = login.GetResponseHexString("user");

@@ -36,13 +36,13 @@ using shell_data::kManualPageTable;
 
 namespace {
 
-const ProcessStateReset kResetRequestDelay([] { RequestDelay = 0; });
+const ProcessStateReset kResetRequestDelay([] { DelayRequests(0); });
 
 // The connection error that is worth trying again, twice at most.
 constexpr char kRetriedError[] = "SSL_ERROR_SYSCALL in Receive";
 
 void SetRequestDelay(const AssociativeList& parameters) {
-  if (parameters.Contains("nice")) RequestDelay = std::max<std::int32_t>(0, DecimalParameter(parameters, "nice"));
+  if (parameters.Contains("nice")) DelayRequests(DecimalParameter(parameters, "nice"));
 }
 
 bool IsRetriedError(const std::string& message) {

@@ -12,7 +12,7 @@
 
 bool CShellApp::CommandImport(const AssociativeList& parameters) {
   // An import runs at full speed, and so does what follows it.
-  RequestDelay = 0;
+  DelayRequests(0);
   if (!DocumentIsOpen()) {
     Reply(false, "no document open", "");
     return true;

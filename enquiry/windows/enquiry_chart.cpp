@@ -196,9 +196,8 @@ void CGraphPane::AdjustCursor(Point point, const CRegion* region) {
   mTipIndex = index;
   mTipSeries = name;
   DisposeToolTip();
-  gTipBuffer = text;
   // Beside a small square round the point, in window coordinates.
-  OpenToolTipWindow(this, Rect{point.x - 2, point.y - 2, point.x + 2, point.y + 2}, false, 0);
+  OpenToolTipWindow(this, Rect{point.x - 2, point.y - 2, point.x + 2, point.y + 2}, false, 0, text);
 }
 
 bool CGraphPane::DoClick(Point point, const CMachineEvent&) {

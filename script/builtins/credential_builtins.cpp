@@ -170,8 +170,8 @@ void IntrinsicPigMode(CParser* parser, IntrinsicArgs* args, ScriptValue* result)
   if (RefusedNow(parser) || !CheckExactCount(parser, args, 1)) return;
   double milliseconds = 0;
   if (!NumberArgument(parser, args, 0, milliseconds)) return;
-  if (milliseconds >= 0 && milliseconds < kPigModeMax + 1) RequestDelay = std::int32_t(milliseconds);
-  SlowNetworkFlag = RequestDelay >= 2;
+  if (milliseconds >= 0 && milliseconds < kPigModeMax + 1) DelayRequests(std::int32_t(milliseconds));
+  MarkNetworkSlow(RequestDelay >= 2);
   result->SetText("pig mode is " + std::to_string(RequestDelay) + " milliseconds" + (RequestDelay == 0 ? " (off)" : ""));
 }
 

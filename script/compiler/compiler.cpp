@@ -410,19 +410,11 @@ void CCompiler::CompileProperty() {
   mDeclarationKind = 0;
   if (mToken == kTokenEqual) {
     // Initial values may build arrays but not act on the world.
-    const bool noSideEffects = gNoSideEffects;
-    const bool arraysAllowed = gArraysAllowed;
-    gNoSideEffects = gArraysAllowed = true;
     ScriptValue value;
-    try {
+    {
+      const DeclaringFlagsRestorer declaring;
       ComputeValue(value);
-    } catch (...) {
-      gNoSideEffects = noSideEffects;
-      gArraysAllowed = arraysAllowed;
-      throw;
     }
-    gNoSideEffects = noSideEffects;
-    gArraysAllowed = arraysAllowed;
     if (!mCheckOnly) {
       property->mValue.Clear();
       value.MoveTo(property->mValue);

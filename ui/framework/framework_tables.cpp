@@ -67,7 +67,7 @@ void InstallFrameworkTables() {
   for (std::size_t row = 0; row < kIconNamesTable.rows; ++row)
     sIconRows.push_back({sIconNames[row].c_str(), kIconNamesTable.Cell(row, 1)});
   sIconRows.push_back({nullptr, nullptr});
-  IconNameTable = sIconRows.data();
+  InstallIconNames(sIconRows.data());
 }
 
 std::string PluralRecordName(const std::string& name) {

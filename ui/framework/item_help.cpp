@@ -296,15 +296,16 @@ void ConsiderToolTip(CForm* form, const Rect& frame, std::int16_t formNumber, st
   CView* first = form->window->subviews && form->window->subviews->Count()
                      ? static_cast<CView*>(form->window->subviews->ItemAt(1))
                      : form->window;
-  if (OpenToolTipWindow(first, frame, false, 0)) sHover.tipKey = key;
+  if (OpenToolTipWindow(first, frame, false, 0, gTipBuffer)) sHover.tipKey = key;
   StopHoverTimer();
 }
 
-CDirector* OpenToolTipWindow(CView* view, const Rect& frame, bool coach, int variant) {
+CDirector* OpenToolTipWindow(CView* view, const Rect& frame, bool coach, int variant, const std::string& tip) {
+  gTipBuffer = tip;
   if (gTipsSuppressed || !view) return nullptr;
   CView* top = view->TopView();
   if (!top || !top->hwnd || !gWindowSystem->IsWindowVisible(top->hwnd)) return nullptr;
-  std::string text = gTipBuffer;
+  std::string text = tip;
   std::replace(text.begin(), text.end(), '\n', '\r');
   text = CutUTF8(text, 255);
   if (text.empty()) return nullptr;
@@ -369,8 +370,7 @@ void ShowToolTip(CView* view, const std::string& text) {
     pane->GetOrigin(h, v);
     frame = frame.Offset(-h, -v);
   }
-  gTipBuffer = text;
-  OpenToolTipWindow(view, frame, true, 0);
+  OpenToolTipWindow(view, frame, true, 0, text);
 }
 
 void ShowCoachTip(const std::string& text, std::int16_t value) {

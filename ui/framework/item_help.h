@@ -34,9 +34,10 @@ void ShowItemHelpText(CForm* form, const Rect& frame, std::int16_t formNumber, s
 void ShowListPartHelp(CPane& pane, std::int16_t part);
 // The hover timer: opens the item's tool tip once the pointer has rested long enough.
 void ConsiderToolTip(CForm* form, const Rect& frame, std::int16_t formNumber, std::int16_t item, bool enabled);
-// Opens a tip (the text of the tip buffer) for view at frame (window coordinates).
-// Variant 0 is a one-line tool tip below the frame, 1 a wrapped one. Null when nothing opens.
-CDirector* OpenToolTipWindow(CView* view, const Rect& frame, bool coach, int variant);
+// Opens a tip of text for view at frame (window coordinates); the text becomes the tip
+// buffer's. Variant 0 is a one-line tool tip below the frame, 1 a wrapped one. Null when
+// nothing opens.
+CDirector* OpenToolTipWindow(CView* view, const Rect& frame, bool coach, int variant, const std::string& text);
 // Shows a coach-style tip with the text over view at once.
 void ShowToolTip(CView* view, const std::string& text);
 // Queues a coach tip (any thread); only the last one queued before the main loop runs shows.

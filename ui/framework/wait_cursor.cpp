@@ -8,16 +8,16 @@
 #include "ui/framework/framework_layer.h"
 
 CWaitCursor* gWaitCursor = nullptr;
-bool gSpoolWaitCancelPressed = false;
 
 namespace {
 
+bool (*sJobCancelPressed)() = nullptr;
 std::uint32_t sLastAbortPoll = 0;
 bool sAbortPolled = false;
 
 const ProcessStateReset kReset([] {
   gWaitCursor = nullptr;
-  gSpoolWaitCancelPressed = false;
+  sJobCancelPressed = nullptr;
   sLastAbortPoll = 0;
   sAbortPolled = false;
 });
@@ -72,9 +72,11 @@ void ResetBusyCursor() {
   gWaitCursor->spinning = false;
 }
 
+void SetJobCancelButton(bool (*pressed)()) { sJobCancelPressed = pressed; }
+
 bool UserWantsAbort() {
   if (HeadlessFlag || !gWindowSystem) return false;
-  if (gSpoolWaitCancelPressed) return true;
+  if (sJobCancelPressed && sJobCancelPressed()) return true;
   if (sAbortPolled && Since(sLastAbortPoll) < 10) return false;
   sAbortPolled = true;
   sLastAbortPoll = Now();

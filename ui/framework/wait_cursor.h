@@ -41,5 +41,7 @@ void StopBusyCursor();
 void ResetBusyCursor();
 bool UserWantsAbort();
 
-// The spool-wait window's Cancel, when that window is open.
-extern bool gSpoolWaitCancelPressed;
+// The Cancel of the window that waits on the job under way (the spool-wait window), set
+// while that window is open and cleared as it closes: UserWantsAbort is true once it answers
+// true.
+void SetJobCancelButton(bool (*pressed)());

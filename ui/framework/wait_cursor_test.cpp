@@ -74,8 +74,12 @@ TEST_F(WaitCursorTest, EscapeStopsOnlyWhenAloneAndInTheForeground) {
   EXPECT_TRUE(UserWantsAbort());
   host.KeyUp(VK_ESCAPE);
   ws.RunUntilIdle();
-  gSpoolWaitCancelPressed = true;
+  SetJobCancelButton([] { return false; });
+  EXPECT_FALSE(UserWantsAbort());
+  SetJobCancelButton([] { return true; });
   EXPECT_TRUE(UserWantsAbort());
+  SetJobCancelButton(nullptr);
+  EXPECT_FALSE(UserWantsAbort());
 }
 
 TEST_F(WaitCursorTest, HeadlessRunsNeitherSpinNorAbort) {
