@@ -40,6 +40,7 @@ struct SFastPaths {
   bool textLayouts = true;
   bool keptSearchNames = true;
   bool journalEdgesUnhinted = true;
+  bool journalStartWithChange = true;
   bool oneFolderSyncAtSave = true;
   bool endingReleasesInline = true;
   // The master switch: while it is set every field above is off.
