@@ -124,6 +124,17 @@ class SessionTest : public testing::Test {
 
   std::string JournalPath() const { return folder + "/Duvi 1a2b.sess"; }
 
+  // A fresh session and journal, no sync counted yet.
+  void NewSession() {
+    gSession = nullptr;
+    session->Dispose();
+    std::filesystem::remove(JournalPath());
+    session = new CSession();
+    session->sessionReference = 0x1a2b;
+    gSession = session;
+    sSyncCalls = 0;
+  }
+
   // One more transaction (kind 30), which must find the journal whole again; the journal
   // then read whole.
   ScanResult ScanOnceWhole() {
@@ -297,13 +308,7 @@ TEST_F(SessionTest, TheOpensJournalStartIsSyncedBeforeOrWithTheFirstChange) {
   for (const bool withChange : {false, true}) {
     SCOPED_TRACE(withChange ? "start synced with the change" : "start synced before it");
     const StPathSwitch<&SFastPaths::journalStartWithChange> startWithChange(withChange);
-    gSession = nullptr;
-    session->Dispose();
-    std::filesystem::remove(JournalPath());
-    session = new CSession();
-    session->sessionReference = 0x1a2b;
-    gSession = session;
-    sSyncCalls = 0;
+    NewSession();
     {
       const StRepeatableWork opening;
       ASSERT_TRUE(session->StartSession());
@@ -638,13 +643,7 @@ class LongTransactionTest : public SessionTest {
 
   // A fresh session and journal, the seam's counts back to zero.
   void Renew() {
-    gSession = nullptr;
-    session->Dispose();
-    std::filesystem::remove(JournalPath());
-    session = new CSession();
-    session->sessionReference = 0x1a2b;
-    gSession = session;
-    sSyncCalls = 0;
+    NewSession();
     sSyncedLengths.clear();
     sDeferredAlerts.clear();
   }
