@@ -482,8 +482,10 @@ int FailingJournalSync(int fd) {
 }
 
 // A journal whose start cannot be written at the open: the open saves its own work and the
-// journal is started over that; while it still cannot be, changes are refused. Killed
-// afterwards, the next open holds exactly the changes reported done.
+// journal is started over that; while it still cannot be, changes are refused. With the
+// start synced with the first change, that change meets the failure once it is made: the
+// save keeps it, and the changes after it are refused. Killed afterwards, the next open
+// holds exactly the changes reported done.
 TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDone) {
   const struct {
     const char* what;
@@ -497,6 +499,8 @@ TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDon
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path);
     NewClosed();
+    const int keptBeforeTheJournal = !c.journalAfterOpen && gPathSettings.deferredWorkingCopy &&
+                                     gFastPaths.journalStartWithChange;
     ASSERT_TRUE(KilledAfter([&] {
       sFailingJournalSyncs = c.failingSyncs;
       SetJournalSync(FailingJournalSync);
@@ -505,20 +509,22 @@ TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDon
       const bool journalExpected = c.journalAfterOpen || gPathSettings.deferredWorkingCopy;
       if (!Open().opened || bool(gSession->recording) != journalExpected) return false;
       if (!c.journalAfterOpen) {
-        bool refused = false;
-        try {
-          AddTransactions(1);
-        } catch (const SessionJournalFailure&) {
-          refused = true;
+        int refused = 0;
+        for (int change = 0; change < 2; ++change) {
+          try {
+            AddTransactions(1);
+          } catch (const SessionJournalFailure&) {
+            refused += 1;
+          }
         }
-        if (!refused || gSession->recording) return false;
+        if (refused != 2 - keptBeforeTheJournal || gSession->recording) return false;
         sFailingJournalSyncs = 0;
       }
       AddTransactions(3);
       return gSession->recording && !testing::Test::HasFailure();
     }));
     ASSERT_TRUE(Open().opened);
-    EXPECT_EQ(TransactionCount(), 3);
+    EXPECT_EQ(TransactionCount(), 3 + keptBeforeTheJournal);
     ASSERT_TRUE(CloseDocument(false));
   }
 }

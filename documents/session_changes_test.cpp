@@ -118,8 +118,9 @@ int CountJournalSync(int fd) {
 
 // Neither the open's own work nor the notices' moving on at the close waits for the disk:
 // the journal is synced for its start record alone, and with the working copy made at the
-// first write not even for that (its name and start are synced with its first change), so
-// an unchanged session syncs nothing at all; a change syncs the journal at its end.
+// first write not even for that (its name and start are synced before its first change, or
+// on the fast path with it), so an unchanged session syncs nothing at all; a change syncs
+// the journal at its end.
 TEST_F(UnchangedCloseTest, AnUnchangedSessionSyncsOnlyItsJournalsStart) {
   const StCloseKeepsUnchangedDocument unchangedStays(true);
   SetJournalSync(CountJournalSync);
@@ -138,7 +139,7 @@ TEST_F(UnchangedCloseTest, AnUnchangedSessionSyncsOnlyItsJournalsStart) {
       record->Clear();
       EXPECT_EQ(record->Write(), noErr);
     }));
-    EXPECT_GE(sJournalSyncs, 2);
+    EXPECT_EQ(sJournalSyncs, deferred && gFastPaths.journalStartWithChange ? 1 : 2);
   }
   SetJournalSync(nullptr);
 }

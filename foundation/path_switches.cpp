@@ -54,6 +54,7 @@ constexpr SFastField kFastFields[] = {
     {"textLayouts", &SFastPaths::textLayouts},
     {"keptSearchNames", &SFastPaths::keptSearchNames},
     {"journalEdgesUnhinted", &SFastPaths::journalEdgesUnhinted},
+    {"journalStartWithChange", &SFastPaths::journalStartWithChange},
     {"oneFolderSyncAtSave", &SFastPaths::oneFolderSyncAtSave},
     {"endingReleasesInline", &SFastPaths::endingReleasesInline},
     {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},

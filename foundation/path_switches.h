@@ -40,6 +40,7 @@ struct SFastPaths {
   bool textLayouts = true;
   bool keptSearchNames = true;
   bool journalEdgesUnhinted = true;
+  bool journalStartWithChange = true;
   bool oneFolderSyncAtSave = true;
   bool endingReleasesInline = true;
   bool journalSyncsBeside = true;

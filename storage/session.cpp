@@ -268,7 +268,13 @@ std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
     PutMark(dbop_startTransaction, kind, reference, time);
     return reference;
   }
-  if (recording && startToSync && depth == 0 && sRepeatableWork == 0) SyncJournalStart();
+  // The open's unsynced start is made durable before the first change, or (the fast path)
+  // with it: that change's end syncs the start and its records at once, then the folder.
+  // A crash before that sync leaves the start whole, cut, lost or zeros, with no ended
+  // transaction after it, all of which a restore drops as nothing to restore.
+  if (recording && startToSync && depth == 0 && sRepeatableWork == 0 && !gFastPaths.journalStartWithChange) {
+    SyncJournalStart();
+  }
   // Not recording, no transaction is counted: every begin is an outermost one.
   if (!recording && journalMissing) CheckpointForMissingJournal();
   if (!recording) return 1;
@@ -325,8 +331,20 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
       outermostEntries == 0 && !outermostHasOperation && transactionKinds[0] == kTransOpenDocument;
   outermostEntries += 1;
   if (trivialOpening || sRepeatableWork > 0) return;
+  const bool startWithThisChange = startToSync;
   const OSErr error = Flush();
-  if (error != noErr) RefuseUnlessSaving(error);
+  if (error == noErr) return;
+  // The journal's start, synced with this first change, could not be: as with a start that
+  // fails before the change (SyncJournalStart), the journal goes and the session waits for
+  // one, and the checkpoint saves the document, this time with the change, so that nothing
+  // reported done is lost; the next change is refused while no journal can be made.
+  if (startWithThisChange && checkpoint && sSavesUnderWay == 0) {
+    DiscardJournalFile();
+    recording = 0;
+    WaitForJournal(error);
+    if (checkpoint() == noErr) return;
+  }
+  RefuseUnlessSaving(error);
 }
 
 std::int32_t CSession::Push(DbTransactionKind kind) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 #include "foundation/byte_order.h"
 #include "foundation/log.h"
@@ -221,6 +222,26 @@ bool IsReplayableVersion(std::uint16_t version) {
   return version >= kOldestReplayableJournalVersion && version <= kJournalVersion;
 }
 
+// A journal whose first record is not whole and that holds nothing but zeros past the most
+// a start record takes: a crash before its first sync kept a part of the start at most
+// (cut anywhere, lost, or the rest of its place zeros), so no transaction in it ever ended.
+bool StartNeverWhole(CSession& session, JournalScan first) {
+  if (first == JournalScan::kRecord) return false;
+  std::uint64_t length = 0;
+  if (session.GetLength64(&length) != noErr || session.SetMark(0, kMarkFromStart) != noErr) return false;
+  std::vector<unsigned char> chunk(64 * 1024);
+  for (std::uint64_t at = 0; at < length;) {
+    const std::size_t count = std::size_t(std::min<std::uint64_t>(chunk.size(), length - at));
+    if (session.ReadSome(chunk.data(), std::uint32_t(count)) != noErr) return false;
+    const std::size_t from = at >= kJournalMostBesideData ? 0 : std::min(count, std::size_t(kJournalMostBesideData - at));
+    if (std::any_of(chunk.begin() + std::ptrdiff_t(from), chunk.begin() + std::ptrdiff_t(count),
+                    [](unsigned char byte) { return byte != 0; }))
+      return false;
+    at += count;
+  }
+  return true;
+}
+
 }  // namespace
 
 void FreeTransactionList(SessionTransactionList& list) { list = SessionTransactionList(); }
@@ -284,7 +305,9 @@ SessionScanResult SessionListTransactions(CSession& session, SessionTransactionL
   FreeTransactionList(list);
   CJournalScanner scanner(&session);
   JournalRecord record;
-  if (scanner.Next(&record) != JournalScan::kRecord || record.opcode != dbop_startSession ||
+  const JournalScan opened = scanner.Next(&record);
+  if (opened != JournalScan::kRecord && StartNeverWhole(session, opened)) return SessionScanResult::kUnstarted;
+  if (opened != JournalScan::kRecord || record.opcode != dbop_startSession ||
       (record.sessionReference != session.sessionReference && !session.tolerant)) {
     LogMessage("[ERROR] bad session ref num");
     return SessionScanResult::kForeign;
@@ -385,6 +408,11 @@ int RestoreSessionHeadless(CSession& session) {
     session.Close();
     return kRestoreRefused;
   }
+  if (listed == SessionScanResult::kUnstarted) {
+    LogMessage("dropping a session file never synced");
+    DeleteJournal(session);
+    return kRestoreNothing;
+  }
   if (listed != SessionScanResult::kDone) {
     LogMessage("[ERROR] bad session file");
     DeleteJournal(session);
@@ -422,7 +450,7 @@ int RestoreSession(CSession& session) {
     DeleteJournal(session);
     return kRestoreNothing;
   }
-  if (list.count == 0) {
+  if (listed == SessionScanResult::kUnstarted || list.count == 0) {
     DeleteJournal(session);
     return kRestoreNothing;
   }

@@ -49,6 +49,8 @@ constexpr std::uint16_t kOldestReplayableJournalVersion = 28;
 enum class SessionScanResult {
   kDone,       // listed, or every wanted entry replayed
   kForeign,    // the first record is no start-session record of this document
+  kUnstarted,  // the journal ends, or holds only zeros, before its start record is whole:
+               // it was never synced, so nothing in it ever ended
   kMismatch,   // a replayed record did not land where the journal says (sequence number,
                // record address, table or image): the document is half-restored
   kStopped,    // the user stopped the scan
@@ -56,7 +58,7 @@ enum class SessionScanResult {
 
 // Lists the journal of session (open for reading) into list (emptied first). The first
 // record must be the start-session record of session.sessionReference unless the session
-// is tolerant. A cut or damaged record, an end-session record, a nesting deeper than
+// is tolerant (kUnstarted when no start record was ever whole). A cut or damaged record, an end-session record, a nesting deeper than
 // kMaxTransactionDepth or an end whose reference is not the innermost open one ends the
 // listing with the entries found before it. *version, when given, receives the journal
 // version.

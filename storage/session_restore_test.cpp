@@ -25,6 +25,7 @@
 #include "foundation/failure.h"
 #include "platform/ui_port.h"
 #include "storage/block_file.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/early_writeback.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
@@ -472,6 +473,63 @@ TEST_F(RestoreTest, AnUnsyncedEmptyOpeningRestoresAsTheWholeOneWhateverACrashLef
     EXPECT_TRUE(std::filesystem::exists(JournalPath())) << i;
     Discard();
   }
+}
+
+// With the open's journal start synced together with the first change (the fast path), a
+// crash before that change's sync may leave the start and the change whole, cut anywhere
+// (inside the start record too), lost, or their place filled with zeros. Each restores
+// nothing: the windowed restore drops the journal unasked and with no damaged-session
+// alert, the headless one replays nothing, and the document stays as saved. The journal
+// whole restores the change.
+TEST_F(RestoreTest, AStartSyncedWithTheFirstChangeRestoresNothingOrTheChangeWhateverACrashLeftOfIt) {
+  const StDeferredWorkingCopy deferred(true);
+  const StPathSwitch<&SFastPaths::journalStartWithChange> startWithChange(true);
+  OpenCopy();
+  session = new CSession(fs);
+  session->sessionReference = kReference;
+  gSession = session;
+  {
+    const StRepeatableWork opening;
+    ASSERT_TRUE(session->StartSession());
+    StSessionTransaction open(kTransOpenDocument);
+  }
+  RunScript(kSeed, 1);
+  Crash();
+  journal = FileBytes(JournalPath());
+  layout = Layout(JournalPath());
+  ASSERT_EQ(layout.endsTransaction.back(), 2);
+  std::vector<std::size_t> cuts = Cuts(97);
+  for (std::size_t cut = 0; cut <= layout.recordEnds.front(); ++cut) cuts.push_back(cut);
+  for (const std::size_t cut : cuts) {
+    if (cut >= journal.size()) continue;
+    std::vector<unsigned char> zeroed = journal;
+    std::fill(zeroed.begin() + std::ptrdiff_t(cut), zeroed.end(), 0);
+    const std::vector<unsigned char> cutShort(journal.begin(), journal.begin() + std::ptrdiff_t(cut));
+    for (const bool zeros : {false, true}) {
+      const std::vector<unsigned char>* left = zeros ? &zeroed : &cutShort;
+      SCOPED_TRACE((zeros ? "zeros from " : "cut at ") + std::to_string(cut));
+      WriteFileBytes(JournalPath(), *left, left->size());
+      OpenCopy();
+      session = new CSession(fs);
+      session->sessionReference = kReference;
+      const std::size_t alerts = TheHeadlessUIPort().Alerts().size();
+      EXPECT_EQ(RestoreSession(*session), kRestoreNothing);
+      EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), alerts);
+      EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+      EXPECT_EQ(StoredThings(), ModelAt(kSeed, 0));
+      Discard();
+
+      WriteFileBytes(JournalPath(), *left, left->size());
+      const int result = Restore();
+      EXPECT_TRUE(result == kRestoreNothing || result == kRestoreReplayed);
+      EXPECT_EQ(StoredThings(), ModelAt(kSeed, 0));
+      Discard();
+      std::filesystem::remove(JournalPath());
+    }
+  }
+  WriteFileBytes(JournalPath(), journal, journal.size());
+  EXPECT_EQ(Restore(), kRestoreReplayed);
+  EXPECT_EQ(StoredThings(), ModelAt(kSeed, 1));
 }
 
 TEST(TransactionListHex, ReadsTheServerListAndRefusesBadLengths) {

@@ -27,6 +27,7 @@
 #include "storage/deferred_working_copy.h"
 #include "storage/file_system.h"
 #include "storage/file_test_util.h"
+#include "storage/io_calls.h"
 #include "storage/packed_record.h"
 #include "storage/record_file_test_util.h"
 #include "storage/session_records.h"
@@ -124,6 +125,17 @@ class SessionTest : public testing::Test {
   }
 
   std::string JournalPath() const { return folder + "/Duvi 1a2b.sess"; }
+
+  // A fresh session and journal, no sync counted yet.
+  void NewSession() {
+    gSession = nullptr;
+    session->Dispose();
+    std::filesystem::remove(JournalPath());
+    session = new CSession();
+    session->sessionReference = 0x1a2b;
+    gSession = session;
+    sSyncCalls = 0;
+  }
 
   // One more transaction (kind 30), which must find the journal whole again; the journal
   // then read whole.
@@ -288,24 +300,37 @@ TEST_F(SessionTest, TransactionsOfAnOpenAreSyncedWithTheFirstChangeAfterIt) {
 }
 
 // With the working copy made at the first write, a journal started by the open (repeatable
-// work) syncs nothing, not even its start, until the first change, whose begin makes the
-// start durable before anything is changed.
-TEST_F(SessionTest, TheOpensJournalStartIsSyncedBeforeTheFirstChange) {
+// work) syncs nothing, not even its start, until the first change: on the general path that
+// change's begin makes the start durable (data, then folder) before anything is changed; on
+// the fast path its end syncs the start and its records in one data sync, then the folder.
+// Either way the journal holds the same records, and the folder is synced once, after data.
+TEST_F(SessionTest, TheOpensJournalStartIsSyncedBeforeOrWithTheFirstChange) {
   const StDeferredWorkingCopy deferred(true);
-  {
-    const StRepeatableWork opening;
-    ASSERT_TRUE(session->StartSession());
-    StSessionTransaction open(25);
-    AddRecord(1, {0, 1});
+  std::vector<std::uint16_t> written[2];
+  for (const bool withChange : {false, true}) {
+    SCOPED_TRACE(withChange ? "start synced with the change" : "start synced before it");
+    const StPathSwitch<&SFastPaths::journalStartWithChange> startWithChange(withChange);
+    NewSession();
+    {
+      const StRepeatableWork opening;
+      ASSERT_TRUE(session->StartSession());
+      StSessionTransaction open(25);
+      AddRecord(1, {0, 1});
+    }
+    EXPECT_EQ(sSyncCalls, 0);
+    const std::uint64_t foldersBefore = IOCalls().syncs;
+    {
+      StSessionTransaction change(3);
+      EXPECT_EQ(sSyncCalls, withChange ? 0 : 1);
+      EXPECT_EQ(IOCalls().syncs - foldersBefore, withChange ? 0u : 1u) << "the folder, after the start's data";
+      AddRecord(7, {0, 1});
+    }
+    EXPECT_EQ(sSyncCalls, withChange ? 1 : 2);
+    EXPECT_EQ(IOCalls().syncs - foldersBefore, 1u);
+    written[withChange] = Opcodes(Scan(session).records);
+    EXPECT_EQ(written[withChange].front(), dbop_startSession);
   }
-  EXPECT_EQ(sSyncCalls, 0);
-  {
-    StSessionTransaction change(3);
-    EXPECT_EQ(sSyncCalls, 1);
-    AddRecord(7, {0, 1});
-  }
-  EXPECT_EQ(sSyncCalls, 2);
-  EXPECT_EQ(Opcodes(Scan(session).records).front(), dbop_startSession);
+  EXPECT_EQ(written[0], written[1]);
 }
 
 // The document's opening with nothing in it, as the journal's first entry, is written but
@@ -620,13 +645,7 @@ class LongTransactionTest : public SessionTest {
 
   // A fresh session and journal, the seam's counts back to zero.
   void Renew() {
-    gSession = nullptr;
-    session->Dispose();
-    std::filesystem::remove(JournalPath());
-    session = new CSession();
-    session->sessionReference = 0x1a2b;
-    gSession = session;
-    sSyncCalls = 0;
+    NewSession();
     sSyncedLengths.clear();
     sDeferredAlerts.clear();
   }
