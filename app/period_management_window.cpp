@@ -73,7 +73,7 @@ void WritePeriodBlock() { ReferenceServices().WriteGlobalArea(kPeriodBlockArea);
 
 // A box of the map in its state's colours: open and closed filled, a position without a
 // period framed in grey, a locked period crossed in green.
-void DrawPeriodBox(MCanvas& canvas, const Rect& box, EPeriodBox state) {
+void DrawPeriodBox(MDrawingCanvas& canvas, const Rect& box, EPeriodBox state) {
   if (state == EPeriodBox::kOpen || state == EPeriodBox::kClosed) {
     canvas.SetForeColour(state == EPeriodBox::kOpen ? kOpenColour : kClosedColour,
                          state == EPeriodBox::kOpen ? kOpenCover : kClosedCover);

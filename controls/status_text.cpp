@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/canvas.h"
+#include "foundation/drawing_canvas.h"
 
 namespace {
 

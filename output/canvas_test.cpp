@@ -41,6 +41,28 @@ TEST_P(CanvasSceneTest, MatchesReferencePicture) {
 INSTANTIATE_TEST_SUITE_P(Scenes, CanvasSceneTest, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The drawing canvas alone (what the panes and controls draw with), on a graphics of its
+// own, paints every scene it can draw as its reference picture shows it, and exactly as the
+// output canvas in graphics mode does.
+TEST(DrawingCanvasTest, PaintsEverySceneItDrawsAsTheOutputCanvas) {
+  for (const Scene& scene : kScenes) {
+    if (!scene.drawingOnly) continue;
+    auto output = WhiteCanvas();
+    scene.draw(*output);
+    ImageSurface image(kWidth, kHeight);
+    Graphics graphics(image);
+    MDrawingCanvas canvas;
+    canvas.SetGraphics(&graphics);
+    canvas.mFontScale = output->mFontScale;
+    canvas.EraseRect(Rect{0, 0, kWidth, kHeight});
+    scene.drawingOnly(canvas);
+    EXPECT_TRUE(SamePixels(image, output->Image(), 0)) << scene.name;
+    std::unique_ptr<ImageSurface> reference = DecodeImage(ReadFile(ReferencePath(scene.name)));
+    ASSERT_TRUE(reference) << scene.name;
+    EXPECT_TRUE(SamePixels(image, *reference, 24)) << scene.name;
+  }
+}
+
 TEST(CanvasTest, EmptyTextDrawsNothingAndMeasuresZero) {
   auto canvas = WhiteCanvas();
   canvas->CreateFont("Arial", 12, 0);

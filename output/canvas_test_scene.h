@@ -1,4 +1,4 @@
-// Test scenes drawn through MCanvas, and the comparison of rendered pictures with the
+// Test scenes drawn through the canvas, and the comparison of rendered pictures with the
 // reference PNGs in output/testdata (BV_REGENERATE_REFERENCES=1 rewrites them).
 #pragma once
 
@@ -35,7 +35,7 @@ inline std::string CheckerPNG() {
   return SaveCanvasAsPNG(*canvas);
 }
 
-inline void Rectangles(MCanvas& c) {
+inline void Rectangles(MDrawingCanvas& c) {
   c.SetForeColour(RGBColour(30, 120, 200), 1.0f);
   c.FillRect(Rect{10, 10, 70, 50});
   c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
@@ -51,7 +51,7 @@ inline void Rectangles(MCanvas& c) {
   c.SetPenStyle(false, false, 0, 0);
 }
 
-inline void Lines(MCanvas& c) {
+inline void Lines(MDrawingCanvas& c) {
   c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
   c.MoveTo(10, 10);
   c.LineTo(110, 60);
@@ -68,7 +68,7 @@ inline void Lines(MCanvas& c) {
   c.DrawLine(10, 150, 110, 150, false, false);
 }
 
-inline void Arcs(MCanvas& c) {
+inline void Arcs(MDrawingCanvas& c) {
   c.SetForeColour(RGBColour(240, 180, 0), 1.0f);
   c.DrawArc(Rect{10, 10, 110, 110}, 0.0, 1.5);
   c.SetForeColour(RGBColour(40, 160, 220), 1.0f);
@@ -77,7 +77,7 @@ inline void Arcs(MCanvas& c) {
   c.DrawArc(Rect{130, 30, 230, 130}, 4.0, 6.283);
 }
 
-inline void Texts(MCanvas& c) {
+inline void Texts(MDrawingCanvas& c) {
   c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
   c.CreateFont("Arial", 12, 0);
   c.DrawText("Left", 4, Rect{10, 5, 230, 25}, kAlignLeft);
@@ -93,7 +93,7 @@ inline void Texts(MCanvas& c) {
   c.DrawText("A text far too long for its little box", 38, Rect{10, 132, 120, 152}, kAlignLeft);
 }
 
-inline void WrappedTexts(MCanvas& c) {
+inline void WrappedTexts(MDrawingCanvas& c) {
   c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
   c.CreateFont("Arial", 10, 0);
   const char text[] = "Pay within thirty days of the invoice date to the account shown below.";
@@ -102,7 +102,7 @@ inline void WrappedTexts(MCanvas& c) {
   c.DrawWrappedText("A\r\rB", 4, Rect{120, 80, 230, 150}, kAlignRight);
 }
 
-inline void Pictures(MCanvas& c) {
+inline void Pictures(MDrawingCanvas& c) {
   const std::string png = CheckerPNG();
   c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
   c.DrawImage(png, Rect{10, 10, 90, 90}, 1);
@@ -113,7 +113,7 @@ inline void Pictures(MCanvas& c) {
 
 // Metafiles: one drawn through DrawMetafile, one through DrawImage (which hands it on), and
 // a damaged one that draws nothing.
-inline void Metafiles(MCanvas& c) {
+inline void Metafiles(MDrawingCanvas& c) {
   const std::string boxes =
       metafile_test::BoxesMetafile(200, 100, {{0, 0, 100, 100, 0x2020D0}, {100, 0, 200, 100, 0xD04020}});
   c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
@@ -136,14 +136,19 @@ inline void Shadows(MCanvas& c) {
   c.FillRect(Rect{150, 20, 200, 70});
 }
 
+// A scene the drawing canvas draws alone (drawingOnly), or one that needs the output
+// canvas's own operations (onOutput).
 struct Scene {
   const char* name;
-  void (*draw)(MCanvas&);
+  void (*drawingOnly)(MDrawingCanvas&);
+  void (*onOutput)(MCanvas&) = nullptr;
+  void draw(MCanvas& c) const { drawingOnly ? drawingOnly(c) : onOutput(c); }
 };
 
-inline const Scene kScenes[] = {{"rectangles", Rectangles}, {"lines", Lines},        {"arcs", Arcs},
-                                {"text", Texts},            {"wrapped", WrappedTexts}, {"pictures", Pictures},
-                                {"shadows", Shadows},       {"metafiles", Metafiles}};
+inline const Scene kScenes[] = {{"rectangles", Rectangles}, {"lines", Lines},
+                                {"arcs", Arcs},             {"text", Texts},
+                                {"wrapped", WrappedTexts},  {"pictures", Pictures},
+                                {"shadows", nullptr, Shadows}, {"metafiles", Metafiles}};
 
 // A white offscreen canvas of the scene size.
 inline std::unique_ptr<COffscreenCanvas> WhiteCanvas() {

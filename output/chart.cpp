@@ -39,7 +39,7 @@ double HueChannel(double p, double q, double t) {
 
 int Channel(double value) { return int(std::uint32_t(value * 65535) >> 8) & 0xFF; }
 
-void DrawTextIn(MCanvas& canvas, const std::string& text, const Rect& r, char alignment) {
+void DrawTextIn(MDrawingCanvas& canvas, const std::string& text, const Rect& r, char alignment) {
   if (text.empty()) return;
   canvas.DrawText(text.c_str(), std::int16_t(std::min<std::size_t>(text.size(), 255)), r, alignment);
 }
@@ -54,7 +54,7 @@ bool Inside(Point p, const Rect& r) { return p.x >= r.left && p.x <= r.right && 
 
 // A swatch filled in the colour and framed in black.
 void DrawFilledSwatch(Chart& chart, const Rect& box, COLORREF colour) {
-  MCanvas& canvas = *chart.canvas;
+  MDrawingCanvas& canvas = *chart.canvas;
   canvas.SetForeColour(colour, chart.fillOpacity);
   canvas.FillRect(box);
   canvas.SetForeColour(kBlack, 1.0f);
@@ -214,7 +214,7 @@ Rect Column::ColumnRect(std::size_t i) const {
 
 void Column::Draw() {
   if (!data) return;
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   for (std::size_t i = 0; i < data->values.size(); ++i) {
     if (!ChartValuePresent(data->values[i])) continue;
     const Rect r = ColumnRect(i);
@@ -231,7 +231,7 @@ void Column::Draw() {
 }
 
 void Column::DrawSwatch(const Rect& box) {
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   canvas.SetForeColour(colour, chart->fillOpacity);
   canvas.FillRect(box);
   if (decorated) {
@@ -284,7 +284,7 @@ bool Stacked::Segment(std::size_t i, std::size_t member, Rect& r) const {
 }
 
 void Stacked::Draw() {
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   canvas.SetPenWidth(chart->penWidth * chart->scale);
   for (std::size_t i = 0; i < data->values.size(); ++i) {
     for (std::size_t m = 0; m < members.size(); ++m) {
@@ -359,7 +359,7 @@ bool ZigZag::MarkersShown() const {
 }
 
 void ZigZag::DrawMarker(double x, double y, bool highlight) {
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   const float s = chart->scale;
   const Rect r{std::int32_t(x - 3 * s), std::int32_t(y - 3 * s), std::int32_t(x + 3 * s + 1),
                std::int32_t(y + 3 * s + 1)};
@@ -372,7 +372,7 @@ void ZigZag::DrawMarker(double x, double y, bool highlight) {
 
 void ZigZag::Draw() {
   if (!data) return;
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   canvas.SetForeColour(colour, 1.0f);
   canvas.SetPenWidth(3 * chart->scale);
   bool started = false;
@@ -393,7 +393,7 @@ void ZigZag::Draw() {
 }
 
 void ZigZag::DrawSwatch(const Rect& box) {
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   canvas.SetForeColour(colour, 1.0f);
   canvas.SetPenWidth(3 * chart->scale);
   const std::int32_t middle = (box.top + box.bottom) / 2;
@@ -424,7 +424,7 @@ bool ZigZag::HitTest(Point where, std::string& name, std::int32_t& index) {
 
 void Smooth::Draw() {
   if (!data || window <= 0) return;
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   canvas.SetForeColour(colour, 1.0f);
   canvas.SetPenWidth(2 * chart->scale);
   const std::size_t n = std::size_t(window);
@@ -450,7 +450,7 @@ std::int32_t Smooth::DrawLegendEntry(const Rect&) {
 void Watermark::Draw() {
   const Axes* axes = chart->GetAxes();
   if (!axes) return;
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   canvas.SetForeColour(colour, 1.0f);
   const std::int32_t y = std::int32_t(std::lround(Y(level)));
   canvas.MoveTo(std::int32_t(axes->originX), y);
@@ -472,7 +472,7 @@ Pavlova::Pavlova(Chart* chart, ChartSeriesRef series) : Curve(chart, std::move(s
 
 void Pavlova::Draw() {
   if (!data) return;
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   const Rect& p = plot->rect;
   const std::int32_t d = std::min(p.right - p.left, p.bottom - p.top);
   const std::int32_t left = (p.left + p.right) / 2 - d / 2, top = (p.top + p.bottom) / 2 - d / 2;
@@ -515,7 +515,7 @@ Curve* Plot::Add(std::unique_ptr<Curve> curve) {
 }
 
 void Plot::Draw() {
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   if (shadow) {
     const Rect around{chart->rect.left - 7, chart->rect.top - 7, chart->rect.right + 7, chart->rect.bottom + 7};
     canvas.BeginShadowLayer(1, -1, 2, &around);
@@ -592,7 +592,7 @@ void Axes::Layout() {
 }
 
 void Axes::Draw() {
-  MCanvas& canvas = *chart->canvas;
+  MDrawingCanvas& canvas = *chart->canvas;
   const float s = chart->scale;
   canvas.SetPenWidth(chart->penWidth * s);
   canvas.SetForeColour(kBlack, 1.0f);
@@ -694,7 +694,7 @@ void Legend::Draw() {
 
 // ---- Chart ----
 
-Chart::Chart(std::string title, std::unique_ptr<ChartLabels> labels, MCanvas* canvas)
+Chart::Chart(std::string title, std::unique_ptr<ChartLabels> labels, MDrawingCanvas* canvas)
     : ChartElem(nullptr),
       title(std::move(title)),
       canvas(canvas),

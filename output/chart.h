@@ -1,7 +1,8 @@
 // The chart engine: business charts (columns, stacked columns, lines, moving averages,
 // level lines and pies) with a title, a value axis, category labels and a legend, drawn on
-// any MCanvas. A caller builds a Chart from labels and series, attaches a Legend and the
-// axes, lays it out in a rectangle (SetBounds) and draws it (Draw), as often as it likes:
+// any drawing canvas (a pane's too). A caller builds a Chart from labels and series,
+// attaches a Legend and the axes, lays it out in a rectangle (SetBounds) and draws it
+// (Draw), as often as it likes:
 //
 //   Chart chart("Sales", std::move(labels), &canvas);
 //   chart.GetPlot().Add(std::make_unique<Column>(&chart, series, NextChartColour(counter)));
@@ -217,7 +218,7 @@ class Legend : public ChartElem {
 
 class Chart : public ChartElem {
  public:
-  Chart(std::string title, std::unique_ptr<ChartLabels> labels, MCanvas* canvas);
+  Chart(std::string title, std::unique_ptr<ChartLabels> labels, MDrawingCanvas* canvas);
   void Draw() override;
   void SetBounds(const Rect& r);
   void MakeAxes();
@@ -230,7 +231,7 @@ class Chart : public ChartElem {
   std::int32_t Height() const { return rect.bottom - rect.top; }
 
   std::string title;
-  MCanvas* canvas;  // not owned; a caller may swap it between draws
+  MDrawingCanvas* canvas;  // not owned; a caller may swap it between draws
   std::int32_t lineHeight = 14;
   float scale = 1.0f;
   std::int32_t labelColumnWidth = 0;

@@ -26,7 +26,7 @@
 
 #include "foundation/rect.h"
 #include "foundation/types.h"
-#include "output/painter.h"
+#include "platform/drawing/painter.h"
 
 // The Creator entry of PDF documents: the program's name and version, set at start-up
 // ("Brantovale" until then).

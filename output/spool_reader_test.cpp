@@ -18,14 +18,14 @@ namespace {
 
 using namespace canvas_test;
 
-std::string Record(void (*draw)(MCanvas&)) {
+std::string Record(const Scene& scene) {
   std::string text;
   MCanvas canvas;
   auto writer = std::make_unique<XMLWriter>(nullptr, true, true, true);
   writer->capture = &text;
   canvas.BeginSpoolDocument(Rect{0, 0, kWidth, kHeight}, Rect{0, 0, kWidth, kHeight}, std::move(writer));
   canvas.BeginCanvasPage();
-  draw(canvas);
+  scene.draw(canvas);
   canvas.EndCanvasPage();
   canvas.EndCanvasOutput();
   return text;
@@ -39,7 +39,7 @@ TEST_P(SpoolPlaybackTest, PlaysBackToTheSamePixels) {
   scene.draw(*direct);
   auto played = WhiteCanvas();
   std::string error;
-  ASSERT_TRUE(PlaySpoolDocument(Record(scene.draw), SpoolPlayback{played.get()}, &error)) << error;
+  ASSERT_TRUE(PlaySpoolDocument(Record(scene), SpoolPlayback{played.get()}, &error)) << error;
   EXPECT_TRUE(SamePixels(direct->Image(), played->Image(), 2)) << scene.name;
 }
 
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SpoolPlaybackTest, ::testing::ValuesIn(kScenes)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpoolReaderTest, DamagedDocumentsAreRefusedAndDrawNothing) {
-  const std::string whole = Record(Rectangles);
+  const std::string whole = Record(Scene{"rectangles", Rectangles});
   const std::string cases[] = {
       "",
       "garbage",

@@ -86,7 +86,7 @@ std::string CGraphPane::Picture() const {
   return SaveCanvasAsPNG(*canvas);
 }
 
-std::unique_ptr<Chart> CGraphPane::MakeChart(MCanvas* canvas) const {
+std::unique_ptr<Chart> CGraphPane::MakeChart(MDrawingCanvas* canvas) const {
   if (mData.labels.empty() || mData.series.empty()) return nullptr;
   auto labels = std::make_unique<ChartLabels>();
   for (const std::string& label : mData.labels) labels->Add(label);

@@ -15,7 +15,7 @@
 #include "ui/framework/pane.h"
 
 class Chart;
-class MCanvas;
+class MDrawingCanvas;
 
 struct GraphSeries {
   std::string name;
@@ -86,7 +86,7 @@ class CGraphPane : public CPane {
   std::int16_t mItem = 0;
   std::int32_t mTipIndex = -1;  // the point whose tip is open (-1 none)
   std::string mTipSeries;
-  std::unique_ptr<Chart> MakeChart(MCanvas* canvas) const;
+  std::unique_ptr<Chart> MakeChart(MDrawingCanvas* canvas) const;
   GraphData mData;
   std::unique_ptr<Chart> mChart;
 };

@@ -325,7 +325,7 @@ std::vector<CCellObject> CRGTerp::QueueAsPictures() {
       canvas->SetForeColour(RGBColour(255, 255, 255), 1.0f);
       canvas->FillRect(Rect{0, 0, object->width, object->height});
       canvas->CreateFont("Arial", 10, 0);
-      MCanvas* saved = chart.canvas;
+      MDrawingCanvas* saved = chart.canvas;
       chart.canvas = canvas.get();
       chart.SetBounds(Rect{0, 0, object->width, object->height});
       chart.Draw();

@@ -22,7 +22,7 @@ void CDeviceContext::EndPage() { pageOpen = false; }
 
 void CDeviceContext::CanvasCreateFont(std::int16_t number, float size, std::int16_t style) {
   if (GetGraphics() || !mDc) {
-    if (GetGraphics()) MCanvas::CreateFont(StandardFont().family.c_str(), size, style);
+    if (GetGraphics()) MDrawingCanvas::CreateFont(StandardFont().family.c_str(), size, style);
     return;
   }
   const std::int16_t whole = static_cast<std::int16_t>(size);
@@ -39,50 +39,50 @@ void CDeviceContext::CanvasCreateFont(std::int16_t number, float size, std::int1
 }
 
 void CDeviceContext::SetClipRect(const Rect& r) {
-  if (GetGraphics()) return MCanvas::SetClipRect(r);
+  if (GetGraphics()) return MDrawingCanvas::SetClipRect(r);
   if (mDc) mDc->SelectClipRect(r);
 }
 
 void CDeviceContext::SetForeColour(COLORREF colour, float alpha) {
-  if (GetGraphics()) return MCanvas::SetForeColour(colour, alpha);
+  if (GetGraphics()) return MDrawingCanvas::SetForeColour(colour, alpha);
   state.fore = colour;
   state.penDirty = true;
   if (mDc) mDc->SetTextColor(colour);
 }
 
 void CDeviceContext::SetBackColour(COLORREF colour) {
-  if (GetGraphics()) return MCanvas::SetBackColour(colour);
+  if (GetGraphics()) return MDrawingCanvas::SetBackColour(colour);
   state.back = colour;
   if (mDc) mDc->SetBkColor(colour);
 }
 
 void CDeviceContext::FillRect(const Rect& r) {
-  if (GetGraphics()) return MCanvas::FillRect(r);
+  if (GetGraphics()) return MDrawingCanvas::FillRect(r);
   if (mDc) GdiFillRect(*mDc, state.fore, r);
 }
 
 void CDeviceContext::FrameRect(const Rect& r) {
-  if (GetGraphics()) return MCanvas::FrameRect(r);
+  if (GetGraphics()) return MDrawingCanvas::FrameRect(r);
   if (mDc) GdiFrameRect(*mDc, state, r);
 }
 
 void CDeviceContext::FillRoundRect(const Rect& r, std::int16_t corner) {
-  if (GetGraphics()) return MCanvas::FillRoundRect(r, corner);
+  if (GetGraphics()) return MDrawingCanvas::FillRoundRect(r, corner);
   if (mDc) GdiFillRoundRect(*mDc, state.fore, r, corner);
 }
 
 void CDeviceContext::FrameRoundRect(const Rect& r, std::int16_t corner) {
-  if (GetGraphics()) return MCanvas::FrameRoundRect(r, corner);
+  if (GetGraphics()) return MDrawingCanvas::FrameRoundRect(r, corner);
   if (mDc) GdiFrameRoundRect(*mDc, state, r, corner);
 }
 
 void CDeviceContext::EraseRect(const Rect& r) {
-  if (GetGraphics()) return MCanvas::EraseRect(r);
+  if (GetGraphics()) return MDrawingCanvas::EraseRect(r);
   if (mDc) GdiFillRect(*mDc, state.back, r);
 }
 
 void CDeviceContext::DrawText(const char* text, std::int16_t length, const Rect& r, char alignment) {
-  if (GetGraphics()) return MCanvas::DrawText(text, length, r, alignment);
+  if (GetGraphics()) return MDrawingCanvas::DrawText(text, length, r, alignment);
   if (!mDc) return;
   CDcDrawContext context(*mDc);
   DrawTextInRect(context, text, length, r, alignment);
@@ -93,7 +93,7 @@ void CDeviceContext::DrawString(ConstStr255Param text, const Rect& r, char align
 }
 
 std::int16_t CDeviceContext::StringWidth(ConstStr255Param text) {
-  if (GetGraphics()) return MCanvas::StringWidth(text);
+  if (GetGraphics()) return MDrawingCanvas::StringWidth(text);
   if (!mDc) return 0;
   return static_cast<std::int16_t>(mDc->GetTextExtent(std::string_view(reinterpret_cast<const char*>(text + 1), text[0])).x);
 }

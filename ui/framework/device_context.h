@@ -1,4 +1,4 @@
-// CDeviceContext: the drawing canvas (MCanvas) over a device context of the window layer,
+// CDeviceContext: the drawing canvas (MDrawingCanvas) over a device context of the window layer,
 // with plain GDI rules: a frame lies inside its rectangle whatever the pen width, the pen
 // is made again only when its colour, width or pattern changed, and a font asked for
 // again is reused. With a graphics attached every operation takes the general canvas. The
@@ -9,13 +9,13 @@
 #include <cstdint>
 
 #include "foundation/object.h"
-#include "output/canvas.h"
+#include "foundation/drawing_canvas.h"
 #include "platform/drawing/graphics.h"
 #include "ui/framework/gdi_drawing.h"
 
 class CWindowDC;
 
-class CDeviceContext : public CObject, public MCanvas {
+class CDeviceContext : public CObject, public MDrawingCanvas {
  public:
   explicit CDeviceContext(CWindowDC* dc) : mDc(dc) {}
   void Dispose() override;

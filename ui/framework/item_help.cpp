@@ -113,7 +113,7 @@ class CTipDirector : public CDirector {
 };
 
 // The width of a piece of text on the canvas (an estimate without one).
-std::int32_t TipTextWidth(MCanvas* canvas, std::string_view text) {
+std::int32_t TipTextWidth(MDrawingCanvas* canvas, std::string_view text) {
   if (!canvas) return static_cast<std::int32_t>(text.size()) * 6;
   Str255 p;
   StringToPStr(std::string(text), p);
@@ -121,13 +121,13 @@ std::int32_t TipTextWidth(MCanvas* canvas, std::string_view text) {
 }
 
 // The lines of a wrapped tip: broken at blanks to the width, as it is drawn.
-std::vector<std::string> TipLines(MCanvas* canvas, const std::string& text, std::int32_t width) {
+std::vector<std::string> TipLines(MDrawingCanvas* canvas, const std::string& text, std::int32_t width) {
   return WrapText(text, width, [canvas](std::string_view piece) { return TipTextWidth(canvas, piece); });
 }
 
 // The tip's text size: one line, or wrapped to at most maxWidth.
 Point MeasureTip(CView* view, const std::string& text, std::int32_t maxWidth, bool wrapped) {
-  MCanvas* canvas = view ? view->GetCanvas() : nullptr;
+  MDrawingCanvas* canvas = view ? view->GetCanvas() : nullptr;
   const std::int32_t width = TipTextWidth(canvas, text);
   const std::int32_t line = R(15);
   if (!wrapped || width <= maxWidth) return {width, line};

@@ -1,7 +1,7 @@
 // CPane: the view from which every control, list, picture and drawing area is made. A pane
 // sits in an enclosure (a window or another pane) at (hEncl, vEncl), has its own
 // coordinates (window coordinate = pane coordinate - origin), follows size changes of its
-// enclosure by its sizing codes, and draws through MCanvas into its window's device
+// enclosure by its sizing codes, and draws through MDrawingCanvas into its window's device
 // context (pane_canvas.cpp). It may have a child window of its own ("QDRXPane") when it
 // needs native events. CDummyPane is the background pane of every form window.
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output/canvas.h"
+#include "foundation/drawing_canvas.h"
 #include "ui/framework/view.h"
 
 class CDropTarget;
@@ -28,7 +28,7 @@ enum : std::uint8_t {
   CENTREDVERT = 7,
 };
 
-class CPane : public CView, public MCanvas {
+class CPane : public CView, public MDrawingCanvas {
  public:
   bool opaque = false;
   bool drawsOwnBackground = false;
@@ -66,7 +66,7 @@ class CPane : public CView, public MCanvas {
   void Hide() override;
   void Prepare() override;
   void ClientToDesktop(Rect& r) const override;
-  MCanvas* GetCanvas() override { return this; }
+  MDrawingCanvas* GetCanvas() override { return this; }
   bool NeedsRefresh() const override { return pendingRefresh; }
   void MouseMoved(Point point, const CRegion* region) override;
 
@@ -126,7 +126,7 @@ class CPane : public CView, public MCanvas {
   // The window that holds the pane (the view whose enclosure is the desktop).
   CWindow* TopWindow() const;
 
-  // MCanvas on the window's device context; each takes the general path when a graphics
+  // MDrawingCanvas on the window's device context; each takes the general path when a graphics
   // is attached (pane_canvas.cpp).
   void SetClipRect(const Rect& r) override;
   void SetForeColour(COLORREF colour, float alpha) override;

@@ -1,4 +1,4 @@
-// The MCanvas of a pane on the screen: GDI drawing in the window's device context, which
+// The MDrawingCanvas of a pane on the screen: GDI drawing in the window's device context, which
 // Prepare set up with the pane's origin and visible rectangle. The colours and pen are the
 // window's (all panes of a window share its one device context). With a graphics attached
 // (anti-aliased drawing) each operation takes the general canvas instead.
@@ -28,7 +28,7 @@ void CPane::SetClipRect(const Rect& r) {
 }
 
 void CPane::SetForeColour(COLORREF colour, float alpha) {
-  if (GetGraphics()) return MCanvas::SetForeColour(colour, alpha);
+  if (GetGraphics()) return MDrawingCanvas::SetForeColour(colour, alpha);
   CWindowDC* dc = Dc();
   CWindow* window = TopWindow();
   if (!dc || !window) return;
@@ -46,7 +46,7 @@ COLORREF CPane::GetForeColour(COLORREF* out) const {
 }
 
 void CPane::SetBackColour(COLORREF colour) {
-  if (GetGraphics()) return MCanvas::SetBackColour(colour);
+  if (GetGraphics()) return MDrawingCanvas::SetBackColour(colour);
   CWindowDC* dc = Dc();
   CWindow* window = TopWindow();
   if (!dc || !window) return;
@@ -62,9 +62,9 @@ COLORREF CPane::GetBackColour(COLORREF* out) const {
 
 void CPane::HiliteRect(const Rect& r) {
   if (GetGraphics()) {
-    MCanvas::SetForeColour(kHiliteColour, kHiliteAlpha);
-    MCanvas::SetPenWidth(3);
-    MCanvas::FrameRect({r.left - 3, r.top - 3, r.right + 3, r.bottom + 3});
+    MDrawingCanvas::SetForeColour(kHiliteColour, kHiliteAlpha);
+    MDrawingCanvas::SetPenWidth(3);
+    MDrawingCanvas::FrameRect({r.left - 3, r.top - 3, r.right + 3, r.bottom + 3});
     return;
   }
   CWindow* window = TopWindow();
@@ -78,22 +78,22 @@ void CPane::HiliteRect(const Rect& r) {
 }
 
 void CPane::FillRect(const Rect& r) {
-  if (GetGraphics()) return MCanvas::FillRect(r);
+  if (GetGraphics()) return MDrawingCanvas::FillRect(r);
   if (CWindowDC* dc = Dc()) GdiFillRect(*dc, TopWindow()->drawing.fore, r);
 }
 
 void CPane::FrameRect(const Rect& r) {
-  if (GetGraphics()) return MCanvas::FrameRect(r);
+  if (GetGraphics()) return MDrawingCanvas::FrameRect(r);
   if (CWindowDC* dc = Dc()) GdiFrameRect(*dc, TopWindow()->drawing, r);
 }
 
 void CPane::FillRoundRect(const Rect& r, std::int16_t diameter) {
-  if (GetGraphics()) return MCanvas::FillRoundRect(r, diameter);
+  if (GetGraphics()) return MDrawingCanvas::FillRoundRect(r, diameter);
   if (CWindowDC* dc = Dc()) GdiFillRoundRect(*dc, TopWindow()->drawing.fore, r, diameter);
 }
 
 void CPane::FrameRoundRect(const Rect& r, std::int16_t diameter) {
-  if (GetGraphics()) return MCanvas::FrameRoundRect(r, diameter);
+  if (GetGraphics()) return MDrawingCanvas::FrameRoundRect(r, diameter);
   CWindowDC* dc = Dc();
   if (!dc) return;
   GdiDrawingState& state = TopWindow()->drawing;
@@ -105,22 +105,22 @@ void CPane::FrameRoundRect(const Rect& r, std::int16_t diameter) {
 }
 
 void CPane::EraseRect(const Rect& r) {
-  if (GetGraphics()) return MCanvas::EraseRect(r);
+  if (GetGraphics()) return MDrawingCanvas::EraseRect(r);
   if (CWindowDC* dc = Dc()) GdiFillRect(*dc, TopWindow()->drawing.back, r);
 }
 
 void CPane::MoveTo(std::int32_t h, std::int32_t v) {
-  if (GetGraphics()) return MCanvas::MoveTo(h, v);
+  if (GetGraphics()) return MDrawingCanvas::MoveTo(h, v);
   if (CWindowDC* dc = Dc()) dc->MoveTo({h, v});
 }
 
 void CPane::LineTo(std::int32_t h, std::int32_t v) {
-  if (GetGraphics()) return MCanvas::LineTo(h, v);
+  if (GetGraphics()) return MDrawingCanvas::LineTo(h, v);
   if (CWindowDC* dc = Dc()) GdiLineTo(*dc, TopWindow()->drawing, h, v);
 }
 
 void CPane::DrawText(const char* text, std::int16_t length, const Rect& r, char alignment) {
-  if (GetGraphics()) return MCanvas::DrawText(text, length, r, alignment);
+  if (GetGraphics()) return MDrawingCanvas::DrawText(text, length, r, alignment);
   CWindowDC* dc = Dc();
   if (!dc) return;
   CDcDrawContext context(*dc);
@@ -128,19 +128,19 @@ void CPane::DrawText(const char* text, std::int16_t length, const Rect& r, char 
 }
 
 void CPane::DrawString(ConstStr255Param text, const Rect& r, char alignment) {
-  if (GetGraphics()) return MCanvas::DrawString(text, r, alignment);
+  if (GetGraphics()) return MDrawingCanvas::DrawString(text, r, alignment);
   DrawText(reinterpret_cast<const char*>(text + 1), text[0], r, alignment);
 }
 
 std::int16_t CPane::StringWidth(ConstStr255Param text) {
-  if (GetGraphics()) return MCanvas::StringWidth(text);
+  if (GetGraphics()) return MDrawingCanvas::StringWidth(text);
   CWindowDC* dc = Dc();
   if (!dc) return 0;
   return static_cast<std::int16_t>(dc->GetTextExtent(std::string_view(reinterpret_cast<const char*>(text + 1), text[0])).x);
 }
 
 void CPane::DrawArc(const Rect& r, double start, double finish) {
-  if (GetGraphics()) MCanvas::DrawArc(r, start, finish);
+  if (GetGraphics()) MDrawingCanvas::DrawArc(r, start, finish);
 }
 
-double CPane::SetPenWidth(float w) { return GetGraphics() ? MCanvas::SetPenWidth(w) : mPenWidth; }
+double CPane::SetPenWidth(float w) { return GetGraphics() ? MDrawingCanvas::SetPenWidth(w) : mPenWidth; }

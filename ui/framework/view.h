@@ -13,7 +13,7 @@
 #include "ui/framework/machine_event.h"
 
 class CRegion;
-class MCanvas;
+class MDrawingCanvas;
 
 class CView : public CBureaucrat {
  public:
@@ -52,7 +52,7 @@ class CView : public CBureaucrat {
   virtual void AddSubview(CView* view);
   virtual void Prepare();
   virtual void ClientToDesktop(Rect&) const {}
-  virtual MCanvas* GetCanvas() { return nullptr; }
+  virtual MDrawingCanvas* GetCanvas() { return nullptr; }
   virtual std::string DumpTree(int depth) const;
   virtual std::string Describe() const;
   virtual bool NeedsRefresh() const { return false; }
