@@ -23,6 +23,7 @@
 #include "app/gst_report_settings_window.h"
 #include "app/link_commands.h"
 #include "app/list_pane_types.h"
+#include "app/list_window_types.h"
 #include "app/new_period_window.h"
 #include "app/open_notices.h"
 #include "app/power_events.h"
@@ -603,6 +604,9 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // The Show menu's lists of accounts, names, messages, assets, detail lines, transactions
+  // and items open the list windows of their own classes.
+  InstallListWindowTypes();
   // The factory makes the list panes of its table whose classes the program holds.
   InstallListPaneTypes();
   // The Users and Security window opens the user window through the window factory.

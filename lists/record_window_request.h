@@ -16,6 +16,8 @@ class CSelection;
 // The transaction window: its window factory type and its FORM id, for the windows that open it.
 constexpr std::int16_t kTransactionWindowKind = 3;
 constexpr std::int16_t kTransactionForm = 20745;
+// The transaction list pane: its window factory type, for the windows that list transactions.
+constexpr std::int16_t kTransactionListPaneType = 20;
 
 struct RecordWindowRequest {
   CSelection* selection = nullptr;  // the records to show (empty for a new record), sorted

@@ -5,17 +5,12 @@
 #include <map>
 
 #include "foundation/log.h"
-#include "lists/account_list.h"
-#include "lists/asset_list.h"
-#include "lists/detail_list.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
-#include "lists/item_list.h"
 #include "lists/rec_list.h"
 #include "lists/selection_reports.h"
 #include "records/selection.h"
 #include "lists/sidebar_status.h"
-#include "lists/transaction_list.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
 #include "server/server_client_state.h"
@@ -37,6 +32,7 @@ std::map<std::int32_t, CTabbedFileList*> sOpen;
 const ProcessStateReset kResetOpen([] { sOpen.clear(); });
 // Installed at start-up, like the window factory's types.
 std::map<std::int16_t, ListWindowMaker> sMakers;
+std::map<std::int32_t, ListWindowMaker> sCommandMakers;
 
 }  // namespace
 
@@ -178,6 +174,11 @@ void SetListWindowMaker(std::int16_t table, ListWindowMaker maker) {
   else sMakers.erase(table);
 }
 
+void SetCommandListWindowMaker(std::int32_t command, ListWindowMaker maker) {
+  if (maker) sCommandMakers[command] = maker;
+  else sCommandMakers.erase(command);
+}
+
 bool OpenListWindow(std::int32_t command) {
   const ListWindowKind* kind = FindListWindowKind(command);
   if (!kind || !IsDocumentOpen()) return false;  // a local document or a server document
@@ -185,22 +186,14 @@ bool OpenListWindow(std::int32_t command) {
     if (open->window) gDesktop->SelectWindow(open->window);
     return true;
   }
+  // A window class of the table comes first, then one of the command, else the base window.
   const auto maker = sMakers.find(kind->table);
+  const auto commandMaker = sCommandMakers.find(command);
   CTabbedFileList* window = nullptr;
   if (maker != sMakers.end())
     window = maker->second(*kind);
-  else if (kind->table == kAccountTable)
-    window = new CAccountList(*kind);
-  else if (command == kShowAssetsCommand)
-    window = new CAssetList(*kind);
-  else if (command == kShowAssetCategoriesCommand)
-    window = new CAssetCatList(*kind);
-  else if (command == kShowDetailLinesCommand)
-    window = new CDetailList(*kind);
-  else if (command == kShowTransactionsCommand)
-    window = new CTransList(*kind);
-  else if (command == kShowItemsCommand)
-    window = new CProductList(*kind);
+  else if (commandMaker != sCommandMakers.end())
+    window = commandMaker->second(*kind);
   else
     window = new CTabbedFileList(*kind);
   // The generic table lists are not remembered: each command opens another.

@@ -50,6 +50,8 @@ class CTabbedFileList : public CFileList {
 // start-up by the layers above); null restores the base window.
 using ListWindowMaker = CTabbedFileList* (*)(const ListWindowKind& kind);
 void SetListWindowMaker(std::int16_t table, ListWindowMaker maker);
+// The same for the list window of one command, when its table has no window class.
+void SetCommandListWindowMaker(std::int32_t command, ListWindowMaker maker);
 
 // Opens the list window of a command, or brings the open one to the front; false for a
 // command without a list window or without an open document.
