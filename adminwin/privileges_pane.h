@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 
 class CPrivilegeChecklist;
 

@@ -8,7 +8,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "lists/blob_clipboard.h"
+#include "dialogs/blob_clipboard.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "records/sub_file.h"

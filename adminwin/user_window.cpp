@@ -21,7 +21,7 @@
 #include "foundation/log.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "platform/ui_port.h"
 #include "platform/window/controls.h"
 #include "records/field_numbers.h"

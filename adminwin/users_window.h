@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kUsersForm = 29727;

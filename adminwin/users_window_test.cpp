@@ -25,7 +25,7 @@
 #include "foundation/log.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"

@@ -14,7 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
-#include "lists/list_print.h"
+#include "dialogs/list_print.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "ui/framework/framework_layer.h"

@@ -15,7 +15,7 @@
 #include "documents/window_choices.h"
 #include "export/api_export.h"
 #include "foundation/pstring.h"
-#include "lists/mail_attachment_window.h"
+#include "dialogs/mail_attachment_window.h"
 #include "recwin/recwin_test_books.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"

@@ -5,7 +5,7 @@
 #include "app/data/clipboard_window_formats_table.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "platform/tsv_table.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/window_system.h"

@@ -7,7 +7,7 @@
 
 #include "app/command_dispatch.h"
 #include "app/sample_app_test_fixture.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/testing/stand_in_programs.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "app/gst_report_settings_window.h"
 #include "app/link_commands.h"
 #include "app/list_pane_types.h"
+#include "app/list_window_types.h"
 #include "app/new_period_window.h"
 #include "app/open_notices.h"
 #include "app/power_events.h"
@@ -77,18 +78,18 @@
 #include "import/account_import.h"
 #include "import/script_import.h"
 #include "import/statement_import.h"
-#include "lists/choice_list.h"
-#include "lists/code_cache.h"
-#include "lists/code_field_check.h"
-#include "lists/custom_ask.h"
+#include "dialogs/choice_list.h"
+#include "dialogs/code_cache.h"
+#include "dialogs/code_field_check.h"
+#include "dialogs/custom_ask.h"
 #include "lists/item_list.h"
-#include "lists/list_script_windows.h"
-#include "lists/list_view_options.h"
-#include "lists/mail_attachment_window.h"
+#include "dialogs/list_script_windows.h"
+#include "dialogs/list_view_options.h"
+#include "dialogs/mail_attachment_window.h"
 #include "lists/message_list_pane.h"
 #include "lists/name_list.h"
 #include "lists/select_record_window.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "lists/transaction_list.h"
 #include "output/mail_sending.h"
 #include "output/mail_values.h"
@@ -603,6 +604,9 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // The Show menu's lists of accounts, names, messages, assets, detail lines, transactions
+  // and items open the list windows of their own classes.
+  InstallListWindowTypes();
   // The factory makes the list panes of its table whose classes the program holds.
   InstallListPaneTypes();
   // The Users and Security window opens the user window through the window factory.

@@ -36,7 +36,7 @@
 #include "records/field_numbers.h"
 #include "trnentry/script_record_windows.h"
 #include "ui/framework/bureaucrat.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "ui/framework/window_factory.h"
 #include "records/log_record.h"
 #include "records/owned_record.h"

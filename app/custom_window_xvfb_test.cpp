@@ -13,14 +13,14 @@
 #include "app/scripts_menu.h"
 #include "documents/document_open.h"
 #include "foundation/app_flags.h"
-#include "lists/list_pane.h"
-#include "lists/list_script_windows.h"
+#include "dialogs/list_pane.h"
+#include "dialogs/list_script_windows.h"
 #include "lists/stock_check_window_test_util.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_name_tables.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/custom_form.h"
-#include "lists/form_script_windows.h"
+#include "dialogs/form_script_windows.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/sample_on_display_twin.h"

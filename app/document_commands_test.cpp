@@ -29,7 +29,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/helper_script.h"
 #include "foundation/pstring.h"
-#include "lists/code_cache.h"
+#include "dialogs/code_cache.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"

@@ -38,7 +38,7 @@
 #include "foundation/document_settings.h"
 #include "foundation/pstring.h"
 #include "foundation/toolbox.h"
-#include "lists/hier_list_pane.h"
+#include "dialogs/hier_list_pane.h"
 #include "lists/labels_list.h"
 #include "platform/tsv_table.h"
 #include "recwin/country_tables.h"

@@ -4,7 +4,7 @@
 #include "app/document_preferences_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/object.h"
-#include "lists/choice_list.h"
+#include "dialogs/choice_list.h"
 #include "lists/log_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

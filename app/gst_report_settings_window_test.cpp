@@ -8,7 +8,7 @@
 
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "lists/choice_list.h"
+#include "dialogs/choice_list.h"
 #include "records/log_record.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"

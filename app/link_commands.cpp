@@ -21,7 +21,7 @@
 #include "foundation/encodings.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/external_process.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"

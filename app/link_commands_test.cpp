@@ -9,7 +9,7 @@
 #include "app/data/link_commands_table.h"
 #include "app/sample_app_test_fixture.h"
 #include "documents/global.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/tsv_table.h"
 
 using app_data::kLinkCommandsTable;

@@ -6,11 +6,12 @@
 #include "enquiry/windows/payments_history_list.h"
 #include "enquiry/windows/sales_movements_list.h"
 #include "lists/asset_list.h"
-#include "lists/choice_list_panes.h"
+#include "dialogs/choice_list_panes.h"
 #include "lists/item_list_pane.h"
 #include "lists/message_list_pane.h"
 #include "lists/name_list_pane.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
+#include "dialogs/record_window_request.h"
 #include "lists/transaction_list_pane.h"
 #include "recwin/inventory_list_pane.h"
 #include "recwin/item_window.h"
@@ -34,7 +35,7 @@ void InstallListPaneTypes() {
   RegisterWindowType(14, Make<CRecordList>);
   RegisterWindowType(16, Make<CProdListPane>);
   RegisterWindowType(17, Make<CMessageListPane>);
-  RegisterWindowType(20, Make<CTransListPane>);
+  RegisterWindowType(kTransactionListPaneType, Make<CTransListPane>);
   RegisterWindowType(21, Make<CSalesMovementsList>);
   RegisterWindowType(22, Make<CNameListPane>);
   RegisterWindowType(23, Make<CJobEntryListPane>);

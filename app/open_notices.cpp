@@ -13,7 +13,7 @@
 #include "documents/sounds.h"
 #include "foundation/app_flags.h"
 #include "lists/message_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"

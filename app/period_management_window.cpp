@@ -18,7 +18,7 @@
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "lists/transaction_list.h"
 #include "platform/ui_port.h"
 #include "platform/window/system_metrics.h"

@@ -9,7 +9,7 @@
 #include "accounting/period_maintenance.h"
 #include "accounting/periods.h"
 #include "foundation/app_flags.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "recwin/recwin_test_books.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "printwin/form_test_window.h"

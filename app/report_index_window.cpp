@@ -10,7 +10,7 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-#include "lists/hier_list_pane.h"
+#include "dialogs/hier_list_pane.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"

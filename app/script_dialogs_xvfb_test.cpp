@@ -10,7 +10,7 @@
 
 #include "app/main_frame.h"
 #include "documents/sample_document.h"
-#include "lists/custom_ask.h"
+#include "dialogs/custom_ask.h"
 #include "platform/window/window_layer.h"
 #include "sample/sample_resource.h"
 #include "ui/framework/application.h"

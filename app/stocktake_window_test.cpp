@@ -14,7 +14,7 @@
 #include "foundation/int_set.h"
 #include "lists/item_list.h"
 #include "lists/item_list_pane.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/item_window.h"

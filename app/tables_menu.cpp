@@ -4,7 +4,7 @@
 
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "lists/file_list.h"
+#include "dialogs/file_list.h"
 #include "records/table_lookup.h"
 #include "recwin/generic_record_tables.h"
 #include "storage/schema.h"

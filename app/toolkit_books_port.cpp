@@ -16,7 +16,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "lists/form_script_windows.h"
+#include "dialogs/form_script_windows.h"
 #include "platform/tsv_table.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/owned_record.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 
 struct UpdateFile;
 

@@ -19,7 +19,7 @@
 
 #include "app/command_dispatch.h"
 #include "dialogs/save_copy_window.h"
-#include "lists/custom_choose_list.h"
+#include "dialogs/custom_choose_list.h"
 #include "platform/window/resources.h"
 #include "scriptide/windows/form_file.h"
 #include "ui/designer/forms_doc.h"

@@ -13,7 +13,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/money.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"

@@ -17,7 +17,7 @@
 #include "banking/receipt_confirmation.h"
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

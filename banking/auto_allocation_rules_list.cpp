@@ -1,7 +1,7 @@
 #include "banking/auto_allocation_rules_list.h"
 
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "records/schema_tables.h"
 #include "ui/framework/framework_tables.h"
 

@@ -1,12 +1,12 @@
 // CEditSplits: the rules list "Auto Allocations" (FORM 7004 "F_SPLITS", Show > Auto
 // Allocations..., privilege "Auto Allocations") of the auto-allocation rules, one row per
-// AutoSplit record. It is the table's list window (lists/data/list_windows.tsv) whose New,
+// AutoSplit record. It is the table's list window (dialogs/data/list_windows.tsv) whose New,
 // Modify, Duplicate and double-click open a rule in the Auto Allocate Rule window
 // (auto_allocation_rule_window.h); its record commands speak of an "Allocation". One is open
 // at a time. Main thread.
 #pragma once
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 class CEditSplits : public CTabbedFileList {
  public:

@@ -24,7 +24,7 @@
 #include "banking/reconciliation_marking.h"
 #include "banking/report_destination.h"
 #include "banking/reconciliation_setup.h"
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kReconciliationSetupForm = 20841;

@@ -13,7 +13,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/spelling.h"
 #include "foundation/str_case.h"
-#include "lists/bank_payment_file.h"
+#include "dialogs/bank_payment_file.h"
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

@@ -21,7 +21,7 @@
 #include "lists/sample_window_test_fixture.h"
 #include "documents/global.h"
 #include "foundation/spelling.h"
-#include "lists/bank_payment_file.h"
+#include "dialogs/bank_payment_file.h"
 #include "platform/ui_port.h"
 #include "records/record_test_util.h"
 #include "storage/file_test_util.h"

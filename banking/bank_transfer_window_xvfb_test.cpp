@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "lists/file_list.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/window/window_layer.h"
 #include "ui/framework/form_resource.h"
 

@@ -13,7 +13,7 @@
 
 #include "accounting/periods.h"
 #include "banking/sample_books_test_util.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

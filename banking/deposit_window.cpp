@@ -11,7 +11,7 @@
 #include "controls/popup.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
-#include "lists/code_field_check.h"
+#include "dialogs/code_field_check.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"

@@ -10,7 +10,7 @@
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "ui/framework/form.h"
 
 namespace {

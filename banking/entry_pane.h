@@ -17,7 +17,7 @@
 
 #include "banking/invoice_allocation.h"
 #include "foundation/dates.h"
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 
 constexpr std::int16_t kReceiptEntryColumnSet = 215;
 constexpr std::int16_t kBranchReceiptEntryColumnSet = 216;

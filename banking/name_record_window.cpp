@@ -3,7 +3,7 @@
 #include "accounting/record_rewrite.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/object.h"
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record_factory.h"

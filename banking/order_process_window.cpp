@@ -28,7 +28,7 @@
 #include "foundation/colour_table.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "lists/code_field_check.h"
+#include "dialogs/code_field_check.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"

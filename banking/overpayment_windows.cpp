@@ -8,7 +8,7 @@
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
-#include "lists/code_field_check.h"
+#include "dialogs/code_field_check.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"

@@ -12,7 +12,7 @@
 #include "documents/global.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
-#include "lists/choice_list.h"
+#include "dialogs/choice_list.h"
 #include "trnentry/transaction_window_test_fixture.h"
 
 namespace {

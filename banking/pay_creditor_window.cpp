@@ -2,7 +2,7 @@
 
 #include "accounting/detail_lines.h"
 #include "banking/banking_support.h"
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"

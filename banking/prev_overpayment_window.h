@@ -13,8 +13,8 @@
 
 #include "banking/invoice_allocation.h"
 #include "foundation/object.h"
-#include "lists/file_list.h"
-#include "lists/record_list.h"
+#include "dialogs/file_list.h"
+#include "dialogs/record_list.h"
 #include "records/owned_record.h"
 
 class CSelection;

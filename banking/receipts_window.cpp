@@ -21,7 +21,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"

@@ -20,7 +20,7 @@
 #include "banking/prev_overpayment_test_util.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/sample_books_test_util.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

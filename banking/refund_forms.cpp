@@ -9,7 +9,7 @@
 #include "controls/popup.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
-#include "lists/column_declarations.h"
+#include "dialogs/column_declarations.h"
 #include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "recwin/record_fields.h"

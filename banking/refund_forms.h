@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "lists/edit_list.h"
+#include "dialogs/edit_list.h"
 #include "ui/framework/form.h"
 
 class CRefundWindow;

@@ -27,7 +27,7 @@
 #include "banking/statement_window_test_fixture.h"
 #include "controls/popup.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "import/statement_accept.h"
 #include "import/statement_import.h"
 #include "platform/ui_port.h"

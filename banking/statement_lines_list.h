@@ -17,7 +17,7 @@
 
 #include "import/auto_allocation_rules.h"
 #include "import/statement_line.h"
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 
 constexpr std::int16_t kStatementLinesColumns = 555;
 // The grid's columns.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/column_declarations.h"
+#include "dialogs/column_declarations.h"
 
 namespace {
 

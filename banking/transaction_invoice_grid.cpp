@@ -5,7 +5,7 @@
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
 #include "foundation/money.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"

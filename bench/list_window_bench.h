@@ -17,8 +17,8 @@
 
 #include "app/main_frame.h"
 #include "bench/bench_support.h"
-#include "lists/rec_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "script/parser.h"

@@ -26,7 +26,7 @@
 #include "import/import_payments.h"
 #include "import/statement_accept.h"
 #include "import/transaction_import_test_util.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"

@@ -34,7 +34,7 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "lists/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 #include "foundation/gdiplus_image.h"
 #include "output/printer_chooser.h"
 #include "output/printers.h"

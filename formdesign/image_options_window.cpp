@@ -8,7 +8,7 @@
 #include "forms/pict_item.h"
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
-#include "lists/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 #include "output/picture_import.h"
 #include "platform/ui_port.h"
 #include "storage/text_file_prompts.h"

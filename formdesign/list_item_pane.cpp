@@ -8,7 +8,7 @@
 #include "formdesign/fm_pane.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
-#include "lists/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 #include "output/canvas.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"

@@ -1,6 +1,6 @@
 #include "formdesign/visibility_window.h"
 
-#include "lists/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

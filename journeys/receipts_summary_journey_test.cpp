@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "journeys/journey.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/headless_host.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 class CAccountList : public CTabbedFileList {
  public:

@@ -5,7 +5,7 @@
 #include "controls/popup.h"
 #include "export/accounts_export_options.h"
 #include "foundation/app_flags.h"
-#include "lists/period_run_items.h"
+#include "dialogs/period_run_items.h"
 #include "records/selection.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"

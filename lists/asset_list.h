@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "lists/record_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/record_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "records/data/tables/privilege_numbers.h"
 
 constexpr std::int32_t kRevalueAssetCommand = 2071, kDisposeAssetCommand = 2072;

@@ -5,7 +5,7 @@
 // number per unit, a batch-tracked component is chosen from its batches, split over two
 // when one falls short. From the menu with no item list it opens with no item and nothing to
 // build.
-#include "lists/build_products_window.h"
+#include "dialogs/build_products_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "app/command_dispatch.h"
 #include "foundation/int_set.h"
 #include "lists/item_list.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
 #include "records/raw_fields.h"

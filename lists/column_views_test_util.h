@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "lists/column_declarations.h"
-#include "lists/list_layout.h"
-#include "lists/record_columns.h"
+#include "dialogs/column_declarations.h"
+#include "dialogs/list_layout.h"
+#include "dialogs/record_columns.h"
 #include "records/schema_tables.h"
 #include "scriptide/windows/resource_list_bytes.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/edit_text.h"
 #include "foundation/app_flags.h"
-#include "lists/code_field_check.h"
+#include "dialogs/code_field_check.h"
 #include "records/field_numbers.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 class CDetailList : public CTabbedFileList {
  public:

@@ -4,7 +4,7 @@
 // (names with quotes, backquotes and backslashes) narrow the list and the choice is kept in
 // the document; records open, are created, duplicated and deleted through a registered
 // record window and the real record code.
-#include "lists/file_list.h"
+#include "dialogs/file_list.h"
 #include "lists/account_list.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +22,14 @@
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
 #include "admin/document_diagnostics.h"
-#include "lists/column_declarations.h"
+#include "dialogs/column_declarations.h"
 #include "lists/column_views_test_util.h"
-#include "lists/list_filters.h"
+#include "dialogs/list_filters.h"
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
-#include "lists/rec_list.h"
-#include "lists/record_window_request.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_window_request.h"
+#include "dialogs/tabbed_file_list.h"
 #include "records/account.h"
 #include "records/general.h"
 #include "records/record.h"

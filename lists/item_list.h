@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lists/item_list_pane.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 constexpr std::int32_t kShowItemsCommand = 12520, kCommitSelectionCommand = 2041, kBuildProductCommand = 2030;
 constexpr std::int32_t kAllItemsView = 314425, kProductsView = 314421, kResourcesView = 314423, kTimeView = 314424,

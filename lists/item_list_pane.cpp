@@ -10,7 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/file_list.h"
+#include "dialogs/file_list.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
 #include "records/product.h"

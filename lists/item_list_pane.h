@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/count_entry.h"
-#include "lists/record_list.h"
+#include "dialogs/count_entry.h"
+#include "dialogs/record_list.h"
 
 class CAdHocText;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 
 class CGlobal;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/view.h"
 

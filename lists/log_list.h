@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/choice_list.h"
+#include "dialogs/choice_list.h"
 
 constexpr std::int16_t kGetMemoForm = 13225;
 constexpr std::int16_t kLogColumns = 977;

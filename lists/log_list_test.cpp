@@ -7,8 +7,8 @@
 
 #include "app/sample_app_test_fixture.h"
 #include "documents/global.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "platform/ui_port.h"
 #include "records/log_record.h"
 

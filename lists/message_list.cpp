@@ -6,8 +6,8 @@
 #include "records/change_notices.h"
 #include "foundation/pstring.h"
 #include "lists/message_list_pane.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "ui/framework/key_characters.h"
 #include "ui/framework/window.h"
 

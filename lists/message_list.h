@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/dates.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 constexpr std::int32_t kTodaysMessagesCommand = 2002;
 

@@ -8,7 +8,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "platform/window/device_context.h"
 #include "platform/window/resources.h"
 #include "records/field_numbers.h"

@@ -14,8 +14,8 @@
 
 #include "controls/press_tracker.h"
 #include "foundation/dates.h"
-#include "lists/find_related.h"
-#include "lists/record_list.h"
+#include "dialogs/find_related.h"
+#include "dialogs/record_list.h"
 
 
 // The icons of the rows: the user's reminders, names to call, every other program notice.

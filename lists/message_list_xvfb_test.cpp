@@ -7,7 +7,7 @@
 
 #include "app/main_frame.h"
 #include "lists/message_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "platform/window/x11_test_display.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 class CNameList : public CTabbedFileList {
  public:

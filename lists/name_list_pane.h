@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 
 // Column fields of the names list.
 constexpr std::int16_t kNameBalanceColumn = -1, kNameOverpaymentColumn = -2;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "foundation/types.h"
-#include "lists/print_invoices_window.h"
+#include "dialogs/print_invoices_window.h"
 #include "ui/framework/form.h"
 
 class CFileList;

@@ -6,7 +6,7 @@
 // the others are written; declining or Cancel changes nothing; detail
 // lines of highlighted transactions are set one by one; the window remembers its last text
 // and field; a table without replaceable fields never opens it. The books stay sound.
-#include "lists/replace_window.h"
+#include "dialogs/replace_window.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "export/sqlite_oracle_test_util.h"
-#include "lists/file_list.h"
-#include "lists/rec_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "lists/transaction_list.h"
 #include "platform/testing/run_tool.h"
 #include "records/raw_fields.h"

@@ -7,8 +7,8 @@
 
 #include "app/command_dispatch.h"
 #include "foundation/int_set.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "lists/transaction_list.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/bartender.h"

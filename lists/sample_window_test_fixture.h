@@ -1,10 +1,11 @@
 // Test support: the window framework on the headless host over a fresh copy of the sample's
-// books, with the FORM item makers installed. Fixtures that add to it call its SetUp first
+// books, with the FORM item makers and the list window classes installed. Fixtures that add to it call its SetUp first
 // and return when that failed fatally.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "app/list_window_types.h"
 #include "controls/form_items.h"
 #include "lists/list_test_books.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -18,6 +19,7 @@ class SampleWindowTest : public FrameworkTest {
     if (HasFatalFailure()) return;
     FrameworkTest::SetUp();
     InstallFormItems();
+    InstallListWindowTypes();
   }
   void TearDown() override {
     FrameworkTest::TearDown();

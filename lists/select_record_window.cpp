@@ -6,9 +6,9 @@
 
 #include "accounting/correction_commands.h"
 #include "foundation/app_flags.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
-#include "lists/selection_sum_window.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
+#include "dialogs/selection_sum_window.h"
 #include "platform/startup_code.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"

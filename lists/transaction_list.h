@@ -16,7 +16,7 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 class CSelection;
 

@@ -1,6 +1,6 @@
 #include "lists/transaction_list_pane.h"
 
-#include "lists/find_related.h"
+#include "dialogs/find_related.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,9 @@
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/cell_text.h"
+#include "dialogs/cell_text.h"
 #include "lists/invoice_settlement.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "lists/transaction_list.h"
 #include "lists/transaction_list_report.h"
 #include "platform/drawing/graphics.h"

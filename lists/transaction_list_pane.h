@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 
 class CRecord;
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "lists/list_print.h"
+#include "dialogs/list_print.h"
 
 class CRecord;
 class CTransListPane;

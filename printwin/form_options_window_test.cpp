@@ -9,7 +9,7 @@
 #include "controls/form_items.h"
 #include "controls/popup.h"
 #include "forms/form_print_test_util.h"
-#include "lists/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 #include "records/schema_tables.h"
 #include "ui/framework/framework_test_fixture.h"
 

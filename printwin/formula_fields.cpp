@@ -1,8 +1,8 @@
 #include "printwin/formula_fields.h"
 
 #include "controls/edit_text.h"
-#include "lists/auto_fill.h"
-#include "lists/calculation_dialog.h"
+#include "dialogs/auto_fill.h"
+#include "dialogs/calculation_dialog.h"
 #include "ui/framework/form.h"
 
 bool CheckFormulaField(CForm& form, std::int16_t item, const std::vector<std::string>& names) {

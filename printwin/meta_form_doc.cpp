@@ -11,7 +11,7 @@
 #include "foundation/object.h"
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
-#include "lists/string_list_panes.h"
+#include "dialogs/string_list_panes.h"
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "printwin/form_test_window.h"

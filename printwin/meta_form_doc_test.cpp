@@ -16,7 +16,7 @@
 #include "app/document_commands.h"
 #include "dialogs/new_form_type.h"
 #include "forms/form_print_test_util.h"
-#include "lists/string_list_panes.h"
+#include "dialogs/string_list_panes.h"
 #include "platform/ui_port.h"
 #include "reportwin/report_folder_test_fixture.h"
 #include "storage/plugin_folders.h"

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "books/account_merge_check.h"
-#include "lists/rec_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"

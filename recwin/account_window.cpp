@@ -11,7 +11,7 @@
 #include "documents/privileges.h"
 #include "foundation/failure.h"
 #include "foundation/pstring.h"
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/account.h"
 #include "records/colour_labels.h"

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "lists/file_list.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 
 // What a row of the preview is.
 enum class ChartRowKind { kHeader, kHeading, kComment, kAccount, kHeadingOnlyAccount };

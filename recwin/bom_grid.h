@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 #include "records/owned_record.h"
 
 class CProduct;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 struct ChartListKind {
   ListWindowKind list;

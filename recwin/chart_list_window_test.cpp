@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "app/command_dispatch.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/department_window.h"
 #include "recwin/recwin_test_books.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "books/tax_code_window_rules.h"
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 
 class CTaxTab;
 

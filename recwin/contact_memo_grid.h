@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 #include "records/owned_record.h"
 
 class CSelection;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 constexpr std::int32_t kShowDepartmentGroupsCommand = 12505;
 

@@ -9,7 +9,7 @@
 #include "documents/privileges.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"

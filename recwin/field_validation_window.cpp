@@ -3,7 +3,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "controls/edit_rules.h"
 #include "foundation/pstring.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record_factory.h"

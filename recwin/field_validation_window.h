@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kFieldValidationForm = 12346;

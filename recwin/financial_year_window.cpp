@@ -13,7 +13,7 @@
 #include "documents/periods_and_tax.h"
 #include "foundation/encodings.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/change_notices.h"
 #include "records/schema_tables.h"
 #include "storage/session.h"

@@ -2,9 +2,9 @@
 
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
-#include "lists/edit_cell_list.h"
-#include "lists/header_edit_list.h"
-#include "lists/record_window_request.h"
+#include "dialogs/edit_cell_list.h"
+#include "dialogs/header_edit_list.h"
+#include "dialogs/record_window_request.h"
 #include "records/generic_record.h"
 #include "records/raw_fields.h"
 #include "records/selection.h"

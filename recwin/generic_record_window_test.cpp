@@ -12,12 +12,12 @@
 #include <string>
 
 #include "app/command_dispatch.h"
-#include "lists/edit_cell_list.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/edit_cell_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "ui/framework/ad_hoc_text.h"
-#include "lists/file_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "records/owned_record.h"

@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "accounting/stocktake_journals.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "recwin/record_window.h"
 
 class CEdList;

@@ -16,7 +16,7 @@
 #include "documents/global.h"
 #include "documents/record_pictures.h"
 #include "foundation/num_formatter.h"
-#include "lists/code_field_state.h"
+#include "dialogs/code_field_state.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/bom_grid.h"

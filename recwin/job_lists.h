@@ -9,9 +9,9 @@
 
 #include "foundation/types.h"
 
-#include "lists/export_to_file.h"
-#include "lists/record_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/export_to_file.h"
+#include "dialogs/record_list.h"
+#include "dialogs/tabbed_file_list.h"
 
 // The command that moves the highlighted pending items to Processed.
 constexpr std::int32_t kMoveToProcessedCommand = 2009;

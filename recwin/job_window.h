@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 
 #include "recwin/record_window.h"
 

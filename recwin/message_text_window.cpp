@@ -1,6 +1,6 @@
 #include "recwin/message_text_window.h"
 
-#include "lists/saved_messages_list.h"
+#include "dialogs/saved_messages_list.h"
 #include "output/saved_texts.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lists/rec_list.h"
-#include "lists/saved_messages_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/saved_messages_list.h"
 #include "output/saved_texts.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"

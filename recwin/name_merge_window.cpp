@@ -6,7 +6,7 @@
 #include "controls/edit_rules.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record.h"

@@ -13,8 +13,8 @@
 
 #include "accounting/allocation_posting.h"
 #include "books/name_merge.h"
-#include "lists/rec_list.h"
-#include "lists/tabbed_file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 #include "recwin/record_window.h"
 
 class COffLedger;

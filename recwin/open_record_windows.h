@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "lists/code_cache.h"
+#include "dialogs/code_cache.h"
 
 // The FORMs whose windows are asked (statement coding, transaction, item, account, name,
 // job and job sheet item windows). For tax rates any one of the transaction, item, account

@@ -68,7 +68,7 @@ class CRForm : public CDForm, public MFieldOptions {
   static std::uint32_t ModeFor(CSelection& selection);
 
   // Opens the window of FORM id (0 or below: its own) on the records of a
-  // RecordWindowRequest (lists/record_window_request.h; the window takes over its selection;
+  // RecordWindowRequest (dialogs/record_window_request.h; the window takes over its selection;
   // null, or one without a selection: a new empty selection of the record's table): makes
   // the record, sets the mode (a duplicate when the request asks for one) and the read-only
   // state, then builds the form.

@@ -1,8 +1,5 @@
 #include "recwin/record_window_types.h"
 
-#include "lists/account_list.h"
-#include "lists/message_list.h"
-#include "lists/name_list.h"
 #include "records/schema_tables.h"
 #include "recwin/account_merge_window.h"
 #include "recwin/account_window.h"
@@ -27,8 +24,6 @@
 #include "ui/framework/window_factory.h"
 
 void InstallRecordWindowTypes() {
-  InstallAccountMerger(RunAccountMergeWindow);
-  InstallNameMerger(RunNameMergeWindow);
   RegisterWindowType(0, []() -> CBureaucrat* { return new CAccountForm; });
   RegisterWindowType(2, []() -> CBureaucrat* { return new CRecurSetup; });
   RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
@@ -47,9 +42,7 @@ void InstallRecordWindowTypes() {
   RegisterCustomRecordWindow();
   RegisterMessageTextWindows();
   SetListWindowMaker(kGeneralTable, MakeGeneralListWindow);
-  SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kJobTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobList(kind); });
   SetListWindowMaker(kJobSheetTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobEntryList(kind); });
   SetListWindowMaker(kListsTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CListList(kind); });
-  SetListWindowMaker(kMessageTable, MakeMessageListWindow);
 }

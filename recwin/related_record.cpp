@@ -2,8 +2,8 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "foundation/dialog_utils.h"
-#include "lists/code_field_check.h"
-#include "lists/record_window_request.h"
+#include "dialogs/code_field_check.h"
+#include "dialogs/record_window_request.h"
 #include "records/owned_record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"

@@ -8,7 +8,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lists/file_list.h"
+#include "dialogs/file_list.h"
 #include "recwin/job_window.h"
 #include "recwin/name_window.h"
 #include "recwin/record_window.h"

@@ -5,7 +5,7 @@
 #include "documents/periods_and_tax.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"

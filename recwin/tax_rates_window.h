@@ -13,8 +13,8 @@
 
 #include "accounting/tax_table.h"
 #include "foundation/object.h"
-#include "lists/file_list.h"
-#include "lists/record_list.h"
+#include "dialogs/file_list.h"
+#include "dialogs/record_list.h"
 
 constexpr std::int32_t kTaxRatesCommand = 12511;
 constexpr std::int16_t kTaxRatesForm = 9246, kTaxRatesColumns = 799;

@@ -10,7 +10,7 @@
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
-#include "lists/serial_chooser.h"
+#include "dialogs/serial_chooser.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"

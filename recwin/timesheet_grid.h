@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 #include "recwin/timesheet_entries.h"
 
 class CEdList;

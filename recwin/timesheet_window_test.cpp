@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_dispatch.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"
 #include "recwin/timesheet_grid.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "recwin/record_window.h"
 
 constexpr std::int16_t kValidationItemForm = 5992;

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/int_set.h"
-#include "lists/hier_list_pane.h"
-#include "lists/rec_list.h"
-#include "lists/sidebar_status.h"
+#include "dialogs/hier_list_pane.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/sidebar_status.h"
 #include "platform/ui_port.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/bartender.h"

@@ -6,7 +6,7 @@
 #include "controls/popup.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "lists/auto_fill.h"
+#include "dialogs/auto_fill.h"
 #include "reports/report_document.h"
 #include "ui/framework/form.h"
 

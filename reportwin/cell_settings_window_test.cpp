@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/font_style_window.h"
-#include "lists/custom_ask.h"
+#include "dialogs/custom_ask.h"
 #include "reportwin/cell_settings_window_test_fixture.h"
 #include "ui/framework/pane.h"
 

@@ -5,8 +5,8 @@
 #include "foundation/param_text.h"
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
-#include "lists/list_view_options.h"
-#include "lists/string_list_panes.h"
+#include "dialogs/list_view_options.h"
+#include "dialogs/string_list_panes.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

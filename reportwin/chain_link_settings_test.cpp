@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sample_app_test_fixture.h"
-#include "lists/list_view_options.h"
+#include "dialogs/list_view_options.h"
 #include "ui/framework/pane.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "lists/string_list_panes.h"
+#include "dialogs/string_list_panes.h"
 #include "reports/run/report_chain.h"
 #include "ui/framework/document_window.h"
 

@@ -15,7 +15,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/code_field_check.h"
+#include "dialogs/code_field_check.h"
 #include "reports/run/report_settings.h"
 #include "script/builtins/ask_builtins.h"
 #include "script/script_value.h"

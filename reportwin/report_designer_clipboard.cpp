@@ -10,7 +10,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/string_list_resource.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "output/font_names.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"

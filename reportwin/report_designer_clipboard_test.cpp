@@ -12,7 +12,7 @@
 #include "app/clipboard_window.h"
 #include "app/document_commands.h"
 #include "app/sample_app_test_fixture.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "reports/report_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controls/goto_page.h"
-#include "lists/list_selection.h"
+#include "dialogs/list_selection.h"
 #include "reports/report_file.h"
 #include "reportwin/chain_link_settings.h"
 #include "reportwin/chain_window.h"

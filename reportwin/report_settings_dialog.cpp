@@ -9,7 +9,7 @@
 #include "controls/popup.h"
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
-#include "lists/custom_ask.h"
+#include "dialogs/custom_ask.h"
 #include "platform/tsv_table.h"
 #include "platform/window/window_system.h"
 #include "reports/interp/data/sub_summary_choices_table.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "ui/framework/window_factory.h"
 
 constexpr std::int16_t kDebuggerListPaneType = 48;

@@ -16,7 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "platform/ui_port.h"
 #include "platform/window/edit_style_runs.h"
 #include "platform/window/window_system.h"

@@ -22,7 +22,7 @@
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
-#include "lists/sidebar_status.h"
+#include "dialogs/sidebar_status.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
 #include "script/compiler/script_name_tables.h"

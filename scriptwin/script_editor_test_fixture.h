@@ -15,7 +15,7 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
-#include "lists/sidebar_status.h"
+#include "dialogs/sidebar_status.h"
 #include "platform/ui_port.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/script_name_tables.h"

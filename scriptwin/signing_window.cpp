@@ -7,7 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "lists/hier_list.h"
-#include "lists/list_pane.h"
-#include "lists/rec_list.h"
+#include "dialogs/hier_list.h"
+#include "dialogs/list_pane.h"
+#include "dialogs/rec_list.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kSigningForm = 5025;

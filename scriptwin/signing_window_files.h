@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/hier_list.h"
+#include "dialogs/hier_list.h"
 
 constexpr std::int16_t kSigningFolderIcon = 325;
 constexpr std::int16_t kSigningOtherFileIcon = 329;

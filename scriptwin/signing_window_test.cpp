@@ -19,7 +19,7 @@
 #include "documents/privileges.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/login.h"

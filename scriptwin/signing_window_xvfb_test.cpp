@@ -14,7 +14,7 @@
 #include "documents/document_open.h"
 #include "documents/global.h"
 #include "foundation/password_utils.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record_factory.h"

@@ -17,7 +17,7 @@
 #include "foundation/pstring.h"
 #include "foundation/server_op_codes.h"
 #include "foundation/memory.h"
-#include "lists/list_script_windows.h"
+#include "dialogs/list_script_windows.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/builtins/script_windows.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "books/job_billing.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kBillJobForm = 16807;

@@ -14,7 +14,7 @@
 #include "app/command_dispatch.h"
 #include "books/job_sheet_test_util.h"
 #include "controls/edit_text.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 #include "records/raw_fields.h"
 #include "recwin/job_window.h"
 #include "recwin/recwin_test_books.h"

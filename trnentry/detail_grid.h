@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 
 class CDetail;
 class CProduct;

@@ -21,7 +21,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "controls/edit_text.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/field_numbers.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/transaction_window_test_fixture.h"

@@ -1,7 +1,7 @@
 #include "trnentry/payment_cheque.h"
 
 #include "forms/remt_form_printer.h"
-#include "lists/list_print.h"
+#include "dialogs/list_print.h"
 
 bool PrintPaymentCheque(CSelection& payments, const std::string& reference, std::string& text) {
   text.clear();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "previewwin/preview_links.h"
 #include "records/record.h"
 #include "records/schema_tables.h"

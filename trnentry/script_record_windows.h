@@ -1,6 +1,6 @@
 // The program's answers to scripts with the record windows they run modally
 // (ModalTransactionWindow, ModalJobsheetEntryWindow): the list layer's answers
-// (lists/list_script_windows.h) and a transaction or job sheet item window made by the
+// (dialogs/list_script_windows.h) and a transaction or job sheet item window made by the
 // window factory (types 3 and 24), run modally over the record a script numbers, the
 // records of its selection or a new record of the type it names (the windows' own setting
 // of the next new record's type); the navigation buttons scripts give record windows, and
@@ -10,7 +10,7 @@
 // Main thread.
 #pragma once
 
-#include "lists/list_script_windows.h"
+#include "dialogs/list_script_windows.h"
 
 class CRecordScriptWindows : public CListScriptWindows {
  public:

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "lists/file_list.h"
-#include "lists/rec_list.h"
-#include "lists/record_list.h"
+#include "dialogs/file_list.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/record_list.h"
 #include "records/raw_fields.h"
 #include "records/owned_record.h"
 #include "recwin/job_entry_window.h"

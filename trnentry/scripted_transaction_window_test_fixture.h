@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/helper_script.h"
-#include "lists/list_script_windows.h"
+#include "dialogs/list_script_windows.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"
 #include "trnentry/transaction_window_test_fixture.h"

@@ -9,7 +9,7 @@
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/tax_rate.h"

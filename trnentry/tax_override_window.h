@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "lists/edit_cell_list.h"
+#include "dialogs/edit_cell_list.h"
 #include "ui/framework/form.h"
 
 class CEdList;

@@ -20,7 +20,7 @@
 #include "books/line_amounts.h"
 #include "books/line_operations.h"
 #include "books/save_checks.h"
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
 #include "trnentry/parked_lines.h"
@@ -38,7 +38,7 @@ struct SAutoAllocationRule;
 
 class CXEditText;
 
-// The window opens with a RecordWindowRequest (lists/record_window_request.h): a new
+// The window opens with a RecordWindowRequest (dialogs/record_window_request.h): a new
 // transaction takes the type of the request's newType ("DI", "CP"), a receipt when it names
 // none.
 class CTrnForm : public CRForm, public MTrnGridHost {

@@ -12,7 +12,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "import/auto_allocation_rules.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"

@@ -9,7 +9,7 @@
 #include "controls/edit_text.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "documents/privileges.h"
 #include "platform/window/window_system.h"
 #include "records/data/tables/privilege_numbers.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/helper_script.h"
-#include "lists/list_script_windows.h"
+#include "dialogs/list_script_windows.h"
 #include "platform/window/clipboard.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/script_windows.h"

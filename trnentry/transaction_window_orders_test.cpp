@@ -16,7 +16,7 @@
 #include "accounting/reference_numbers.h"
 #include "books/line_amounts.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/detail.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"

@@ -34,7 +34,7 @@
 #include "foundation/failure.h"
 #include "foundation/helper_script.h"
 #include "foundation/pstring.h"
-#include "lists/list_print.h"
+#include "dialogs/list_print.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "records/detail.h"

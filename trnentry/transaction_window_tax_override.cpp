@@ -9,7 +9,7 @@
 #include "accounting/tax_table.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"

@@ -17,7 +17,7 @@
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/account.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/detail.h"

@@ -17,7 +17,7 @@
 #include "accounting/posting_test_util.h"
 #include "controls/static_text.h"
 #include "documents/global.h"
-#include "lists/header_edit_list.h"
+#include "dialogs/header_edit_list.h"
 #include "records/detail.h"
 #include "records/product.h"
 #include "records/raw_fields.h"

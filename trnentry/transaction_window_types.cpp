@@ -2,8 +2,8 @@
 
 #include "accounting/detail_item_checks.h"
 #include "accounting/detail_lines.h"
-#include "lists/code_field_check.h"
-#include "lists/record_window_request.h"
+#include "dialogs/code_field_check.h"
+#include "dialogs/record_window_request.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "trnentry/transaction_window.h"

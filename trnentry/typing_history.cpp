@@ -3,7 +3,7 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
-#include "lists/code_cache.h"
+#include "dialogs/code_cache.h"
 #include "ui/framework/auto_complete.h"
 
 namespace {

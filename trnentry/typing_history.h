@@ -3,7 +3,7 @@
 // payments and purchase orders, "t=jn" for journals, "t=in" for the rest), and while the
 // user types, the texts remembered for that kind drop down under the field as the code
 // fields' choices do. Both follow the "Show auto-fill dropdowns" preference. The texts live
-// in the special caches of the code lookup cache (lists/code_cache.h) for as long as the
+// in the special caches of the code lookup cache (dialogs/code_cache.h) for as long as the
 // document is open. Main thread.
 #pragma once
 

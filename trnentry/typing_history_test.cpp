@@ -11,7 +11,7 @@
 
 #include "documents/global.h"
 #include "documents/global_preferences.h"
-#include "lists/code_cache.h"
+#include "dialogs/code_cache.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/auto_complete.h"
 

@@ -5,8 +5,8 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
-#include "lists/calculation_dialog.h"
-#include "lists/find_advanced.h"
+#include "dialogs/calculation_dialog.h"
+#include "dialogs/find_advanced.h"
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"

@@ -17,7 +17,7 @@
 #include "enquiry/analysiswin/analysis_source_ask.h"
 #include "enquiry/analysiswin/analysis_source_setup.h"
 #include "foundation/dates.h"
-#include "lists/find_advanced.h"
+#include "dialogs/find_advanced.h"
 #include "lists/sample_window_test_fixture.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"

@@ -5,7 +5,7 @@
 #include "books/analysis/analysis_settings.h"
 #include "controls/popup.h"
 #include "foundation/pstring.h"
-#include "lists/find_advanced.h"
+#include "dialogs/find_advanced.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/hier_list.h"
+#include "dialogs/hier_list.h"
 
 // The kinds of panel file, by the file's extension.
 enum class NavigatorPanelKind { kNone, kReport, kHTML, kFormLayout };

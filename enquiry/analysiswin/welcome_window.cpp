@@ -11,7 +11,7 @@
 #include "enquiry/analysiswin/single_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
-#include "lists/hier_list_pane.h"
+#include "dialogs/hier_list_pane.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_system.h"
 #include "previewwin/preview_links.h"

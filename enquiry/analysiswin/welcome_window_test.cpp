@@ -13,7 +13,7 @@
 #include "controls/form_items.h"
 #include "documents/recent_documents.h"
 #include "documents/sample_document.h"
-#include "lists/hier_list_pane.h"
+#include "dialogs/hier_list_pane.h"
 #include "platform/window/drag_drop.h"
 #include "sample/sample_resource.h"
 #include "ui/framework/drop_target.h"

@@ -21,7 +21,7 @@
 #include "books/enquiries/account_figures.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "enquiry/windows/period_popups.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 
 class CGraphPane;
 class CHistoryMatrix;

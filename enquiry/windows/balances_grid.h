@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 
 class CEnquiryBase;
 class CLedger;

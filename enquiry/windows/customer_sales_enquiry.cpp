@@ -6,12 +6,13 @@
 #include "controls/popup.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "lists/code_field_check.h"
-#include "lists/transaction_list_pane.h"
+#include "dialogs/code_field_check.h"
+#include "dialogs/record_window_request.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/schema.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ void CEnquiryName::Dispose() {
 
 SalesRequest& CEnquiryName::Request() { return sRequest; }
 
-CRecordList* CEnquiryName::MakeList() { return new CTransListPane; }
+// The transaction list pane comes from the window factory, which the program fills.
+CRecordList* CEnquiryName::MakeList() { return new_by_enum_as<CRecordList>(kTransactionListPaneType); }
 
 bool CEnquiryName::CheckCode(CXEditText& field) {
   // The dot rule (a negative kind) lets "AB." stand for every code beginning with it.

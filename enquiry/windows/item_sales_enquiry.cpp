@@ -7,7 +7,7 @@
 #include "enquiry/windows/sales_matrix_grid.h"
 #include "enquiry/windows/sales_movements_list.h"
 #include "foundation/process_state.h"
-#include "lists/code_field_check.h"
+#include "dialogs/code_field_check.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"

@@ -16,7 +16,7 @@
 #include "enquiry/windows/sales_matrix_grid.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record.h"

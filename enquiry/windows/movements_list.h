@@ -12,7 +12,7 @@
 #include <string>
 
 #include "foundation/object.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 
 class CRecord;
 class CSelection;

@@ -4,7 +4,7 @@
 #include "banking/transaction_info_window.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
-#include "lists/record_window_request.h"
+#include "dialogs/record_window_request.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "books/enquiries/payments_history.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 
 class CHistoryList : public CRecordList {
  public:

@@ -15,7 +15,7 @@
 #include "books/enquiries/payments_history.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "foundation/object.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 
 class CHistoryList;
 

@@ -19,8 +19,8 @@
 #include "books/enquiries/sales_figures.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "enquiry/windows/period_popups.h"
-#include "lists/rec_list.h"
-#include "lists/selection_sum_window.h"
+#include "dialogs/rec_list.h"
+#include "dialogs/selection_sum_window.h"
 #include "records/selection.h"
 
 class CGraphPane;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "books/enquiries/period_totals.h"
-#include "lists/list_pane.h"
+#include "dialogs/list_pane.h"
 
 class CEnquiryBase;
 

@@ -12,7 +12,7 @@
 
 #include "books/enquiries/stock_figures.h"
 #include "enquiry/windows/enquiry_base.h"
-#include "lists/rec_list.h"
+#include "dialogs/rec_list.h"
 
 class CToolbar;
 

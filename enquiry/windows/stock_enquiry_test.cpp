@@ -11,7 +11,7 @@
 
 #include "app/command_dispatch.h"
 #include "controls/tab_pane.h"
-#include "lists/record_list.h"
+#include "dialogs/record_list.h"
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "shell/evaluate_command.h"

@@ -4,7 +4,7 @@
 // element name and "OK") and ChooseFromList (the lines of a tab-separated text as the rows
 // of a column list; answered with the lines chosen). Both are rows of the window table: a
 // run without windows binds them to HeadlessWindowFunctionStub (error 56), and the windowed
-// program installs the dialogs that show them (lists/custom_ask.h); until it has, they
+// program installs the dialogs that show them (dialogs/custom_ask.h); until it has, they
 // raise 56 too. Main thread.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The field completion and check built-ins without the window framework: the form of
 // literal completion data line by line, and the argument checks that come before any
 // window is looked at. Their work on a real window is tested with the list layer's
-// answers (lists/list_script_windows_test.cpp).
+// answers (dialogs/list_script_windows_test.cpp).
 #include "script/builtins/window_field_builtins.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "accounting/detail_item_checks.h"
 #include "app/toolkit_books_port.h"
 #include "accounting/detail_lines.h"
-#include "lists/choice_list.h"
+#include "dialogs/choice_list.h"
 #include "lists/code_field_test_fixture.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"

@@ -15,7 +15,7 @@
 #include "controls/toolbar.h"
 #include "foundation/failure.h"
 #include "foundation/helper_script.h"
-#include "lists/form_script_windows.h"
+#include "dialogs/form_script_windows.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_toolbar.h"
 #include "ui/framework/framework_test_fixture.h"

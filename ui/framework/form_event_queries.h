@@ -1,6 +1,6 @@
 // The window framework's answers to what script events ask of a window: the FORM's name,
 // its items' names and kinds. The lists' own questions keep their empty answers here; the
-// program installs the list layer's subclass (lists/list_script_windows.h).
+// program installs the list layer's subclass (dialogs/list_script_windows.h).
 #pragma once
 
 #include "foundation/helper_script.h"

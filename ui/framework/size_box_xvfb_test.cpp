@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/tabbed_file_list.h"
+#include "dialogs/tabbed_file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/window_layer.h"
