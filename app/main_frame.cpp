@@ -6,7 +6,7 @@
 #include "platform/window/dialogs.h"
 #include "storage/file_types.h"
 #include "storage/text_file_prompts.h"
-#include "ui/framework/file_dialogs.h"
+#include "dialogs/file_prompt_dialogs.h"
 
 #include <filesystem>
 #include <string>
