@@ -33,6 +33,18 @@ TEST(FileDialogsTest, FiltersFromTheFileTypeTable) {
   EXPECT_EQ(filters[0].label, "All Readable Files");
   EXPECT_EQ(filters[0].patterns, "*.txt;*.csv");
   EXPECT_EQ(BuildFileFilter(two, 2, "report.csv").size(), 2u);  // a name: no combined entry
+  // The combined entry holds the kinds of the types opened several at a time, or every type
+  // when none is.
+  const struct {
+    std::vector<FourCharCode> types;
+    const char* patterns;
+  } combined[] = {
+      {{MakeFourCharCode("BVD8"), MakeFourCharCode("REPT"), kText}, "*.brantovale;*.rept"},
+      {{MakeFourCharCode("BVD8"), MakeFourCharCode("JPEG")}, "*.brantovale"},
+      {{MakeFourCharCode("Form"), kText}, "*.form;*.txt"},
+  };
+  for (const auto& c : combined)
+    EXPECT_EQ(BuildFileFilter(c.types.data(), int(c.types.size()), "")[0].patterns, c.patterns) << c.patterns;
   const FourCharCode any[] = {kAny};
   EXPECT_EQ(BuildFileFilter(any, 1, "notes.md")[0].patterns, "*.md");
   EXPECT_EQ(BuildFileFilter(any, 1, "notes")[0].label, "Any file");
