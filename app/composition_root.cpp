@@ -44,6 +44,7 @@
 #include "controls/web_view.h"
 #include "dialogs/cloud_connection_window.h"
 #include "dialogs/connect_window.h"
+#include "dialogs/file_prompt_dialogs.h"
 #include "dialogs/filter_menus.h"
 #include "dialogs/rollback_window.h"
 #include "dialogs/server_document_window.h"

@@ -2,11 +2,11 @@
 
 #include "app/document_commands.h"
 #include "app/quoms_app.h"
+#include "dialogs/file_prompt_dialogs.h"
 #include "platform/ui_port.h"
 #include "platform/window/dialogs.h"
 #include "storage/file_types.h"
 #include "storage/text_file_prompts.h"
-#include "ui/framework/file_dialogs.h"
 
 #include <filesystem>
 #include <string>

@@ -16,7 +16,6 @@
 #include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "dialogs/form_script_windows.h"
 #include "platform/tsv_table.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/owned_record.h"
@@ -229,7 +228,27 @@ void CProgramToolkitBooks::AnsweredWithCtrlShift(bool held) { StopRunningScriptO
 
 void CProgramToolkitBooks::NoteClicks(std::int32_t count) { gLastClickCount = count; }
 
-void CProgramToolkitBooks::FormDisposed(const CForm* form) { ForgetScriptWindowReference(form); }
+std::optional<OfferedFileType> CProgramToolkitBooks::FileTypeOffered(std::uint32_t type) {
+  for (std::size_t i = 0; i < FileTypeTableCount; ++i) {
+    const FileTypeRow& row = FileTypeTable[i];
+    if (row.type != type) continue;
+    return OfferedFileType{row.description ? row.description : "", row.extension ? row.extension : "",
+                           (row.flags & kFileTypeMultiOpen) != 0, (row.flags & kFileTypeDocuments) != 0,
+                           row.flags & ~kFileTypeMultiOpen};
+  }
+  return std::nullopt;
+}
+
+std::uint32_t CProgramToolkitBooks::FileTypeOfExtension(const std::string& extension) {
+  return FileTypeFromExtension(extension);
+}
+
+std::string CProgramToolkitBooks::ChosenFilePath(const std::string& path) {
+  CFileSpec spec;
+  return spec.SetPath(path.c_str()) ? spec.GetPathString() : std::string();
+}
+
+bool CProgramToolkitBooks::ServerDocumentOpen() { return GlobalValueSource().IsServerDocument(); }
 
 void InstallProgramToolkitBooks() {
   static CProgramToolkitBooks books;

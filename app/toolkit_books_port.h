@@ -1,8 +1,8 @@
 // The program's answers to the window framework's and the controls' questions about the
 // books (ui/framework/toolkit_books.h): the open document's preferences, windows' places,
 // field validation rules and lists and history periods,
-// whether it is read-only, the recent documents, its sounds and privileges, file types and
-// temporary files, and the script
+// whether it is read-only, the recent documents, its sounds and privileges, file types,
+// chosen files' paths and temporary files, and the script
 // language's formulas, names, stops and clicks.
 // The composition root installs it for every run.
 #pragma once
@@ -33,7 +33,10 @@ class CProgramToolkitBooks : public MToolkitBooks {
   bool IsScriptGlobal(const std::string& name) override;
   void AnsweredWithCtrlShift(bool held) override;
   void NoteClicks(std::int32_t count) override;
-  void FormDisposed(const CForm* form) override;
+  std::optional<OfferedFileType> FileTypeOffered(std::uint32_t type) override;
+  std::uint32_t FileTypeOfExtension(const std::string& extension) override;
+  std::string ChosenFilePath(const std::string& path) override;
+  bool ServerDocumentOpen() override;
 };
 
 // The program's port, installed as the toolkit's.

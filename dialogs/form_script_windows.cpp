@@ -34,6 +34,14 @@ void DropProperties(std::map<const CForm*, ScriptValue>::iterator entry) {
   sProperties.erase(entry);
 }
 
+// The window tells the tables when it goes, the first time either keeps it.
+void ForgetWhenDisposed(CForm& window) {
+  if (sProperties.contains(&window)) return;
+  for (const auto& entry : sReferences)
+    if (entry.second == &window) return;
+  window.disposalCalls.push_back([form = &window] { ForgetScriptWindowReference(form); });
+}
+
 const ProcessStateReset kReset([] {
   sReferences.clear();
   sLastReference = 0;
@@ -76,6 +84,7 @@ ScriptHandle CFormScriptWindows::HandleForWindow(CForm& window) {
   for (const auto& [reference, form] : sReferences)
     if (form == &window) return reference;
   if (sLastReference == 0xFFFFFFFFu) return 0;
+  ForgetWhenDisposed(window);
   sReferences[++sLastReference] = &window;
   return sLastReference;
 }
@@ -92,6 +101,7 @@ CForm* CFormScriptWindows::FindWindowByName(const std::string& identifier) {
 
 void GiveWindowProperties(CForm& window, const ScriptValue* properties) {
   if (!properties || properties->kind != kValueArray) return;
+  ForgetWhenDisposed(window);
   sProperties[&window].SetArray(DeepCopyArray(*properties->payload.array));
 }
 
@@ -203,7 +213,10 @@ std::int16_t CFormScriptWindows::AddToolbarButton(CForm& window, std::int16_t ic
   return window.AddToolbarButton(icon, script, handler) ? 1 : 0;
 }
 
-ScriptValue* CFormScriptWindows::WindowProperties(CForm& window) { return &sProperties[&window]; }
+ScriptValue* CFormScriptWindows::WindowProperties(CForm& window) {
+  ForgetWhenDisposed(window);
+  return &sProperties[&window];
+}
 
 void ForgetScriptWindowReference(const CForm* window) {
   std::erase_if(sReferences, [window](const auto& entry) { return entry.second == window; });

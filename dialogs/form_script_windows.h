@@ -52,8 +52,8 @@ class CFormScriptWindows : public MScriptWindows {
                                 const std::string& handler) override;
 };
 
-// Drops the window's reference and its property value (a closing window calls it); later
-// look-ups of it fail.
+// Drops the window's reference and its property value; later look-ups of it fail. A window
+// either table keeps calls it as it is disposed (CForm::disposalCalls), in every process.
 void ForgetScriptWindowReference(const CForm* window);
 // The open forms of the desktop, document windows front to back, then floating windows.
 std::vector<CForm*> OpenForms();

@@ -16,6 +16,7 @@
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"
 #include "ui/framework/form.h"
+#include "ui/framework/toolkit_books.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -35,6 +36,7 @@ TEST_F(FormScriptWindowsTest, AScriptReadsItsWindowAndItsToolbarButtonRunsTheHan
   InstallScriptHosts();
   InstallListEventQueries();
   InstallListScriptWindows();
+  InstallToolkitBooks(nullptr);  // as in a process without the program's port
   ASSERT_NE(gHelperScript, nullptr);
   ASSERT_TRUE(OpenListWindow(kShowNamesCommand));
   ws.RunUntilIdle();

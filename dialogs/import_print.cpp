@@ -1,6 +1,7 @@
 #include "dialogs/import_print.h"
 #include "dialogs/list_print_window.h"
 
+#include "dialogs/stored_page_setup.h"
 #include "foundation/log.h"
 #include "dialogs/list_pane.h"
 #include "dialogs/list_print.h"
@@ -63,14 +64,7 @@ bool PrintImportText(const std::string& title, const std::string& text, std::int
   return true;
 }
 
-void ImportPageSetup(std::int16_t optionsId) {
-  CPrintOptions options = LoadListPrintOptions(optionsId);
-  CReport report;
-  report.Setup(nullptr, &options.printRecord, nullptr);
-  report.PageSetup();
-  options.printRecord = report.printRecord;
-  SaveListPrintOptions(options, optionsId);
-}
+void ImportPageSetup(std::int16_t optionsId) { RunStoredPageSetup(optionsId); }
 
 bool DoImportPrintCommand(std::int32_t command, const std::string& title, const std::string& text, std::int16_t optionsId) {
   if (command == kPrintCommand) {

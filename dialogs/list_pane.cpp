@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "dialogs/speak_selection.h"
+#include "dialogs/stored_page_setup.h"
 #include "foundation/colour_table.h"
 #include "foundation/int_set.h"
 #include "dialogs/list_print.h"
@@ -484,6 +485,9 @@ void CListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kPrintCommand:
       PrintCommand();
       return;
+    case kPageSetupCommand:
+      if (PrintsOnKeptPage()) RunStoredPageSetup(GetPrintOptionsID());
+      return;
     default:
       if (supervisor) supervisor->DoCommand(command, a, b);
   }
@@ -497,6 +501,7 @@ void CListPane::UpdateMenus() {
   }
   if (Rows() > 0) EnableMenuCommand(kCopyCommand);
   EnableMenuCommand(kPrintCommand);
+  if (PrintsOnKeptPage()) EnableMenuCommand(kPageSetupCommand);
   if (SpeakCommandsEnabled(selection.Count() > 0)) {
     EnableMenuCommand(kSpeakCommand);
     EnableMenuCommand(kSpeakAgainCommand);

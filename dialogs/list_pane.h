@@ -167,6 +167,8 @@ class CListPane : public CPane {
   virtual void PrintCommand();
   // Whether Print prints a report of the list's own rather than the list.
   virtual bool PrintsOwnReport() const { return false; }
+  // Whether Print takes the page kept under GetPrintOptionsID, which Page Setup then chooses.
+  virtual bool PrintsOnKeptPage() const { return !PrintsOwnReport(); }
   // The number under which the document keeps the list's print options (Print loads and
   // saves them there): 222 for lists of texts; record lists answer their own.
   virtual std::int16_t GetPrintOptionsID() const { return kListPrintOptionsID; }

@@ -92,15 +92,7 @@ class FormsDesignerCommandsJourney : public CDesignerJourney {
     Exit();
     EXPECT_NE(RunOracle({"pdftotext", pdf, "-"}).value_or("").find("Shelf"), std::string::npos);
     ExpectSoundBooks();
-    return PageSize(pdf);
-  }
-  // pdfinfo's page size: "842 x 595".
-  static std::string PageSize(const std::string& pdf) {
-    const std::string info = RunOracle({"pdfinfo", pdf}).value_or("");
-    const std::size_t at = info.find("Page size:");
-    if (at == std::string::npos) return "";
-    const std::size_t start = info.find_first_not_of(' ', at + 10), end = info.find(" pts", start);
-    return info.substr(start, end - start);
+    return PdfPageSize(pdf);
   }
 };
 

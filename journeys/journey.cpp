@@ -1248,6 +1248,14 @@ std::string CPrintingJourney::PdfText(const std::string& pdf) {
   return RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
 }
 
+std::string PdfPageSize(const std::string& pdf) {
+  const std::string info = RunOracle({"pdfinfo", pdf}).value_or("");
+  const std::size_t at = info.find("Page size:");
+  if (at == std::string::npos) return "";
+  const std::size_t start = info.find_first_not_of(' ', at + 10), end = info.find(" pts", start);
+  return info.substr(start, end - start);
+}
+
 void CPrintingJourney::PrintStatementsToPdf() {
   ASSERT_NO_FATAL_FAILURE(Choose({"Command", "Print Statements..."}));
   ASSERT_TRUE(WaitForWindow("Print Statements")) << Screen();

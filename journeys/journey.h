@@ -309,6 +309,10 @@ std::string WriteImportFile(const std::string& path, std::int16_t table,
 std::string WriteTransactionImport(const std::string& path,
                                    const std::vector<std::vector<std::pair<std::string, std::string>>>& rows);
 
+// The size of a PDF's first page as pdfinfo gives it in points ("842 x 595"; "" when it
+// cannot be read).
+std::string PdfPageSize(const std::string& pdf);
+
 // The fixture of journeys that print: a Documents folder in HOME, and no print server, so
 // that the program's own PDF printer is the printer.
 class CPrintingJourney : public CJourney {

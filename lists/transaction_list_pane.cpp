@@ -14,11 +14,13 @@
 #include "foundation/pstring.h"
 #include "dialogs/cell_text.h"
 #include "lists/invoice_settlement.h"
+#include "dialogs/list_print_window.h"
 #include "dialogs/rec_list.h"
 #include "lists/transaction_list.h"
 #include "lists/transaction_list_report.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"
+#include "output/print_options.h"
 #include "platform/window/resources.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -235,6 +237,8 @@ void CTransListPane::Print(bool highlightedOnly, bool subtotal) {
   request.highlightedOnly = highlightedOnly;
   request.subtotal = subtotal;
   if (frameOwner) request.screenScale = frameOwner->screenScale;
+  const CPrintOptions options = LoadListPrintOptions(GetPrintOptionsID());
+  request.options = &options;
   PrintTransactionList(*this, request);
 }
 

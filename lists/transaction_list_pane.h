@@ -60,6 +60,7 @@ class CTransListPane : public CRecordList {
   // Prints the transaction report (transaction_list_report.h) instead of the plain list.
   void Print(bool highlightedOnly, bool subtotal) override;
   bool PrintsOwnReport() const override { return true; }
+  bool PrintsOnKeptPage() const override { return true; }
 
  protected:
   // Copy writes the transactions export.

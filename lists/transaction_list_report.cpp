@@ -74,7 +74,8 @@ class CTransactionReport {
     const std::int16_t sortColumn = mPane.SortColumn();
     const bool subtotal = mRequest.subtotal && sortColumn >= 0 && sortColumn < static_cast<std::int16_t>(columns.size());
     const bool taxColumns = !gGlobal->Boolean(kBooleanGSTProcessingSuppressed);
-    mReport.Setup(mRequest.title.c_str(), nullptr, nullptr);
+    // The page Page Setup kept with the list's print options.
+    mReport.Setup(mRequest.title.c_str(), mRequest.options ? &mRequest.options->printRecord : nullptr, nullptr);
     mReport.outputFile = mRequest.outputFile;
     mReport.textResult = mRequest.textResult;
     CRepRuler ruler;

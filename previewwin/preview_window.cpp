@@ -29,7 +29,6 @@
 #include "previewwin/preview_links.h"
 #include "previewwin/preview_sidebar.h"
 #include "reports/run/report_run.h"
-#include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
@@ -485,12 +484,12 @@ bool CPreview::SavePDF(const std::string& path) {
 
 std::string CPreview::AskPDFPath() {
   if (!mCurrent) return {};
-  CFileSpec spec;
+  std::string path;
   Str255 prompt = {0}, name = {0};
   StringToPStr("Please name the PDF file", prompt);
   StringToPStr(ProposedPDFName(mCurrent->title), name);
   const FourCharCode type = 'PDF ';
-  return AskSaveFile(spec, prompt, name, &type, 1) ? spec.GetPathString() : std::string();
+  return AskSavePath(path, prompt, name, &type, 1) ? path : std::string();
 }
 
 void CPreview::AskAndSavePDF() {

@@ -554,8 +554,9 @@ bool CAnalysis::SaveAs(bool intoCustomReports) {
   if (!mPath.empty() && !intoCustomReports) spec.SetPath(mPath.c_str());
   else if (EnsureCustomPluginsFolder()) spec = PlugInFolderSpec(PlugInFolder::CustomReports);
   const FourCharCode types[] = {kAnalysisFileType};
-  if (!AskSaveFile(spec, prompt, name, types, 1)) return false;
-  return SaveTo(spec.GetPathString());
+  std::string path = spec.IsEmpty() ? std::string() : spec.GetPathString();
+  if (!AskSavePath(path, prompt, name, types, 1)) return false;
+  return SaveTo(path);
 }
 
 void CAnalysis::After() {

@@ -13,12 +13,9 @@
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
-#include "script/global_value_source.h"
-#include "storage/file_spec.h"
-#include "storage/file_types.h"
-#include "storage/text_file_prompts.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/toolkit_books.h"
 
 namespace {
 
@@ -27,16 +24,15 @@ namespace {
 constexpr std::size_t kLongestFolderPath = 258;
 
 constexpr FourCharCode kAnyFile = MakeFourCharCode("crap");
+constexpr FourCharCode kFolderChoice = MakeFourCharCode("fold");  // a save that asks for a folder
 
-const FileTypeRow* RowOf(FourCharCode type) {
-  for (std::size_t i = 0; i < FileTypeTableCount; ++i)
-    if (FileTypeTable[i].type == type) return &FileTypeTable[i];
-  return nullptr;
+std::optional<OfferedFileType> RowOf(FourCharCode type) { return ToolkitBooks().FileTypeOffered(type); }
+
+bool Offerable(const std::optional<OfferedFileType>& row) {
+  return row && !row->description.empty() && !row->extension.empty();
 }
 
-bool Offerable(const FileTypeRow* row) {
-  return row && row->description && row->extension && *row->description && *row->extension;
-}
+FourCharCode TypeOfExtension(const std::string& extension) { return ToolkitBooks().FileTypeOfExtension(extension); }
 
 std::string ExtensionOf(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -62,7 +58,7 @@ std::optional<std::string> RunDialog(FileDialogParams& params) {
   if (HeadlessFlag || !gWindowSystem || !gControls) return std::nullopt;
   const std::uint32_t started = Ticks();
   std::optional<std::string> chosen = RunFileDialog(*gWindowSystem, *gControls, GetDialogParentWindow(), params);
-  if (Ticks() - started > kLongDialogTicks && GlobalValueSource().IsServerDocument())
+  if (Ticks() - started > kLongDialogTicks && ToolkitBooks().ServerDocumentOpen())
     LogMessage(params.chooseFolder ? "[ERROR] SHBrowseForFolder took more than 4 minutes to execute; we may suffer "
                                      "disconnection due to lack of network idle"
                                    : "[ERROR] GetOpenFileName took more than 4 minutes to execute; we may suffer "
@@ -72,14 +68,14 @@ std::optional<std::string> RunDialog(FileDialogParams& params) {
 
 // Takes NextDialogFolder as the dialog's starting folder when its folder exists.
 bool TakeNextDialogFolder(FileDialogParams& params) {
-  if (!NextDialogFolder || NextDialogFolder->IsEmpty()) return false;
-  std::filesystem::path folder(NextDialogFolder->GetPathString());
+  if (NextDialogFolder.empty()) return false;
+  std::filesystem::path folder(NextDialogFolder);
   if (!ExtensionOf(folder.string()).empty()) folder = folder.parent_path();
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return false;
   params.folder = folder.string();
   std::filesystem::current_path(folder, error);
-  NextDialogFolder = nullptr;
+  NextDialogFolder.clear();
   return true;
 }
 
@@ -88,8 +84,8 @@ bool TakeNextDialogFolder(FileDialogParams& params) {
 bool AllowsSeveral(const FourCharCode* types, int count) {
   for (int i = 0; i < count; ++i) {
     if (types[i] == MakeFourCharCode("TQDH")) continue;
-    const FileTypeRow* row = RowOf(types[i]);
-    if (!row || !(row->flags & kFileTypeMultiOpen)) return false;
+    const std::optional<OfferedFileType> row = RowOf(types[i]);
+    if (!row || !row->severalAtOnce) return false;
   }
   return true;
 }
@@ -98,8 +94,8 @@ bool AllowsSeveral(const FourCharCode* types, int count) {
 void QueueChosenFiles(const std::vector<std::string>& files) {
   bool documentTaken = false;
   for (const std::string& file : files) {
-    const FileTypeRow* row = RowOf(FileTypeFromExtension(ExtensionOf(file)));
-    if (row && (row->flags & kFileTypeDocuments)) {
+    const std::optional<OfferedFileType> row = RowOf(TypeOfExtension(ExtensionOf(file)));
+    if (row && row->oneAtATime) {
       if (documentTaken) {
         SysBeep();
         continue;
@@ -112,11 +108,11 @@ void QueueChosenFiles(const std::vector<std::string>& files) {
 
 }  // namespace
 
-CFileSpec* NextDialogFolder = nullptr;
+std::string NextDialogFolder;
 
 namespace {
 
-const ProcessStateReset kResetNextDialogFolder([] { NextDialogFolder = nullptr; });
+const ProcessStateReset kResetNextDialogFolder([] { NextDialogFolder.clear(); });
 
 }  // namespace
 
@@ -129,16 +125,16 @@ void QueueFileToOpen(const std::string& path) {
 std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, const std::string& name) {
   std::vector<FileFilter> filters;
   if (count >= 2 && name.empty()) {
-    std::uint32_t group = kFileTypeMultiOpen;
+    // The readable group: the kinds of the types opened several at a time; with none, every type.
+    std::uint32_t group = 0;
     for (int i = 0; i < count; ++i)
-      if (const FileTypeRow* row = RowOf(types[i]); row && (row->flags & kFileTypeMultiOpen)) group |= row->flags;
+      if (const std::optional<OfferedFileType> row = RowOf(types[i]); row && row->severalAtOnce) group |= row->groups;
     std::string patterns;
     for (int i = 0; i < count; ++i) {
-      const FileTypeRow* row = RowOf(types[i]);
+      const std::optional<OfferedFileType> row = RowOf(types[i]);
       if (!Offerable(row)) continue;
-      const bool belongs = (row->flags & group & ~kFileTypeMultiOpen) != 0 || group == kFileTypeMultiOpen;
-      if (!belongs) continue;
-      patterns += (patterns.empty() ? "*." : ";*.") + std::string(row->extension);
+      if ((row->groups & group) == 0 && group != 0) continue;
+      patterns += (patterns.empty() ? "*." : ";*.") + row->extension;
     }
     if (!patterns.empty()) filters.push_back({"All Readable Files", patterns});
   }
@@ -149,8 +145,8 @@ std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, co
                                           : FileFilter{extension + " file", "*." + extension});
       continue;
     }
-    const FileTypeRow* row = RowOf(types[i]);
-    if (Offerable(row)) filters.push_back({row->description, "*." + std::string(row->extension)});
+    const std::optional<OfferedFileType> row = RowOf(types[i]);
+    if (Offerable(row)) filters.push_back({row->description, "*." + row->extension});
   }
   return filters;
 }
@@ -161,28 +157,29 @@ std::string SaveDialogPath(const std::string& typed, const FileFilter& chosen) {
   const std::string first = chosen.patterns.substr(0, chosen.patterns.find(';'));
   const std::string filterExtension = first.size() > 2 ? first.substr(2) : std::string();
   if (ExtensionOf(path).empty()) path += "." + (filterExtension.empty() ? std::string("*") : filterExtension);
-  const FourCharCode type = filterExtension == "*" ? kAnyFile : FileTypeFromExtension(filterExtension);
+  const FourCharCode type = filterExtension == "*" ? kAnyFile : TypeOfExtension(filterExtension);
   const std::string extension = ExtensionOf(path);
   std::string wanted;
   if (type == kAnyFile || filterExtension == "*") {
     if (extension == "*") wanted = "txt";
   } else if (type != 0) {
-    wanted = FileTypeExtension(type);
+    const std::optional<OfferedFileType> row = RowOf(type);
+    if (row) wanted = row->extension;
   }
   if (!wanted.empty() && wanted != extension) path = path.substr(0, path.size() - extension.size()) + wanted;
   return path;
 }
 
-bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
+bool AskSavePath(std::string& path, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
                  int count) {
   if (HeadlessFlag) {
     LogMessage("[ERROR] Output name unspecified in CLI mode (AskSave). Cancelling file creation");
     return false;
   }
   struct ClearNextFolder {
-    ~ClearNextFolder() { NextDialogFolder = nullptr; }
+    ~ClearNextFolder() { NextDialogFolder.clear(); }
   } clearNextFolder;
-  if (count > 0 && types[0] == kFolderKind) return AskFolderDialog(spec, prompt);
+  if (count > 0 && types[0] == kFolderChoice) return AskFolderPath(path, prompt);
   const std::string name = CleanName(defaultName ? PStrToString(defaultName) : std::string());
   FileDialogParams params;
   params.title = prompt ? PStrToString(prompt) : std::string();
@@ -190,69 +187,49 @@ bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
   params.filters = BuildFileFilter(types, count, name);
   const std::string extension = ExtensionOf(name);
   params.fileName = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
-  if (!TakeNextDialogFolder(params) && !spec.IsEmpty())
-    params.folder = std::filesystem::path(spec.GetPathString()).parent_path().string();
+  if (!TakeNextDialogFolder(params) && !path.empty())
+    params.folder = std::filesystem::absolute(path).parent_path().string();
   for (;;) {
     const std::optional<std::string> chosen = RunDialog(params);
     if (!chosen) return false;
     const FileFilter filter =
         params.filters.empty() ? FileFilter{"Any file", "*.*"} : params.filters[std::size_t(params.filterIndex)];
-    const std::string path = SaveDialogPath(*chosen, filter);
-    if (access(path.c_str(), F_OK) != 0) return spec.SetPath(path.c_str());
-    const std::string question = "The file \"" + std::filesystem::path(path).filename().string() + "\" already exisits.";
-    if (DoAlert(question.c_str(), "Replace existing file?", 0, nullptr, "Replace", "Don't Replace", nullptr, 0) == 1)
-      return spec.SetPath(path.c_str());
+    const std::string typed = SaveDialogPath(*chosen, filter);
+    if (access(typed.c_str(), F_OK) == 0) {
+      const std::string question =
+          "The file \"" + std::filesystem::path(typed).filename().string() + "\" already exisits.";
+      if (DoAlert(question.c_str(), "Replace existing file?", 0, nullptr, "Replace", "Don't Replace", nullptr, 0) != 1)
+        continue;
+    }
+    path = ToolkitBooks().ChosenFilePath(typed);
+    return !path.empty();
   }
 }
 
-bool AskSavePath(std::string& path, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
-                 int count) {
-  CFileSpec spec;
-  spec.SetPath(path.c_str());
-  if (!AskSaveFile(spec, prompt, defaultName, types, count)) return false;
-  path = spec.GetPathString();
-  return true;
-}
-
-bool AskFolderDialog(CFileSpec& spec, ConstStr255Param prompt) {
+bool AskFolderPath(std::string& folder, ConstStr255Param prompt) {
   FileDialogParams params;
   params.title = prompt ? PStrToString(prompt) : std::string();
   params.chooseFolder = true;
   params.filters.clear();
-  if (!spec.IsEmpty()) params.folder = spec.GetPathString();
-  spec.valid = false;
+  params.folder = folder;
   const std::optional<std::string> chosen = RunDialog(params);
   if (!chosen || chosen->size() > kLongestFolderPath) return false;
-  return spec.SetPath(chosen->c_str());
+  folder = ToolkitBooks().ChosenFilePath(*chosen);
+  return !folder.empty();
 }
 
-bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count) {
+bool AskOpenPath(std::string& path, ConstStr255Param prompt, const FourCharCode* types, int count) {
   FileDialogParams params;
   params.title = prompt ? PStrToString(prompt) : std::string();
   params.filters = BuildFileFilter(types, count, "");
   params.multiple = AllowsSeveral(types, count);
   TakeNextDialogFolder(params);
   const std::optional<std::string> chosen = RunDialog(params);
-  if (!chosen) {
-    spec.valid = false;
-    return false;
-  }
+  if (!chosen) return false;
   if (params.chosen.size() > 1) {
     QueueChosenFiles(params.chosen);
-    spec.valid = false;
     return false;
   }
-  return spec.SetPath(chosen->c_str());
-}
-
-bool AskOpenPath(std::string& path, ConstStr255Param prompt, const FourCharCode* types, int count) {
-  CFileSpec spec;
-  if (!AskOpenFile(spec, prompt, types, count)) return false;
-  path = spec.GetPathString();
-  return true;
-}
-
-void InstallFileDialogs() {
-  static const TextFileDialogs dialogs{&AskSaveFile, &AskOpenFile};
-  SetTextFileDialogs(&dialogs);
+  path = ToolkitBooks().ChosenFilePath(*chosen);
+  return !path.empty();
 }

@@ -19,7 +19,6 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/size_box.h"
-#include "ui/framework/toolkit_books.h"
 #include "ui/framework/wait_cursor.h"
 
 bool gScriptHooksSuspended = false;
@@ -258,7 +257,9 @@ std::string CForm::ItemValueText(std::int16_t item) {
 
 void CForm::Dispose() {
   ForgetLiveForm(this);
-  ToolkitBooks().FormDisposed(this);
+  std::vector<std::function<void()>> calls;
+  calls.swap(disposalCalls);
+  for (const std::function<void()>& call : calls) call();
   if (dropTarget) {
     if (gDragDrop) gDragDrop->RevokeDragDrop(dropTarget->Window());
     delete dropTarget;

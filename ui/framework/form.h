@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ class CForm : public CDirector {
   Rect sizeLimits;  // while building: minimum width and height, maximum width and height
   std::map<std::int16_t, std::string> boxTexts;  // the texts given to boxes (kind 9)
   std::string definition;  // FORM bytes of a script-defined window (form id below 1)
+  // Called once, in order, as the form is disposed: whoever keeps the form's address (a
+  // script's reference to the window) forgets it there.
+  std::vector<std::function<void()>> disposalCalls;
 
   // ---- Director and bureaucrat operations ----
   void Dispose() override;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/toolkit_books_port.h"
 #include "controls/border.h"
 #include "controls/form_items.h"
 #include "controls/scroll_pane.h"
@@ -19,6 +18,7 @@
 #include "ui/framework/form.h"
 #include "ui/framework/form_toolbar.h"
 #include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/toolkit_books.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ TEST(ListPaneKindTest, TheFormAndTheBitsChooseTheList) {
 TEST_F(FormBandsTest, ScriptReferencesNameLiveWindowsOnly) {
   static CFormScriptWindows framework;
   SetScriptWindows(&framework);
-  InstallProgramToolkitBooks();  // a disposed form's reference is dropped by the program's port
+  InstallToolkitBooks(nullptr);  // no program port: the disposed form itself has the table forget it
   MScriptWindows& windows = ScriptWindows();
   const ScriptHandle reference = windows.HandleForWindow(*form);
   ASSERT_NE(reference, 0u);

@@ -10,14 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Where a window's placement record is kept: the open document's (or, with none, the
 // program's global preferences), or the global preferences always (the main window).
-class CForm;
-
 enum class PlacementStore { kDocument, kProgram };
 
 // A document of the File menu's Open Recent list: its path as kept (a server document's
@@ -26,6 +25,15 @@ struct RecentDocument {
   std::string path;
   std::string name;
   bool server = false;
+};
+
+// A row of the file-type table as the open and save dialogs offer it (file_dialogs.h).
+struct OfferedFileType {
+  std::string description;  // "" when the row has none
+  std::string extension;    // "" when the row has none
+  bool severalAtOnce = false;  // opened several at a time; offered among "All Readable Files"
+  bool oneAtATime = false;     // documents and backups: one of a multiple choice is opened
+  std::uint32_t groups = 0;    // the kinds of file it is read as (reports, forms, pictures, ...), as bits
 };
 
 class MToolkitBooks {
@@ -88,8 +96,17 @@ class MToolkitBooks {
   virtual void AnsweredWithCtrlShift(bool) {}
   // A click of count clicks landed (what a script's Clicks() answers).
   virtual void NoteClicks(std::int32_t) {}
-  // The form is being disposed: a reference a script holds to it names no window after.
-  virtual void FormDisposed(const CForm*) {}
+
+  // The file dialogs (file_dialogs.h): the first row of the file-type table of a type (none
+  // for a type the table does not know); the type of the first row whose extension or
+  // short extension is the text, without regard to case (0 when none); the path the
+  // program takes for a file a user chose (a shortcut followed to its target; "" when the
+  // path is too long to keep); whether the open document is on a server (a dialog up for
+  // minutes leaves its connection idle).
+  virtual std::optional<OfferedFileType> FileTypeOffered(std::uint32_t) { return std::nullopt; }
+  virtual std::uint32_t FileTypeOfExtension(const std::string&) { return 0; }
+  virtual std::string ChosenFilePath(const std::string& path) { return path; }
+  virtual bool ServerDocumentOpen() { return false; }
 };
 
 // The installed port, or the neutral one.
