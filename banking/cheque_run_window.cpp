@@ -2,9 +2,9 @@
 
 #include "banking/entry_period_popup.h"
 #include "controls/popup.h"
+#include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "records/field_numbers.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

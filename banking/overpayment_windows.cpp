@@ -5,11 +5,11 @@
 #include "accounting/account_types.h"
 #include "banking/overpayment_dialogs.h"
 #include "controls/edit_text.h"
+#include "dialogs/record_fields.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
 #include "lists/code_field_check.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 

@@ -1,6 +1,6 @@
 #include "banking/receipt_details_window.h"
 
-#include "recwin/record_fields.h"
+#include "dialogs/record_fields.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/scroll_pane.h"
+#include "dialogs/preview_links.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
@@ -16,7 +17,6 @@
 #include "platform/window/device_context.h"
 #include "platform/window/drawn_texts.h"
 #include "platform/window/window_system.h"
-#include "previewwin/preview_links.h"
 #include "previewwin/preview_search.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"

@@ -1,4 +1,4 @@
-#include "recwin/record_fields.h"
+#include "dialogs/record_fields.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,22 +1,21 @@
-#include "trnentry/script_record_windows.h"
+#include "recwin/script_record_windows.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "dialogs/preview_links.h"
+#include "dialogs/sticky_note_editor.h"
+#include "dialogs/sticky_notes.h"
 #include "lists/record_window_request.h"
-#include "previewwin/preview_links.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/record_window.h"
-#include "recwin/sticky_note_editor.h"
 #include "recwin/sticky_note_window.h"
-#include "recwin/sticky_notes.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
-#include "trnentry/transaction_window.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"

@@ -2,7 +2,7 @@
 // labels without data, with the data choice and "Stop after one page" disabled; the output
 // popup never offers "Email"; the formula listing disables the one-page choice and the
 // message; OK gives the choices back and is remembered for the next opening.
-#include "printwin/form_test_window.h"
+#include "dialogs/form_test_window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // do not evaluate, as the form printer collects them; Open Form enabled by one chosen row,
 // and going to its object by opening the layout file; "Show" for the designer's own window;
 // no button when there is nowhere to go; and the window as it looks.
-#include "printwin/form_errors_window.h"
+#include "dialogs/form_errors_window.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST_F(FormErrorsWindowTest, OpenFormGoesToTheObjectOfTheChosenRow) {
         ClickRow(form, 0);
         EXPECT_TRUE(form.GetPane(Item::B_EDIT)->active);
         ws.RunUntilIdle();
-        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "form_errors_rows", "printwin");
+        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "form_errors_rows", "dialogs");
         ClickRow(form, std::int32_t(request.errors.size()));  // below the rows: none chosen
         EXPECT_FALSE(form.GetPane(Item::B_EDIT)->active);
         ClickRow(form, std::int32_t(request.errors.size()) - 1, 2);  // a double click opens

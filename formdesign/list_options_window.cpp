@@ -1,4 +1,4 @@
-#include "printwin/list_options_window.h"
+#include "formdesign/list_options_window.h"
 
 #include <algorithm>
 #include <array>
@@ -6,14 +6,14 @@
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "formdesign/formula_fields.h"
+#include "formdesign/layout_names.h"
 #include "forms/form_layout.h"
 #include "forms/list_item.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
-#include "printwin/formula_fields.h"
-#include "printwin/layout_names.h"
 #include "records/loop_sources.h"
 #include "storage/schema.h"
 #include "ui/framework/framework_layer.h"

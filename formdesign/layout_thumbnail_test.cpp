@@ -1,7 +1,7 @@
 // Layout thumbnails over the sample: an invoice layout and a form without records each get
 // a PNG picture of their first page that reads back; a Form Group and a file that is no
 // layout get none.
-#include "printwin/layout_thumbnail.h"
+#include "formdesign/layout_thumbnail.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // data and looks as the headless host draws it; a click on "Print Formula Listing" greys
 // "Stop after one page", as on the headless host; Escape closes it and Exit ends the
 // program. The window's pixels are read from the server with XGetImage.
-#include "printwin/form_test_window.h"
+#include "dialogs/form_test_window.h"
 
 #include <gtest/gtest.h>
 

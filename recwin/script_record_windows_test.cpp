@@ -3,7 +3,7 @@
 // that the text's first two letters name (a one-letter text names none), with the property
 // array given; the built-in answers whether the user accepted the window; a script's list
 // window opens its records in its own record window.
-#include "trnentry/script_record_windows.h"
+#include "recwin/script_record_windows.h"
 
 #include <gtest/gtest.h>
 

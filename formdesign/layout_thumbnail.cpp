@@ -1,4 +1,4 @@
-#include "printwin/layout_thumbnail.h"
+#include "formdesign/layout_thumbnail.h"
 
 #include <memory>
 

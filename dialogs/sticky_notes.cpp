@@ -1,4 +1,4 @@
-#include "recwin/sticky_notes.h"
+#include "dialogs/sticky_notes.h"
 
 #include "foundation/pstring.h"
 #include "records/log_record.h"

@@ -2,7 +2,7 @@
 // forms folder whose calculated field names nothing known is test-printed from the Reports
 // menu's "Test Form..." with the sample's records; after the preview the Errors window lists
 // the field's errors, and Escape closes it. File > Exit ends the program.
-#include "printwin/form_errors_window.h"
+#include "dialogs/form_errors_window.h"
 
 #include <gtest/gtest.h>
 

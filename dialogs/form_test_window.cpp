@@ -1,4 +1,4 @@
-#include "printwin/form_test_window.h"
+#include "dialogs/form_test_window.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,11 +6,11 @@
 
 #include "controls/popup.h"
 #include "controls/static_text.h"
+#include "dialogs/form_errors_window.h"
 #include "documents/document_open.h"
 #include "forms/form_layout.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
-#include "printwin/form_errors_window.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "records/selection.h"

@@ -1,6 +1,6 @@
 // The stored sticky notes on the sample: a note stored against its record, the notes of a
 // record oldest first and by the side asked for, a note changed and deleted.
-#include "recwin/sticky_notes.h"
+#include "dialogs/sticky_notes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "previewwin/preview_links.h"
+#include "dialogs/preview_links.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "printwin/formula_fields.h"
+#include "formdesign/formula_fields.h"
 
 #include "controls/edit_text.h"
 #include "lists/auto_fill.h"

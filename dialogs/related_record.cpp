@@ -1,4 +1,4 @@
-#include "recwin/related_record.h"
+#include "dialogs/related_record.h"
 
 #include "accounting/ledger_posting_records.h"
 #include "foundation/dialog_utils.h"

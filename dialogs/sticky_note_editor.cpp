@@ -1,4 +1,4 @@
-#include "recwin/sticky_note_editor.h"
+#include "dialogs/sticky_note_editor.h"
 
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"

@@ -1,4 +1,4 @@
-#include "printwin/form_errors_window.h"
+#include "dialogs/form_errors_window.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "printwin/layout_names.h"
+#include "formdesign/layout_names.h"
 
 #include "forms/field_item.h"
 #include "forms/form_layout.h"

@@ -3,7 +3,7 @@
 // calculated row count; sort fields kept within the list's table (a Detail list's sort by a
 // field of its transaction kept as such); stripes given a fill; a search function with
 // unknown names refused; and the window as it looks.
-#include "printwin/list_options_window.h"
+#include "formdesign/list_options_window.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_F(ListOptionsWindowTest, AnInvoiceListsItsDetailsSortedByDefault) {
         EXPECT_FALSE(form.IsSet(Item::C_SORTAND)) << "the invoice's default has no second sort";
         form.SetTextString(Item::E_NAME, "Lines of the invoice, named beyond thirty-one bytes");
         ws.RunUntilIdle();
-        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "list_options_invoice", "printwin");
+        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "list_options_invoice", "formdesign");
       },
       kEnter));
   EXPECT_EQ(list.sourceTable, 8);

@@ -2,7 +2,7 @@
 // sections and keeps what was typed for each; an empty section function is shown and kept
 // as "1"; the kind decides which switches show; a copies function that does not compile
 // against the layout's names keeps the window open; and the window as it looks.
-#include "printwin/form_options_window.h"
+#include "formdesign/form_options_window.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST_F(FormOptionsWindowTest, SectionFunctionsAreKeptPerSection) {
         form.SetChecked(Item::C_SILENTFONTS, true);
         form.SetTextString(Item::E_ATTACH, "Statement for <<Name>>");
         ws.RunUntilIdle();
-        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "form_options_statement", "printwin");
+        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "form_options_statement", "formdesign");
       },
       kEnter));
   EXPECT_EQ(layout.sectionCopies[0], "Copy = 1");

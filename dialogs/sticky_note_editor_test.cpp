@@ -1,7 +1,7 @@
 // The sticky note editor on the headless host: a new note's colour and display options, an
 // empty text that cannot be saved, and the options folded away for transactions and job
 // sheet items.
-#include "recwin/sticky_note_editor.h"
+#include "dialogs/sticky_note_editor.h"
 
 #include <gtest/gtest.h>
 

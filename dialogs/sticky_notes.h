@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recwin/sticky_note_editor.h"
+#include "dialogs/sticky_note_editor.h"
 
 // A stored note with where it lies.
 struct StoredStickyNote {

@@ -1,7 +1,7 @@
 // Report links: how a link text is read (URL, command, drill-down, malformed) and what a
 // click on a link or a record set asks the application to do, with and without a document
 // and while a modal level is up.
-#include "previewwin/preview_links.h"
+#include "dialogs/preview_links.h"
 
 #include <gtest/gtest.h>
 

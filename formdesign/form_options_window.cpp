@@ -1,10 +1,10 @@
-#include "printwin/form_options_window.h"
+#include "formdesign/form_options_window.h"
 
 #include <algorithm>
 
 #include "controls/popup.h"
-#include "printwin/formula_fields.h"
-#include "printwin/layout_names.h"
+#include "formdesign/formula_fields.h"
+#include "formdesign/layout_names.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
