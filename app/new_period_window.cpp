@@ -4,7 +4,7 @@
 
 #include "accounting/new_period.h"
 #include "accounting/periods.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "dialogs/record_fields.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "banking/banking_support.h"
 #include "books/payment_methods.h"
+#include "dialogs/banking_support.h"
 #include "foundation/dates.h"
 
 class CTransaction;

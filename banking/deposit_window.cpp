@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "accounting/detail_lines.h"
-#include "banking/banking_support.h"
 #include "banking/deposit_form.h"
 #include "banking/entry_period_popup.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "dialogs/banking_support.h"
 #include "dialogs/record_fields.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"

@@ -2,9 +2,9 @@
 
 #include "accounting/period_popups.h"
 #include "accounting/periods.h"
-#include "banking/banking_support.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "dialogs/banking_support.h"
 #include "foundation/app_flags.h"
 #include "foundation/default_date.h"
 #include "foundation/dialog_utils.h"

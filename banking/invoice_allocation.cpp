@@ -7,7 +7,7 @@
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/record_rewrite.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "banking/banking_support.h"
 #include "books/payment_methods.h"
+#include "dialogs/banking_support.h"
 #include "documents/global.h"
 #include "foundation/process_state.h"
 #include "records/field_numbers.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "banking/auto_allocation_rule_window.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "dialogs/record_fields.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"

@@ -22,23 +22,32 @@ constexpr RelatedWindow kRelatedWindows[] = {{kNameTable, kNameWindowType, kName
                                              {kProductTable, kItemWindowType, kItemWindowForm},
                                              {kAccountTable, kAccountWindowType, kAccountWindowForm}};
 
+const RelatedWindow* RelatedWindowOf(std::int16_t table) {
+  for (const RelatedWindow& entry : kRelatedWindows)
+    if (entry.table == table) return &entry;
+  return nullptr;
+}
+
+// The window the factory makes for the type; null (anything else made disposed) when it
+// makes no form.
+CForm* MadeForm(std::int16_t type) {
+  CBureaucrat* made = new_by_enum(type);
+  auto* window = dynamic_cast<CForm*>(made);
+  if (!window && made) made->Dispose();
+  return window;
+}
+
 }  // namespace
 
 bool RunRelatedRecordWindow(std::int16_t table, std::int16_t codeField, const std::string& code) {
-  const RelatedWindow* related = nullptr;
-  for (const RelatedWindow& entry : kRelatedWindows)
-    if (entry.table == table) related = &entry;
+  const RelatedWindow* related = RelatedWindowOf(table);
   OwnedRecord found = NewRecordOnSelection(table);
   if (!related || code.empty() || posting_records::SelectText(*found, codeField, code) != 1) {
     SysBeep();
     return false;
   }
-  CBureaucrat* made = new_by_enum(related->type);
-  auto* window = dynamic_cast<CForm*>(made);
-  if (!window) {
-    if (made) made->Dispose();
-    return false;
-  }
+  CForm* window = MadeForm(related->type);
+  if (!window) return false;
   // The window takes the one-record selection, browsing it.
   CSelection* selection = NewSelection(table);
   selection->UseSelection(found->Selection(), false);
@@ -48,4 +57,14 @@ bool RunRelatedRecordWindow(std::int16_t table, std::int16_t codeField, const st
   const bool accepted = RunModalForm(window, related->form, &request, nullptr);
   if (request.selection) request.selection->Dispose();
   return accepted;
+}
+
+bool OpenRecordWindowOn(std::int16_t table, CSelection* selection) {
+  const RelatedWindow* related = RelatedWindowOf(table);
+  CForm* window = related ? MadeForm(related->type) : nullptr;
+  RecordWindowRequest request;
+  request.selection = selection;
+  const bool opened = window && window->InitForm(related->form, &request, nullptr);
+  if (request.selection) request.selection->Dispose();
+  return opened;
 }

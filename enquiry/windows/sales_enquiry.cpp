@@ -27,7 +27,6 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/window.h"

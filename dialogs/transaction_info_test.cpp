@@ -1,7 +1,7 @@
 // Transaction Info over the sample's transactions: the audit texts of a paid invoice and of a
 // reconciled receipt, how bank lines stand in the reconciliation, the special-flag labels, and
 // the "Don't Show on Statement" box written at once (or handed back to the transaction window).
-#include "banking/transaction_info.h"
+#include "dialogs/transaction_info.h"
 
 #include <gtest/gtest.h>
 

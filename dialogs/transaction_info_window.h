@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "banking/transaction_info.h"
+#include "dialogs/transaction_info.h"
 #include "ui/framework/form.h"
 
 constexpr std::int16_t kTransactionInfoForm = 19001;

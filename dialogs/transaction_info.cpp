@@ -1,10 +1,10 @@
-#include "banking/transaction_info.h"
+#include "dialogs/transaction_info.h"
 
 #include <cstdio>
 
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"

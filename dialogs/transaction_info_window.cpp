@@ -1,4 +1,4 @@
-#include "banking/transaction_info_window.h"
+#include "dialogs/transaction_info_window.h"
 
 #include <string>
 #include <utility>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "previewwin/preview_search.h"
+#include "dialogs/preview_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string page(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "previewwin/preview_search.h"
+#include "dialogs/preview_search.h"
 
 #include <expat.h>
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/preview_layout.h"
 #include "output/spool_reader.h"
-#include "previewwin/preview_layout.h"
 #include "ui/framework/panorama.h"
 
 class CSearchContext;

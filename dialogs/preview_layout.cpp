@@ -1,4 +1,4 @@
-#include "previewwin/preview_layout.h"
+#include "dialogs/preview_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Find in preview over real spool pages: letter case is ignored, one hit per text element,
 // text split over two elements is not found, stepping wraps at both ends, and a damaged page
 // keeps what was found before the damage.
-#include "previewwin/preview_search.h"
+#include "dialogs/preview_search.h"
 
 #include <gtest/gtest.h>
 

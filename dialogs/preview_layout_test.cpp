@@ -1,6 +1,6 @@
 // The preview's arithmetic: the zoom of each request, the zoom steps, where sheets lie and
 // which page is in view, the page text, a new preview's title and the pages a print takes.
-#include "previewwin/preview_layout.h"
+#include "dialogs/preview_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // for one highlighted invoice: it stands beside the list with the invoice's facts and its
 // invoice part; "Don't Show on Statement" writes the invoice's flag at once and back again.
 // Get Info is offered for exactly one highlighted transaction.
-#include "banking/transaction_info_window.h"
+#include "dialogs/transaction_info_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "previewwin/preview_pane.h"
+#include "dialogs/preview_pane.h"
 
 #include <cairo.h>
 
@@ -8,6 +8,7 @@
 
 #include "controls/scroll_pane.h"
 #include "dialogs/preview_links.h"
+#include "dialogs/preview_search.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
@@ -17,7 +18,6 @@
 #include "platform/window/device_context.h"
 #include "platform/window/drawn_texts.h"
 #include "platform/window/window_system.h"
-#include "previewwin/preview_search.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
