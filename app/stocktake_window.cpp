@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "banking/entry_period_popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "documents/general_data.h"

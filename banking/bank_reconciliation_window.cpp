@@ -7,10 +7,10 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/cancel_transaction.h"
-#include "banking/entry_period_popup.h"
 #include "controls/popup.h"
 #include "controls/toolbar.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"

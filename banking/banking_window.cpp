@@ -1,9 +1,9 @@
 #include "banking/banking_window.h"
 
-#include "banking/entry_period_popup.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"

@@ -4,8 +4,8 @@
 
 #include "accounting/cancel_transaction.h"
 #include "accounting/detail_lines.h"
-#include "banking/entry_period_popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "foundation/app_flags.h"
 #include "platform/startup_code.h"

@@ -4,9 +4,9 @@
 
 #include "accounting/currency.h"
 #include "accounting/funds_transfer.h"
-#include "banking/entry_period_popup.h"
 #include "controls/popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "accounting/correction_commands.h"
-#include "banking/entry_period_popup.h"
 #include "banking/refund_window.h"
 #include "controls/popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"

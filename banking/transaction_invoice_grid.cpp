@@ -3,7 +3,7 @@
 #include "accounting/allocation_records.h"
 #include "accounting/smart_distribute.h"
 #include "banking/entry_pane.h"
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 #include "foundation/money.h"
 #include "lists/header_edit_list.h"
 #include "records/field_numbers.h"

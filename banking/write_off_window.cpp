@@ -2,8 +2,8 @@
 
 #include "accounting/account_types.h"
 #include "accounting/write_off_invoices.h"
-#include "banking/entry_period_popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"

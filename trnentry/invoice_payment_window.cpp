@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "accounting/allocation_posting.h"
-#include "banking/overpayment_windows.h"
 #include "banking/receipt_confirmation.h"
 #include "banking/transaction_invoice_grid.h"
 #include "books/clearing_transfer.h"
@@ -26,6 +25,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "trnentry/entry_tables.h"
+#include "trnentry/overpayment_windows.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"

@@ -2,7 +2,7 @@
 // excess, offers a pure overpayment only in the home currency, and asks a valid suspense
 // account of a note pair, which it remembers and looks up in the account choice list; Go Back
 // answers going back.
-#include "banking/overpayment_windows.h"
+#include "trnentry/overpayment_windows.h"
 
 #include <gtest/gtest.h>
 

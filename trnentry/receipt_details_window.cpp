@@ -1,4 +1,4 @@
-#include "banking/receipt_details_window.h"
+#include "trnentry/receipt_details_window.h"
 
 #include "dialogs/record_fields.h"
 #include "ui/framework/form.h"

@@ -4,7 +4,7 @@
 // leaves the posted invoice alone and gives the receipt number back; a sales order saved to
 // "Receive deposit for order" takes a deposit on the deposits product, stores the order's
 // OrderDeposit and links the deposit to the order. The books stay sound throughout.
-#include "banking/deposit_window.h"
+#include "trnentry/deposit_window.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
-#include "banking/deposit_form.h"
 #include "banking/sample_books_test_util.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
+#include "trnentry/deposit_form.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/window.h"

@@ -1,4 +1,4 @@
-#include "banking/deposit_form.h"
+#include "trnentry/deposit_form.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,14 +1,13 @@
-#include "banking/deposit_window.h"
+#include "trnentry/deposit_window.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "accounting/detail_lines.h"
-#include "banking/deposit_form.h"
-#include "banking/entry_period_popup.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
@@ -20,6 +19,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "trnentry/deposit_form.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"

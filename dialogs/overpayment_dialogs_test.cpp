@@ -1,7 +1,7 @@
 // The overpayment dialogs on the sample's chart: the suspense account's validity, the two
 // dialogs' choices and what they remember, and the texts of the refund windows' credit
 // rows.
-#include "banking/overpayment_dialogs.h"
+#include "dialogs/overpayment_dialogs.h"
 
 #include <gtest/gtest.h>
 

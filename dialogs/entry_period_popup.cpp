@@ -1,4 +1,4 @@
-#include "banking/entry_period_popup.h"
+#include "dialogs/entry_period_popup.h"
 
 #include "accounting/period_popups.h"
 #include "accounting/periods.h"

@@ -1,4 +1,4 @@
-#include "banking/order_process_window.h"
+#include "trnentry/order_process_window.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,13 +12,12 @@
 #include "accounting/order_settings.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
-#include "banking/entry_period_popup.h"
-#include "banking/receipt_details_window.h"
 #include "books/payment_methods.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/static_text.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/enumeration_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
@@ -39,6 +38,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "dialogs/transaction_rate_window.h"
+#include "trnentry/receipt_details_window.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"

@@ -8,7 +8,7 @@
 // before its invoice asks for the unbilled inventory account, refuses a system account and
 // one that is no current liability, and makes the stock journal against a current
 // liability; a partial shipment is warned of in red. The books stay sound.
-#include "banking/order_process_window.h"
+#include "trnentry/order_process_window.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST_F(OrderProcessWindowTest, ASalesOrderShippedThroughTheProcessOrderWindowBec
     ws.RunUntilIdle();
     ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
     ASSERT_NE(picture, nullptr);
-    ExpectGolden(*picture, "process_order", "banking");
+    ExpectGolden(*picture, "process_order", "trnentry");
     Press(form, B_OK);
   });
   ASSERT_TRUE(shown);
@@ -291,7 +291,7 @@ TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedACurrentLiabilit
     ws.RunUntilIdle();
     ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
     ASSERT_NE(picture, nullptr);
-    ExpectGolden(*picture, "order_processing_goods_before_invoice", "banking");
+    ExpectGolden(*picture, "order_processing_goods_before_invoice", "trnentry");
     form.SetTextString(PO_E_UNBILLEDACCT, "1020");  // a bank account
     Press(form, PO_B_OK);
     EXPECT_TRUE(AlertShown("Unbilled account can't be a system account"));

@@ -1,10 +1,10 @@
-#include "banking/overpayment_windows.h"
+#include "trnentry/overpayment_windows.h"
 
 #include <string>
 
 #include "accounting/account_types.h"
-#include "banking/overpayment_dialogs.h"
 #include "controls/edit_text.h"
+#include "dialogs/overpayment_dialogs.h"
 #include "dialogs/record_fields.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"

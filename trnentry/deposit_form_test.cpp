@@ -2,7 +2,7 @@
 // invoice) and a deposit on a sales order ("CR" on the deposits product's account, the order's
 // OrderDeposit raised, the database transaction finished by the opener); the offered receipt
 // number goes back on "No Deposit"; the books balance afterwards.
-#include "banking/deposit_form.h"
+#include "trnentry/deposit_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "banking/overpayment_dialogs.h"
+#include "dialogs/overpayment_dialogs.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 
 #include <cstdio>
 

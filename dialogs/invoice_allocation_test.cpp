@@ -2,7 +2,7 @@
 // the Apply Overpayment window, the checks of Apply, a statement line allocated with and without
 // the window, and the auto-allocation rules (other lines, head offices, the remainder of a
 // debtor and of a supplier).
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // bank details, and what is typed becomes the receipt's own details and cheque number; a
 // card shows its expiry, name and number (masked once accepted) without a cheque number;
 // Cancel changes nothing.
-#include "banking/receipt_details_window.h"
+#include "trnentry/receipt_details_window.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST_F(ReceiptDetailsWindowTest, ACardShowsItsExpiryNameAndMaskedNumberWithoutAC
     ws.RunUntilIdle();
     ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
     ASSERT_NE(picture, nullptr);
-    ExpectGolden(*picture, "receipt_details_card", "banking");
+    ExpectGolden(*picture, "receipt_details_card", "trnentry");
     Hit(form, B_OK);
   }));
   EXPECT_EQ(card.accountName, "****1111") << "a card number is never kept whole";

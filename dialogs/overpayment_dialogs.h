@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "accounting/refunds.h"
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 #include "foundation/object.h"
 
 class CSelection;
