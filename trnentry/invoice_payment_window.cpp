@@ -3,7 +3,6 @@
 
 #include "accounting/allocation_posting.h"
 #include "banking/receipt_confirmation.h"
-#include "banking/transaction_invoice_grid.h"
 #include "books/clearing_transfer.h"
 #include "accounting/currency.h"
 #include "accounting/overpayment_notes.h"
@@ -26,6 +25,7 @@
 #include "records/transaction.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/overpayment_windows.h"
+#include "trnentry/transaction_invoice_grid.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"

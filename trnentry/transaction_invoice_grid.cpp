@@ -1,4 +1,4 @@
-#include "banking/transaction_invoice_grid.h"
+#include "trnentry/transaction_invoice_grid.h"
 
 #include "accounting/allocation_records.h"
 #include "accounting/smart_distribute.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "banking/invoice_payment.h"
+#include "trnentry/invoice_payment.h"
 
 // A new grid for the "Payment on Invoice" tab of one transaction window.
 std::unique_ptr<CInvoicePaymentGrid> MakeInvoicePaymentGrid();

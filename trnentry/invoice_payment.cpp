@@ -1,4 +1,4 @@
-#include "banking/invoice_payment.h"
+#include "trnentry/invoice_payment.h"
 
 #include <cmath>
 
