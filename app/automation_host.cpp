@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "app/document_commands.h"
+#include "dialogs/preview_links.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
-#include "previewwin/preview_links.h"
 #include "shell/automation_bus.h"
 #include "shell/automation_server.h"
 #include "ui/framework/application.h"

@@ -34,7 +34,7 @@
 #include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
-#include "trnentry/script_record_windows.h"
+#include "recwin/script_record_windows.h"
 #include "ui/framework/bureaucrat.h"
 #include "dialogs/list_pane.h"
 #include "ui/framework/window_factory.h"

@@ -4,12 +4,12 @@
 
 #include "accounting/new_period.h"
 #include "accounting/periods.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
+#include "dialogs/record_fields.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "banking/banking_support.h"
-#include "banking/entry_period_popup.h"
+#include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
+#include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "documents/general_data.h"
 #include "documents/global.h"
@@ -15,7 +16,6 @@
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "foundation/server_op_codes.h"
-#include "recwin/record_fields.h"
 #include "records/change_notices.h"
 #include "records/owned_record.h"
 #include "records/record_factory.h"

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "accounting/allocation_records.h"
-#include "banking/banking_support.h"
 #include "banking/entry_pane.h"
 #include "banking/name_record_window.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
+#include "dialogs/banking_support.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/money.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 
 constexpr std::int16_t kApplyOverpaymentForm = 31010;
 

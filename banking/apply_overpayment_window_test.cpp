@@ -11,11 +11,11 @@
 
 #include "accounting/periods.h"
 #include "banking/entry_pane.h"
-#include "banking/invoice_allocation.h"
 #include "banking/prev_overpayment_test_util.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
 #include "banking/sample_books_test_util.h"
+#include "dialogs/invoice_allocation.h"
 #include "documents/global.h"
 #include "dialogs/header_edit_list.h"
 #include "lists/sample_window_test_fixture.h"

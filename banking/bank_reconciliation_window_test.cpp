@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "accounting/periods.h"
-#include "banking/banking_support.h"
 #include "banking/cancel_confirmation_window.h"
 #include "banking/sample_books_test_util.h"
+#include "dialogs/banking_support.h"
 #include "documents/global.h"
 #include "dialogs/choice_list.h"
 #include "dialogs/selection_sum_window.h"

@@ -4,15 +4,15 @@
 
 #include "accounting/cancel_transaction.h"
 #include "accounting/detail_lines.h"
-#include "banking/banking_support.h"
-#include "banking/entry_period_popup.h"
+#include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
+#include "dialogs/record_fields.h"
 #include "foundation/app_flags.h"
 #include "platform/startup_code.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
 #include "records/field_numbers.h"
 #include "records/transaction.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

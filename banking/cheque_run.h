@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "banking/banking_support.h"
 #include "banking/cheque_number_allocator.h"
 #include "banking/payment_run.h"
+#include "dialogs/banking_support.h"
 #include "foundation/object.h"
 
 class CRecord;

@@ -1,10 +1,10 @@
 #include "banking/cheque_run_window.h"
 
-#include "banking/entry_period_popup.h"
 #include "controls/popup.h"
+#include "dialogs/entry_period_popup.h"
+#include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "records/field_numbers.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/money.h"

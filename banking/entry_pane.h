@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 #include "foundation/dates.h"
 #include "dialogs/edit_cell_list.h"
 

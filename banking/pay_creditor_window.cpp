@@ -1,7 +1,7 @@
 #include "banking/pay_creditor_window.h"
 
 #include "accounting/detail_lines.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "dialogs/record_window_request.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"

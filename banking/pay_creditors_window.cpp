@@ -5,10 +5,10 @@
 
 #include "accounting/currency.h"
 #include "accounting/tax_table.h"
-#include "banking/banking_support.h"
 #include "banking/pay_creditor_window.h"
 #include "controls/popup.h"
 #include "controls/toolbar.h"
+#include "dialogs/banking_support.h"
 #include "dialogs/list_pane.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"

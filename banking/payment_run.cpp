@@ -6,7 +6,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
 #include "accounting/record_rewrite.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "foundation/default_date.h"
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"

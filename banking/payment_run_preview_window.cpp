@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "accounting/detail_lines.h"
-#include "banking/banking_support.h"
 #include "banking/remittance_printing.h"
 #include "banking/report_destination.h"
 #include "controls/popup.h"
+#include "dialogs/banking_support.h"
 #include "documents/document_hooks.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"

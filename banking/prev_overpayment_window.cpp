@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "accounting/allocation_records.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "foundation/log.h"
 #include "dialogs/cell_text.h"
 #include "dialogs/list_selection.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 #include "foundation/object.h"
 #include "dialogs/file_list.h"
 #include "dialogs/record_list.h"

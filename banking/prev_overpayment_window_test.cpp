@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "accounting/allocation_posting.h"
-#include "banking/banking_support.h"
 #include "banking/prev_overpayment_test_util.h"
 #include "banking/sample_books_test_util.h"
+#include "dialogs/banking_support.h"
 #include "dialogs/list_selection.h"
 #include "dialogs/rec_list.h"
 #include "lists/sample_window_test_fixture.h"

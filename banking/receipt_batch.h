@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "banking/invoice_allocation.h"
 #include "books/payment_under_construction.h"
+#include "dialogs/invoice_allocation.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
 #include "records/selection.h"

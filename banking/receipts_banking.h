@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "banking/banking_support.h"
 #include "banking/report_destination.h"
+#include "dialogs/banking_support.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/object.h"

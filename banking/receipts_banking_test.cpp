@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "banking/invoice_allocation.h"
 #include "banking/sample_books_test_util.h"
 #include "books/allocated_cash.h"
+#include "dialogs/invoice_allocation.h"
 #include "records/selection.h"
 #include "reports/report_file.h"
 #include "storage/plugin_folders.h"

@@ -5,8 +5,8 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
-#include "banking/banking_support.h"
 #include "banking/receipt_batch.h"
+#include "dialogs/banking_support.h"
 #include "documents/global.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"

@@ -8,7 +8,7 @@
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
 #include "accounting/posting_command.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "documents/privileges.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "accounting/bank_reconciliation.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "foundation/object.h"
 
 class CSelection;

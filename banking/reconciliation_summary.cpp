@@ -8,7 +8,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
 #include "accounting/record_rewrite.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
 #include "documents/global.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"

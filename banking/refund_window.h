@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "accounting/refunds.h"
-#include "banking/banking_support.h"
 #include "banking/cheque_number_allocator.h"
+#include "dialogs/banking_support.h"
 #include "foundation/money.h"
 #include "foundation/object.h"
 

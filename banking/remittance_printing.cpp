@@ -6,9 +6,9 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
-#include "banking/banking_support.h"
 #include "banking/payment_run.h"
 #include "books/payment_methods.h"
+#include "dialogs/banking_support.h"
 #include "documents/global.h"
 #include "forms/layout_printing.h"
 #include "forms/remt_form_printer.h"

@@ -5,14 +5,14 @@
 #include <cstdlib>
 
 #include "banking/auto_allocation_rule_window.h"
-#include "banking/banking_support.h"
+#include "dialogs/banking_support.h"
+#include "dialogs/record_fields.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
-#include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 

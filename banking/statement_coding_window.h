@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "banking/banking_support.h"
 #include "banking/statement_lines_list.h"
+#include "dialogs/banking_support.h"
 #include "server/distributed_lock.h"
 #include "ui/framework/form.h"
 

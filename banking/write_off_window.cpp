@@ -2,15 +2,15 @@
 
 #include "accounting/account_types.h"
 #include "accounting/write_off_invoices.h"
-#include "banking/banking_support.h"
-#include "banking/entry_period_popup.h"
+#include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
+#include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
 #include "records/field_numbers.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 

@@ -167,7 +167,7 @@ class CFMDoc : public CDocumentForm {
   // The same sorted within its groups, as the Calculation window and Insert Name show it.
   std::vector<std::string> InsertNames();
   // The names an expression of the layout may use: those of its kind's records and items
-  // (printwin/layout_names.h) and the insert-name list's.
+  // (formdesign/layout_names.h) and the insert-name list's.
   std::vector<std::string> ExpressionNames(const std::vector<std::string>& insertNames) const;
   // The view the pane draws.
   DesignerView View() const;

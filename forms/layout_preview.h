@@ -18,7 +18,7 @@ constexpr FourCharCode kGroupPreviewType = MakeFourCharCode(".BMP");
 
 // Prints a layout file's preview picture into it; false when it could not.
 using LayoutPreviewMaker = bool (*)(const std::string& path);
-// Installed by the program at start (the thumbnail of printwin/layout_thumbnail.h); null
+// Installed by the program at start (the thumbnail of formdesign/layout_thumbnail.h); null
 // leaves a layout without a picture as it is. Answers the maker it replaces.
 LayoutPreviewMaker SetLayoutPreviewMakerRoutine(LayoutPreviewMaker maker);
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/preview_pane.h"
+#include "dialogs/preview_search.h"
 #include "foundation/object.h"
-#include "previewwin/preview_pane.h"
-#include "previewwin/preview_search.h"
 #include "ui/framework/form.h"
 
 class CPreviewSidebar;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "controls/goto_page.h"
+#include "dialogs/form_test_window.h"
 #include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -14,7 +15,6 @@
 #include "dialogs/string_list_panes.h"
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
-#include "printwin/form_test_window.h"
 #include "reports/plugin_install.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"

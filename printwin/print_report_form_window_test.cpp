@@ -11,12 +11,12 @@
 
 #include "controls/picture.h"
 #include "controls/popup.h"
+#include "formdesign/layout_thumbnail.h"
 #include "forms/layout_preview.h"
 #include "forms/form_group_file.h"
 #include "forms/form_print_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
-#include "printwin/layout_thumbnail.h"
 #include "reportwin/report_folder_test_fixture.h"
 #include "storage/file_test_util.h"
 #include "storage/x_data_file.h"

@@ -4,6 +4,7 @@
 
 #include "books/account_merge_check.h"
 #include "controls/edit_rules.h"
+#include "dialogs/record_fields.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -15,7 +16,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "dialogs/record_fields.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/failure.h"
@@ -23,7 +24,6 @@
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/receiving_department.h"
-#include "recwin/record_fields.h"
 #include "storage/field_codec.h"
 
 namespace {

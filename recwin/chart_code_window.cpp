@@ -3,6 +3,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "admin/code_change.h"
 #include "controls/edit_rules.h"
+#include "dialogs/record_fields.h"
 #include "documents/privileges.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -15,7 +16,6 @@
 #include "records/record_factory.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
-#include "recwin/record_fields.h"
 #include "storage/session.h"
 
 bool RefuseCodeInUse(std::int16_t table, std::int16_t field, const std::string& code) {

@@ -9,6 +9,7 @@
 #include "accounting/tax_table.h"
 #include "controls/edit_rules.h"
 #include "controls/popup.h"
+#include "dialogs/record_fields.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/change_notices.h"
@@ -18,7 +19,6 @@
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/data/currency_choices_table.h"
-#include "recwin/record_fields.h"
 #include "storage/session.h"
 
 using recwin_data::kCurrencyChoicesTable;

@@ -6,6 +6,7 @@
 #include "accounting/shared_locks.h"
 #include "admin/code_change.h"
 #include "books/chart_codes.h"
+#include "dialogs/record_fields.h"
 #include "documents/privileges.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -15,7 +16,6 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "recwin/group_membership.h"
-#include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 

@@ -9,6 +9,7 @@
 #include "books/chart_codes.h"
 #include "controls/edit_rules.h"
 #include "controls/popup.h"
+#include "dialogs/record_fields.h"
 #include "documents/document_session.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
@@ -27,7 +28,6 @@
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/group_membership.h"
-#include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 

@@ -2,6 +2,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "controls/edit_rules.h"
+#include "dialogs/record_fields.h"
 #include "foundation/pstring.h"
 #include "dialogs/rec_list.h"
 #include "platform/ui_port.h"
@@ -9,7 +10,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/record_fields.h"
 #include "recwin/validation_list_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"

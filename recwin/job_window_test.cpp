@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "accounting/periods.h"
+#include "dialogs/record_fields.h"
 #include "documents/document_login.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -45,7 +46,6 @@
 #include "dialogs/selection_sum_window.h"
 #include "platform/testing/run_tool.h"
 #include "recwin/name_window.h"
-#include "recwin/record_fields.h"
 #include "export/selection_text_export.h"
 #include "script/compiler/document_scripts.h"
 #include "scriptide/windows/window_definition.h"

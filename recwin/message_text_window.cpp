@@ -1,5 +1,6 @@
 #include "recwin/message_text_window.h"
 
+#include "dialogs/record_fields.h"
 #include "dialogs/saved_messages_list.h"
 #include "output/saved_texts.h"
 #include "records/field_numbers.h"
@@ -8,7 +9,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
-#include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/window_factory.h"

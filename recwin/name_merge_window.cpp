@@ -4,6 +4,7 @@
 
 #include "books/name_merge.h"
 #include "controls/edit_rules.h"
+#include "dialogs/record_fields.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "dialogs/rec_list.h"
@@ -13,7 +14,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
+#include "dialogs/record_fields.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -11,7 +12,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
-#include "recwin/record_fields.h"
 #include "storage/session.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/record_fields.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -10,7 +11,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
-#include "recwin/record_fields.h"
 #include "recwin/recur_preview_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"

@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialogs/related_record.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
-#include "dialogs/record_window_request.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/account_window.h"
-#include "recwin/item_window.h"
-#include "recwin/job_window.h"
-#include "recwin/name_window.h"
 #include "recwin/record_window.h"
 #include "controls/press_tracker.h"
 #include "ui/framework/modal_forms.h"
@@ -333,19 +329,7 @@ void CStickyNote::OpenOwner(std::size_t index) {
     return;
   }
   found->GoToFirst();
-  switch (table) {
-    case kAccountTable: OpenAccountWindow(found); return;
-    case kNameTable: OpenNameWindow(found); return;
-    case kProductTable: OpenItemWindow(found); return;
-    default: {
-      auto* job = new CJobForm;
-      RecordWindowRequest request;
-      request.selection = found;
-      job->InitForm(kJobForm, &request, nullptr);
-      // A window that did not take the selection leaves it here.
-      if (request.selection) request.selection->Dispose();
-    }
-  }
+  OpenRecordWindowOn(table, found);
 }
 
 bool CStickyNote::HoldsUnsavedNotes() const {

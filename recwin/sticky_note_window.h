@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "recwin/sticky_notes.h"
+#include "dialogs/sticky_notes.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"
 

@@ -6,6 +6,7 @@
 
 #include "accounting/detail_lines.h"
 #include "books/item_stock.h"
+#include "dialogs/related_record.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
@@ -17,7 +18,6 @@
 #include "records/owned_record.h"
 #include "records/product.h"
 #include "records/schema_tables.h"
-#include "recwin/related_record.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
 

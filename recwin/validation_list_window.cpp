@@ -5,6 +5,7 @@
 #include "accounting/correction_alerts.h"
 #include "accounting/ledger_posting_records.h"
 #include "controls/edit_rules.h"
+#include "dialogs/record_fields.h"
 #include "dialogs/hier_list_pane.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/sidebar_status.h"
@@ -17,7 +18,6 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/popup_menu.h"
 

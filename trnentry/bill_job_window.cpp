@@ -6,6 +6,7 @@
 #include "books/line_amounts.h"
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
+#include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/window_choices.h"
@@ -23,9 +24,6 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/job_lists.h"
-#include "recwin/job_window.h"
-#include "recwin/record_fields.h"
 #include "storage/working_copy.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/desktop.h"
@@ -35,6 +33,9 @@
 #include "ui/framework/window_factory.h"
 
 namespace {
+
+// The job sheet items list the window factory makes for the list of a job's items.
+constexpr std::int16_t kJobSheetListType = 23;
 
 CBillJobForm* sBillJobWindow = nullptr;
 const ProcessStateReset kReset([] { sBillJobWindow = nullptr; });
@@ -57,7 +58,7 @@ CXEditText* EditField(CForm& form, std::int16_t item) { return dynamic_cast<CXEd
 CPane* CBillJobForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != L_LIST) return CForm::InstallListPane(spec, item);
   return mList.Install(this, window, kJobSheetTable, kJobSheetColumns, spec.bounds, item,
-                       [] { return static_cast<CRecordList*>(new CJobEntryListPane); });
+                       [] { return dynamic_cast<CRecordList*>(new_by_enum(kJobSheetListType)); });
 }
 
 CListPane* CBillJobForm::ListPane() const { return mList.frame ? mList.frame->list : nullptr; }
@@ -185,7 +186,7 @@ void CBillJobForm::OpenJob() {
   request.selection->Search(kSearchNew, JobFields::Code, kRelationEqual, std::intptr_t(key));
   if (request.selection->Count() == 1) {
     request.selection->GoToFirst();
-    RunModalForm(new CJobForm, kJobForm, &request, this);
+    if (auto* job = dynamic_cast<CForm*>(new_by_enum(kJobWindowType))) RunModalForm(job, kJobWindowForm, &request, this);
   } else if (!HeadlessFlag) {
     SysBeep();
   }

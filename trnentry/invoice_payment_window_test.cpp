@@ -14,9 +14,8 @@
 #include "accounting/allocation_records.h"
 #include "accounting/reference_numbers.h"
 #include "banking/entry_pane.h"
-#include "banking/invoice_allocation.h"
-#include "banking/overpayment_windows.h"
 #include "banking/receipt_confirmation.h"
+#include "dialogs/invoice_allocation.h"
 #include "documents/global.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -24,6 +23,7 @@
 #include "dialogs/header_edit_list.h"
 #include "records/field_numbers.h"
 #include "trnentry/entry_tables.h"
+#include "trnentry/overpayment_windows.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/machine_event.h"
 

@@ -17,7 +17,7 @@
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "app/composition_root.h"
-#include "banking/invoice_allocation.h"
+#include "dialogs/invoice_allocation.h"
 #include "documents/document_open.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "banking/invoice_payment.h"
 #include "books/entry_validity.h"
 #include "books/line_amounts.h"
 #include "books/line_operations.h"
@@ -23,6 +22,7 @@
 #include "dialogs/record_window_request.h"
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
+#include "trnentry/invoice_payment.h"
 #include "trnentry/parked_lines.h"
 
 class CAttachmentPicture;

@@ -7,6 +7,7 @@
 // to Alt+8 choose the type of a new transaction as the items of the type menu do.
 #include "accounting/smart_distribute.h"
 #include "controls/edit_text.h"
+#include "dialogs/related_record.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "dialogs/header_edit_list.h"
@@ -16,9 +17,6 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/account_window.h"
-#include "recwin/item_window.h"
-#include "recwin/name_window.h"
 #include "trnentry/description_window.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/framework_layer.h"
@@ -66,17 +64,17 @@ void CTrnForm::OpenRecordOfField(std::int16_t item) {
   switch (item) {
     case kName:
       found = TheOneWithCode(kNameTable, NameFields::Code, code);
-      if (found) OpenNameWindow(found);
+      if (found) OpenRecordWindowOn(kNameTable, found);
       break;
     case kProdCode:
       found = TheOneWithCode(kProductTable, ProductFields::Code, code);
-      if (found) OpenItemWindow(found);
+      if (found) OpenRecordWindowOn(kProductTable, found);
       break;
     case kWriteOffAccount:
       // The account part of the contra account ("1300" of "1300-RETL").
       code = code.substr(0, code.find('-'));
       found = TheOneWithCode(kAccountTable, AccountFields::Code, code);
-      if (found) OpenAccountWindow(found);
+      if (found) OpenRecordWindowOn(kAccountTable, found);
       break;
     default:
       return;

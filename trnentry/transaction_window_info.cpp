@@ -1,7 +1,7 @@
 // Get Info (Select menu, Ctrl+Shift+I) in the transaction window: Transaction Info over the
 // stored transaction shown. Its one setting, "Don't Show on Statement" (Flags 0x800), goes
 // into the transaction when the window is accepted and is written by the next save.
-#include "banking/transaction_info_window.h"
+#include "dialogs/transaction_info_window.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"

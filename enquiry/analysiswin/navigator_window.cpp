@@ -8,6 +8,7 @@
 
 #include "controls/scroll_pane.h"
 #include "controls/web_view.h"
+#include "dialogs/preview_pane.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -28,7 +29,6 @@
 #include "platform/remote_session.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
-#include "previewwin/preview_pane.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"

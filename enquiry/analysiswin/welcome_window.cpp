@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "dialogs/preview_links.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/recent_documents.h"
@@ -14,7 +15,6 @@
 #include "dialogs/hier_list_pane.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_system.h"
-#include "previewwin/preview_links.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"

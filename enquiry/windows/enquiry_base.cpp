@@ -13,7 +13,6 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "trnentry/transaction_window.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 #include "ui/framework/window_factory.h"

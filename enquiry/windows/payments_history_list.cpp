@@ -1,7 +1,7 @@
 #include "enquiry/windows/payments_history_list.h"
 
 #include "accounting/currency.h"
-#include "banking/transaction_info_window.h"
+#include "dialogs/transaction_info_window.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "dialogs/record_window_request.h"
@@ -12,7 +12,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/modal_forms.h"

@@ -3,6 +3,7 @@
 #include "accounting/currency.h"
 #include "controls/edit_text.h"
 #include "controls/tab_pane.h"
+#include "dialogs/record_fields.h"
 #include "documents/privileges.h"
 #include "enquiry/windows/payments_history_list.h"
 #include "foundation/dialog_utils.h"
@@ -20,7 +21,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/record_fields.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/bartender.h"
 
