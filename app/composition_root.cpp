@@ -259,6 +259,7 @@ class CProgramScriptApplication : public MScriptApplication {
   }
   void DumpLoadedScripts(bool detail) override { DumpScripts(detail); }
   bool UserBreakRequested() override { return ShellInterrupted(); }
+  std::int32_t LastClickCount() override { return LastNotedClickCount(); }
   std::string SpoolToPdf(const std::string& path) override {
     Owned<CSpoolFile> spool(new CSpoolFile);
     if (spool->SetPath(path.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr) return {};

@@ -15,6 +15,7 @@
 #include "foundation/memory.h"
 #include "foundation/num_formatter.h"
 #include "foundation/object.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/data/tables/privilege_numbers.h"
@@ -23,7 +24,6 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "script/builtins/utility_builtins.h"
 #include "script/compiler/script_debugging.h"
 #include "script/global_value_source.h"
 #include "script/identifier.h"
@@ -226,7 +226,14 @@ bool CProgramToolkitBooks::IsScriptGlobal(const std::string& name) {
 
 void CProgramToolkitBooks::AnsweredWithCtrlShift(bool held) { StopRunningScriptOnCtrlShift(held); }
 
-void CProgramToolkitBooks::NoteClicks(std::int32_t count) { gLastClickCount = count; }
+namespace {
+std::int32_t sLastClickCount = 0;
+const ProcessStateReset kResetClicks([] { sLastClickCount = 0; });
+}  // namespace
+
+void CProgramToolkitBooks::NoteClicks(std::int32_t count) { sLastClickCount = count; }
+
+std::int32_t LastNotedClickCount() { return sLastClickCount; }
 
 std::optional<OfferedFileType> CProgramToolkitBooks::FileTypeOffered(std::uint32_t type) {
   for (std::size_t i = 0; i < FileTypeTableCount; ++i) {

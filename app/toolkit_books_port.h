@@ -41,3 +41,6 @@ class CProgramToolkitBooks : public MToolkitBooks {
 
 // The program's port, installed as the toolkit's.
 void InstallProgramToolkitBooks();
+
+// The click count the window framework noted for the last mouse event (a script's Clicks()).
+std::int32_t LastNotedClickCount();

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -303,50 +302,38 @@ void CPrintInvoices::After() {
 
 namespace {
 
+// The sequence number of the transaction whose message is being spooled; 0 between them.
+std::uint32_t sMailSequence = 0;
+
 // While a plain form is spooled for e-mail, the report writer's loops tell each transaction
 // they reach: its pages are marked as a message of its own (its name's address when exactly
 // one name has its code, its sequence number and its title as the attachment's name), and
 // leaving it ends the message's pages.
-class StPlainFormMailMarks {
- public:
-  StPlainFormMailMarks() : mPrevious(gLoopRecordHook) {
-    sSequence = 0;
-    gLoopRecordHook = &Mark;
+void MarkMailMessage(CReport* report, CRecord* record, int phase) {
+  if (!report || !record || record->TableNumber() != kTransactionTable) return;
+  if (phase == 1) {
+    report->AddSpoolMeta("eject:");
+    report->ForcePageBreak();
+    sMailSequence = 0;
+    return;
   }
-  ~StPlainFormMailMarks() { gLoopRecordHook = mPrevious; }
-  StPlainFormMailMarks(const StPlainFormMailMarks&) = delete;
-  StPlainFormMailMarks& operator=(const StPlainFormMailMarks&) = delete;
-
- private:
-  static void Mark(CReport* report, CRecord* record, int phase) {
-    if (!report || !record || record->TableNumber() != kTransactionTable) return;
-    if (phase == 1) {
-      report->AddSpoolMeta("eject:");
-      report->ForcePageBreak();
-      sSequence = 0;
-      return;
-    }
-    const auto sequence = RawValue<std::uint32_t>(*record, TransactionFields::SequenceNumber);
-    if (sequence == sSequence) return;
-    sSequence = sequence;
-    Str255 text;
-    const std::string code = PStrToString(record->ShortFieldText(TransactionFields::NameCode, text));
-    OwnedRecord name = NewRecordOnSelection(kNameTable);
-    const auto value = StoredTextValue(kNameTable, NameFields::Code, code);
-    name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(value.data()));
-    if (name->Selection()->Count() == 1 && name->LoadAt(0)) {
-      const std::string address = name->GetFieldString(NameFields::eMail);
-      if (!address.empty()) report->AddSpoolMeta("mailto:" + address);
-    }
-    report->AddSpoolMeta("trnseq:" + std::to_string(sequence));
-    const std::string title = CINVCFormPrinter::TitleForType(
-        TypeOf(*record), PStrToString(record->ShortFieldText(TransactionFields::OurRef, text)));
-    if (!title.empty()) report->AddSpoolMeta("job:" + title);
+  const auto sequence = RawValue<std::uint32_t>(*record, TransactionFields::SequenceNumber);
+  if (sequence == sMailSequence) return;
+  sMailSequence = sequence;
+  Str255 text;
+  const std::string code = PStrToString(record->ShortFieldText(TransactionFields::NameCode, text));
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  const auto value = StoredTextValue(kNameTable, NameFields::Code, code);
+  name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(value.data()));
+  if (name->Selection()->Count() == 1 && name->LoadAt(0)) {
+    const std::string address = name->GetFieldString(NameFields::eMail);
+    if (!address.empty()) report->AddSpoolMeta("mailto:" + address);
   }
-
-  static inline std::uint32_t sSequence = 0;
-  LoopRecordHook mPrevious;
-};
+  report->AddSpoolMeta("trnseq:" + std::to_string(sequence));
+  const std::string title = CINVCFormPrinter::TitleForType(
+      TypeOf(*record), PStrToString(record->ShortFieldText(TransactionFields::OurRef, text)));
+  if (!title.empty()) report->AddSpoolMeta("job:" + title);
+}
 
 // The plain form (a custom report) over the transactions, to the options' destination, with
 // "Message", "Print_Copy" and "Include_Remit" defined and today's period as its range; the
@@ -364,8 +351,10 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
                                                                             : kReportPreview;
   // E-mail: spooled with each transaction marked as a message of its own, then mailed.
   const bool email = options.destination == kTransactionFormsToEmail;
-  std::optional<StPlainFormMailMarks> marks;
-  if (email) marks.emplace();
+  if (email) {
+    sMailSequence = 0;
+    request.loopRecordHook = &MarkMailMessage;
+  }
   request.title = transactions.Count() == 1 ? OutputTitle(transactions, options.type)
                                             : std::filesystem::path(options.chosen).stem().string();
   if (options.destination == kTransactionFormsToPDF) {
@@ -382,7 +371,6 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
       {Kind::kNumber, "Print_Copy", "", options.printCopy ? 1.0 : 0.0},
       {Kind::kNumber, "Include_Remit", "", options.includeRemit ? 1.0 : 0.0}};
   const bool ran = RunCustomReportOver(options.chosen, transactions, variables, request, error);
-  marks.reset();
   if (!ran) return false;
   if (email && !request.spoolPath.empty()) {
     EmailSpoolDocumentPerRecipient(request.spoolPath, request.title, "form");

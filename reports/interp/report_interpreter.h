@@ -92,11 +92,10 @@ std::uint32_t ColourFromNumber(double number);
 std::uint32_t ParseColour(const std::string& text);
 RepColour RepColourFromRef(std::uint32_t colour);
 
-// The process-wide hook told of each record a table loop reaches (phase 0) and leaves for
-// the next (phase 1); none by default.
+// A hook told of each record a table loop reaches (phase 0) and leaves for the next
+// (phase 1).
 class CRecord;
 using LoopRecordHook = void (*)(CReport* report, CRecord* record, int phase);
-extern LoopRecordHook gLoopRecordHook;
 
 class CRGTerp {
  public:
@@ -142,6 +141,7 @@ class CRGTerp {
   std::int16_t partNumber = 0, columnNumber = 0;
   bool stopRequested = false;
   std::vector<std::string>* traceLines = nullptr;  // receives the trace when set
+  LoopRecordHook loopRecordHook = nullptr;         // told of each record the loops reach; none by default
   bool timeParts = false;  // each part's runMicroseconds grows by the time it takes (trial runs)
   // The parts as the run has them: their runCount and runMicroseconds after a run.
   const std::vector<CRGPart>& RunParts() const { return mDocument.parts; }

@@ -460,13 +460,13 @@ TEST_F(ReportInterpreterTest, TheRunningReportsColumnsTakeNewWidthsByName) {
   EXPECT_FALSE(ResizeRunningReportColumn("Code", 10));
   static std::vector<bool> answers;
   answers.clear();
-  gLoopRecordHook = [](CReport*, CRecord*, int phase) {
+  loopHook = [](CReport*, CRecord*, int phase) {
     if (phase != 0) return;
     answers = {ResizeRunningReportColumn("amount@", 120), ResizeRunningReportColumn("CODE", 0),
                ResizeRunningReportColumn("Nothing", 10)};
   };
   const bool ran = RunReport(doc);
-  gLoopRecordHook = nullptr;
+  loopHook = nullptr;
   ASSERT_TRUE(ran) << terp->alertDetail;
   EXPECT_EQ(answers, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(RunningReportInterpreter(), nullptr);

@@ -10,7 +10,6 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/ledger.h"
@@ -34,12 +33,7 @@
 #include "selection/search_expression.h"
 #include "selection/selection_operation.h"
 
-
-LoopRecordHook gLoopRecordHook = nullptr;
-
 namespace {
-
-const ProcessStateReset kResetLoopHook([] { gLoopRecordHook = nullptr; });
 
 constexpr ScriptErrorCode kErrWrongArgumentCount = 6;
 constexpr ScriptErrorCode kErrBadPeriod = 28;
@@ -455,7 +449,7 @@ void CRGTerp::DoForEach() {
       return;
     }
     mCurrentPart = &Part(partNumber);
-    if (gLoopRecordHook && frame->Record()) gLoopRecordHook(mReport, frame->Record(), 0);
+    if (loopRecordHook && frame->Record()) loopRecordHook(mReport, frame->Record(), 0);
     return;
   }
   if (frame->ident->mValue.IsError()) errorCode = frame->ident->mValue.payload.code;
@@ -488,7 +482,7 @@ void CRGTerp::DoEndFor() {
   }
   LoopFrame& frame = *mLoops.back();
   CRecord* record = frame.Record();
-  if (gLoopRecordHook && record) gLoopRecordHook(mReport, record, 0);
+  if (loopRecordHook && record) loopRecordHook(mReport, record, 0);
   const bool more = record ? !frame.ident->IsLast() : frame.ident->Next();
   if (part.partKind != kPartBreak && more) {
     std::string shown;
@@ -496,7 +490,7 @@ void CRGTerp::DoEndFor() {
     Trace("Part %d Continuing For loop: %s = %s", partNumber, frame.name.c_str(), shown.c_str());
     partNumber = frame.firstBodyPart;
     mCurrentPart = &Part(partNumber);
-    if (gLoopRecordHook && record) gLoopRecordHook(mReport, record, 1);
+    if (loopRecordHook && record) loopRecordHook(mReport, record, 1);
     if (record && !frame.ident->Next() && frame.ident->mValue.IsError()) errorCode = frame.ident->mValue.payload.code;
     return;
   }

@@ -105,6 +105,7 @@ class ReportRunTest : public book_test::BookDocumentTest {
     EXPECT_TRUE(report->OpenReport(kind, 0));
     terp = std::make_unique<CRGTerp>();
     terp->Init(report.get());
+    terp->loopRecordHook = loopHook;
     std::uint16_t flags = 0;
     if (!terp->ReadReport(path, &flags)) return false;
     params.fromPeriod = from;
@@ -131,6 +132,7 @@ class ReportRunTest : public book_test::BookDocumentTest {
   std::vector<std::string> trace;
   std::unique_ptr<CReport> report;
   std::unique_ptr<CRGTerp> terp;
+  LoopRecordHook loopHook = nullptr;  // given to the interpreter of each run
 };
 
 // Books posted through the posting command: accounts of every side, invoices, a receipt

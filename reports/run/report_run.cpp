@@ -440,6 +440,7 @@ void RunReportInMemory(CReportDocument& document, CReport& device, ReportRequest
   // Read after the dialog, whose sub-summary the run uses.
   CRGTerp terp;
   terp.Init(&device);
+  if (request) terp.loopRecordHook = request->loopRecordHook;
   terp.traceLines = run.trace;
   std::uint16_t flags = 0;
   if (!terp.ReadReport(document, &flags)) {
@@ -577,6 +578,7 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
   }
   CRGTerp terp;
   terp.Init(&device);
+  if (request) terp.loopRecordHook = request->loopRecordHook;
   std::uint16_t flags = 0;
   if (!terp.ReadReport(document, &flags)) return true;
   std::vector<CCustomControl> controls = document.customControls;
@@ -683,6 +685,7 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
   }
   CRGTerp terp;
   terp.Init(&device);
+  if (request) terp.loopRecordHook = request->loopRecordHook;
   if (!separate && !device.OpenReport(destination, 1)) {
     Fail(request, kReportRunFailed, "The report could not be opened");
     return;

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/interp/report_interpreter.h"
+
 class AssociativeList;
 class CNameTable;
 
@@ -52,6 +54,7 @@ struct ReportRequest {
   std::string spoolPath;                // destination 1: the spool document left for the caller
   bool userRun = true;                  // "Do Last Report Again..." runs it next (not a panel's page)
   bool showsWaitWindow = true;          // the Spooling window while it runs (not a panel's page)
+  LoopRecordHook loopRecordHook = nullptr;  // told of each record the report's loops reach
 };
 
 class CReport;

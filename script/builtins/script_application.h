@@ -35,6 +35,9 @@ class MScriptApplication {
   virtual std::string DatabaseModified(Date1904, const std::string&) { return {}; }
   // The user asked to stop the running script (the shell's Ctrl+C).
   virtual bool UserBreakRequested() { return false; }
+  // The click count of the last mouse event: 1 after a single click, 2 after a double
+  // click...; 0 before any.
+  virtual std::int32_t LastClickCount() { return 0; }
   // Replays the spool document at path into a new PDF named after "XMLtoPDF"; its path, or
   // "" when the spool document cannot be read.
   virtual std::string SpoolToPdf(const std::string&) { return {}; }

@@ -19,7 +19,6 @@
 #include "foundation/app_flags.h"
 #include "foundation/colour_table.h"
 #include "foundation/memory.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
@@ -32,11 +31,7 @@
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
-std::int32_t gLastClickCount = 0;
-
 namespace {
-
-const ProcessStateReset kResetClicks([] { gLastClickCount = 0; });
 
 constexpr std::uint32_t kLongestWait = 15000;
 constexpr std::uint32_t kWaitSlice = 200;
@@ -167,4 +162,4 @@ void IntrinsicParamsFromArray(CParser* parser, IntrinsicArgs* args, ScriptValue*
   result->payload.handle = list;
 }
 
-void IntrinsicClicks(CParser*, IntrinsicArgs*, ScriptValue* result) { result->SetNumber(gLastClickCount); }
+void IntrinsicClicks(CParser*, IntrinsicArgs*, ScriptValue* result) { result->SetNumber(ScriptApplication().LastClickCount()); }
