@@ -21,14 +21,9 @@ constexpr char kSuspenseSlot[] = "contraSuspense";
 // run of the program (the document globals give it no slot).
 bool gDebtorNoteChoice = false;
 
-const ProcessStateReset kResetOverpaymentChoices([] {
-  gDebtorNoteChoice = false;
-  ForeignCurrencyOverpayment = false;
-});
+const ProcessStateReset kResetOverpaymentChoices([] { gDebtorNoteChoice = false; });
 
 }  // namespace
-
-bool ForeignCurrencyOverpayment = false;
 
 std::string CreditRecText(const CCreditRec& row, std::int16_t column) {
   switch (column) {
@@ -66,11 +61,12 @@ CGetCreditorOPSuspense::CGetCreditorOPSuspense() : mCode(gGlobal->Text(kSuspense
 
 void CGetCreditorOPSuspense::After() { gGlobal->SetText(kSuspenseSlot, CutCharacters(mCode, kSuspenseRemembered)); }
 
-CGetDebtorOPSuspense::CGetDebtorOPSuspense() : mCode(gGlobal->Text(kSuspenseSlot)) {
-  ChooseNote(gDebtorNoteChoice || ForeignCurrencyOverpayment);
+CGetDebtorOPSuspense::CGetDebtorOPSuspense(bool foreignCurrency)
+    : mForeignCurrency(foreignCurrency), mCode(gGlobal->Text(kSuspenseSlot)) {
+  ChooseNote(gDebtorNoteChoice);
 }
 
-void CGetDebtorOPSuspense::ChooseNote(bool note) { mNote = note || ForeignCurrencyOverpayment; }
+void CGetDebtorOPSuspense::ChooseNote(bool note) { mNote = note || mForeignCurrency; }
 
 void CGetDebtorOPSuspense::After() {
   gGlobal->SetText(kSuspenseSlot, CutCharacters(mCode, kSuspenseRemembered));

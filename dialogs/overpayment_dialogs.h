@@ -26,10 +26,6 @@ bool SuspenseAccountValid(const std::string& code);
 // characters kept.
 std::string SuspenseCodeTyped(const std::string& typed);
 
-// Set by the transaction window before the debtor dialog opens: the receipt is in a foreign
-// currency (only a credit note pair can record its excess).
-extern bool ForeignCurrencyOverpayment;
-
 // The Overpay Creditor dialog: "I want to overpay this creditor" and the suspense account.
 class CGetCreditorOPSuspense {
  public:
@@ -51,8 +47,9 @@ class CGetCreditorOPSuspense {
 // on the suspense account, R_NOTE) or as an overpayment (R_OP, not for a foreign currency).
 class CGetDebtorOPSuspense {
  public:
-  CGetDebtorOPSuspense();
-  bool OverpaymentAvailable() const { return !ForeignCurrencyOverpayment; }
+  // A receipt in a foreign currency: only a credit note pair can record its excess.
+  explicit CGetDebtorOPSuspense(bool foreignCurrency = false);
+  bool OverpaymentAvailable() const { return !mForeignCurrency; }
   void ChooseNote(bool note);
   bool NoteChosen() const { return mNote; }
   bool CodeEnabled() const { return mNote; }
@@ -64,6 +61,7 @@ class CGetDebtorOPSuspense {
   void After();
 
  private:
+  bool mForeignCurrency = false;
   bool mNote = false;
   std::string mCode;
 };

@@ -43,8 +43,7 @@ TEST_F(OverpaymentDialogsTest, TheDialogsRememberTheSuspenseAccountAndTheChoice)
   debtor.After();
   EXPECT_TRUE(CGetDebtorOPSuspense().NoteChosen()) << "remembered";
   // A foreign-currency receipt can only be recorded as a credit note pair.
-  ForeignCurrencyOverpayment = true;
-  CGetDebtorOPSuspense foreign;
+  CGetDebtorOPSuspense foreign(true);
   EXPECT_FALSE(foreign.OverpaymentAvailable());
   foreign.ChooseNote(false);
   EXPECT_TRUE(foreign.NoteChosen());

@@ -1,6 +1,7 @@
 #include "trnentry/overpayment_windows.h"
 
 #include <string>
+#include <utility>
 
 #include "accounting/account_types.h"
 #include "controls/edit_text.h"
@@ -32,6 +33,7 @@ std::string WithExcess(const std::string& text) {
 template <class Dialog>
 class COverpaymentWindow : public CForm {
  public:
+  explicit COverpaymentWindow(Dialog dialog = Dialog()) : mDialog(std::move(dialog)) {}
   // The parameter: where the answer goes.
   void Setup(void* parameter) override { mAnswer = static_cast<ExcessRecording*>(parameter); }
   bool Before(void* parameter) override {
@@ -92,9 +94,13 @@ class COverpaymentWindow : public CForm {
 
 // A receipt's excess: an overpayment (not in a foreign currency) or a note pair.
 class CDebtorOverpaymentWindow : public COverpaymentWindow<CGetDebtorOPSuspense> {
+ public:
+  explicit CDebtorOverpaymentWindow(bool foreignCurrency)
+      : COverpaymentWindow(CGetDebtorOPSuspense(foreignCurrency)) {}
+
  protected:
   void BeforeChoice() override {
-    if (ForeignCurrencyOverpayment) {
+    if (!mDialog.OverpaymentAvailable()) {
       DisableItem(R_OP);
       SetTextString(T_BLURB1, "Pure overpayments are not available for foreign currency debtors");
     }
@@ -142,9 +148,8 @@ class CCreditorOverpaymentWindow : public COverpaymentWindow<CGetCreditorOPSuspe
 
 ExcessRecording RunOverpaymentWindow(bool receipt, bool foreignCurrency) {
   ExcessRecording answer = ExcessRecording::kGoBack;
-  // Read by the debtor's dialog as it is made.
-  ForeignCurrencyOverpayment = receipt && foreignCurrency;
-  CForm* window = receipt ? static_cast<CForm*>(new CDebtorOverpaymentWindow) : new CCreditorOverpaymentWindow;
+  CForm* window = receipt ? static_cast<CForm*>(new CDebtorOverpaymentWindow(foreignCurrency))
+                          : new CCreditorOverpaymentWindow;
   if (!RunModalFormInCall(window, receipt ? kDebtorOverpaymentForm : kCreditorOverpaymentForm, &answer, nullptr))
     return ExcessRecording::kGoBack;
   return answer;
