@@ -235,7 +235,7 @@ TEST_F(MainFrameOnDisplayTest, ADialogBuiltFromItsFormOpensAndClosesFromTheMenus
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }))
       << "Escape did not close the dialog";
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(ExitFromFileMenu(display));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;
 }
@@ -274,7 +274,7 @@ TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButt
       << "Escape did not close the Font Style window";
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale Prefs") == 0; }));
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(ExitFromFileMenu(display));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;
 }
@@ -322,7 +322,7 @@ TEST_F(MainFrameOnDisplayTest, TheDialogsRadioGroupAndCheckBoxAnswerTheKeysAndCl
 
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }));
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(ExitFromFileMenu(display));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;
 }

@@ -138,7 +138,7 @@ inline void ExitSampleAndTwin(SampleOnDisplayAndTwin& both) {
   using namespace program_on_display;
   both.twin.reset();
   CloseDocument(false);
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(ExitFromFileMenu(both.display));
   EXPECT_EQ(WaitFor(both.running.pid, std::chrono::seconds(30)), 0);
 }
 

@@ -118,7 +118,7 @@ TEST_F(FormTestOnDisplayTest, TheTestFormWindowOpensFromTheReportsMenuAndAnswers
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, kTitle) == 0; }))
       << "Escape did not close the window";
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(ExitFromFileMenu(display));
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
 }

@@ -142,7 +142,7 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   }
 
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", key}));
+  ASSERT_TRUE(ExitFromFileMenu(display));
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
 

@@ -255,6 +255,16 @@ inline bool XdoTool(const std::vector<std::string>& args) {
   return RunOracle(argv).has_value();
 }
 
+// File > Exit from the keyboard: the File menu opened, and once its pop-up shows (keys sent
+// before it is up go to the window behind it, which under load loses them) Up to Exit and
+// Return. False when a key could not be sent or no menu showed.
+inline bool ExitFromFileMenu(Display* d) {
+  const std::size_t before = ShownPopUps(d).size();
+  if (!XdoTool({"key", "--clearmodifiers", "alt+f"})) return false;
+  if (!Within(std::chrono::seconds(10), [&] { return ShownPopUps(d).size() > before; })) return false;
+  return XdoTool({"key", "--clearmodifiers", "Up"}) && XdoTool({"key", "--clearmodifiers", "Return"});
+}
+
 // The program's alert (titled "Brantovale", as the progress window that may show for a moment
 // before it is): waits until such a window stays, answers it with Return and waits until it
 // goes. False when it never showed or never went.

@@ -131,7 +131,9 @@ const Change kChanges[] = {
      [](CNameTable*, CNameTable* scope) { scope->Define(UserNumber("true", 9)); }, "true"},
     {"a removed built-in stays removed",
      [](CNameTable* global, CNameTable*) {
-       global->Remove(Find(global, "Omit_Credit"));
+       CIdentifier* removed = Find(global, "Omit_Credit");
+       global->Remove(removed);  // handed back to the caller, who disposes of it
+       removed->Dispose();
        global->Count();
      },
      "Omit_Credit"},
