@@ -4,6 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+LOCKS_BUILD ?= build-locks
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
 FUZZ_TIMEOUT ?= 60
@@ -12,7 +13,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # information does not fit on a CI disk.
 ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
 
-.PHONY: setup build run test test-general test-asan test-asan-shuffled bench bench-long fuzz test-long clean install package
+.PHONY: setup build run test test-general test-asan test-asan-shuffled check-locks bench bench-long fuzz test-long clean install package
 
 setup:
 	@bash tools/setup.sh
@@ -69,6 +70,14 @@ test-asan-shuffled: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bv_storage_tests bv_script_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L shuffle -R '^(storage|script)_'
+
+# The lock annotations checked by clang (-Wthread-safety as errors): the sources that name the
+# locks of platform/thread_annotations.h compiled in a clang build, nothing linked or run
+# (tools/check_locks.sh; CI runs it after `make test`).
+check-locks: setup
+	@bash tools/setup.sh clang
+	CC=clang CXX=clang++ cmake -S . -B $(LOCKS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0"
+	bash tools/check_locks.sh $(LOCKS_BUILD) $(JOBS)
 
 test-long: build
 	BV_LONG=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

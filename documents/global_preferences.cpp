@@ -785,7 +785,7 @@ void CGlobalPrefs::Load(PreferencesBlock& block) {
 }
 
 void CGlobalPrefs::NoteWritten(const PreferencesBlock& block, const CSettingsStore& store) {
-  Written& written = mWritten.emplace();
+  Written& written = mWritten.emplace(Written{});  // Written{}: clang cannot default-make a nested aggregate here
   std::memcpy(written.block.Bytes(), block.Bytes(), kPreferencesBlockSize);
   for (std::size_t offset : kPrefsStringOffsets) written.block.StringAt(offset) = block.StringAt(offset);
   written.mailFormSeparateAddresses = gMailFormSeparateAddresses;
