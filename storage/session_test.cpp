@@ -799,8 +799,11 @@ int WatchingSync(int fd) {
   struct stat info {};
   fstat(fd, &info);
   sSyncedLengths.push_back(std::uint64_t(info.st_size));
-  if (std::this_thread::get_id() != sCallerThread) ++sSyncsAway;
-  for (int wait = 0; wait < 50; ++wait) {
+  const bool away = std::this_thread::get_id() != sCallerThread;
+  if (away) ++sSyncsAway;
+  // Only a sync away from the caller can see the journal grow; under load the caller may
+  // take a while to get a processor, so it is given up to a second.
+  for (int wait = 0; away && wait < 1000; ++wait) {
     struct stat now {};
     fstat(fd, &now);
     if (now.st_size > info.st_size) {
