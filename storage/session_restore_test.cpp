@@ -225,9 +225,12 @@ int CapturingSync(int fd) {
 // With BV_EARLY_WRITEBACK an import's journal is synced on the way: the same bytes as
 // without, and each prefix synced before the import's end (all that a crash right after
 // that sync is sure to leave) restores as a crash there does, the unfinished import rolled
-// back; its end's sync restores it whole.
+// back; its end's sync restores it whole. The syncs are made by the caller: one made beside
+// the work can read a journal that has grown past the import's end meanwhile (its own test,
+// SyncsOnTheWayRunBesideTheWork).
 TEST_F(RestoreTest, AnImportsPrefixesSyncedOnTheWayRestoreTheTransactionsBeforeIt) {
   constexpr int kBefore = 3, kUnits = 1500;
+  const StPathSwitch<&SFastPaths::journalSyncsBeside> syncsByTheCaller(false);
   SetJournalSync(CapturingSync);
   SetJournalSyncBytes(1);
   const auto write = [this](bool early) {
