@@ -82,7 +82,7 @@ bool AskTextFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
   if (params.title.empty()) params.title = save ? "Save" : "Open";
   if (defaultName) params.fileName = PStrToString(defaultName);
   params.save = save;
-  // A spec given in advance names the folder the dialog opens in.
+  // A path given in advance names the folder the dialog opens in.
   if (!spec.IsEmpty()) params.folder = std::filesystem::path(spec.GetPathString()).parent_path().string();
   params.filters.clear();
   for (int i = 0; i < count; ++i) {

@@ -1,6 +1,6 @@
 // The storage layer's file prompts (storage/text_file_prompts.h) shown as the window
 // framework's open and save dialogs (ui/framework/file_dialogs.h): the dialogs over file
-// specifications, as the prompts and the program's folder questions ask them. Main thread.
+// paths held in a CFileSpec, as the prompts and the program's folder questions ask them. Main thread.
 #pragma once
 
 #include "foundation/types.h"

@@ -1,7 +1,7 @@
 // The storage layer's prompts, with the dialogs installed as the program installs them, ask
 // through the framework's file dialogs on the headless host: a save in the folder it is
 // given with the default name's type, an open, a folder, and a cancel that leaves the
-// specification not valid.
+// path given marked not valid.
 #include "dialogs/file_prompt_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST_F(FilePromptDialogsTest, ThePromptsAskThroughTheFrameworksDialogs) {
   ASSERT_TRUE(AskForFolder("Where", chosen));
   EXPECT_EQ(chosen.GetPathString(), (folder / "Reports").string());
 
-  // Cancelled: nothing chosen, and the specification given is not valid after.
+  // Cancelled: nothing chosen, and the path given is marked not valid after.
   CFileSpec spec;
   spec.SetPath((folder / "Reports" / "notes.txt").c_str());
   const FourCharCode text[] = {MakeFourCharCode("TEXT")};
