@@ -22,6 +22,7 @@
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
 #include "storage/temp_folder.h"
+#include "storage/testing/earlier_run_leftovers.h"
 #include "storage/working_copy.h"
 
 namespace document_test {
@@ -40,7 +41,10 @@ class DocumentTest : public testing::Test {
     SetSessionJournal(true);
     folder = MakeScratchFolder();
     path = folder + "/Books.brantovale";
-    RemoveEarlierWorkingCopies();
+    // A child killed by an earlier test leaves its working copy in the process's private
+    // temporary folder, which an open removes once it is old enough (KillTemps): gone first,
+    // so that no count of copies a test takes changes while it runs.
+    fault_sweep_test::RemoveEarlierRunLeftovers(folder);
   }
   void TearDown() override {
     CloseDocument(false);
@@ -70,16 +74,6 @@ class DocumentTest : public testing::Test {
   void NewClosed() {
     New();
     ASSERT_TRUE(CloseDocument(true));
-  }
-
-  // A child killed by an earlier test leaves its working copy in the process's private
-  // temporary folder, which an open removes once it is old enough (KillTemps): gone first,
-  // so that no count of copies a test takes changes while it runs.
-  static void RemoveEarlierWorkingCopies() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder(), ignored)) {
-      if (entry.path().filename().string().rfind(kWorkingCopyPrefix, 0) == 0) std::filesystem::remove(entry, ignored);
-    }
   }
 
   // The names in the private temporary folder that are working copies.
