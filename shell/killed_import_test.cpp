@@ -27,7 +27,6 @@
 #include <sstream>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "import/import_map.h"
@@ -45,6 +44,8 @@ using shell_test::ProgramPath;
 // well before the import's end.
 constexpr int kJournals = 30000;
 constexpr std::uintmax_t kSyncBytes = std::uintmax_t(4) << 20;
+// Runs made before a moment polled for is seen.
+constexpr int kRuns = 5;
 
 // The moment a run is killed at: the nth sync on the way seen running (the journal past n
 // times the sync's bytes), or else the import's answer written, or the document file grown
@@ -163,9 +164,9 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
   }
 
   // Runs the import and post with the switch as asked, killing the program at the moment;
-  // whether the moment came before the program ended, and (a sync moment) whether the sync
-  // seen ran beside the work.
-  static std::pair<bool, bool> RunKilled(const Moment& moment, bool beside) {
+  // whether the moment came before the program ended (a sync moment: a sync seen in the
+  // thread the switch names, beside the work or in it).
+  static bool RunKilled(const Moment& moment, bool beside) {
     ScopedVariable syncs("BV_JOURNAL_SYNCS_BESIDE", beside ? "1" : "0");
     const std::string answer = sFolder + "/answer.txt";
     std::vector<std::string> arguments = {ProgramPath(), "-q", "-e", Open(Document()), "-e",
@@ -182,10 +183,9 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
     pid_t pid = 0;
     const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!started) return {false, false};
+    if (!started) return false;
     const std::uintmax_t made = SizeOf(Document());
     bool came = false;
-    bool besideWork = false;
     // A program that hangs is stopped rather than holding the run up (the case then fails).
     const auto deadline = std::chrono::steady_clock::now() + TestWait(std::chrono::seconds(120));
     for (int status = 0; !came && waitpid(pid, &status, WNOHANG) == 0;) {
@@ -194,16 +194,19 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
         break;
       }
       if (moment.sync > 0) {
+        // The nth sync, in the thread the switch names: the journal past n syncs' bytes but
+        // not n + 1 (the transaction's end syncs the whole journal in the work's thread).
         const Syncing syncing = SyncingThreads(pid);
-        came = syncing.any && SizeOf(Journal()) >= std::uintmax_t(moment.sync) * kSyncBytes;
-        besideWork = syncing.beside;
+        const std::uintmax_t size = SizeOf(Journal());
+        came = syncing.any && syncing.beside == beside && size >= std::uintmax_t(moment.sync) * kSyncBytes &&
+               size < std::uintmax_t(moment.sync + 1) * kSyncBytes;
       } else {
         came = moment.answered ? SizeOf(answer) > 0 : SizeOf(Document()) > made;
       }
       if (came) kill(pid, SIGKILL);
     }
     waitpid(pid, nullptr, 0);
-    return {came, besideWork};
+    return came;
   }
 
   static inline std::string sFolder;
@@ -215,13 +218,15 @@ TEST_P(KilledImportTest, LeavesTheBooksWithoutTheImportOrWithAllOfIt) {
   ScopedVariable data("XDG_DATA_HOME", sFolder + "/data");
   ScopedVariable config("XDG_CONFIG_HOME", sFolder + "/config");
   ScopedVariable temp("TMPDIR", sFolder + "/temp");  // the working copies', removed with the folder
-  fs::copy_file(sFolder + "/made.brantovale", Document(), fs::copy_options::overwrite_existing);
-
-  const auto [came, besideWork] = RunKilled(moment, beside);
-  ASSERT_TRUE(came) << "the program ended before " << moment.name;
-  if (moment.sync > 0) {
-    EXPECT_EQ(besideWork, beside) << "the sync ran in the wrong thread";
+  // A sync lasts a moment and is seen from outside by polling: a loaded machine may run the
+  // whole import between two looks, so a run that ends unkilled is made again from the start.
+  bool came = false;
+  for (int run = 0; run < kRuns && !came; ++run) {
+    fs::copy_file(sFolder + "/made.brantovale", Document(), fs::copy_options::overwrite_existing);
+    came = RunKilled(moment, beside);
   }
+  ASSERT_TRUE(came) << "the program ended before " << moment.name << (moment.sync > 0 ? " in the thread asked for" : "")
+                    << " in each of " << kRuns << " runs";
 
   const std::optional<std::string> out =
       RunOracle({ProgramPath(), "-q", "-e", Open(Document()), "-e", "diagnose", "-e",
