@@ -22,7 +22,7 @@
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "recwin/name_window.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "records/schema_tables.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"

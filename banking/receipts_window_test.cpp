@@ -28,7 +28,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/name_window.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "server/distributed_lock.h"
 #include "ui/framework/form.h"
 #include "ui/framework/item_help.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "accounting/recurrence_rules.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 constexpr std::int16_t kRecurSetupForm = 5785;
 

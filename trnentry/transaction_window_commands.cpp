@@ -46,7 +46,7 @@
 #include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "records/transaction_type_names.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/recur_setup_window.h"
 #include "script/builtins/window_access_builtins.h"
 #include "storage/session.h"
