@@ -67,6 +67,14 @@ RecurrenceRule NewRecurrenceRule(Date1904 from) {
   return rule;
 }
 
+bool CRecurSetup::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* formOwner) {
+  if (const auto* request = static_cast<const RecordWindowRequest*>(requestParameter)) {
+    transactionNumber = request->scheduledTransaction;
+    startFrom = request->scheduleFrom;
+  }
+  return CRForm::InitForm(id, requestParameter, formOwner);
+}
+
 CRecord* CRecurSetup::MakeRecord() { return NewRecordForTable(kMessageTable); }
 
 std::int16_t CRecurSetup::Table() const { return kMessageTable; }

@@ -48,7 +48,6 @@
 #include "records/transaction_services.h"
 #include "records/transaction_type_names.h"
 #include "dialogs/chart_code_window.h"
-#include "recwin/recur_setup_window.h"
 #include "script/builtins/window_access_builtins.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
