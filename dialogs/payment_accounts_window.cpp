@@ -7,6 +7,7 @@
 #include "accounting/write_off_invoices.h"
 #include "controls/popup.h"
 #include "dialogs/banking_support.h"
+#include "dialogs/entry_period_popup.h"
 #include "dialogs/record_fields.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
