@@ -31,7 +31,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "server/server_client_state.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"

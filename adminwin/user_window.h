@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "adminwin/privilege_checklist.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CPrivilegesPane;
 

@@ -15,6 +15,7 @@
 #include "dialogs/file_list.h"
 #include "dialogs/record_list.h"
 #include "dialogs/record_window_request.h"
+#include "dialogs/signing_request.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "server/server_client_state.h"
@@ -38,8 +39,6 @@ namespace {
 
 // The database transaction of a change of the password settings.
 constexpr std::uint32_t kRefreshTicks = 300;
-
-SigningWindowOpener gSigningWindowOpener = nullptr;
 
 bool DocumentWritable() { return !DocumentHooks().IsReadOnly(); }
 
@@ -76,7 +75,7 @@ void CSetUsers::ShowProtection() {
   SetTextString(T_USERS, on ? "Users who can log in to this document:" : "Anyone can log into this document with all privileges");
   // An unprotected document can be neither signed for its users nor uploaded; only a local
   // document with a file of its own goes to a server.
-  on && gSigningWindowOpener && CheckPrivilege(kSigningPrivilege, true) ? ShowItem(B_SIGNING) : HideItem(B_SIGNING);
+  on && SigningWindowHeld() && CheckPrivilege(kSigningPrivilege, true) ? ShowItem(B_SIGNING) : HideItem(B_SIGNING);
   on && !IsServerClient() && LocalDocumentIsOpen() && DocumentWritable() ? ShowItem(B_UPLOAD) : HideItem(B_UPLOAD);
   if (on) UpdateButtons();
 }
@@ -136,7 +135,7 @@ void CSetUsers::ItemHit(std::int16_t item) {
     case B_MODIFY: OpenUsers(false); break;
     case B_DELETE: DeleteUsers(); break;
     case B_SIGNING:
-      if (gSigningWindowOpener) gSigningWindowOpener();
+      RunSigningWindow();
       break;
     case B_BIFF:
       AskServer("disconnect_stale");
@@ -275,6 +274,3 @@ UsersWindowOutcome RunUsersAndSecurityWindow() {
   outcome.protectionTurnedOn = !wasOn && gGlobal->Boolean(kBooleanMultiUserPasswords);
   return outcome;
 }
-
-void InstallSigningWindowOpener(SigningWindowOpener open) { gSigningWindowOpener = open; }
-SigningWindowOpener InstalledSigningWindowOpener() { return gSigningWindowOpener; }

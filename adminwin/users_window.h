@@ -67,10 +67,3 @@ struct UsersWindowOutcome {
 };
 // Runs the window on the open document.
 UsersWindowOutcome RunUsersAndSecurityWindow();
-
-// The Signing window of the "Signing…" button, run modally over the document's users;
-// installed at start-up (its layer is above this one). Without one the button stays
-// hidden.
-using SigningWindowOpener = bool (*)();
-void InstallSigningWindowOpener(SigningWindowOpener open);
-SigningWindowOpener InstalledSigningWindowOpener();

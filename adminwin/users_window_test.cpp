@@ -35,6 +35,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "scriptwin/signing_window.h"
+#include "ui/framework/window_factory.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
@@ -48,10 +49,9 @@ class UsersWindowTest : public SampleAppTest {
   void SetUp() override {
     SampleAppTest::SetUp();
     InstallUserWindowType();
-    InstallSigningWindowOpener(&RunSigningWindow);
+    InstallSigningWindowType();
   }
   void TearDown() override {
-    InstallSigningWindowOpener(nullptr);
     ResetLoginState();
     ResetPrivilegeState();
     SampleAppTest::TearDown();
@@ -335,9 +335,9 @@ TEST_F(UsersWindowTest, SigningOpensTheSigningWindowForThoseWhoMaySign) {
     SetCurrentPrivileges(std::string(64, '0'));
     EXPECT_FALSE(protect(users, true)) << "without the signing privilege";
     GrantAllPrivileges();
-    InstallSigningWindowOpener(nullptr);
+    RegisterWindowType(kSigningWindowType, nullptr);
     EXPECT_FALSE(protect(users, true)) << "no Signing window in this program";
-    InstallSigningWindowOpener(&RunSigningWindow);
+    InstallSigningWindowType();
     EXPECT_TRUE(protect(users, true));
   });
 }

@@ -127,6 +127,7 @@
 #include "reports/gst_return_report.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/run/api_report.h"
+#include "reportwin/report_preferences_window.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
@@ -613,8 +614,11 @@ BV_STARTUP_CODE void InstallWindowServices() {
   InstallListPaneTypes();
   // The Users and Security window opens the user window through the window factory.
   InstallUserWindowType();
-  // Its "Signing…" button opens the Signing window.
-  InstallSigningWindowOpener(&RunSigningWindow);
+  // Its "Signing…" button, File > Signing... and the analysis window's Signing open the
+  // Signing window through the window factory.
+  InstallSigningWindowType();
+  // The analysis window's Settings open the analysis preferences through the window factory.
+  InstallAnalysisPreferencesWindowType();
   // Its "Upload to Server..." saves the document as File > Save does before sending it.
   InstallDocumentSaver(&SaveDocumentCommand);
   // Today's Messages shows what a notice speaks of through the notice's link command.

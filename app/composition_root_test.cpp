@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "adminwin/users_window.h"
 #include "documents/document_backup.h"
 #include "documents/document_test_util.h"
 #include "documents/local_startup.h"
@@ -44,7 +43,6 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/compiler/stored_script.h"
-#include "scriptwin/signing_window.h"
 #include "selection/selection_engine.h"
 #include "shell/shell_test_util.h"
 #include "storage/file_spec_io.h"
@@ -364,12 +362,6 @@ TEST(CompositionRoot, InstallsTheConversionsDumpWriter) {
   EXPECT_NE(InstalledDocumentDumpRoutine(), nullptr);
 }
 
-TEST(CompositionRoot, TheUsersWindowOpensTheSigningWindow) {
-  InstallSigningWindowOpener(nullptr);
-  InstallProgramServices();
-  EXPECT_EQ(InstalledSigningWindowOpener(), &RunSigningWindow);
-}
-
 // The window factory of the installed program (with the script windows a windowed run adds)
 // makes each type of its table as the class the table names (a list pane or a record window,
 // never another's; the column list as the scripts' kind of it); only the types whose class
@@ -380,7 +372,7 @@ TEST(CompositionRoot, TheWindowFactoryMakesEveryTypeAsItsClass) {
   const std::set<std::int16_t> notHeld = {};
   const std::map<std::int16_t, std::string> derived = {
       {41, "CScriptListPane"}, {42, "CCustomRecordForm"}, {45, "CCustomRecordForm"}, {46, "CCustomRecordForm"}};
-  for (std::int16_t type = 0; type <= 48; ++type) {
+  for (std::int16_t type = 0; type <= 50; ++type) {
     const std::string named = WindowTypeClass(type);
     if (named.empty()) continue;
     CBureaucrat* made = new_by_enum(type);

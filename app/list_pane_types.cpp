@@ -1,7 +1,7 @@
 #include "app/list_pane_types.h"
 
 #include "banking/bank_reconciliation_window.h"
-#include "banking/prev_overpayment_window.h"
+#include "dialogs/prev_overpayment_window.h"
 #include "enquiry/windows/movements_list.h"
 #include "enquiry/windows/payments_history_list.h"
 #include "enquiry/windows/sales_movements_list.h"

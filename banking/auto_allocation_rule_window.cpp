@@ -27,7 +27,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/modal_forms.h"

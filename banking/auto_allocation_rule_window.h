@@ -22,7 +22,7 @@
 #include "import/auto_allocation_rules.h"
 #include "import/statement_line.h"
 #include "records/data/tables/privilege_numbers.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CRecord;
 

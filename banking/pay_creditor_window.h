@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 constexpr std::int16_t kPayCreditorForm = 31781;
 

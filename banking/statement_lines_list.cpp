@@ -5,7 +5,7 @@
 #include "accounting/allocation_records.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
-#include "banking/apply_overpayment_window.h"
+#include "dialogs/apply_overpayment_window.h"
 #include "dialogs/banking_support.h"
 #include "dialogs/invoice_allocation.h"
 #include "foundation/dialog_utils.h"

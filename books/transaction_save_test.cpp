@@ -15,7 +15,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
-#include "banking/entry_pane.h"
+#include "dialogs/entry_pane.h"
 #include "books/allocated_cash.h"
 #include "books/payment_under_construction.h"
 #include "dialogs/invoice_allocation.h"

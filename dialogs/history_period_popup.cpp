@@ -11,3 +11,5 @@ void FillHistoryPeriodItems(CPopup& popup, int count) {
   periods->FillHistoryPeriodPopup(entries, count, true);
   for (const PeriodPopupItem& entry : entries) entry.enabled ? popup.AppendLiteralItem(entry.text) : popup.AppendItems("(-");
 }
+
+void FillReportPeriodPopup(CPopup& popup) { FillHistoryPeriodItems(popup, kReportHistoryPeriods); }

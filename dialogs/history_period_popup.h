@@ -6,3 +6,9 @@
 class CPopup;
 
 void FillHistoryPeriodItems(CPopup& popup, int count);
+
+// The periods a report's period popups offer: the 92 periods of the ledger window from the
+// first with data, a divider before each new year. Items and periods convert through
+// CPeriods' history items (with separators).
+constexpr int kReportHistoryPeriods = 92;
+void FillReportPeriodPopup(CPopup& popup);

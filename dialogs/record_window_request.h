@@ -18,6 +18,10 @@ constexpr std::int16_t kTransactionWindowKind = 3;
 constexpr std::int16_t kTransactionForm = 20745;
 // The transaction list pane: its window factory type, for the windows that list transactions.
 constexpr std::int16_t kTransactionListPaneType = 20;
+// The Recurring Setup window: its window factory type and its FORM id, for the windows that
+// open it over a schedule.
+constexpr std::int16_t kRecurSetupWindowKind = 2;
+constexpr std::int16_t kRecurSetupForm = 5785;
 
 struct RecordWindowRequest {
   CSelection* selection = nullptr;  // the records to show (empty for a new record), sorted
@@ -35,4 +39,8 @@ struct RecordWindowRequest {
   // (untouched when it stores none). Only for a window run modally: the caller's variable
   // outlives it. Null: nobody asks.
   std::int32_t* newRecordSlot = nullptr;
+  // The Recurring Setup window: the transaction whose schedule it edits (0: a reminder
+  // message's) and the date a new rule starts a month after (0: today).
+  std::int32_t scheduledTransaction = 0;
+  std::uint32_t scheduleFrom = 0;
 };

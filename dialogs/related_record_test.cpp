@@ -11,7 +11,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/form.h"
 

@@ -22,7 +22,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/receiving_department.h"
 #include "storage/field_codec.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "books/account_save.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 constexpr std::int16_t kAccountForm = 3114;
 

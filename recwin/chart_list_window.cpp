@@ -23,7 +23,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "recwin/exchange_rate_window.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "storage/file_system.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_tables.h"

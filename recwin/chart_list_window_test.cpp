@@ -12,7 +12,7 @@
 #include "app/command_dispatch.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/department_window.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/bartender.h"

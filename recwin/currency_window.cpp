@@ -17,7 +17,7 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/data/currency_choices_table.h"
 #include "storage/session.h"
 

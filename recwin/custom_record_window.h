@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CCustomRecordForm : public CRForm {
  public:

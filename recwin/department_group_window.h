@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/group_membership.h"
 
 constexpr std::int16_t kDepartmentGroupForm = 32171;

@@ -26,7 +26,7 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/group_membership.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"

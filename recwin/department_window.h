@@ -14,7 +14,7 @@
 #include "records/owned_record.h"
 
 #include "recwin/group_membership.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 constexpr std::int16_t kDepartmentForm = 26848;
 

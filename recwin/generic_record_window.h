@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CEditFields;
 

@@ -18,7 +18,7 @@
 
 #include "accounting/stocktake_journals.h"
 #include "dialogs/rec_list.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CEdList;
 class CEditCList;

@@ -47,7 +47,7 @@
 #include "records/selection.h"
 #include "records/tax_rate.h"
 #include "recwin/bom_grid.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/data/item_account_fields_table.h"
 #include "recwin/data/item_window_items_table.h"
 #include "recwin/item_stock_add_window.h"

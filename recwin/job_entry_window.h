@@ -12,7 +12,7 @@
 
 class CRecord;
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 constexpr std::int16_t kJobEntryForm = 29146;
 

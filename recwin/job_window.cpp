@@ -30,7 +30,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/job_lists.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"

@@ -11,7 +11,7 @@
 
 #include "dialogs/rec_list.h"
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 constexpr std::int16_t kJobForm = 8637;
 // The client button's icon for a name without a colour; colour c adds 100 x c.

@@ -21,7 +21,7 @@
 #include "records/privileges.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
-#include "recwin/field_validation_window.h"
+#include "dialogs/field_validation_window.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"

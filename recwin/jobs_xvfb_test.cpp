@@ -30,7 +30,7 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/field_validation_window.h"
+#include "dialogs/field_validation_window.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_name_tables.h"
 #include "scriptide/windows/window_definition.h"

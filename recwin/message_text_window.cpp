@@ -8,7 +8,7 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/window_factory.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CMessageForm : public CRForm {
  public:

@@ -44,7 +44,7 @@
 #include "records/selection.h"
 #include "records/sub_file.h"
 #include "records/sub_record.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/contact_memo_grid.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CContactEditList;
 class CEdList;

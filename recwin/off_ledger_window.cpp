@@ -11,7 +11,7 @@
 #include "records/off_ledger.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "storage/session.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogs/edit_cell_list.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class COffLedger;
 

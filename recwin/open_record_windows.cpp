@@ -8,7 +8,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 

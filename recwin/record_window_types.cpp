@@ -3,7 +3,7 @@
 #include "records/schema_tables.h"
 #include "recwin/account_merge_window.h"
 #include "recwin/account_window.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/currency_window.h"
 #include "recwin/custom_record_window.h"
 #include "recwin/department_group_list.h"
@@ -20,7 +20,7 @@
 #include "recwin/off_ledger_window.h"
 #include "recwin/recur_setup_window.h"
 #include "recwin/tax_code_window.h"
-#include "recwin/validation_list_window.h"
+#include "dialogs/validation_list_window.h"
 #include "ui/framework/window_factory.h"
 
 void InstallRecordWindowTypes() {

@@ -10,7 +10,7 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/recur_preview_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -65,6 +65,14 @@ RecurrenceRule NewRecurrenceRule(Date1904 from) {
   rule.Forever = 1;
   rule.X = 11;
   return rule;
+}
+
+bool CRecurSetup::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* formOwner) {
+  if (const auto* request = static_cast<const RecordWindowRequest*>(requestParameter)) {
+    transactionNumber = request->scheduledTransaction;
+    startFrom = request->scheduleFrom;
+  }
+  return CRForm::InitForm(id, requestParameter, formOwner);
 }
 
 CRecord* CRecurSetup::MakeRecord() { return NewRecordForTable(kMessageTable); }

@@ -13,9 +13,8 @@
 #include <string>
 
 #include "accounting/recurrence_rules.h"
-#include "recwin/record_window.h"
-
-constexpr std::int16_t kRecurSetupForm = 5785;
+#include "dialogs/record_window.h"
+#include "dialogs/record_window_request.h"
 
 class CRecurSetup : public CRForm {
  public:
@@ -28,12 +27,14 @@ class CRecurSetup : public CRForm {
   };
 
   // The transaction whose schedule the window edits; 0: a reminder message (its text shown).
+  // Both taken from the request the window opens with.
   std::int32_t transactionNumber = 0;
   // A new rule starts a month after this date (0: today).
   Date1904 startFrom = 0;
   // The working copy of the rule.
   RecurrenceRule rule;
 
+  bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
   CRecord* MakeRecord() override;
   std::int16_t Table() const override;
   std::int16_t DefaultFormID() const override { return kRecurSetupForm; }

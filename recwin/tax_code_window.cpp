@@ -23,7 +23,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/tax_rate.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "recwin/combined_tax_grid.h"
 #include "recwin/country_tables.h"
 #include "storage/session.h"

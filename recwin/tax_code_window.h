@@ -17,7 +17,7 @@
 #include "accounting/tax_table.h"
 #include "books/tax_code_window_rules.h"
 #include "foundation/object.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CEdList;
 class CTaxCombo;

@@ -55,8 +55,6 @@ bool ExpressionText(const std::string& items, std::string& text, bool textOnly) 
 
 }  // namespace
 
-void FillReportPeriodPopup(CPopup& popup) { FillHistoryPeriodItems(popup, kReportHistoryPeriods); }
-
 std::string CustomRowLabel(const std::string& label) {
   std::string shown = CutUTF8(label, 31);
   shown = shown.substr(0, shown.find(':'));

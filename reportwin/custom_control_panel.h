@@ -60,9 +60,3 @@ enum CustomControlKind : std::int16_t {
 // row ("" when none).
 std::string CustomRowLabel(const std::string& label);
 std::string CustomRowTable(const CCustomControl& control);
-
-// The periods a report's period popups offer: the 92 periods of the ledger window from the
-// first with data, a divider before each new year. Items and periods convert through
-// CPeriods' history items (with separators).
-constexpr int kReportHistoryPeriods = 92;
-void FillReportPeriodPopup(CPopup& popup);

@@ -14,6 +14,7 @@
 #include "reportwin/custom_control_form.h"
 #include "reportwin/custom_control_panel.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -281,15 +282,8 @@ bool EditReportPreferences(CReportDocument& report, bool& inMenu) {
   return true;
 }
 
-bool EditAnalysisPreferences(std::int16_t& reportSettings, std::vector<CCustomControl>& controls,
-                             std::string& transactionFormat) {
-  std::optional<std::string> format;
-  if (!transactionFormat.empty()) format = transactionFormat;
-  ReportPrefsRequest prefs{std::uint16_t(reportSettings), false, false, &controls, &format};
-  if (!RunModalForm(new CRepExpertPrefsA, kAnalysisPreferencesForm, &prefs, nullptr)) return false;
-  reportSettings = std::int16_t(prefs.flags);
-  transactionFormat = format.value_or("");
-  return true;
+void InstallAnalysisPreferencesWindowType() {
+  RegisterWindowType(kAnalysisPreferencesWindowType, []() -> CBureaucrat* { return new CRepExpertPrefsA; });
 }
 
 bool EditReportHelpText(std::optional<std::string>& description, std::string& version) {

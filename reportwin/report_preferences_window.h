@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/report_preferences_request.h"
 #include "reports/report_document.h"
 #include "ui/framework/form.h"
 
@@ -25,19 +26,6 @@ class CChainListPane;
 
 constexpr std::int16_t kReportPreferencesForm = 3059;
 constexpr std::int16_t kChainPreferencesForm = 15446;
-constexpr std::int16_t kAnalysisPreferencesForm = 3060;
-
-// What the window edits: the report flags (0x0001 from and to, 0x0002 one period, 0x0004 a
-// year; 0x2000 run on the server if possible; the other switches of ReportFlags), the
-// separate-reports choice of a chain, the Reports-menu listing, and, for a report (null for
-// a chain), its custom controls and its custom transaction format.
-struct ReportPrefsRequest {
-  std::uint32_t flags = 0x0001;
-  bool separate = false;
-  bool inMenu = false;
-  std::vector<CCustomControl>* controls = nullptr;
-  std::optional<std::string>* transactionFormat = nullptr;
-};
 
 class CRepExpertPrefs : public CForm {
  public:
@@ -85,6 +73,9 @@ class CRepExpertPrefsA : public CRepExpertPrefs {
   void After() override;
 };
 
+// Registers CRepExpertPrefsA as window type 50, the analysis window's preferences (start-up).
+void InstallAnalysisPreferencesWindowType();
+
 // Runs the chain form on prefs; true when OK wrote the choices into it.
 bool EditChainPreferences(ReportPrefsRequest& prefs);
 // Runs the report form on prefs; true when OK wrote the choices into it.
@@ -96,10 +87,6 @@ bool EditReportPreferences(CReportDocument& report, bool& inMenu);
 // Set Help Text of a report or a chain: its description and version label in the "Help
 // Message" window; true when OK changed them.
 bool EditReportHelpText(std::optional<std::string>& description, std::string& version);
-// Settings of the analysis window: the analysis form on its flags, controls and transaction
-// format (a report file's bytes, empty for none); true when OK wrote them back.
-bool EditAnalysisPreferences(std::int16_t& reportSettings, std::vector<CCustomControl>& controls,
-                             std::string& transactionFormat);
 // Where a report file goes when its listing in the Reports menu changed: the same name
 // with ".crep" when listed, ".srep" when not (a file of neither extension stays).
 std::string ReportPathForListing(const std::string& path, bool listed);

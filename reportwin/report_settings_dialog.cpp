@@ -10,20 +10,20 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "dialogs/custom_ask.h"
+#include "dialogs/history_period_popup.h"
+#include "dialogs/report_destinations.h"
 #include "platform/tsv_table.h"
 #include "platform/window/window_system.h"
 #include "reports/interp/data/sub_summary_choices_table.h"
 #include "reports/interp/report_break_table.h"
 #include "reports/report_device.h"
 #include "reports/report_document.h"
-#include "reportwin/data/report_settings_destinations_table.h"
 #include "reportwin/report_page_editing.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
-using reportwin_data::kReportSettingsDestinationsTable;
 using reports_interp_data::kSubSummaryChoicesTable;
 
 namespace {
@@ -73,19 +73,6 @@ bool SameLevels(const SubSummarySpec& a, const SubSummarySpec& b) {
 
 }  // namespace
 
-std::int32_t ReportSettingsDestination(std::int16_t entry) {
-  const TsvTable& t = kReportSettingsDestinationsTable;
-  if (entry < 1 || std::size_t(entry) > t.rows) return kReportPreview;
-  return std::atoi(t.Cell(std::size_t(entry - 1), t.Column("destination")));
-}
-
-std::int16_t ReportSettingsEntry(std::int32_t destination) {
-  const TsvTable& t = kReportSettingsDestinationsTable;
-  for (std::size_t row = 0; row < t.rows; ++row)
-    if (std::atoi(t.Cell(row, t.Column("destination"))) == destination) return std::int16_t(row + 1);
-  return 1;
-}
-
 std::int16_t SortItemForSubSummary(const SubSummarySpec& spec) {
   for (std::int16_t item = kFirstChoiceItem; item < CRGRepSetup::kSortAdvanced; ++item) {
     SubSummarySpec choice = spec;
@@ -97,10 +84,7 @@ std::int16_t SortItemForSubSummary(const SubSummarySpec& spec) {
 void CRGRepSetup::Setup(void* parameter) {
   mRequest = static_cast<ReportSettingsRequest*>(parameter);
   if (!mRequest || !mRequest->params) return;
-  if (auto* where = dynamic_cast<CPopup*>(GetPane(M_WHERE))) {
-    const TsvTable& t = kReportSettingsDestinationsTable;
-    for (std::size_t row = 0; row < t.rows; ++row) where->AppendLiteralItem(t.Cell(row, t.Column("text")));
-  }
+  if (auto* where = dynamic_cast<CPopup*>(GetPane(M_WHERE))) AppendReportDestinations(*where);
   if (mRequest->reportFlags & kNoOutputOptions) mRequest->params->destination = kReportPreview;
   FillPopups();
   CWindow::SetTitle(Window(), "Settings for \"" + mRequest->reportName + "\"");

@@ -55,9 +55,6 @@ class CRGRepSetup : public CForm {
   CCustomControlPanel mPanel;
 };
 
-// The destination of the output popup's entry (1-based), and the entry of a destination.
-std::int32_t ReportSettingsDestination(std::int16_t entry);
-std::int16_t ReportSettingsEntry(std::int32_t destination);
 // The Sort popup item that gives the sub-summary, kSortAdvanced when no one-click choice does.
 std::int16_t SortItemForSubSummary(const SubSummarySpec& spec);
 

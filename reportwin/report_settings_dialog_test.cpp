@@ -14,6 +14,7 @@
 
 #include "accounting/periods.h"
 #include "controls/popup.h"
+#include "dialogs/report_destinations.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"

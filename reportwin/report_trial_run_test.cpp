@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialogs/report_destinations.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "output/preview_shower.h"

@@ -23,6 +23,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/popup_menu.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -264,8 +265,6 @@ void CReportSigning::Dispose() {
   CForm::Dispose();
 }
 
-bool RunSigningWindow() {
-  if (!gWindowSystem) return false;
-  RunModalForm(new CReportSigning, kSigningForm, nullptr, nullptr);
-  return true;
+void InstallSigningWindowType() {
+  RegisterWindowType(kSigningWindowType, []() -> CBureaucrat* { return new CReportSigning; });
 }

@@ -13,9 +13,8 @@
 #include "dialogs/hier_list.h"
 #include "dialogs/list_pane.h"
 #include "dialogs/rec_list.h"
+#include "dialogs/signing_request.h"
 #include "ui/framework/form.h"
-
-constexpr std::int16_t kSigningForm = 5025;
 
 // The file tree: one row per node, indented by level.
 class CSigningTreePane : public CListPane {
@@ -63,5 +62,5 @@ class CReportSigning : public CForm {
   FormRecordList mUsers;
 };
 
-// File > Signing...: the window on the open document's users; false when it did not open.
-bool RunSigningWindow();
+// Registers CReportSigning as window type 49, the Signing window (start-up).
+void InstallSigningWindowType();

@@ -90,6 +90,10 @@ class CheckLayersTest(unittest.TestCase):
         self.write("mid/m.cpp", '#include "side/s.h"\n')
         self.assertFault("mid/m.cpp:1: mid (layer 2) includes side/s.h of side (layer 2)")
 
+    def test_a_sibling_is_not_linked(self):
+        self.libraries["bv_mid"] = ("mid", ["bv_base", "bv_side"], ["mid/m.cpp"])
+        self.assertFault("bv_mid of mid (layer 2) links bv_side of side (layer 2)")
+
     def test_a_link_against_the_order_fails(self):
         self.libraries["bv_base"] = ("base", ["bv_top"], ["base/b.cpp"])
         self.assertFault("bv_base of base (layer 1) links bv_top of top (layer 3)")

@@ -43,7 +43,7 @@
 #include "records/string_space.h"
 #include "records/tax_rate.h"
 #include "records/transaction.h"
-#include "recwin/field_validation_window.h"
+#include "dialogs/field_validation_window.h"
 #include "trnentry/description_window.h"
 #include "trnentry/detail_grid_text.h"
 #include "trnentry/transaction_kinds.h"

@@ -24,7 +24,7 @@
 #include "records/raw_fields.h"
 #include "records/string_space.h"
 #include "records/transaction.h"
-#include "recwin/field_validation_window.h"
+#include "dialogs/field_validation_window.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/ad_hoc_text.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "accounting/allocation_posting.h"
-#include "banking/receipt_confirmation.h"
+#include "dialogs/payment_accounts_window.h"
 #include "books/clearing_transfer.h"
 #include "accounting/currency.h"
 #include "accounting/overpayment_notes.h"

@@ -13,8 +13,8 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/reference_numbers.h"
-#include "banking/entry_pane.h"
-#include "banking/receipt_confirmation.h"
+#include "dialogs/entry_pane.h"
+#include "dialogs/payment_accounts_window.h"
 #include "dialogs/invoice_allocation.h"
 #include "documents/global.h"
 #include "foundation/num_formatter.h"

@@ -2,7 +2,7 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/smart_distribute.h"
-#include "banking/entry_pane.h"
+#include "dialogs/entry_pane.h"
 #include "dialogs/invoice_allocation.h"
 #include "foundation/money.h"
 #include "dialogs/header_edit_list.h"

@@ -20,7 +20,7 @@
 #include "books/line_operations.h"
 #include "books/save_checks.h"
 #include "dialogs/record_window_request.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "trnentry/detail_grid.h"
 #include "trnentry/invoice_payment.h"
 #include "trnentry/parked_lines.h"

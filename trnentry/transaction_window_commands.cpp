@@ -46,8 +46,7 @@
 #include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "records/transaction_type_names.h"
-#include "recwin/chart_code_window.h"
-#include "recwin/recur_setup_window.h"
+#include "dialogs/chart_code_window.h"
 #include "script/builtins/window_access_builtins.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -77,7 +76,6 @@ constexpr std::int32_t kGetInfoCommand = 3053, kApplyNamedAllocationCommand = 30
 constexpr std::int32_t kDistributeCommand = 30603;
 // Flags of transactions the system makes (they do not recur).
 constexpr std::uint32_t kSystemMadeFlags = 0x81201a;
-constexpr std::int16_t kRecurSetupWindowKind = 2;
 
 }  // namespace
 
@@ -526,15 +524,16 @@ void CTrnForm::EditRecurrence(bool fromButton) {
   }
   const bool wasOn = fromButton && IsSet(kRecurring);
   SetChecked(kRecurring, true);
-  auto* setup = dynamic_cast<CRecurSetup*>(new_by_enum(kRecurSetupWindowKind));
+  auto* setup = new_by_enum_as<CForm>(kRecurSetupWindowKind);
   if (!setup) return;
   // The schedule's Ref is the transaction's number (a new one's is the number it will get).
-  setup->transactionNumber =
-      std::int32_t(record->isNew ? selection->NextSequenceNumber() : selection->CurrentSequenceNumber());
-  setup->startFrom = GridDate();
   RecordWindowRequest request;
+  request.scheduledTransaction =
+      std::int32_t(record->isNew ? selection->NextSequenceNumber() : selection->CurrentSequenceNumber());
+  request.scheduleFrom = GridDate();
   request.selection = NewSelection(kMessageTable);
-  request.selection->Search(kSearchNew, MessageFields::Ref, kRelationEqual, std::intptr_t(setup->transactionNumber));
+  request.selection->Search(kSearchNew, MessageFields::Ref, kRelationEqual,
+                            std::intptr_t(request.scheduledTransaction));
   request.selection->GoToFirst();
   const bool accepted = RunModalForm(setup, kRecurSetupForm, &request, this);
   if (request.record) request.record->Dispose();

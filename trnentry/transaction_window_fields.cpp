@@ -16,7 +16,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/shared_locks.h"
 #include "accounting/smart_distribute.h"
-#include "banking/apply_overpayment_window.h"
+#include "dialogs/apply_overpayment_window.h"
 #include "books/line_amounts.h"
 #include "books/name_window_rules.h"
 #include "books/save_checks.h"

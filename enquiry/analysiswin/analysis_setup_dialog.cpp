@@ -6,7 +6,9 @@
 #include "books/analysis/analysis_run.h"
 #include "books/analysis/context_selection.h"
 #include "controls/popup.h"
+#include "dialogs/history_period_popup.h"
 #include "dialogs/margins_window.h"
+#include "dialogs/report_destinations.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "enquiry/analysiswin/analysis_design.h"
@@ -16,20 +18,14 @@
 #include "foundation/dates.h"
 #include "foundation/spelling.h"
 #include "output/printer_chooser.h"
-#include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/report_device.h"
 #include "reports/run/server_report.h"
-#include "reportwin/custom_control_panel.h"
-#include "reportwin/data/report_settings_destinations_table.h"
-#include "reportwin/report_settings_dialog.h"
 #include "server/server_client_state.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
-
-using reportwin_data::kReportSettingsDestinationsTable;
 
 namespace {
 
@@ -61,10 +57,7 @@ void CAnalSetupForm::Setup(void* parameter) {
   mRequest = static_cast<AnalysisSetupRequest*>(parameter);
   if (!mRequest || !mRequest->settings) return;
   mCopy = *mRequest->settings;
-  if (auto* where = dynamic_cast<CPopup*>(GetPane(M_WHERE))) {
-    const TsvTable& t = kReportSettingsDestinationsTable;
-    for (std::size_t row = 0; row < t.rows; ++row) where->AppendLiteralItem(t.Cell(row, t.Column("text")));
-  }
+  if (auto* where = dynamic_cast<CPopup*>(GetPane(M_WHERE))) AppendReportDestinations(*where);
   if (window) CWindow::SetTitle(window, "Settings for “" + mRequest->name + "”");
 }
 

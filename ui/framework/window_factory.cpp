@@ -40,6 +40,11 @@ std::int16_t WindowTypePrintOptionsID(std::int16_t type) {
 
 void RegisterWindowType(std::int16_t type, WindowMaker maker) { Makers()[type] = maker; }
 
+bool WindowTypeIsHeld(std::int16_t type) {
+  const auto maker = Makers().find(type);
+  return maker != Makers().end() && maker->second;
+}
+
 CBureaucrat* new_by_enum(std::int32_t number) {
   const std::int16_t type = WindowTypeOf(number);
   if (RowOf(type) < 0) {

@@ -5,7 +5,7 @@
 // makers at start-up. new_by_enum only creates: the caller initialises the window or
 // installs the pane as for an object it made itself, and owns it.
 //
-// A number outside the table (below 0, above 48, and 1, 19 and 31) is a broken invariant:
+// A number outside the table (below 0, above 50, and 1, 19 and 31) is a broken invariant:
 // "[FAIL]" naming "new_by_enum", and the program ends. A type of the table whose class
 // the program does not hold yet logs an error and gives null, as running out of memory
 // does. Main thread only.
@@ -25,8 +25,10 @@ std::string WindowTypeClass(std::int16_t type);
 // The print options number of a list pane type (199 for a plain record list); 0 for
 // windows and numbers that fail.
 std::int16_t WindowTypePrintOptionsID(std::int16_t type);
-// Registers the maker of the type's class (replacing one registered before).
+// Registers the maker of the type's class (replacing one registered before; null: none).
 void RegisterWindowType(std::int16_t type, WindowMaker maker);
+// Whether a maker of the type's class is registered.
+bool WindowTypeIsHeld(std::int16_t type);
 // A new object of the type's class, owned by the caller; null when its class is not held.
 CBureaucrat* new_by_enum(std::int32_t number);
 // The same as the class the caller needs (a record window or list pane of its kind): null,

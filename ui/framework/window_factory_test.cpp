@@ -36,12 +36,15 @@ TEST(WindowFactoryTest, NumbersMakeTheirTypes) {
   // the previous overpayments list by number).
   RegisterWindowType(26, nullptr);
   EXPECT_EQ(new_by_enum(26), nullptr);
-  RegisterWindowType(3, nullptr);  // the maker above counts into this test's own counter
+  EXPECT_FALSE(WindowTypeIsHeld(26));
+  EXPECT_TRUE(WindowTypeIsHeld(3));
+  RegisterWindowType(3, nullptr);
+  EXPECT_FALSE(WindowTypeIsHeld(3));  // the maker above counts into this test's own counter
 }
 
 TEST(WindowFactoryTest, NumbersOutsideTheTableFail) {
   SetFatalExitHook(ThrowFatalExit);
-  for (std::int32_t number : {1, 19, 31, 49, -1}) {
+  for (std::int32_t number : {1, 19, 31, 51, -1}) {
     EXPECT_EQ(WindowTypeClass(WindowTypeOf(number)), "") << number;
     EXPECT_THROW(new_by_enum(number), FatalExit) << number;
   }

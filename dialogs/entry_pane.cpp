@@ -1,4 +1,4 @@
-#include "banking/entry_pane.h"
+#include "dialogs/entry_pane.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 // program's composition root makes it.
 #pragma once
 
-#include "banking/prev_overpayment_window.h"
+#include "dialogs/prev_overpayment_window.h"
 #include "ui/framework/window_factory.h"
 
 namespace banking_test {

@@ -1,4 +1,4 @@
-#include "recwin/sticky_note_window.h"
+#include "dialogs/sticky_note_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "controls/press_tracker.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"

@@ -4,7 +4,7 @@
 // window's sidebar choosing the list whose items it shows, its status strip (plus names a
 // new list, the action menu's "Delete List...", the grip moves the sidebar's edge), and
 // deleting: a list with its items, a location only while no stock is held there.
-#include "recwin/validation_list_window.h"
+#include "dialogs/validation_list_window.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +129,7 @@ TEST_F(ValidationListTest, TheStatusStripSitsUnderTheSidebarWithItsButtonsAndGri
   ws.RunUntilIdle();
   ImageSurface* picture = ws.GetWindowImage(frame);  // the list window inside the frame
   ASSERT_NE(picture, nullptr);
-  ExpectGolden(*picture, "validation_lists", "recwin");
+  ExpectGolden(*picture, "validation_lists", "dialogs");
   EXPECT_EQ(strip.height, 23);
   EXPECT_EQ(strip.width, window->navigator->width);
   EXPECT_EQ(window->navigator->vEncl + window->navigator->height, strip.vEncl) << "the navigator ends on the strip";

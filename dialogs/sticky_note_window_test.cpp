@@ -2,14 +2,14 @@
 // ten notes a window holds, each stored note once. On the headless host over the sample: a
 // name's note shown in a job's window offers only Drill, which opens the name's window; a
 // note added to a job waits unsaved and is stored when the job is saved.
-#include "recwin/sticky_note_window.h"
+#include "dialogs/sticky_note_window.h"
 
 #include <gtest/gtest.h>
 
 #include "dialogs/file_list.h"
 #include "recwin/job_window.h"
 #include "recwin/name_window.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "recwin/recwin_test_books.h"
 
 namespace {

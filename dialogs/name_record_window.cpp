@@ -1,4 +1,4 @@
-#include "banking/name_record_window.h"
+#include "dialogs/name_record_window.h"
 
 #include "accounting/record_rewrite.h"
 #include "foundation/dialog_utils.h"

@@ -4,7 +4,7 @@
 // and ledgers that hold the code, and heading only refused for a department with lines;
 // group membership chosen in the chooser windows, codes an open account window shows kept,
 // and the chart's records read-only without Modify Accounts.
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // "Confirm additional information" on the headless host over the sample: each group is shown
 // only when asked for, the window closing up over the others; OK remembers the write-off account of receipts or of payments, and
 // hands back the clearing account (the accounts of the asked currency) with the amount.
-#include "banking/receipt_confirmation.h"
+#include "dialogs/payment_accounts_window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // columns under the total of both; Use Previous Surplus follows the highlight and hands back
 // the chosen record locked; the other answers hand back nothing; a surplus another user
 // holds keeps the window open after its alert.
-#include "banking/prev_overpayment_window.h"
+#include "dialogs/prev_overpayment_window.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "accounting/allocation_posting.h"
-#include "banking/prev_overpayment_test_util.h"
+#include "dialogs/prev_overpayment_test_util.h"
 #include "banking/sample_books_test_util.h"
 #include "dialogs/banking_support.h"
 #include "dialogs/list_selection.h"

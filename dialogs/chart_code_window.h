@@ -12,7 +12,7 @@
 
 #include "records/owned_record.h"
 
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 class CRecList;
 

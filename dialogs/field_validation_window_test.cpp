@@ -2,12 +2,12 @@
 // is given (the list highlighted, or the formula shown), OK is offered only when a rule is
 // complete, and a new list typed line by line is stored (items cleaned, empty lines
 // skipped) under a name no list has yet.
-#include "recwin/field_validation_window.h"
+#include "dialogs/field_validation_window.h"
 
 #include <gtest/gtest.h>
 
 #include "recwin/recwin_test_books.h"
-#include "recwin/validation_list_window.h"
+#include "dialogs/validation_list_window.h"
 #include "ui/framework/field_validation.h"
 
 namespace {

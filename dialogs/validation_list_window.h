@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dialogs/tabbed_file_list.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 constexpr std::int16_t kValidationItemForm = 5992;
 constexpr char kListsListName[] = "Lists";

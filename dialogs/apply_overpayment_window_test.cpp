@@ -3,17 +3,17 @@
 // 819.75 chosen in Prev Overpayment and spread over its oldest invoice is applied without a
 // new receipt; a write-off asks the write-off account in "Confirm additional information",
 // whose groups not asked for are gone. The books stay balanced and diagnose clean.
-#include "banking/apply_overpayment_window.h"
+#include "dialogs/apply_overpayment_window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "accounting/periods.h"
-#include "banking/entry_pane.h"
-#include "banking/prev_overpayment_test_util.h"
-#include "banking/prev_overpayment_window.h"
-#include "banking/receipt_confirmation.h"
+#include "dialogs/entry_pane.h"
+#include "dialogs/prev_overpayment_test_util.h"
+#include "dialogs/prev_overpayment_window.h"
+#include "dialogs/payment_accounts_window.h"
 #include "banking/sample_books_test_util.h"
 #include "dialogs/invoice_allocation.h"
 #include "documents/global.h"
@@ -22,7 +22,7 @@
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "recwin/name_window.h"
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 #include "records/schema_tables.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"

@@ -1,4 +1,4 @@
-#include "recwin/field_validation_window.h"
+#include "dialogs/field_validation_window.h"
 
 #include "accounting/ledger_posting_records.h"
 #include "controls/edit_rules.h"
@@ -10,7 +10,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/validation_list_window.h"
+#include "dialogs/validation_list_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/modal_forms.h"

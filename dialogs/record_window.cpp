@@ -1,4 +1,4 @@
-#include "recwin/record_window.h"
+#include "dialogs/record_window.h"
 
 #include <cstring>
 
@@ -20,8 +20,8 @@
 #include "records/privileges.h"
 #include "records/record.h"
 #include "records/selection.h"
-#include "recwin/field_validation_window.h"
-#include "recwin/sticky_note_window.h"
+#include "dialogs/field_validation_window.h"
+#include "dialogs/sticky_note_window.h"
 #include "storage/schema.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"

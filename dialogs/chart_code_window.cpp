@@ -1,4 +1,4 @@
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 
 #include "accounting/ledger_posting_records.h"
 #include "admin/code_change.h"

@@ -1,14 +1,14 @@
-#include "banking/apply_overpayment_window.h"
+#include "dialogs/apply_overpayment_window.h"
 
 #include <cmath>
 #include <memory>
 #include <utility>
 
 #include "accounting/allocation_records.h"
-#include "banking/entry_pane.h"
-#include "banking/name_record_window.h"
-#include "banking/prev_overpayment_window.h"
-#include "banking/receipt_confirmation.h"
+#include "dialogs/entry_pane.h"
+#include "dialogs/name_record_window.h"
+#include "dialogs/prev_overpayment_window.h"
+#include "dialogs/payment_accounts_window.h"
 #include "dialogs/banking_support.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"

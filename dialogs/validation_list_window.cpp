@@ -1,4 +1,4 @@
-#include "recwin/validation_list_window.h"
+#include "dialogs/validation_list_window.h"
 
 #include <cctype>
 
@@ -17,7 +17,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/chart_code_window.h"
+#include "dialogs/chart_code_window.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/popup_menu.h"
 

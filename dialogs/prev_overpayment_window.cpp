@@ -1,4 +1,4 @@
-#include "banking/prev_overpayment_window.h"
+#include "dialogs/prev_overpayment_window.h"
 
 #include <utility>
 
