@@ -311,10 +311,11 @@ template <class Arguments>
 }
 
 // The same for a plain frame (CHandlerCode::PlainFrame) given one argument for each
-// parameter: its registers cleared whole, its slots the parameters.
+// parameter: its registers cleared as one or two blocks, its slots the parameters.
 [[gnu::always_inline]] inline void MakePlainFrame(const CHandlerCode& code, const ValueArguments& arguments,
                                                   HandlerFrame& frame) {
   ClearWhole(frame.registers);
+  if (code.RegisterCount() > kRegistersClearedWhole) ClearWhole(frame.registers + kRegistersClearedWhole);
   MoveLeadingArguments(code, arguments, static_cast<std::size_t>(arguments.count), frame.slots);
 }
 

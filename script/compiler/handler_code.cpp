@@ -99,7 +99,7 @@ void CHandlerCode::Builder::Build() {
     mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
   mCode.mLeadingParameters = mCode.mParametersLead ? static_cast<std::size_t>(mCode.mParameterCount) : 0;
   mCode.mPlainFrame = mCode.mParametersLead && mCode.mSlotCount == mCode.mParameterCount &&
-                      mCode.mRegisters <= kRegistersClearedWhole;
+                      mCode.mRegisters <= kRegistersClearedInTwo;
   mCode.mNestingRoom = kMaxExpressionNesting - deepest;
   mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
   // Room for at least the registers a frame clears as one or two blocks of fixed size.

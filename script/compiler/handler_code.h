@@ -113,8 +113,9 @@ class CHandlerCode {
   bool ParametersLead() const { return mParametersLead; }
   // The parameters a call moves into the first slots in order: all when they lead, else none.
   std::size_t LeadingParameters() const { return mLeadingParameters; }
-  // The frame is its parameters alone, leading, and registers cleared whole: a call giving
-  // one argument for each parameter makes it without loops (MakePlainFrame).
+  // The frame is its parameters alone, leading, and registers cleared as one or two whole
+  // blocks: a call giving one argument for each parameter makes it without loops
+  // (MakePlainFrame).
   bool PlainFrame() const { return mPlainFrame; }
 
   // Runs the steps from the handler's first (inside the run's error handling, which handles

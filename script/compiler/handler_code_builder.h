@@ -53,7 +53,8 @@ class CHandlerCode::Builder {
   void Fuse(std::int32_t first, std::int32_t end, const std::vector<bool>& dropped);
 
   // The steps of an arithmetic operator or a relation of operands in known places each take
-  // the operation of their operator, whose code has nothing to choose as it runs.
+  // the operation of their operator, and a handler's call of at most three arguments the
+  // call of its count, whose code has nothing to choose as it runs.
   void ChooseOperators();
 
   // An operand the shaped element steps read without asking where it is: a local, or a

@@ -256,7 +256,9 @@ void CHandlerCode::Builder::Fuse(std::int32_t first, std::int32_t end, const std
 
 void CHandlerCode::Builder::ChooseOperators() {
   for (Step& step : mCode.mSteps) {
-    if (step.op >= Op::kBinaryRR && step.op <= Op::kBinaryLS && step.token >= kTokenPlus &&
+    if (step.op == Op::kCall && step.handler && step.token2 >= 0 && step.token2 <= 3)
+      step.op = static_cast<Op>(static_cast<int>(Op::kCallHandler0) + step.token2);
+    else if (step.op >= Op::kBinaryRR && step.op <= Op::kBinaryLS && step.token >= kTokenPlus &&
         step.token <= kTokenDivide)
       step.op = static_cast<Op>(static_cast<int>(Op::kBinaryRRPlus) +
                                 (static_cast<int>(step.op) - static_cast<int>(Op::kBinaryRR)) * 4 +

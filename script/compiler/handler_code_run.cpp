@@ -54,9 +54,11 @@ struct CHandlerCode::Activation {
         registers(frame.registers), result(into), elevated(handler && handler->mElevated),
         mayNest(state.base > code.mNestingRoom) {}
 
-  // The call step s of the caller (its arguments in registers) entering its handler to run
-  // in the loop: the callee; null when the call goes the ordinary way (CallStep).
-  static Activation* Enter(Activation* caller, const Step& s, ScriptValue* registers);
+  // The call step at of the caller (arity arguments in registers, -1: the step's count)
+  // entering its handler to run in the loop: the callee, at set to the step it starts on;
+  // null when the call goes the ordinary way (CallStep), at unchanged.
+  template <int arity>
+  static Activation* Enter(Activation* caller, const Step*& at, ScriptValue* registers);
   // The callee's end (failure: the error that ended it, reported at its level as its own
   // run reports it), and the caller going on past its call step: the step it goes on at in
   // next (none: its record's step, which the loop starts on again).
@@ -136,16 +138,25 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   return true;
 }
 
+// A handler's call of count arguments that the loop does not enter, as kCall makes it (out
+// of line: the calls of a count's own step that get here are the few the loop declines).
+[[gnu::noinline]] void CallHandlerGenerally(RunState& state, const Step& s, std::size_t count, HandlerCallSite& site) {
+  CallStep(state, s, count, site);
+}
+
 }  // namespace
 
-[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Enter(Activation* caller, const Step& s, ScriptValue* registers) {
+template <int arity>
+[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Enter(Activation* caller, const Step*& at, ScriptValue* registers) {
+  const Step& s = *at;
   RunState& state = caller->state;
   CCompiler* const compiler = state.compiler;
   // (A deactivated script's call, and one past the stack limit, which the callee's run
   // refuses or fails as it starts, go the ordinary way.)
   if (gNoSideEffects || compiler->mError == kErrUserBreak || compiler->mDeactivated) return nullptr;
   ScriptValue* const arguments = registers + s.other;
-  const auto count = static_cast<std::int32_t>(s.token2);
+  // (A count known here makes the moves and tests below of that many, without a loop.)
+  const auto count = arity >= 0 ? std::int32_t{arity} : static_cast<std::int32_t>(s.token2);
   if (AnyList(arguments, count)) return nullptr;
   // What CallHandlerAtSite and CallHandler would find before they run the code: the site
   // still reaching its handler from this table (the rest tested once a generation); a
@@ -175,7 +186,16 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
     for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
   // The run's start (StartNestedRun, its refusals tested above).
   if (gErrorReported) gErrorReported = false;  // (most calls find it so: no store)
-  compiler->mPc = handler->mFirstInstruction;
+  // The callee's first instruction's poll made here where it passes (as the step makes it),
+  // the callee started past it; else the step polls.
+  const Step* const first = callee->steps;
+  if (first->op == Op::kStep && PollPasses(callee->state, *first, callee->mayNest)) {
+    PassPoll(compiler, *first, callee->elevated);
+    at = first + 1;
+  } else {
+    compiler->mPc = handler->mFirstInstruction;
+    at = first;
+  }
   return callee;
 }
 
@@ -336,11 +356,24 @@ op_kNegate: NegateValue(compiler, &registers[step->target]); BV_NEXT();
 op_kRange: Range(compiler, *step, registers); BV_NEXT();
 op_kCall:
   // A handler of the same script whose code runs here: the loop goes on in the callee.
-  if (Activation* next = step->handler ? Activation::Enter(a, *step, registers) : nullptr) {
-    a = next, BV_SWITCH(), step = steps; BV_GO();
+  if (Activation* next = step->handler ? Activation::Enter<-1>(a, step, registers) : nullptr) {
+    a = next, BV_SWITCH(); BV_GO();
   }
   CallStep(*state, *step, static_cast<std::size_t>(step->token2), state->code.mSites[static_cast<std::size_t>(step->token)]);
   BV_NEXT();
+#define BV_CALL_HANDLER(arity)                                           \
+  op_kCallHandler##arity:                                                \
+  if (Activation* next = Activation::Enter<arity>(a, step, registers)) { \
+    a = next, BV_SWITCH();                                               \
+    BV_GO();                                                             \
+  }                                                                      \
+  CallHandlerGenerally(*state, *step, arity, state->code.mSites[static_cast<std::size_t>(step->token)]); \
+  BV_NEXT();
+  BV_CALL_HANDLER(0)
+  BV_CALL_HANDLER(1)
+  BV_CALL_HANDLER(2)
+  BV_CALL_HANDLER(3)
+#undef BV_CALL_HANDLER
 op_kInlinedCall: step = InlinedCall(*state, *step, registers, steps); BV_GO();
 op_kModByLiteral: step = ModByLiteral(*state, *step, registers, steps); BV_GO();
 op_kCompareTextIn: step = CompareTextIn(*state, *step, registers, steps); BV_GO();

@@ -197,6 +197,9 @@ enum class CHandlerCode::Op : std::uint8_t {
   kArgumentsIn,      // before the reads of a handler call's two arguments, a and b (locals,
                      // number literals): where both hold numbers, into the registers from
                      // other, on at the call (jump)
+  // kCall of a script handler with 0, 1, 2 or 3 arguments, chosen when the code is built:
+  // the same call, its moves and tests written out for that count.
+  kCallHandler0, kCallHandler1, kCallHandler2, kCallHandler3,
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
@@ -220,7 +223,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCopyElementIn) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
-  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords) X(kReturnIn) X(kArgumentsIn)
+  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords) X(kReturnIn) X(kArgumentsIn) \
+  X(kCallHandler0) X(kCallHandler1) X(kCallHandler2) X(kCallHandler3)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

@@ -1099,6 +1099,20 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "on k(a, b)\n SwizzleHandler(\"g\", \"k\")\n SwizzleHandler(\"old\", \"g\")\n return a * b\nend\n"
        "on main\n let s = 1\n foreach i in (1, 4)\n  let s = g(s, i)\n endfor\n return s\nend\n",
        "28"},
+      // Calls of no to three arguments, each to callees of fewer, as many and more
+      // parameters, with locals of their own, and failing with a text in a parameter, at
+      // every turn of a loop: each count's call makes the frame every callee asks for.
+      {"on p0\n return \"z\"\nend\non p1(a)\n return a\nend\non p2(a, b)\n return a + \"-\" + b\nend\n"
+       "on p3(a, b, c)\n let d = c\n return a + \"/\" + b + d\nend\non bad(a, b, c)\n return c[a]\nend\n"
+       "on main\n let s = \"\"\n foreach i in (1, 2)\n  let t = Upper(\"t\")\n"
+       "  let s += p0() + p0(i) + p1() + p1(i) + p1(t, i) + p2(i) + p2(i, t) + p2(i, t, 3)\n"
+       "  let e = bad(i, t, t)\n  let e = bad(i)\n"
+       "  let s += p3(i) + p3(t, i) + p3(i, i, t) + p1(i, i, i) + \";\"\n endfor\n"
+       " return s\nend\n",
+       "zz" "00000000000000000000" "1" "T" "1-" "00000000000000000000" "1-T" "1-T"
+       "1/" "00000000000000000000" "00000000000000000000" "T/1" "00000000000000000000" "1/1T" "1;"
+       "zz" "00000000000000000000" "2" "T" "2-" "00000000000000000000" "2-T" "2-T"
+       "2/" "00000000000000000000" "00000000000000000000" "T/2" "00000000000000000000" "2/2T" "2;"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
