@@ -168,6 +168,9 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
   // thread the switch names, beside the work or in it).
   static bool RunKilled(const Moment& moment, bool beside) {
     ScopedVariable syncs("BV_JOURNAL_SYNCS_BESIDE", beside ? "1" : "0");
+    // The switch tested is pinned: the master switch of the general paths would move the syncs
+    // beside the work back into it (that path is the case with the switch off).
+    ScopedVariable general("BV_GENERAL_PATHS", "0");
     const std::string answer = sFolder + "/answer.txt";
     std::vector<std::string> arguments = {ProgramPath(), "-q", "-e", Open(Document()), "-e",
                                           "import filename=\"Transaction\" file=\"" + sFolder +
