@@ -72,7 +72,8 @@ class CWindow : public CView {
 
   // A plain MDI child ("QDRXMDIChild", "A Window", 500 x 300) for director.
   static void InitPlain(CWindow* window, CDirector* director);
-  // Brings the window to the front and activates it.
+  // Brings the window to the front, shown, and activates it; a window coming up from hidden
+  // activates its controls once it is up (gActivating meanwhile).
   static void Select(CWindow* window);
   // Grows a client rectangle into the window's outer rectangle (its styles, no menu).
   void AdjustOuterRect(Rect& r) const;
