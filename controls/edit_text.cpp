@@ -452,9 +452,13 @@ bool CXEditText::FinishEditing() {
   }
   Reformat();
   if (!RangeCheck()) return stay();
-  gLastValidation = true;
-  Notify(kLeaveFieldBits);
-  if (!gLastValidation) return stay();
+  bool left = true;
+  {
+    const StFieldLeave leave;
+    Notify(kLeaveFieldBits);
+    left = leave.Passed();
+  }
+  if (!left) return stay();
   editFlags &= ~kEditModified;
   LeaveEditing();
   mFinishing = false;
