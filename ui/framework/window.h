@@ -122,9 +122,9 @@ extern double gInterfaceZoom;
 double UIScaleFactor();
 // Rounded up, as sizes of controls are scaled.
 std::int32_t ScaledUp(double pixels);
-// The line height of owner-drawn list and combo box lines before scaling (popups set it
-// before they make their combo box).
-extern std::int16_t gOwnerDrawnLineHeight;
+// The line height, before scaling, that a window gives the owner-drawn list and combo box
+// lines made in it; a control that wants other lines sets its own (CB_SETITEMHEIGHT).
+constexpr std::int16_t kOwnerDrawnLineHeight = 16;
 
 // Whether the window paints placeholders for its slow panes now: an alert is open, or a
 // modal loop lets only another window paint.
