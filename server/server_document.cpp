@@ -137,7 +137,7 @@ void InstallServerClient() {
   SetGeneralDataServer(&sGeneralData);
   SetServerRequestRoutine(&SendDocumentRequest);
   SetServerAnswersRoutine(&ServerDocumentAnswers);
-  gServerVersionAtLeast = &ServerVersionAtLeast;
+  InstallServerVersionTest(&ServerVersionAtLeast);
   InstallClientSelections();
 }
 
