@@ -141,9 +141,9 @@ void InstallServerClient() {
   InstallClientSelections();
 }
 
-void OpenServerDocument(const std::string& link) {
+void OpenServerDocument(const std::string& link, const GivenLogIn& given) {
   try {
-    ConnectToServer(link.c_str(), false);
+    ConnectToServer(link.c_str(), false, given);
     SetServerDocumentName(ServerDocumentName(gServerClient.current.document));
     InstallDocumentServices();
     SetLoginStatusRoutine(&ServerLoginStatus);
