@@ -270,7 +270,7 @@ std::vector<RepairEntry> CDiagnosticsWindow::RepairEntries() {
       entries.push_back({"Transmogrify Product Codes", [] { CDiagnostic::RecodeProducts(); }});
       entries.push_back({"Transmogrify Job Codes", [] { CDiagnostic::RecodeJobs(); }});
     }
-    if (Held(kKeyControl)) entries.push_back({"Install Debug menu", [] { DebugMode = kDebugModeOn; }});
+    if (Held(kKeyControl)) entries.push_back({"Install Debug menu", [] { EnterDebugMode(); }});
   }
   if (deltaSystemTypeFound) {
     entries.push_back({"Clear delta system types", [this] {

@@ -127,11 +127,7 @@ class StUploadScope {
     PStrCopyMax(gUserInitials, mInitials, sizeof mInitials);
   }
   ~StUploadScope() {
-    CloseServerClientConnection();
-    gServerClient.documentOpen = false;
-    gServerClient.cloud = false;
-    WipeSecret(gServerClient.cloudFolderPassword);
-    UpdateServerClientMode();
+    EndConnectOnlyLogIn();
     PStrCopyMax(mName, gUserName, sizeof gUserName);
     PStrCopyMax(mInitials, gUserInitials, sizeof gUserInitials);
     if (!mArchive.empty()) {

@@ -18,15 +18,17 @@
 #include <cctype>
 
 void COpenDocumentChore::Perform() {
-  OpenDocumentCommand(mPath);
+  OpenDocumentCommand(mFile.path, mFile.objectToSelect);
   // A file that is not a document (a report, a layout) may leave the program without one.
   if (!AnyDocumentOpen()) ShowWelcomeWindow();
 }
 
 bool COpenDocumentChore::IsReady() { return !gApplication || gApplication->eventDepth < 2; }
 
-void PostOpenDocumentChore(const std::string& path) {
-  if (gApplication) gApplication->PostChore(new COpenDocumentChore(path));
+void PostOpenDocumentChore(const std::string& path) { PostOpenFileChore(FileToOpen{path}); }
+
+void PostOpenFileChore(const FileToOpen& file) {
+  if (gApplication) gApplication->PostChore(new COpenDocumentChore(file));
 }
 
 namespace {

@@ -10,22 +10,26 @@
 #include <vector>
 
 #include "ui/framework/application.h"
+#include "ui/framework/file_dialogs.h"
 
 // Opens a file on a round of the main loop, never inside a modal window (it waits until
-// the event nesting depth is below 2). Any thread may post one.
+// the event nesting depth is below 2), a form layout's designer selecting the object the
+// file names. Any thread may post one.
 class COpenDocumentChore : public CChore {
  public:
-  explicit COpenDocumentChore(std::string path) : mPath(std::move(path)) {}
+  explicit COpenDocumentChore(FileToOpen file) : mFile(std::move(file)) {}
   void Perform() override;
   bool IsReady() override;
   bool AllowsMenuUpdate() override { return false; }
 
  private:
-  std::string mPath;
+  FileToOpen mFile;
 };
 
 // Posts a COpenDocumentChore for the path to the application's chore queue (any thread).
 void PostOpenDocumentChore(const std::string& path);
+// The same for a file the open file queue hands on (installed as that queue).
+void PostOpenFileChore(const FileToOpen& file);
 
 // An alert shown on a later round of the main loop. Only the newest alert chore posted
 // shows: an older one still queued is dropped unseen. It waits while the progress window

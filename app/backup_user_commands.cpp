@@ -203,15 +203,7 @@ bool SwitchServerUser() {
             kDefaultButtons, nullptr, nullptr, 0);
     return false;
   }
-  SetCurrentPrivileges(request.GetResponseHexString("privileges"));
-  gServerClient.userName = CutUTF8(request.GetResponseHexString("user"), 255);
-  gServerClient.initials = CutUTF8(request.GetResponseHexString("initials"), 255);
-  StringToPStr(gServerClient.userName, gUserName);
-  StringToPStr(gServerClient.initials, gUserInitials);
-  gServerClient.sessionReadOnly = request.GetResponseLong("read_only") != 0;
-  gServerClient.securityLevel = static_cast<std::int16_t>(request.GetResponseLong("securitylevel"));
-  SetCurrentSecurityLevel(gServerClient.securityLevel);
-  UpdateServerClientMode();
+  TakeSwitchedUser(request);
   // Every table may show differently to the new user.
   Str255 everyTable;
   StringToPStr(std::string(31, '1'), everyTable);

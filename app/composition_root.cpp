@@ -516,7 +516,7 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   // in the Select window.
   InstallSelectRecordWindow();
   // The Form Group window's Open buttons open a layout or group as File > Open does.
-  SetFormOpenRoutine(&OpenDocumentCommand);
+  SetFormOpenRoutine([](const std::string& path) { return OpenDocumentCommand(path); });
   // A layout the print windows show without a preview picture gets its thumbnail printed.
   SetLayoutPreviewMakerRoutine(&MakeLayoutThumbnail);
   // The script built-in DoForm prints through the report writer's form operation.
@@ -567,7 +567,7 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // (never in a run without windows).
   InstallFileDialogs();
   // Several files chosen in one open dialog are opened one after another by the main loop.
-  SetOpenFileQueue(&PostOpenDocumentChore);
+  SetOpenFileQueue(&PostOpenFileChore);
   // The GST report chosen from the Reports menu asks for its settings first.
   SetGSTReportSettingsAsker(&AskGSTReportSettings);
   // ...and, once the return of the current cycle has printed, whether to finalise it.

@@ -244,7 +244,7 @@ static bool OpenOlderDocument(const std::string& path, FourCharCode type) {
   return !converted.empty() && OpenDocumentCommand(converted);
 }
 
-bool OpenDocumentCommand(const std::string& given) {
+bool OpenDocumentCommand(const std::string& given, std::int16_t objectToSelect) {
   std::string path = given;
   // A product link (a server document, an auth link for the scripts), or a server entry of
   // the recent documents.
@@ -269,7 +269,7 @@ bool OpenDocumentCommand(const std::string& given) {
   // A Form Group opens in the Form Group window, any other form layout in the forms designer.
   if (gWindowSystem && !HeadlessFlag && IsFormLayoutType(type) && IsFormGroupFile(path))
     return OpenFormGroupWindow(type, path) != nullptr;
-  if (IsFormLayoutType(type) && gWindowSystem && !HeadlessFlag) return OpenFormDocument(path) != nullptr;
+  if (IsFormLayoutType(type) && gWindowSystem && !HeadlessFlag) return OpenFormDocument(path, objectToSelect) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (IsOlderDocumentType(type)) return OpenOlderDocument(path, type);

@@ -40,7 +40,8 @@ bool NewDocumentCommand(const std::string& path = {});
 // document ('BVD8') opens in place of the open one (the same document: nothing happens);
 // a bank statement (qif, ofx, qfx, qbo) opens in the Statement Coding window of the open
 // document; any other file is refused with alert 26. Empty path: asks with the Open dialog.
-bool OpenDocumentCommand(const std::string& path = {});
+// A form layout opens in its designer with objectToSelect (its number, 0: none) selected.
+bool OpenDocumentCommand(const std::string& path = {}, std::int16_t objectToSelect = 0);
 // The last steps of every windowed open: the document's scripts are loaded and asked
 // whether the user who logged in may stay (a refusal closes the document again: false); a
 // server document's ended period opens by itself; the Navigator comes to the front and

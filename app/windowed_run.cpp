@@ -112,7 +112,6 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
 }
 
 void ApplyLaunchOptions(const LaunchOptions& options) {
-  gServerClient.noManualConnection = options.noManualConnect;
-  gServerClient.fetchPlugins = options.fetchServerPlugins;
+  SetServerStartOptions(options.noManualConnect, options.fetchServerPlugins);
   if (!options.logFileName.empty()) SetLogNameOption(options.logFileName.c_str());
 }

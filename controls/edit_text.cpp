@@ -19,6 +19,7 @@
 #include "platform/window/window_system.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/bureaucrat.h"
 #include "ui/framework/date_picker.h"
 #include "ui/framework/edit_commands.h"
 #include "ui/framework/form.h"
@@ -321,7 +322,7 @@ bool CXEditText::ActivateField() {
     if (gGopher == old) return false;
   }
   if (!IsAvailable()) {
-    gGopher = supervisor;
+    SetTarget(supervisor);
     return false;
   }
   EnterEditing();
@@ -391,7 +392,7 @@ void CXEditText::EnterEditing() {
   changedSinceEntry = false;
   mActive = true;
   sActiveText = this;
-  gGopher = this;
+  SetTarget(this);
   if (NativeWindow() && gWindowSystem->GetFocus() != hwnd) gWindowSystem->SetFocus(hwnd);
 }
 
@@ -401,7 +402,7 @@ void CXEditText::LeaveEditing() {
   if (CompleterOf(this)) DisposeAutoComplete();
   if (sActiveText == this) {
     sActiveText = nullptr;
-    if (gGopher == this) gGopher = supervisor;
+    if (gGopher == this) SetTarget(supervisor);
   }
   Refresh();
 }
@@ -413,20 +414,11 @@ void CXEditText::BecomeTarget() {
     return;
   }
   if (NativeWindow() && gWindowSystem->GetFocus() != hwnd) gWindowSystem->SetFocus(hwnd);
-  if (gGopher == this) return;
-  if (CBureaucrat* old = gGopher; old && old != this) {
-    old->ResignTarget();
-    if (gGopher == old) return;
-  }
-  gGopher = this;
+  CBureaucrat::BecomeTarget();
 }
 
 void CXEditText::ResignTarget() {
-  if (sActiveText != this) {
-    gGopher = supervisor;
-    return;
-  }
-  if (FinishEditing()) gGopher = supervisor;
+  if (sActiveText != this || FinishEditing()) CBureaucrat::ResignTarget();
 }
 
 bool CXEditText::FinishEditing() {
@@ -460,9 +452,13 @@ bool CXEditText::FinishEditing() {
   }
   Reformat();
   if (!RangeCheck()) return stay();
-  gLastValidation = true;
-  Notify(kLeaveFieldBits);
-  if (!gLastValidation) return stay();
+  bool left = true;
+  {
+    const StFieldLeave leave;
+    Notify(kLeaveFieldBits);
+    left = leave.Passed();
+  }
+  if (!left) return stay();
   editFlags &= ~kEditModified;
   LeaveEditing();
   mFinishing = false;

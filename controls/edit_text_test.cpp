@@ -15,6 +15,7 @@
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/date_picker.h"
+#include "ui/framework/bureaucrat.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -48,6 +49,10 @@ class CNoticeForm : public CForm {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override {
     if (command > 0 && (static_cast<std::uint32_t>(command) & 0x70000000u)) notices.push_back(static_cast<std::uint32_t>(command));
     CForm::DoCommand(command, a, b);
+  }
+  // The note's text "bad" is refused on leaving.
+  bool ValidateField(std::int16_t item) override {
+    return !(item == kNote && GetTextString(kNote) == "bad") && CForm::ValidateField(item);
   }
   std::vector<std::uint32_t> notices;
 };
@@ -262,6 +267,20 @@ TEST_F(EditTextTest, AFieldThatKeepsTheUserStopsTheButtons) {
   host.Click(ws.ClientToScreen(ok, {r.Width() / 2, r.Height() / 2}));
   ws.RunUntilIdle();
   EXPECT_FALSE(ws.IsWindow(window)) << "a valid field lets OK close the form";
+}
+
+// The form's answer to a field leaving decides: a value it refuses keeps the field with
+// the keys, one it takes lets the field go.
+TEST_F(EditTextTest, AValueItsFormRefusesKeepsTheFieldAndOneItTakesLetsItGo) {
+  CXEditText* note = Enter(kNote);
+  note->SetText("bad");
+  EXPECT_FALSE(note->FinishEditing());
+  EXPECT_EQ(CXEditText::ActiveText(), note);
+  EXPECT_EQ(gGopher, note);
+  note->SetText("good");
+  EXPECT_TRUE(note->FinishEditing());
+  EXPECT_NE(CXEditText::ActiveText(), note);
+  EXPECT_NE(gGopher, note);
 }
 
 // The date field and its calendar, as the "datePickerMode" preference says: 1 opens it on

@@ -92,8 +92,9 @@ void CPopup::InitFromItem(CView* enclosure, CForm& form, FormItemSpec& item, std
   if (item.fontSize > 11) item.bounds.bottom = item.bounds.top + static_cast<std::int32_t>(22 * UIScaleFactor());
   Str255 list;
   StringToPStr(item.text, list);
-  gOwnerDrawnLineHeight = PStrMatchC(list, "Preview;Printer;@") == 0 ? 20 : 16;
-  icons = gOwnerDrawnLineHeight == 20;
+  // The output destinations' lines carry icons and are taller.
+  icons = PStrMatchC(list, "Preview;Printer;@") == 0;
+  const std::int16_t lineHeight = icons ? 20 : kOwnerDrawnLineHeight;
   const std::int16_t e = labelOffset;
   labelAdjust = static_cast<std::int16_t>(e >= 1 && e <= 29 ? 4 : e < 1 ? Up(-4) : 0);
   labelOffset = static_cast<std::int16_t>(e + labelAdjust);
@@ -116,8 +117,10 @@ void CPopup::InitFromItem(CView* enclosure, CForm& form, FormItemSpec& item, std
   } else {
     AppendItems(item.text);
   }
-  if (const Hwnd combo = NativeWindow())
+  if (const Hwnd combo = NativeWindow()) {
+    gWindowSystem->SendMessage(combo, CB_SETITEMHEIGHT, 0, Up(lineHeight));
     gWindowSystem->SendMessage(combo, CB_SETITEMHEIGHT, static_cast<WParam>(-1), Up(fontSize >= 12 ? 17 : 15));
+  }
   SizeDropDown();
   SetValue(1);
   InvalidateRect(frame);

@@ -15,6 +15,7 @@
 #include "records/name.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/window.h"
 
 namespace {
 
@@ -148,6 +149,21 @@ TEST_F(PopupTest, TheOpenListShowsAtMostFifteenLines) {
     int shown = 0;
     WhileOpen([&](Hwnd list) { shown = ws.GetClientRect(list).Height() / 16; });
     EXPECT_EQ(shown, std::min(count, 15)) << count;
+    form->Dispose();
+  }
+}
+
+// The output destinations' popup has taller lines for its icons; any other popup keeps the
+// usual height, one made after a destinations popup too.
+TEST_F(PopupTest, OnlyTheDestinationsPopupHasTallerLines) {
+  const struct {
+    const char* lines;
+    std::int32_t height;
+  } cases[] = {{"Cash;Cheque", 16}, {"Preview;Printer;Disk", 20}, {"Cash;Cheque", 16}};
+  for (const auto& c : cases) {
+    CPopup* popup = Open(c.lines);
+    EXPECT_EQ(ws.SendMessage(popup->hwnd, CB_GETITEMHEIGHT, 0, 0), ScaledUp(c.height)) << c.lines;
+    EXPECT_EQ(popup->icons, c.height == 20) << c.lines;
     form->Dispose();
   }
 }

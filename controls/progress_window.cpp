@@ -129,10 +129,7 @@ void ProgressWindowDisplay::Show() {
   auto* xwindow = window->Window();
   // Blocks the other windows as a modal window does, only now that the window shows.
   modal = EnterModalState(window);
-  gActivating = true;
-  gDesktop->SelectWindow(xwindow);
-  xwindow->shown = true;
-  gActivating = false;
+  CWindow::Select(xwindow);
   xwindow->ActivateContents();
   gWindowSystem->UpdateWindow(xwindow->hwnd);
   window->BecomeTarget();

@@ -17,6 +17,7 @@
 #include "records/schema_tables.h"
 #include "storage/schema.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/bureaucrat.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/key_characters.h"
@@ -280,7 +281,7 @@ void CEditList::NextCell() {
     if (from.row == rowCount - 1) {
       // Past the last cell: the window's first item takes the focus when one can.
       if (form) {
-        gGopher = form;
+        SetTarget(form);
         form->SelectFirstItem();
         if (gGopher != form && gGopher != this) return;
       }
@@ -304,7 +305,7 @@ void CEditList::PreviousCell() {
       }
     if (from.row == 0) {
       if (form) {
-        gGopher = form;
+        SetTarget(form);
         form->SelectLastItem();
         if (gGopher != form && gGopher != this) return;
       }

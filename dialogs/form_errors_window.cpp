@@ -5,7 +5,6 @@
 
 #include "dialogs/rollback_window.h"
 #include "foundation/param_text.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_helpers.h"
 #include "platform/window/window_system.h"
@@ -16,11 +15,7 @@
 #include "ui/framework/view.h"
 #include "ui/framework/window.h"
 
-std::int16_t gFormObjectToSelect = 0;
-
 namespace {
-
-const ProcessStateReset kReset([] { gFormObjectToSelect = 0; });
 
 // Brings a window forward on a later round of the main loop, when it still exists.
 class CActivateFormChore : public CChore {
@@ -84,20 +79,21 @@ void CFormErrors::ItemHit(std::int16_t item) {
 void CFormErrors::After() {
   const std::int32_t row = mList ? mList->LastHighlighted() : 0;
   if (row > 0 && HasTarget()) {
-    gFormObjectToSelect = ErrorObjectNumber(mList->rows[std::size_t(row - 1)]);
+    mRequest->objectToSelect = ErrorObjectNumber(mList->rows[std::size_t(row - 1)]);
     if (!mRequest->file.empty())
-      QueueFileToOpen(mRequest->file);
+      QueueFileToOpen(FileToOpen{mRequest->file, mRequest->objectToSelect});
     else if (gApplication)
       gApplication->PostChore(new CActivateFormChore(mRequest->designer->hwnd));
   }
   CForm::After();
 }
 
-void ShowFormErrors(FormErrorsRequest request) {
-  if (request.errors.empty()) return;
+std::int16_t ShowFormErrors(FormErrorsRequest request) {
+  if (request.errors.empty()) return 0;
   // The window's message names the form as ^0.
   Str255 name;
   StringToPStr(request.name, name);
   ParamText(name, nullptr, nullptr, nullptr);
   RunModalForm(new CFormErrors, kFormErrorsForm, &request, nullptr);
+  return request.objectToSelect;
 }

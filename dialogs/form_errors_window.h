@@ -1,8 +1,8 @@
 // CFormErrors: the "Errors" window (FORM 29187 "F_FORMERRORS") listing the errors found
 // while a form layout (or a custom report) was evaluated, one row each, "Object n, " and
 // the message. Open Form (or a double click on a row) goes to the object of the chosen
-// row: its number becomes the object the forms designer selects when it next becomes
-// active, and the layout file is opened (or the designer window brought forward). Opened
+// row: the layout file is queued to open with that object to select (or the designer
+// window brought forward), and the number is the window's answer to its caller. Opened
 // after printing a layout with errors, and by the designer over its own layout. Modal,
 // main thread.
 #pragma once
@@ -18,10 +18,6 @@ class CWindow;
 
 constexpr std::int16_t kFormErrorsForm = 29187;
 
-// The object of a layout that the forms designer selects when it next activates (0:
-// none); the designer clears it once read.
-extern std::int16_t gFormObjectToSelect;
-
 // What the window lists and where Open Form goes: the layout file to open, or the designer
 // window to bring forward, or neither (the button hidden).
 struct FormErrorsRequest {
@@ -29,6 +25,7 @@ struct FormErrorsRequest {
   std::string name;              // the form or report, shown in the message
   std::string file;              // the layout file, empty for none
   CWindow* designer = nullptr;   // not owned
+  std::int16_t objectToSelect = 0;  // out: the object Open Form went to (0: none)
 };
 
 // The object number of an error row ("Object 7, ..." gives 7); 0 when the row does not
@@ -53,5 +50,6 @@ class CFormErrors : public CForm {
   CSessionList* mList = nullptr;
 };
 
-// Runs the window on the request (nothing when it lists no error).
-void ShowFormErrors(FormErrorsRequest request);
+// Runs the window on the request (nothing when it lists no error); the object Open Form
+// went to, 0 for none.
+std::int16_t ShowFormErrors(FormErrorsRequest request);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "controls/form_items.h"
 #include "dialogs/rollback_window.h"
@@ -37,7 +39,9 @@ TEST(FormErrorRowsTest, TheObjectNumberLeadsTheRow) {
   for (const auto& c : cases) EXPECT_EQ(ErrorObjectNumber(c.row), c.object) << c.row;
 }
 
-std::vector<std::string> sOpened;
+// The files queued to open, each with the object to select.
+std::vector<std::pair<std::string, std::int16_t>> sOpened;
+using Opened = std::vector<std::pair<std::string, std::int16_t>>;
 
 class FormErrorsWindowTest : public FrameworkTest {
  protected:
@@ -45,17 +49,20 @@ class FormErrorsWindowTest : public FrameworkTest {
     FrameworkTest::SetUp();
     InstallFormItems();
     sOpened.clear();
-    SetOpenFileQueue([](const std::string& path) { sOpened.push_back(path); });
+    SetOpenFileQueue([](const FileToOpen& file) { sOpened.emplace_back(file.path, file.objectToSelect); });
   }
   void TearDown() override {
     SetOpenFileQueue(nullptr);
     FrameworkTest::TearDown();
   }
-  void Show(const FormErrorsRequest& request, const std::function<void(CFormErrors&)>& act, int key) {
+  // The window's answer: the object Open Form went to.
+  std::int16_t Show(const FormErrorsRequest& request, const std::function<void(CFormErrors&)>& act, int key) {
+    std::int16_t answer = -1;
     RunAnswering<CFormErrors>(act, key, [&] {
-      ShowFormErrors(request);
+      answer = ShowFormErrors(request);
       return true;
     });
+    return answer;
   }
   // A click on a row of the list (0-based); clicks: 2 for a double click.
   static void ClickRow(CFormErrors& form, std::int32_t row, std::int16_t clicks = 1) {
@@ -93,7 +100,7 @@ TEST_F(FormErrorsWindowTest, OpenFormGoesToTheObjectOfTheChosenRow) {
   request.errors.push_back("Object 9, Another error");
   request.name = "Broken";
   request.file = "/forms/Broken.rept";
-  Show(
+  const std::int16_t answer = Show(
       request,
       [&](CFormErrors& form) {
         ASSERT_NE(form.List(), nullptr);
@@ -111,14 +118,14 @@ TEST_F(FormErrorsWindowTest, OpenFormGoesToTheObjectOfTheChosenRow) {
         ClickRow(form, std::int32_t(request.errors.size()) - 1, 2);  // a double click opens
       },
       VK_ESCAPE);
-  EXPECT_EQ(gFormObjectToSelect, 9);
-  EXPECT_EQ(sOpened, std::vector<std::string>{"/forms/Broken.rept"});
+  EXPECT_EQ(answer, 9);
+  EXPECT_EQ(sOpened, (Opened{{"/forms/Broken.rept", 9}}));
 
   ws.RunUntilIdle();  // the answering key, which found no window
 
   // The printer's own row leads to the field (the second object of the layout).
   bool shown = false;
-  Show(
+  const std::int16_t second = Show(
       request,
       [&](CFormErrors& form) {
         shown = true;
@@ -129,23 +136,25 @@ TEST_F(FormErrorsWindowTest, OpenFormGoesToTheObjectOfTheChosenRow) {
       },
       VK_ESCAPE);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(gFormObjectToSelect, 2) << request.errors.front();
+  EXPECT_EQ(second, 2) << request.errors.front();
+  EXPECT_EQ(sOpened.back(), (std::pair<std::string, std::int16_t>{"/forms/Broken.rept", 2}));
 }
 
 TEST_F(FormErrorsWindowTest, WithoutAFileTheButtonShowsTheDesignerOrIsHidden) {
   FormErrorsRequest request;
   request.errors = {"Object 1, Unknown identifier"};
   request.name = "Sales report";
-  Show(
-      request, [&](CFormErrors& form) { EXPECT_FALSE(form.GetPane(Item::B_EDIT)->IsVisible()); }, VK_ESCAPE);
-  EXPECT_EQ(gFormObjectToSelect, 0) << "a report's errors lead nowhere";
+  EXPECT_EQ(Show(
+                request, [&](CFormErrors& form) { EXPECT_FALSE(form.GetPane(Item::B_EDIT)->IsVisible()); }, VK_ESCAPE),
+            0)
+      << "a report's errors lead nowhere";
   EXPECT_TRUE(sOpened.empty());
 
   // A designer window: "Show" goes to the object and brings the window forward later (a
   // window that has gone by then is left alone).
   CWindow designer;
   request.designer = &designer;
-  Show(
+  const std::int16_t shownObject = Show(
       request,
       [&](CFormErrors& form) {
         EXPECT_TRUE(form.GetPane(Item::B_EDIT)->IsVisible());
@@ -153,7 +162,7 @@ TEST_F(FormErrorsWindowTest, WithoutAFileTheButtonShowsTheDesignerOrIsHidden) {
         ClickRow(form, 0, 2);
       },
       VK_ESCAPE);
-  EXPECT_EQ(gFormObjectToSelect, 1);
+  EXPECT_EQ(shownObject, 1);
   EXPECT_TRUE(sOpened.empty());
   ws.RunUntilIdle();
   application.RunChores();

@@ -142,11 +142,7 @@ void CFormScriptWindows::StopBusyCursor() { ::StopBusyCursor(); }
 
 void CFormScriptWindows::BringToFront(CForm& window) {
   if (!gDesktop || !window.window) return;
-  const bool hidden = !window.window->shown;
-  if (hidden) gActivating = true;
-  gDesktop->SelectWindow(window.window);
-  window.window->shown = true;
-  gActivating = false;
+  CWindow::Select(window.window);
 }
 
 std::string CFormScriptWindows::Identifier(CForm& window) { return window.GetFormNameString(); }

@@ -261,7 +261,7 @@ TEST_F(LayoutFormWindowTest, OneFormAPageMayBeScaledAndItsFileKeepsItsItems) {
   // "Edit this form in the Forms Designer": OK with the page kept, and the file opened.
   static std::vector<std::string> opened;
   opened.clear();
-  SetOpenFileQueue([](const std::string& file) { opened.push_back(file); });
+  SetOpenFileQueue([](const FileToOpen& file) { opened.push_back(file.path); });
   EXPECT_TRUE(RunAnswering<CLayoutForm>(
       [&](CLayoutForm& form) {
         Type(form, Item::E_TOP, "80");

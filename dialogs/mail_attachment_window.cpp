@@ -315,7 +315,7 @@ void CMailForm::After() {
     mMail->text = mSmtp ? GetTextString(kMessage, kMostMessage) : std::string();
     mMail->html.clear();
     // The preference follows the tab only where there was a choice.
-    if (mSeparatePossible) gMailFormSeparateAddresses = mMail->separate;
+    if (mSeparatePossible) SetFlagPreference("mlAd", mMail->separate);
   }
   if (auto* pin = dynamic_cast<CXIconPane*>(GetPane(kPin))) SetRememberMailSubject(pin->state != 0);
   CForm::After();

@@ -414,7 +414,7 @@ void AddressForms(const SpoolMail& mail, CFormPrinter& printer, CXPrinter& devic
   if (mail.separate) return MailEachRecordToItsName(printer, device, mail.subject);
   pdf->separateEmailsPerRecord = false;
   printer.contactRoles = 0;
-  gCurrentRecipient = mail.recipients;
+  printer.recipient = mail.recipients;
 }
 
 }  // namespace

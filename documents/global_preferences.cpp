@@ -190,6 +190,12 @@ bool* ProcessFlagOf(FourCharCode key) {
   BV_FAIL("preference without a process flag");
 }
 
+}  // namespace
+
+void SetFlagPreference(const char (&key)[5], bool value) { *ProcessFlagOf(MakeFourCharCode(key)) = value; }
+
+namespace {
+
 std::string SecretTarget(FourCharCode key) {
   return CredentialTarget(PrefKeyToValueName(key), PStrToString(ProductName));
 }

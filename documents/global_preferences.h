@@ -161,6 +161,9 @@ extern bool gWhiteSidebars;              // 'albi'
 // settable-only text useBetaUpdates (on for a text other than "" and "0"), never kept.
 extern bool gRequestBetaUpdates;
 extern bool gWindowsCompositing;         // 'comp'
+// Sets the preference of a key kept in a process flag ('mlAd', 'albi'), saved with the
+// others; fatal for a key kept elsewhere.
+void SetFlagPreference(const char (&key)[5], bool value);
 
 // The first group's presets (and 'lead', 'alfa', 'slow', 'hrt '); other values of the block
 // are kept.

@@ -72,33 +72,6 @@ OSErr SaveGeneralDataClosed(CFileSys* fileSys) {
   return error;
 }
 
-// Nothing written to a copy is journalled into the open document's session.
-class StJournalDetached {
- public:
-  StJournalDetached() : mJournal(gRecordJournal) { gRecordJournal = nullptr; }
-  ~StJournalDetached() { gRecordJournal = mJournal; }
-  StJournalDetached(const StJournalDetached&) = delete;
-  StJournalDetached& operator=(const StJournalDetached&) = delete;
-
- private:
-  MRecordJournal* mJournal;
-};
-
-// The whole session put aside as well: a clone changes the globals and opens periods, and
-// none of that may reach the open document's journal (a replay would put the clone's
-// periods into the document).
-class StSessionDetached {
- public:
-  StSessionDetached() : mSession(gSession) { gSession = nullptr; }
-  ~StSessionDetached() { gSession = mSession; }
-  StSessionDetached(const StSessionDetached&) = delete;
-  StSessionDetached& operator=(const StSessionDetached&) = delete;
-
- private:
-  StJournalDetached mJournal;
-  CSession* mSession;
-};
-
 bool TableInUse(std::int16_t table) {
   CLFile* file = gFileSys->Table(table);
   return file && file->Table() && file->Table()->fieldCount > 0;
@@ -365,7 +338,7 @@ OSErr SaveCompactedCopy(const CFileSpec& spec) {
   }
   bool stopped = false;
   {
-    const StJournalDetached detached;
+    const StRecordJournalSetAside detached;  // nothing written to the copy is journalled
     StartProgress(kSavingCopyMessage, records, 0);
     if (gProgress) gProgress->mStoppable = true;
     for (std::int16_t table = 0; table < gFileSys->tableCount && !stopped; ++table)
@@ -402,7 +375,9 @@ bool SaveEmptyClone(const CFileSpec& spec, Date1904 balanceDate, Date1904 today)
   FlushDocumentServices();
   bool stopped = false;
   try {
-    const StSessionDetached detached;
+    // A clone changes the globals and opens periods: none of that may reach the open
+    // document's journal (a replay would put the clone's periods into the document).
+    const StSessionSetAside detached;
     StCloneGlobals globals;
     {
       const StLocalRecordFiles cloneFiles(RecordFilesOf(*clone));

@@ -141,7 +141,10 @@ TEST_F(SaveCopyTest, ACompactedCopyKeepsEachRecordsNumberAndTheNextNumber) {
   const std::set<std::uint32_t> kept = {all[2], all[6], all[8]};
   DeleteTransactionsBut(kept);
   const std::string copy = folder + "/Books compacted.brantovale";
+  MRecordJournal* const journal = gRecordJournal;
+  ASSERT_NE(journal, nullptr);
   ASSERT_EQ(SaveCompactedCopy(SpecOf(copy)), noErr);
+  EXPECT_EQ(gRecordJournal, journal) << "the journal set aside for the copy comes back";
   EXPECT_EQ(gGlobal->StateCode(), kDocumentStateOpen);
   const std::string company = gGlobal->Text("name");
 
@@ -155,10 +158,14 @@ TEST_F(SaveCopyTest, ACompactedCopyKeepsEachRecordsNumberAndTheNextNumber) {
 TEST_F(SaveCopyTest, ACopyThatCannotBeWrittenLeavesNoFile) {
   New();
   const std::string copy = folder + "/missing folder/Books copy.brantovale";
+  CSession* const session = gSession;
+  MRecordJournal* const journal = gRecordJournal;
   EXPECT_NE(SaveCopyOfDocument(SpecOf(copy)), noErr);
   EXPECT_NE(SaveCompactedCopy(SpecOf(copy)), noErr);
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_TRUE(LocalDocumentIsOpen());
+  EXPECT_EQ(gSession, session);
+  EXPECT_EQ(gRecordJournal, journal);
 }
 
 // Each way of saving a copy at every kind of path: a file there (or none) is replaced by the
@@ -235,7 +242,11 @@ TEST_F(SaveCopyTest, AnEmptyCloneKeepsTheSetUpWithoutBalancesTransactionsOrCompa
   const std::string clone = folder + "/Books clone.brantovale";
   ASSERT_NE(gSession, nullptr);
   const std::int32_t journalled = gSession->nextOpNumber;
+  CSession* const session = gSession;
+  MRecordJournal* const journal = gRecordJournal;
   ASSERT_TRUE(SaveEmptyClone(SpecOf(clone), balanceDate, today));
+  EXPECT_EQ(gSession, session);
+  EXPECT_EQ(gRecordJournal, journal);
   // Nothing of the clone reaches the document's journal: a replay after a crash would put
   // the clone's periods and year names into the document.
   EXPECT_EQ(gSession->nextOpNumber, journalled);

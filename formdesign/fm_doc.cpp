@@ -11,7 +11,6 @@
 #include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
 #include "dialogs/font_style_window.h"
-#include "dialogs/form_errors_window.h"
 #include "dialogs/form_test_window.h"
 #include "dialogs/layout_form_window.h"
 #include "documents/global.h"
@@ -292,8 +291,8 @@ void CFMDoc::Activate() {
 void CFMDoc::SelectPendingObject() {
   // Not before the layout is in the window: the window activates while it is built.
   if (!mLaidOut) return;
-  const std::int16_t number = gFormObjectToSelect;
-  gFormObjectToSelect = 0;
+  const std::int16_t number = mObjectToSelect;
+  mObjectToSelect = 0;
   FormItemList& items = Items();
   if (!pane || number < 1 || std::size_t(number) > items.size()) return;
   pane->DeselectAllBut(items[std::size_t(number - 1)].get());
@@ -976,18 +975,21 @@ CFMDoc* NewFormDocument(FourCharCode formType) {
   return doc;
 }
 
-CFMDoc* OpenFormDocument(const std::string& file) {
+CFMDoc* OpenFormDocument(const std::string& file, std::int16_t objectToSelect) {
   std::error_code failed;
   const fs::path wanted = fs::weakly_canonical(file, failed);
   for (CFMDoc* doc : sOpen) {
     if (doc->path.empty() || fs::weakly_canonical(doc->path, failed) != wanted) continue;
+    doc->SelectObjectWhenShown(objectToSelect);
     if (doc->window) CWindow::Select(doc->window);
+    doc->SelectPendingObject();  // a window already in front is not activated again
     return doc;
   }
   const FourCharCode type = FileTypeFromExtension(fs::path(file).extension().string().substr(std::min<std::size_t>(
       1, fs::path(file).extension().string().size())));
   auto* doc = new CFMDoc;
   if (!doc->InitDesigner(type)) return nullptr;
+  doc->SelectObjectWhenShown(objectToSelect);
   if (!doc->OpenFile(file)) return nullptr;
   return doc;
 }

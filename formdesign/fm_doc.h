@@ -180,11 +180,14 @@ class CFMDoc : public CDocumentForm {
   void UpdateMenus() override;
   void ItemHit(std::int16_t item) override;
   void Dawdle(std::uint32_t& wantedTicks) override;
-  // Activation: the pane takes the keys, and the object the form errors window points at
-  // (its number in the current section) becomes the selection, scrolled into view.
+  // Activation: the pane takes the keys, and the object to select (its number in the
+  // current section, as the form errors window points at it) becomes the selection,
+  // scrolled into view.
   void Activate() override;
-  // Selects the object the form errors window points at, if any, and forgets it.
+  // Selects the object to select, if any, once the layout is in the window, and forgets it.
   void SelectPendingObject();
+  // The object to select next (0: none), as the file was asked to open.
+  void SelectObjectWhenShown(std::int16_t number) { mObjectToSelect = number; }
   bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
   void DropData(CDropTarget& target) override;
   void TrackDrag(Point point, std::int32_t, bool inside, bool) override {
@@ -200,6 +203,7 @@ class CFMDoc : public CDocumentForm {
   void ChooseTool(std::int16_t item, bool locked);
 
   bool mLaidOut = false;
+  std::int16_t mObjectToSelect = 0;
   Point mDropPoint{0, 0};  // window client coordinates
 };
 
@@ -212,5 +216,6 @@ const std::vector<CFMDoc*>& OpenFormDocuments();
 // A designer on a new layout of the kind; null when the window could not be made.
 CFMDoc* NewFormDocument(FourCharCode formType);
 // The designer of a layout file: the open one brought forward, or a new one; null (after
-// the alert) when the file cannot be read.
-CFMDoc* OpenFormDocument(const std::string& file);
+// the alert) when the file cannot be read. objectToSelect (its number, 0: none) becomes the
+// selection once the layout shows.
+CFMDoc* OpenFormDocument(const std::string& file, std::int16_t objectToSelect = 0);

@@ -12,7 +12,6 @@
 #include "controls/icon_pane.h"
 #include "controls/scroll_pane.h"
 #include "dialogs/font_style_window.h"
-#include "dialogs/form_errors_window.h"
 #include "dialogs/form_test_window.h"
 #include "dialogs/layout_form_window.h"
 #include "documents/recent_documents.h"

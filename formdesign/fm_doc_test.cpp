@@ -16,7 +16,6 @@
 #include "controls/picture.h"
 #include "controls/stretchy_text.h"
 #include "dialogs/font_style_window.h"
-#include "dialogs/form_errors_window.h"
 #include "dialogs/form_test_window.h"
 #include "documents/standard_plugins.h"
 #include "formdesign/cm_ruler.h"
@@ -865,17 +864,19 @@ TEST_F(FormsDesignerTest, SavedLayoutsReadBackAndAFailedWriteLosesNothing) {
   doc->closeDecided = true;
   doc->Close(false);
   EXPECT_FALSE(fs::exists(autosave)) << "the autosave goes with its window";
-  gFormObjectToSelect = 1;  // as the form errors window points at an object
-  CFMDoc* opened = OpenFormDocument(file);
+  CFMDoc* opened = OpenFormDocument(file, 1);  // as the form errors window points at an object
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->formType, kInvoice);
   ASSERT_EQ(opened->Items().size(), 1u);
   EXPECT_EQ(SelectedItems(opened->Items()), (std::vector<CFormItem*>{opened->Items()[0].get()}));
-  EXPECT_EQ(gFormObjectToSelect, 0);
   EXPECT_EQ(opened->layout.sections.size(), 2u);
   EXPECT_EQ(CWindow::GetTitle(opened->window), "Mine.invc");
   EXPECT_FALSE(opened->modified);
   EXPECT_EQ(OpenFormDocument(file), opened) << "a second open brings it forward";
+  // The open designer asked again for an object selects it, though its window is in front.
+  opened->pane->DeselectAllBut(nullptr);
+  EXPECT_EQ(OpenFormDocument(file, 1), opened);
+  EXPECT_EQ(SelectedItems(opened->Items()), (std::vector<CFormItem*>{opened->Items()[0].get()}));
 
   // A file that is no layout does not open.
   std::ofstream(folder / "Broken.invc") << "not a layout";

@@ -583,7 +583,7 @@ void CFormPrinter::AddressRecordTo(const std::string& nameCode) {
   const std::string address = NameMailAddress(nameCode, std::uint32_t(contactRoles));
   mailtoText = "mailto:" + address;
   jobText = "job:" + GetTitle();
-  if (outputKind == kFormOutputEmail) gCurrentRecipient = address.empty() ? "null" : address;
+  if (outputKind == kFormOutputEmail) recipient = address.empty() ? "null" : address;
 }
 
 void CSelectionFormPrinter::WriteLinkMarker(const std::string& marker) {

@@ -81,7 +81,7 @@ void MailEachRecordToItsName(CFormPrinter& printer, CXPrinter& device, const std
   pdf->subjectTemplate = subject;
   const std::int32_t role = gGlobal ? gGlobal->Long(kLongPreferredContactRole) : 0;
   printer.contactRoles = role ? role : std::int32_t(kFirstContactMask);
-  gCurrentRecipient = "null";
+  printer.recipient = "null";
 }
 
 std::string LayoutDocumentName(const std::string& path) {

@@ -56,3 +56,5 @@ std::string ProgramDataFolder() {
 }
 
 bool IsDebugMode() { return DebugMode == kDebugModeOn; }
+
+void EnterDebugMode() { DebugMode = kDebugModeOn; }

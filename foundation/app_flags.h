@@ -35,3 +35,6 @@ std::string ProgramDataFolder();
 constexpr FourCharCode kDebugModeOn = MakeFourCharCode("dBug");
 extern FourCharCode DebugMode;
 bool IsDebugMode();
+// Turns debug mode on for the rest of the run: nothing in the program turns it off again
+// (the tests' process-state reset does).
+void EnterDebugMode();

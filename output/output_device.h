@@ -52,6 +52,9 @@ class MFormPrinter {
   bool lastPage = false;
   std::string mailtoText;       // pending "mailto:" and "job:" markers
   std::string jobText;
+  // The e-mail address the output of the current record goes to ("null": none), which a
+  // mailing device reads as each recipient's PDF begins.
+  std::string recipient = "null";
 };
 
 // How many cells of w x h points, gaps apart, fit across and down the paper inside its

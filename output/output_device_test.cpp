@@ -153,7 +153,7 @@ TEST(OutputDeviceTest, XMLSpoolerMarkersSplitReplayIntoJobs) {
     ASSERT_EQ(spool->Replay(spool->PaperRect(), spool->PageRect(), 1.0f, pdf, first, pages, &name), noErr);
     EXPECT_EQ(first, job * pagesPerRecord + 1);
     EXPECT_EQ(name, "Record " + std::to_string(job) + ".pdf");
-    EXPECT_EQ(gCurrentRecipient, std::to_string(job) + "@example.com");
+    EXPECT_EQ(spool->recipient, std::to_string(job) + "@example.com");
     const std::string text = Tool({"pdftotext", pdf, "-"});
     EXPECT_NE(text.find("Record " + std::to_string(job) + " copy 1"), std::string::npos) << text;
     EXPECT_EQ(PdfPages(pdf), pagesPerRecord);

@@ -99,8 +99,9 @@ void CXPDFer::AfterCell(bool recordComplete) {
 }
 
 void CXPDFer::BeginRecipientPDF() {
-  if (gCurrentRecipient == "null" || gCurrentRecipient.empty()) return;
-  mRecipient = gCurrentRecipient;
+  const std::string& recipient = mFormPrinter ? mFormPrinter->recipient : std::string();
+  if (recipient == "null" || recipient.empty()) return;
+  mRecipient = recipient;
   mPagesAtStart = pagesOutput;
   outputFile = MakePdfFileSpec(false, gOutputName);
   if (outputFile.empty() || !BeginPDFDocument(paper, printable, float(printScale / 100.0), outputFile)) {

@@ -26,7 +26,7 @@ class CXPDFer : public CXPreviewer {
   // Writes the job to outputFile, or to a new file named after gOutputName when none is
   // given (askUser cannot name one without windows); false when the PDF cannot be written
   // (message says why, no partial file is left). In per-recipient mode the pages go into a
-  // PDF for the current recipient (gCurrentRecipient), mailed when it ends; with separate
+  // PDF for the form printer's current recipient, mailed when it ends; with separate
   // e-mails per record each record gets a PDF of its own, named after its title.
   bool RunJob(bool askUser, const std::string& title) override;
 

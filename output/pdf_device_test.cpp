@@ -29,7 +29,7 @@ class AddressedRecords : public MFormPrinter {
   void NextRecord() override { ++mRecord; }
   void StartRecord() override {
     copiesLeft = 1;
-    if (mRecord <= Count()) gCurrentRecipient = mRecipients[std::size_t(mRecord - 1)];
+    if (mRecord <= Count()) recipient = mRecipients[std::size_t(mRecord - 1)];
   }
   void AfterRecord() override {}
   void PrintCell(MCanvas& canvas) override {
@@ -52,10 +52,6 @@ class RecipientPdfTest : public mail_test::MailServerTest {
     MailServerTest::SetUp();
     StartServer("");
   }
-  void TearDown() override {
-    gCurrentRecipient = "null";
-    MailServerTest::TearDown();
-  }
   // Runs the device over records addressed so; its result.
   bool Run(CXPDFer& device, const std::vector<std::string>& recipients) {
     AddressedRecords form(recipients);
@@ -63,7 +59,6 @@ class RecipientPdfTest : public mail_test::MailServerTest {
     device.perRecipient = true;
     device.subjectTemplate = "Your statement";
     device.textBody = "Statement attached.";
-    gCurrentRecipient = "null";
     return device.RunJob(false, "Statements");
   }
 };
@@ -87,8 +82,8 @@ TEST_F(RecipientPdfTest, SeparateEmailsGiveEachRecordItsOwnPDFAndMessage) {
 
 TEST_F(RecipientPdfTest, WithoutSeparateEmailsTheJobIsOneMessage) {
   CXPDFer device;
-  gCurrentRecipient = "ann@c.example";
   AddressedRecords form({"ann@c.example", "ann@c.example"});
+  form.recipient = "ann@c.example";
   device.AttachFormPrinter(&form);
   device.perRecipient = true;
   ASSERT_TRUE(device.RunJob(false, "Statements"));

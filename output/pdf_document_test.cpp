@@ -223,7 +223,7 @@ TEST_F(PdfTest, SpoolReplaysIntoPdfJobs) {
   EXPECT_EQ(jobName, "Statement ACME.pdf");
   EXPECT_EQ(spool->transactionSequence, 77u);
   EXPECT_EQ(spool->nameCode, "ACME");
-  EXPECT_EQ(gCurrentRecipient, "ap@example.com");
+  EXPECT_EQ(spool->recipient, "ap@example.com");
   std::string text = Tool({"pdftotext", mPath, "-"});
   EXPECT_NE(text.find("Statement page 3"), std::string::npos);
   EXPECT_EQ(text.find("Statement page 4"), std::string::npos);

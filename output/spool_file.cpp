@@ -19,8 +19,6 @@
 #include "output/spool_reader.h"
 #include "storage/temp_folder.h"
 
-std::string gCurrentRecipient = "null";
-
 namespace {
 
 constexpr char kSpoolPrologue[] = "<?xml version=\"1.0\"?>\n<document>\n";
@@ -39,7 +37,6 @@ Rect SheetAtScale(const Rect& laidOut, float scale) {
 std::uint16_t gSpoolNameCounter = 0;
 const ProcessStateReset kResetSpoolNameCounter([] {
   gSpoolNameCounter = 0;
-  gCurrentRecipient = "null";
 });
 
 std::int32_t ReadCoordinate(const char** attributes, const char* name) {
@@ -206,7 +203,7 @@ OSErr CSpoolFile::Replay(const Rect& paper, const Rect& page, float scale, const
     if (!ignoreEjects && ReadSpoolJobTags(jobText).eject) break;
   }
   const SpoolJobTags tags = ReadSpoolJobTags(jobText);
-  if (tags.hasRecipient) gCurrentRecipient = tags.recipient;
+  recipient = tags.hasRecipient ? std::optional<std::string>(tags.recipient) : std::nullopt;
   transactionSequence = 0;
   nameCode.clear();
   if (jobName) {

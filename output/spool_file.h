@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,6 @@
 constexpr OSErr kSpoolDamagedErr = -1302;
 // Result of a replay whose PDF could not be written.
 constexpr OSErr kPDFNotWrittenErr = -1303;
-
-// The e-mail address of the output being made; "null" means none (main thread).
-extern std::string gCurrentRecipient;
 
 class CSpoolFile : public CTextFile {
  public:
@@ -67,7 +65,7 @@ class CSpoolFile : public CTextFile {
   // Replays pages first..last into one PDF file at path through the canvas's PDF mode,
   // stopping after a page whose meta texts hold
   // "eject:" unless ignoreEjects. first is advanced past the replayed pages. Then the
-  // job's meta tags: "mailto:" sets gCurrentRecipient, and with a jobName the job's file
+  // job's meta tags: "mailto:" gives recipient, and with a jobName the job's file
   // name, transaction sequence and name code are read (else the last two are cleared).
   // 0, or kPDFNotWrittenErr when the PDF could not be written (what was at path stays as
   // it was: a file there is replaced only by a whole PDF, a link or device is refused).
@@ -88,6 +86,8 @@ class CSpoolFile : public CTextFile {
 
   // Replay treats the whole page range as one job.
   bool ignoreEjects = false;
+  // The last replayed job's "mailto:" address, none when the job named none.
+  std::optional<std::string> recipient;
   // The last replayed job's "trnseq:" number and "namecode:" text (at most 35 bytes).
   std::uint32_t transactionSequence = 0;
   std::string nameCode;

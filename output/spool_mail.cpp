@@ -82,7 +82,8 @@ MailNameTable::~MailNameTable() { mNames->DisposeAll(); }
 SpoolMailResult EmailSpoolPages(CSpoolFile& spool, const std::string& title, const Rect& paper, const Rect& page,
                                 float scale, const SpoolMail& mail) {
   SpoolMailResult result;
-  gCurrentRecipient = mail.recipients;
+  // The mail's recipients, until a job's own "mailto:" replaces them; each goes with its job.
+  std::string recipients = mail.recipients;
   const std::string baseName = MailAttachmentBaseName(title);
   for (std::int32_t first = 1; first <= spool.PageCount();) {
     std::string pdf = MakePdfFileSpec(false, baseName.empty() ? "Output" : baseName);
@@ -96,7 +97,8 @@ SpoolMailResult EmailSpoolPages(CSpoolFile& spool, const std::string& title, con
       ::unlink(pdf.c_str());
       break;
     }
-    if (gCurrentRecipient == "null") {
+    if (spool.recipient) recipients = *spool.recipient;
+    if (recipients == "null") {
       LogMessage("[ERROR] the spool file didn't contain recipient information");
       ::unlink(pdf.c_str());
       ++result.unaddressed;
@@ -113,9 +115,8 @@ SpoolMailResult EmailSpoolPages(CSpoolFile& spool, const std::string& title, con
       text = ExpandTemplateText(text, table, false);
     }
     html = ExpandTemplateText(html, table, true);
-    const std::string recipients = gCurrentRecipient;
-    gCurrentRecipient = "null";
     const MailOutcome outcome = SendMail({recipients, pdf, subject, jobName, text, html});
+    recipients = "null";
     ::unlink(pdf.c_str());
     if (outcome == MailOutcome::kSent) ++result.sent;
     if (outcome == MailOutcome::kStopped) {
@@ -123,6 +124,5 @@ SpoolMailResult EmailSpoolPages(CSpoolFile& spool, const std::string& title, con
       break;
     }
   }
-  gCurrentRecipient = "null";
   return result;
 }

@@ -84,7 +84,6 @@ TEST_F(SpoolMailTest, EachJobGoesToItsOwnRecipientWithItsOwnPDF) {
         << description;
     EXPECT_NE(description.find("Subject: Your statement"), std::string::npos);
   }
-  EXPECT_EQ(gCurrentRecipient, "null");
 }
 
 TEST_F(SpoolMailTest, AJobWithoutARecipientIsSkippedAndTheOthersGo) {

@@ -153,6 +153,15 @@ void SetErrorTextSource(ErrorTextSource source);
 // Process-wide count of alerts on screen; while not 0, windows skip activation work.
 extern int AlertsOnScreen;
 void EnterAlertState();
+// Counts one alert on screen for its scope (the count kept here, where the port reads it),
+// put back however the alert ends.
+class StAlertOnScreen {
+ public:
+  StAlertOnScreen() { ++AlertsOnScreen; }
+  ~StAlertOnScreen() { --AlertsOnScreen; }
+  StAlertOnScreen(const StAlertOnScreen&) = delete;
+  StAlertOnScreen& operator=(const StAlertOnScreen&) = delete;
+};
 
 // No alert on screen, the headless port in use with nothing queued: the start-up state,
 // which the foundation's process-state reset puts back. The installed hooks stay.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,3 +115,21 @@ TEST_F(UIPortTest, InstalledPortReplacesTheHeadlessOne) {
 }
 
 }  // namespace
+
+// An alert counts while it shows, nested ones each once, and the count comes back however
+// the alert ends, a throw out of its loop included.
+TEST_F(UIPortTest, AnAlertOnScreenCountsForItsScopeOnly) {
+  const int before = AlertsOnScreen;
+  try {
+    const StAlertOnScreen outer;
+    EXPECT_EQ(AlertsOnScreen, before + 1);
+    {
+      const StAlertOnScreen inner;
+      EXPECT_EQ(AlertsOnScreen, before + 2);
+    }
+    EXPECT_EQ(AlertsOnScreen, before + 1);
+    throw std::runtime_error("the message loop failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(AlertsOnScreen, before);
+}

@@ -20,6 +20,8 @@ const ProcessStateReset kResetServerVersionProbe([] { gServerVersionAtLeast = nu
 
 }  // namespace
 
+void InstallServerVersionTest(ServerVersionAtLeastProc test) { gServerVersionAtLeast = test; }
+
 void CSubFile::Init(CSelection* subSelection, std::int16_t table) {
   CCluster::Init();
   selection = subSelection;

@@ -25,6 +25,9 @@ constexpr OSErr kNoSubSelectionErr = -50;
 // "8.1b12"). Installed by the server client; null while there is no server.
 using ServerVersionAtLeastProc = bool (*)(const char* version);
 extern ServerVersionAtLeastProc gServerVersionAtLeast;
+// The server client installs its test at start-up (null: none), as the other services of
+// the records are installed.
+void InstallServerVersionTest(ServerVersionAtLeastProc test);
 
 // Owns its items (record objects of the sub-record table, in list order = order-number
 // order); the selection is the caller's. One thread at a time.

@@ -209,6 +209,8 @@ bool CConstant::IsAssignable() const { return false; }
 
 std::uint64_t gHandlerGeneration = 0;
 
+void NewHandlerGeneration() { ++gHandlerGeneration; }
+
 namespace {
 
 // A turn of the fast paths' switches is a new generation (foundation/path_switches.h), and

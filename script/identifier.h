@@ -182,6 +182,10 @@ class CConstant : public CVariable {
 // had a value is still alive, still has that name and is still in that table, while it has
 // that value.
 extern std::uint64_t gHandlerGeneration;
+// Starts a new generation: what changes how a call runs from outside the handlers (a
+// compiler's code released, its profiling or debug hooks turned) tells the cached call
+// sites so, here where the generation is kept.
+void NewHandlerGeneration();
 
 // A handler of a compiled script (value kind 18). Owns its list of parameter names.
 class CHandler : public CVariable {

@@ -57,6 +57,7 @@ struct Attempt {
   bool clone = false;
   CloneRequest cloneRequest;
   bool cloud = false;  // the server is a cloud service document's
+  const GivenLogIn* given = nullptr;  // the caller's, for the whole attempt
 };
 
 std::string Digest(const std::string& password) { return password.empty() ? std::string() : HashPasswordMD5Hex(password); }
@@ -172,8 +173,8 @@ void ReadLink(Attempt& attempt) {
   const std::string stored =
       StoredServerPassword(ServerCredentialService(gServerClient.host, gServerClient.port), gServerClient.userName);
   if (!stored.empty()) password = stored;
-  if (!gServerClient.pendingServerUser.empty()) gServerClient.userName = gServerClient.pendingServerUser;
-  if (!gServerClient.pendingServerPassword.empty()) password = gServerClient.pendingServerPassword;
+  if (!attempt.given->serverUser.empty()) gServerClient.userName = attempt.given->serverUser;
+  if (!attempt.given->serverPassword.empty()) password = attempt.given->serverPassword;
   SetPassword(password);
   WipeSecret(password);
 }
@@ -248,8 +249,8 @@ void ReadDocumentCredentials(Attempt& attempt) {
     }
     SetPassword(plain);
   }
-  const std::string& user = gServerClient.pendingDocumentUser;
-  const std::string& password = gServerClient.pendingDocumentPassword;
+  const std::string& user = attempt.given->documentUser;
+  const std::string& password = attempt.given->documentPassword;
   if (user.empty() && password.empty()) return;
   if (!user.empty()) gServerClient.userName = user;
   SetPassword(password);
@@ -491,10 +492,37 @@ std::string HostIdentity() {
   return name;
 }
 
-void ConnectToServer(const char* link, bool connectOnly) {
+namespace {
+
+// No document open on the server, and no cloud service with its password.
+void ForgetDocumentAndCloud() {
   gServerClient.documentOpen = false;
   gServerClient.cloud = false;
   WipeSecret(gServerClient.cloudFolderPassword);
+}
+
+}  // namespace
+
+void EndConnectOnlyLogIn() {
+  CloseServerClientConnection();
+  ForgetDocumentAndCloud();
+  UpdateServerClientMode();
+}
+
+void TakeSwitchedUser(const ServerOperation& reply) {
+  SetCurrentPrivileges(reply.GetResponseHexString("privileges"));
+  gServerClient.userName = CutUTF8(reply.GetResponseHexString("user"), 255);
+  gServerClient.initials = CutUTF8(reply.GetResponseHexString("initials"), 255);
+  StringToPStr(gServerClient.userName, gUserName);
+  StringToPStr(gServerClient.initials, gUserInitials);
+  gServerClient.sessionReadOnly = reply.GetResponseLong("read_only") != 0;
+  gServerClient.securityLevel = static_cast<std::int16_t>(reply.GetResponseLong("securitylevel"));
+  SetCurrentSecurityLevel(gServerClient.securityLevel);
+  UpdateServerClientMode();
+}
+
+void ConnectToServer(const char* link, bool connectOnly, const GivenLogIn& given) {
+  ForgetDocumentAndCloud();
   for (std::string* secret : {&gServerClient.current.serverPassword, &gServerClient.current.documentPassword}) {
     WipeSecret(*secret);
   }
@@ -503,6 +531,7 @@ void ConnectToServer(const char* link, bool connectOnly) {
   Attempt attempt;
   attempt.link = link ? link : "";
   attempt.connectOnly = connectOnly;
+  attempt.given = &given;
   while (TryConnect(attempt)) {
   }
   UpdateServerClientMode();

@@ -34,7 +34,22 @@ inline constexpr int kClientProtocolVersion = 0x9000000;
 // exception (code 0, empty message) when cancelled or already told. link null or empty:
 // the connect window (refused in command-line mode). connectOnly: returns logged in to the
 // server with no document open.
-void ConnectToServer(const char* link, bool connectOnly);
+// given: credentials a caller hands over for this log-in (the shell's open command), each
+// used, when not empty, in place of the link's or the stored one.
+struct GivenLogIn {
+  std::string serverUser, serverPassword;
+  std::string documentUser, documentPassword;
+};
+void ConnectToServer(const char* link, bool connectOnly, const GivenLogIn& given = {});
+
+// Ends a connect-only log-in (ConnectToServer's, with no document open): the connection
+// closes and the state forgets the document and the cloud service with their password.
+void EndConnectOnlyLogIn();
+
+// The reply of a log-in again (op 72) that took a new user on the open document: their
+// name, initials, privileges, security level and read-only flag become the session's.
+class ServerOperation;
+void TakeSwitchedUser(const ServerOperation& reply);
 
 // The host in "[" and "]" when it holds ":" (an IPv6 address).
 std::string BracketIPv6Host(const std::string& host);

@@ -186,6 +186,31 @@ TEST_F(ConnectWindowsTest, APasswordProtectedDocumentByLinkAsksInTheDocumentWind
   EXPECT_EQ(HexToString(document[1].Get("user").c_str()), "anna");
 }
 
+// Credentials a caller gives for one log-in (the shell's open command) replace the link's,
+// and go with that log-in: the next one by the same link tries the link's own again.
+TEST_F(ConnectWindowsTest, CredentialsGivenForOneLogInReplaceTheLinksForItAlone) {
+  auto peer = Peer();
+  peer->refusal = "This document is password protected - a valid user name and password are required.";
+  script.port = peer->Port();
+  const std::string link =
+      "brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "?doc=bob:BPW@Books.brantovale";
+  OpenServerDocument(link, {"", "", "anna", "pw"});
+  EXPECT_TRUE(IsServerClient());
+  EXPECT_EQ(script.documentRuns, 0) << "the given user was let in at once";
+  const auto given = peer->documentPeer->Requests();
+  ASSERT_FALSE(given.empty());
+  EXPECT_EQ(HexToString(given[0].Get("user").c_str()), "anna");
+  CloseServerDocument();
+
+  const std::size_t before = peer->documentPeer->Requests().size();
+  OpenServerDocument(link);
+  EXPECT_TRUE(IsServerClient());
+  EXPECT_EQ(script.documentRuns, 1) << "the link's own user was refused and the window asked";
+  const auto own = peer->documentPeer->Requests();
+  ASSERT_GT(own.size(), before);
+  EXPECT_EQ(HexToString(own[before].Get("user").c_str()), "bob");
+}
+
 TEST(ProposedCloneTest, NameLosesExtensionAndBracketsAndGetsClone) {
   struct Case {
     const char* name;

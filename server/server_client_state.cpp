@@ -37,7 +37,6 @@ void WipeSecret(std::string& text) {
 void ResetServerClientState() {
   for (std::string* secret : {&gServerClient.passwordDigest, &gServerClient.plainPassword,
                               &gServerClient.current.serverPassword, &gServerClient.current.documentPassword,
-                              &gServerClient.pendingServerPassword, &gServerClient.pendingDocumentPassword,
                               &gServerClient.cloudFolderPassword}) {
     WipeSecret(*secret);
   }
@@ -48,6 +47,11 @@ void ResetServerClientState() {
   fresh.noManualConnection = gServerClient.noManualConnection;
   fresh.fetchPlugins = gServerClient.fetchPlugins;
   gServerClient = std::move(fresh);
+}
+
+void SetServerStartOptions(bool noManualConnection, bool fetchPlugins) {
+  gServerClient.noManualConnection = noManualConnection;
+  gServerClient.fetchPlugins = fetchPlugins;
 }
 
 bool IsDocumentOpen() { return LocalDocumentIsOpen() || gServerClient.connected; }

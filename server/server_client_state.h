@@ -60,7 +60,7 @@ struct ServerClientState {
   std::int64_t customPluginsSize = 0;
   std::uint32_t customPluginsChecksum = 0;
   // -p: the command-line program also brings its custom plug-ins in step with the server's.
-  bool fetchPlugins = false;
+  bool fetchPlugins = false;  // (SetServerStartOptions)
   ServerConnectionRecord current;
   // The host and port the log-in connects to (the preferences preferredServer and
   // preferredServerPort of the connect window).
@@ -68,16 +68,18 @@ struct ServerClientState {
   std::uint16_t port = 0;
   // -f or "/fold=": sent as "#folder"; empty for none.
   std::string commandLineFolder;
-  // Credentials the shell's open command hands over for the next connection.
-  std::string pendingServerUser, pendingServerPassword;
-  std::string pendingDocumentUser, pendingDocumentPassword;
-  bool noManualConnection = false;
+  bool noManualConnection = false;  // (SetServerStartOptions)
 };
 
 extern ServerClientState gServerClient;
 
-// Empties the state (wiping passwords); the connection is not touched.
+// Empties the state (wiping passwords); the connection is not touched. What the program was
+// started with (the folder, the start options) outlives each connection.
 void ResetServerClientState();
+// The program's start options for every connection of the run: no connect window offered
+// for a log-in without a link, and the command-line program's -p (its custom plug-ins kept
+// in step with the server's). Start-up.
+void SetServerStartOptions(bool noManualConnection, bool fetchPlugins);
 // Overwrites the text's bytes, then empties it.
 void WipeSecret(std::string& text);
 

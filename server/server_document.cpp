@@ -137,13 +137,13 @@ void InstallServerClient() {
   SetGeneralDataServer(&sGeneralData);
   SetServerRequestRoutine(&SendDocumentRequest);
   SetServerAnswersRoutine(&ServerDocumentAnswers);
-  gServerVersionAtLeast = &ServerVersionAtLeast;
+  InstallServerVersionTest(&ServerVersionAtLeast);
   InstallClientSelections();
 }
 
-void OpenServerDocument(const std::string& link) {
+void OpenServerDocument(const std::string& link, const GivenLogIn& given) {
   try {
-    ConnectToServer(link.c_str(), false);
+    ConnectToServer(link.c_str(), false, given);
     SetServerDocumentName(ServerDocumentName(gServerClient.current.document));
     InstallDocumentServices();
     SetLoginStatusRoutine(&ServerLoginStatus);

@@ -7,11 +7,14 @@
 
 #include <string>
 
+#include "server/connect_to_server.h"
+
 // Installs the server client's general-data exchange and request routine. Start-up.
 void InstallServerClient();
 
 // Logs in by link and opens the server document. Raises the log-in's Exception; nothing
 // stays open after a failure (the connection is closed and the state cleared).
-void OpenServerDocument(const std::string& link);
+// given: the caller's credentials for this log-in (ConnectToServer).
+void OpenServerDocument(const std::string& link, const GivenLogIn& given = {});
 // Ends the server document's session and closes the connection; nothing when none is open.
 void CloseServerDocument();

@@ -447,12 +447,8 @@ bool CShellApp::CloseDocument(bool) {
 std::int16_t CShellApp::OpenURL(const std::string& url) {
   if (DocumentIsOpen()) CloseDocument(false);
   if (DocumentIsOpen()) return -128;
-  gServerClient.pendingServerUser = ServerUserName;
-  gServerClient.pendingServerPassword = ServerPassword;
-  gServerClient.pendingDocumentUser = DocumentUserName;
-  gServerClient.pendingDocumentPassword = DocumentPassword;
   try {
-    OpenServerDocument(url);
+    OpenServerDocument(url, {ServerUserName, ServerPassword, DocumentUserName, DocumentPassword});
     lastConnectError.clear();
     return 0;
   } catch (const Exception& failure) {

@@ -30,3 +30,17 @@ class MRecordJournal {
 
 // The recorder of the open session, null while no session is open (main thread).
 extern MRecordJournal* gRecordJournal;
+
+// Sets the open session's journal aside for its scope and puts it back however the scope
+// ends: what record files write meanwhile (another database's, a copy's) is journalled
+// nowhere. Main thread.
+class StRecordJournalSetAside {
+ public:
+  StRecordJournalSetAside() : mJournal(gRecordJournal) { gRecordJournal = nullptr; }
+  ~StRecordJournalSetAside() { gRecordJournal = mJournal; }
+  StRecordJournalSetAside(const StRecordJournalSetAside&) = delete;
+  StRecordJournalSetAside& operator=(const StRecordJournalSetAside&) = delete;
+
+ private:
+  MRecordJournal* mJournal;
+};

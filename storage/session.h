@@ -360,6 +360,21 @@ extern CSession* gSession;
 // The document lifecycle installs the open document's session (null: none).
 void SetDocumentSession(CSession* session);
 
+// Sets the whole session aside for its scope, its journal with it, and puts both back
+// however the scope ends: neither a record written meanwhile nor a change of the globals
+// or periods reaches the open document's journal (a replay, a copy's clone). Main thread.
+class StSessionSetAside {
+ public:
+  StSessionSetAside() : mSession(gSession) { gSession = nullptr; }
+  ~StSessionSetAside() { gSession = mSession; }
+  StSessionSetAside(const StSessionSetAside&) = delete;
+  StSessionSetAside& operator=(const StSessionSetAside&) = delete;
+
+ private:
+  StRecordJournalSetAside mJournal;
+  CSession* mSession;
+};
+
 // Holds one transaction for its scope: begun with the kind when made, ended when it goes
 // (the reference then set to 0; a guard found already at 0 is a "double destruct"). An
 // end that throws passes the exception on, but while another exception is already leaving

@@ -56,26 +56,6 @@ void AppendEntry(SessionTransactionList& list, const JournalRecord& first, DbTra
   list.count += 1;
 }
 
-// Suspends journalling for a scope: the replay goes through the record files, which must
-// not journal what they are given again.
-class StJournalSuspended {
- public:
-  StJournalSuspended() : mSession(gSession), mJournal(gRecordJournal) {
-    gSession = nullptr;
-    gRecordJournal = nullptr;
-  }
-  ~StJournalSuspended() {
-    gSession = mSession;
-    gRecordJournal = mJournal;
-  }
-  StJournalSuspended(const StJournalSuspended&) = delete;
-  StJournalSuspended& operator=(const StJournalSuspended&) = delete;
-
- private:
-  CSession* mSession;
-  MRecordJournal* mJournal;
-};
-
 // Applies one record operation to the file system; false when it does not land where the
 // journal says.
 class CReplayer {
@@ -356,7 +336,8 @@ SessionScanResult SessionListTransactions(CSession& session, SessionTransactionL
 SessionScanResult SessionReplay(CSession& session, const SessionTransactionList& list, std::int32_t* failedOp) {
   if (list.count <= 0) return SessionScanResult::kDone;
   if (!session.fileSystem) return SessionScanResult::kMismatch;
-  StJournalSuspended suspended;
+  // The replay goes through the record files, which must not journal what they are given again.
+  const StSessionSetAside suspended;
   CReplayer replayer(session);
   StProgressWindow progress(kRestoringMessage, list.count, false);
   CJournalScanner scanner(&session);

@@ -1225,3 +1225,30 @@ TEST_F(SessionTest, AServerDocumentsTransactionsGoToTheServer) {
 }
 
 }  // namespace
+
+// The guards that set the session aside put it back however their scope ends, a throw
+// included; the journal-only one leaves the session where it is.
+TEST_F(SessionTest, WhatASetAsideGuardTakesComesBackHoweverItsScopeEnds) {
+  gRecordJournal = session;
+  for (const bool throws : {false, true}) {
+    try {
+      const StSessionSetAside aside;
+      EXPECT_EQ(gSession, nullptr);
+      EXPECT_EQ(gRecordJournal, nullptr);
+      EXPECT_EQ(CSession::SessionBeginTransaction(25), -1) << "nothing is journalled meanwhile";
+      if (throws) throw Exception(ioErr, "a copy failed");
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(gSession, session) << throws;
+    EXPECT_EQ(gRecordJournal, session) << throws;
+    try {
+      const StRecordJournalSetAside aside;
+      EXPECT_EQ(gSession, session);
+      EXPECT_EQ(gRecordJournal, nullptr);
+      if (throws) throw Exception(ioErr, "a copy failed");
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(gRecordJournal, session) << throws;
+  }
+  gRecordJournal = nullptr;
+}

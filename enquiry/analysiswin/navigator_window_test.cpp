@@ -164,7 +164,7 @@ std::vector<std::string> sQueued;
 TEST_F(NavigatorWindowTest, ADocumentDroppedOntoTheWindowIsOpened) {
   CDragDrop drops{ws};
   InstallDropTargets(&drops);
-  SetOpenFileQueue([](const std::string& path) { sQueued.push_back(path); });
+  SetOpenFileQueue([](const FileToOpen& file) { sQueued.push_back(file.path); });
   sQueued.clear();
   const std::string backup = (folder / "Books.bvgz").string();
   std::ofstream(backup) << "a backup";

@@ -182,7 +182,7 @@ std::vector<std::string> sQueued;
 TEST_F(WelcomeWindowTest, OneDocumentDroppedOntoTheWindowIsOpened) {
   CDragDrop drops{ws};
   InstallDropTargets(&drops);
-  SetOpenFileQueue([](const std::string& path) { sQueued.push_back(path); });
+  SetOpenFileQueue([](const FileToOpen& file) { sQueued.push_back(file.path); });
   sQueued.clear();
   const std::string text = (folder / "notes.txt").string(), backup = (folder / "Books.bvgz").string();
   std::ofstream(text) << "not a document";

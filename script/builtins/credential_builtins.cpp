@@ -118,7 +118,7 @@ void RunDiagnosticNumber(double number, ScriptValue* result) {
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     LogMessage("1000 x GetPrecisionTime() = %f ms", spent.count());
   } else if (number == 7908644668.0) {
-    DebugMode = kDebugModeOn;
+    EnterDebugMode();
   }
   // The log in a text editor, a locked server behind an alert and quitting the program
   // belong to the windowed program; a run without windows does nothing for them.

@@ -94,7 +94,7 @@ void CCompiler::ReleaseCode() {
   // The handlers' code points into the instructions and trees: it goes first.
   mHandlerCode.clear();
   mCodeSerial = NewCodeSerial();
-  ++gHandlerGeneration;  // the call sites that reached its handlers' code
+  NewHandlerGeneration();  // the call sites that reached its handlers' code
   mCode.clear();
   // Newest first, so a node never outlives what it was built from.
   while (!mTreeOperands.empty()) {
@@ -130,7 +130,7 @@ void CCompiler::NoteCall(ScriptValue* callee) {
 }
 
 void CCompiler::SetProfiling(bool on) {
-  if (mProfiling != on) ++gHandlerGeneration;
+  if (mProfiling != on) NewHandlerGeneration();
   mProfiling = on;
   mGeneralRun = mProfiling || mDebugHooks;
 }

@@ -103,7 +103,7 @@ void CCompiler::UpdateDebugHooks() {
   // A run under way reaches the hooks at its next step's stop test (see CCompiler).
   if (hooks) SetStepCounter(0);
   mGeneralRun = mProfiling || hooks;
-  ++gHandlerGeneration;  // call sites test what the calls run once a generation
+  NewHandlerGeneration();  // call sites test what the calls run once a generation
 }
 
 bool SetBreakpointAtLine(CCompiler& compiler, std::int32_t line, bool on) {

@@ -96,15 +96,17 @@ int ShowAlertBox(const AlertRequest& request) {
   if (!gWindowSystem || !gControls) return 0;
   const MessageBoxParams box = AlertBoxParams(request);
   const int set = AlertButtonSet(request);
-  ++AlertsOnScreen;
   sTimedOut = false;
-  const std::uint32_t start = gWindowSystem->Milliseconds();
-  const int kit = RunMessageBox(*gWindowSystem, *gControls, GetDialogParentWindow(), box);
-  // Answered with Ctrl and Shift held (as the answer was handled): a running script stops
-  // in the debugger.
-  ToolkitBooks().AnsweredWithCtrlShift(gWindowSystem->GetKeyState(VK_CONTROL) < 0 && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
-  if (box.timeoutMs && gWindowSystem->Milliseconds() - start >= box.timeoutMs) sTimedOut = true;
-  --AlertsOnScreen;
+  int kit = 0;
+  {
+    const StAlertOnScreen onScreen;
+    const std::uint32_t start = gWindowSystem->Milliseconds();
+    kit = RunMessageBox(*gWindowSystem, *gControls, GetDialogParentWindow(), box);
+    // Answered with Ctrl and Shift held (as the answer was handled): a running script stops
+    // in the debugger.
+    ToolkitBooks().AnsweredWithCtrlShift(gWindowSystem->GetKeyState(VK_CONTROL) < 0 && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
+    if (box.timeoutMs && gWindowSystem->Milliseconds() - start >= box.timeoutMs) sTimedOut = true;
+  }
   // What the windows behind it were asked to paint meanwhile is painted now.
   if (AlertsOnScreen == 0) FlushInvalidRegions();
   sHelpTopic.clear();

@@ -89,6 +89,8 @@ void CBureaucrat::BecomeTarget() {
 
 void CBureaucrat::ResignTarget() { gGopher = supervisor; }
 
+void SetTarget(CBureaucrat* target) { gGopher = target; }
+
 bool CBureaucrat::IsInChain(const CBureaucrat* other) const {
   for (const CBureaucrat* b = this; b; b = b->supervisor)
     if (b == other) return true;

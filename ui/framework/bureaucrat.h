@@ -81,3 +81,7 @@ class CBureaucrat : public CObservable {
 
 // The current target (the program's gopher): null or a live bureaucrat.
 extern CBureaucrat* gGopher;
+// Puts target in the current target's place without asking that one to resign: for the
+// one resigning, which hands the keys to its supervisor, and for a control taking them as
+// its own editing begins. Anyone else asks through BecomeTarget.
+void SetTarget(CBureaucrat* target);

@@ -102,7 +102,7 @@ void QueueChosenFiles(const std::vector<std::string>& files) {
       }
       documentTaken = true;
     }
-    if (sOpenFileQueue) sOpenFileQueue(file);
+    QueueFileToOpen(file);
   }
 }
 
@@ -118,9 +118,11 @@ const ProcessStateReset kResetNextDialogFolder([] { NextDialogFolder.clear(); })
 
 void SetOpenFileQueue(OpenFileQueue queue) { sOpenFileQueue = queue; }
 
-void QueueFileToOpen(const std::string& path) {
-  if (sOpenFileQueue) sOpenFileQueue(path);
+void QueueFileToOpen(const FileToOpen& file) {
+  if (sOpenFileQueue) sOpenFileQueue(file);
 }
+
+void QueueFileToOpen(const std::string& path) { QueueFileToOpen(FileToOpen{path}); }
 
 std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, const std::string& name) {
   std::vector<FileFilter> filters;

@@ -7,6 +7,7 @@
 // prompts reach these dialogs through dialogs/file_prompt_dialogs.h. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,14 @@ extern std::string NextDialogFolder;
 
 // Where the files of a multiple choice in an open dialog go to be opened one after another
 // by the main loop (the application's open-document chores); installed at start-up.
-using OpenFileQueue = void (*)(const std::string& path);
+// A file to open, with the number of the object a form layout's designer selects once it
+// shows (0: none).
+struct FileToOpen {
+  std::string path;
+  std::int16_t objectToSelect = 0;
+};
+using OpenFileQueue = void (*)(const FileToOpen& file);
 void SetOpenFileQueue(OpenFileQueue queue);
 // Queues one file there (nothing before the queue is installed).
+void QueueFileToOpen(const FileToOpen& file);
 void QueueFileToOpen(const std::string& path);

@@ -92,7 +92,7 @@ class FileDialogsWindowTest : public FileDialogsFolderTest {
     FileDialogsFolderTest::SetUp();
     gQueued.clear();
     gBeeps = 0;
-    SetOpenFileQueue([](const std::string& path) { gQueued.push_back(path); });
+    SetOpenFileQueue([](const FileToOpen& file) { gQueued.push_back(file.path); });
     SetBeepHook([] { ++gBeeps; });
   }
   void TearDown() override {

@@ -22,16 +22,17 @@
 #include "ui/framework/wait_cursor.h"
 
 bool gScriptHooksSuspended = false;
-bool gLastValidation = true;
 
 namespace {
+
+StFieldLeave* sLeaving = nullptr;  // the innermost field leave being answered
 
 FormItemBuilder sBuilder = nullptr;
 PicturePaneMaker sPictureMaker = nullptr;
 
 const ProcessStateReset kReset([] {
   gScriptHooksSuspended = false;
-  gLastValidation = true;
+  sLeaving = nullptr;
   sBuilder = nullptr;
   sPictureMaker = nullptr;
 });
@@ -56,6 +57,14 @@ OSErr ReadDefinition(const CForm& form, FormHeader& header, std::vector<CTemplat
 }
 
 }  // namespace
+
+StFieldLeave::StFieldLeave() : mOuter(sLeaving) { sLeaving = this; }
+
+StFieldLeave::~StFieldLeave() { sLeaving = mOuter; }
+
+void StFieldLeave::Answer(bool passed) {
+  if (sLeaving) sLeaving->mPassed = passed;
+}
 
 void SetFormItemBuilder(FormItemBuilder builder) { sBuilder = builder; }
 void SetPicturePaneMaker(PicturePaneMaker maker) { sPictureMaker = maker; }

@@ -306,8 +306,25 @@ bool OverlapsPane(const CPane& pane, const CPane& other);
 
 // Set while forms are built and while scripts set items: no field hook runs.
 extern bool gScriptHooksSuspended;
-// Whether the last field validation passed.
-extern bool gLastValidation;
+// A field's leaving, asked of its form: the field holds one while its leave notice
+// (kLeaveFieldBits) goes up the command chain, and the form that validates the value puts
+// its answer in the innermost one, so a leave asked while another is being answered (an
+// alert's field, a script's) gets its own. Passed unless a form refused. Main thread.
+class StFieldLeave {
+ public:
+  StFieldLeave();
+  ~StFieldLeave();
+  StFieldLeave(const StFieldLeave&) = delete;
+  StFieldLeave& operator=(const StFieldLeave&) = delete;
+
+  bool Passed() const { return mPassed; }
+  // The form's answer to the field leaving now; nothing while no field is leaving.
+  static void Answer(bool passed);
+
+ private:
+  bool mPassed = true;
+  StFieldLeave* mOuter;
+};
 
 // The builder of FORM items the program installs: makes the panes of the templates in the
 // form (numbered from first + 1), registering them with the form.

@@ -52,11 +52,12 @@ void CForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     } else if (leave) {
       const std::string value = ItemValueText(n);
       if (!gScriptHooksSuspended && HostTakes(*this) && !host->ValidateField(*this, n, value)) {
-        gLastValidation = false;
+        StFieldLeave::Answer(false);
         return;
       }
-      gLastValidation = ValidateField(n);
-      if (!gLastValidation) return;
+      const bool passed = ValidateField(n);
+      StFieldLeave::Answer(passed);
+      if (!passed) return;
       if (!gScriptHooksSuspended && HostTakes(*this)) host->ExitedField(*this, n, value);
     } else if (enter) {
       // Entering a field while nothing holds the keys would lose them: log and ignore.

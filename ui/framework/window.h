@@ -72,7 +72,8 @@ class CWindow : public CView {
 
   // A plain MDI child ("QDRXMDIChild", "A Window", 500 x 300) for director.
   static void InitPlain(CWindow* window, CDirector* director);
-  // Brings the window to the front and activates it.
+  // Brings the window to the front, shown, and activates it; a window coming up from hidden
+  // activates its controls once it is up (gActivating meanwhile).
   static void Select(CWindow* window);
   // Grows a client rectangle into the window's outer rectangle (its styles, no menu).
   void AdjustOuterRect(Rect& r) const;
@@ -121,9 +122,9 @@ extern double gInterfaceZoom;
 double UIScaleFactor();
 // Rounded up, as sizes of controls are scaled.
 std::int32_t ScaledUp(double pixels);
-// The line height of owner-drawn list and combo box lines before scaling (popups set it
-// before they make their combo box).
-extern std::int16_t gOwnerDrawnLineHeight;
+// The line height, before scaling, that a window gives the owner-drawn list and combo box
+// lines made in it; a control that wants other lines sets its own (CB_SETITEMHEIGHT).
+constexpr std::int16_t kOwnerDrawnLineHeight = 16;
 
 // Whether the window paints placeholders for its slow panes now: an alert is open, or a
 // modal loop lets only another window paint.

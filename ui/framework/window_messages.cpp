@@ -34,7 +34,6 @@ bool gPlaceholderDrawn = false;
 Hwnd gPaintingWindow = 0;
 bool gOnlineHelp = true;
 double gInterfaceZoom = 1.0;
-std::int16_t gOwnerDrawnLineHeight = 16;
 
 namespace {
 
@@ -47,7 +46,6 @@ const ProcessStateReset kReset([] {
   gPaintingWindow = 0;
   gOnlineHelp = true;
   gInterfaceZoom = 1.0;
-  gOwnerDrawnLineHeight = 16;
   sPainting = false;
 });
 
@@ -151,7 +149,7 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MeasureItemStruct*>(event.lParam);
       if (!measure || (measure->ctlType != ODT_LISTBOX && measure->ctlType != ODT_COMBOBOX)) break;
-      measure->itemHeight = static_cast<std::uint32_t>(ScaledUp(gOwnerDrawnLineHeight));
+      measure->itemHeight = static_cast<std::uint32_t>(ScaledUp(kOwnerDrawnLineHeight));
       return 1;
     }
     case WM_NOTIFY: {
