@@ -48,6 +48,7 @@ constexpr SFastField kFastFields[] = {
     {"importCheckedReuse", &SFastPaths::importCheckedReuse},
     {"importLeanKeeping", &SFastPaths::importLeanKeeping},
     {"importPassedReadings", &SFastPaths::importPassedReadings},
+    {"importLineDigests", &SFastPaths::importLineDigests},
     {"posting", &SFastPaths::posting},
     {"script", &SFastPaths::script},
     {"search", &SFastPaths::search},

@@ -34,6 +34,7 @@ struct SFastPaths {
   bool importCheckedReuse = true;
   bool importLeanKeeping = true;
   bool importPassedReadings = true;
+  bool importLineDigests = true;
   bool posting = true;
   bool script = true;
   bool search = true;

@@ -1,6 +1,7 @@
 #include "import/kept_readings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -247,6 +248,48 @@ bool CKeptReadings::InLastPiece(SPart part) const {
          part.at % kPieceBytes + part.length <= mPieces.back()->size();
 }
 
+namespace {
+
+std::uint64_t MixedSum(std::uint64_t sum) {
+  sum ^= sum >> 33;
+  sum *= 0xFF51AFD7ED558CCDu;
+  sum ^= sum >> 33;
+  sum *= 0xC4CEB9FE1A85EC53u;
+  return sum ^ (sum >> 33);
+}
+
+}  // namespace
+
+void DigestLine(std::span<const std::uint8_t> line, std::uint8_t (&digest)[kLineDigestBytes]) {
+  const std::uint64_t length = line.size();
+  std::uint64_t a = 0x243F6A8885A308D3u ^ length, b = 0x13198A2E03707344u + length;
+  const auto take = [&](std::uint64_t word) {
+    a = std::rotl((a ^ word) * 0x9E3779B97F4A7C15u, 29);
+    b = std::rotl((b + word) * 0xC2B2AE3D27D4EB4Fu, 31);
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= line.size(); at += 8) take(ReadLittle64(line.data() + at));
+  if (at < line.size()) {
+    std::uint8_t last[8] = {};
+    std::memcpy(last, line.data() + at, line.size() - at);
+    take(ReadLittle64(last));
+  }
+  WriteLittle64(digest, length);
+  WriteLittle64(digest + 8, MixedSum(a));
+  WriteLittle64(digest + 16, MixedSum(b ^ a));
+}
+
+void CKeptReadings::KeepLine(SReading& reading, std::span<const std::uint8_t> line) {
+  reading.lineDigest = gFastPaths.importLineDigests && !line.empty();  // an empty line is not kept
+  if (!reading.lineDigest) {
+    reading.line = Append(line.data(), line.size());
+    return;
+  }
+  std::uint8_t digest[kLineDigestBytes];
+  DigestLine(line, digest);
+  reading.line = Append(digest, sizeof digest);
+}
+
 CKeptReadings::SPart CKeptReadings::Append(const void* bytes, std::size_t length) {
   std::vector<std::uint8_t>* piece = PieceFor(length);
   if (!piece) return {};
@@ -341,10 +384,11 @@ const CKeptReadings::SReading* CKeptReadings::Find(std::uint32_t number, std::sp
       mReadingPieces[piece]->size() < at + sizeof(SReading))
     return nullptr;
   const auto* reading = std::launder(reinterpret_cast<const SReading*>(mReadingPieces[piece]->data() + at));
-  return reading->line.length != 0 && reading->line.at / kPieceBytes >= mFirstHeld &&
-                 std::ranges::equal(Bytes(reading->line), line)
-             ? reading
-             : nullptr;
+  if (reading->line.length == 0 || reading->line.at / kPieceBytes < mFirstHeld) return nullptr;
+  if (!reading->lineDigest) return std::ranges::equal(Bytes(reading->line), line) ? reading : nullptr;
+  std::uint8_t digest[kLineDigestBytes];
+  DigestLine(line, digest);
+  return std::ranges::equal(Bytes(reading->line), digest) ? reading : nullptr;
 }
 
 void CKeptReadings::Passed(std::uint32_t number, const SReading& reading) {

@@ -45,6 +45,18 @@ using StImportLeanKeeping = StPathSwitch<&SFastPaths::importLeanKeeping>;
 // state is reset: the pieces of the readings the import pass has gone past are given to the
 // spare pieces as it goes, as the pieces of their bytes are, instead of at the import's end.
 using StImportPassedReadings = StPathSwitch<&SFastPaths::importPassedReadings>;
+// On unless the environment says BV_IMPORT_LINE_DIGESTS=0 when the process starts or its
+// state is reset: a reading keeps a digest of its source line (KeepLine) instead of the
+// line's bytes, which are most of a reading (a line of a three-line journal about 330 bytes
+// of 530), so that a long file's readings stay under the cap and are not read again.
+using StImportLineDigests = StPathSwitch<&SFastPaths::importLineDigests>;
+
+// The digest of a line's bytes kept for it: its length (8 bytes, little-endian), then two
+// 64-bit sums of its 8-byte words, each word taken in by a step that is one-to-one for any
+// state (so that lines of one length that differ in one word always differ), with its own
+// multiplier and rotation, and each sum mixed at the end.
+constexpr std::size_t kLineDigestBytes = 24;
+void DigestLine(std::span<const std::uint8_t> line, std::uint8_t (&digest)[kLineDigestBytes]);
 
 // Appends to out the runs of bytes where now differs from reference (n bytes each). The
 // same runs either way: the whole 64-byte chunks in one pass with AVX2 where the processor
@@ -79,6 +91,8 @@ class CKeptReadings {
     // checked them (laid out as a reading's), and name and the marks are empty: a reading
     // takes no room for both.
     bool finished = false;
+    // Set: line holds the line's digest (KeepLine), not its bytes.
+    bool lineDigest = false;
   };
   // The readings are kept by line number in pieces as the bytes are, this many a piece.
   static constexpr std::size_t kPieceReadings = spare_pieces::kPieceBytes / sizeof(SReading);
@@ -119,6 +133,9 @@ class CKeptReadings {
   // starts again.
   void AddLine(std::uint32_t key, const std::uint8_t* now);
   SPart AppendLines();
+  // The line part of reading for the line's bytes: with the switch on its digest (and
+  // reading.lineDigest set), else the bytes (Append).
+  void KeepLine(SReading& reading, std::span<const std::uint8_t> line);
   // Keeps reading as source line number's (a reading with no line part is not kept).
   void Finish(std::uint32_t number, const SReading& reading);
 
@@ -126,8 +143,8 @@ class CKeptReadings {
   // a field) marked: worked out again only for another part than the slot's last, so that
   // marks most lines share are marked at once.
   const CFieldMarks& MarksOf(std::size_t slot, SPart part);
-  // The reading kept of source line `number` whose bytes are `line`, or null (as for a
-  // reading before one Passed).
+  // The reading kept of source line `number` whose bytes are `line` (or whose digest is
+  // line's), or null (as for a reading before one Passed).
   const SReading* Find(std::uint32_t number, std::span<const std::uint8_t> line) const;
   std::span<const std::uint8_t> Bytes(SPart part) const {
     if (part.length == 0) return {};

@@ -231,6 +231,39 @@ TEST(KeptReadingsTest, ALineIsFoundOnlyByItsNumberWithTheSameBytes) {
   EXPECT_FALSE(kept.Begin());
 }
 
+// A line kept by its digest or by its bytes finds its reading with the same bytes only: a
+// byte changed in the first, a middle or the last word, a zero byte added or dropped at the
+// end (the last word is padded with zeros), two words swapped.
+TEST(KeptReadingsTest, ALineKeptByItsDigestOrItsBytesIsFoundOnlyWithTheSameBytes) {
+  Bytes line(43);
+  for (std::size_t i = 0; i < line.size(); ++i) line[i] = std::uint8_t('A' + i % 26);
+  const auto changed = [&line](std::size_t at, std::uint8_t to) {
+    Bytes other = line;
+    other[at] = to;
+    return other;
+  };
+  Bytes longer = line, shorter = line, swapped = line;
+  longer.push_back(0);
+  shorter.pop_back();
+  std::swap_ranges(swapped.begin(), swapped.begin() + 8, swapped.begin() + 8);
+  const Bytes others[] = {changed(0, 'z'), changed(20, 'z'), changed(42, 'z'), longer, shorter, swapped, Bytes{}};
+  for (const bool digest : {true, false}) {
+    SCOPED_TRACE(digest ? "digest" : "bytes");
+    StImportLineDigests digests(digest);
+    CKeptReadings kept;
+    CKeptReadings::SReading reading;
+    kept.KeepLine(reading, line);
+    EXPECT_EQ(reading.line.length, digest ? kLineDigestBytes : line.size());
+    kept.Finish(7, reading);
+    ASSERT_NE(kept.Find(7, line), nullptr);
+    for (std::size_t i = 0; i < std::size(others); ++i) EXPECT_EQ(kept.Find(7, others[i]), nullptr) << i;
+    CKeptReadings::SReading empty;
+    kept.KeepLine(empty, Bytes{});
+    kept.Finish(8, empty);
+    EXPECT_EQ(kept.Find(8, Bytes{}), nullptr) << "an empty line is not kept";
+  }
+}
+
 // The readings are kept in pieces by line number: lines at the pieces' edges and far apart
 // are found, their neighbours not kept are not.
 TEST(KeptReadingsTest, ReadingsAcrossThePiecesAreFoundByTheirNumbers) {

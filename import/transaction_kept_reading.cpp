@@ -122,7 +122,7 @@ void CImportTrn::KeepReading() {
   const SHeldReading& held = mHeld;
   if (!held.held || !mKept.Begin()) return;
   CKeptReadings::SReading reading;
-  reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
+  mKept.KeepLine(reading, {reinterpret_cast<const std::uint8_t*>(mLineAsRead.data()), mLineAsRead.size()});
   reading.trans = mKept.AppendRuns(mKept.TransReference(), held.transImage);
   if (held.nameImage) reading.name = mKept.AppendRuns(mKept.NameReference(), held.nameImage);
   // The marks, which most lines repeat, shared with the line before when the same.
@@ -225,7 +225,7 @@ bool CImportTrn::KeepChecked() {
   CTransaction& trans = Trans();
   if (!mKept.Begin()) return true;  // nothing more is kept
   CKeptReadings::SReading reading;
-  reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
+  mKept.KeepLine(reading, {reinterpret_cast<const std::uint8_t*>(mLineAsRead.data()), mLineAsRead.size()});
   reading.trans = mKept.AppendRuns(mKept.TransReference(), trans.RecordData());
   reading.lines = KeepLines();
   reading.finished = true;

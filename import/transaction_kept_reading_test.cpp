@@ -131,11 +131,17 @@ TEST_F(TransactionKeptReadingTest, LinesBlankedOrDroppedBeforeTheWriteStoreWhatT
 }
 
 TEST_F(TransactionKeptReadingTest, ALineChangedBetweenThePassesIsImportedAsTheImportPassReadsIt) {
-  for (const bool fast : {true, false}) {
-    SCOPED_TRACE(fast ? "fast" : "general");
-    StImportFastPaths fastPaths(fast);
+  // The kept lines compared by their digests and by their bytes, and the general path.
+  const struct {
+    bool fast, digests;
+    const char* tag;
+  } kWays[] = {{true, true, "D"}, {true, false, "F"}, {false, false, "G"}};
+  for (const auto& way : kWays) {
+    SCOPED_TRACE(way.tag);
+    StImportFastPaths fastPaths(way.fast);
+    StImportLineDigests digests(way.digests);
     // The payment's account and amounts (40.00, tax 6.00, gross 46.00), the same length.
-    const std::vector<std::string> stored = ImportChanging(Source(Rows(fast ? "F" : "G")), "\t5000\t", "\t5100\t");
+    const std::vector<std::string> stored = ImportChanging(Source(Rows(way.tag)), "\t5000\t", "\t5100\t");
     ASSERT_EQ(stored.size(), 5u) << AllMessages();
     EXPECT_EQ(Lines(written[2]), std::vector<std::string>{"5100- D40.00 C0.00 T6.00 G46.00"});
     EXPECT_EQ(Lines(written[0]).size(), 2u);
