@@ -117,8 +117,10 @@ struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
                                           char* storage, ScriptValue* result, bool plain)
       : CalleeCall(compiler, handler, parent, arguments, mark, storage, plain),
         Activation(compiler, *handler->mCode, frame, handler, result) {}
-  // The call ended and the activation gone (its run's state restores the argument arrays).
+  // The call ended and the activation gone (the argument arrays put back where an error
+  // stopped the run; a finished run took none it did not give back).
   static void Finish(CalleeActivation* callee, bool finished) {
+    if (!finished) sArgumentArraysInUse = callee->state.arrays;
     callee->End(callee->state.compiler, callee->state.code, finished);
     callee->~CalleeActivation();
   }
@@ -227,12 +229,16 @@ CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee) 
 void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
   Activation own(compiler, *this, frame, handler, result);
   own.step = own.steps;
-  // The run's nesting put back on every way out.
+  // The run's nesting and argument arrays put back on every way out.
   struct StNesting {
     CCompiler* compiler;
     std::int32_t base;
-    ~StNesting() { compiler->mNesting = base; }
-  } const nesting{compiler, own.state.base};
+    std::size_t arrays;
+    ~StNesting() {
+      compiler->mNesting = base;
+      sArgumentArraysInUse = arrays;
+    }
+  } const nesting{compiler, own.state.base, own.state.arrays};
   // Callees of the same script run in this loop: an error that ends one is caught here and
   // reported at its level, and its caller goes on.
   Activation* top = &own;
