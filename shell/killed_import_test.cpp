@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/path_switches.h"
 #include "import/import_map.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/scoped_variable.h"
@@ -280,7 +281,8 @@ TEST_P(KilledImportTest, LeavesTheBooksWithoutTheImportOrWithAllOfIt) {
   const auto [came, besideWork] = RunKilled(moment, beside);
   ASSERT_TRUE(came) << "the program ended before " << moment.name;
   if (moment.sync > 0) {
-    EXPECT_EQ(besideWork, beside) << "the sync ran in the wrong thread";
+    // The general paths' master switch (BV_GENERAL_PATHS) turns the sync beside off.
+    EXPECT_EQ(besideWork, beside && !gFastPaths.generalPaths) << "the sync ran in the wrong thread";
   }
 
   const std::optional<std::string> out =
