@@ -2,14 +2,20 @@
 // work and then opened again: the books hold none of the import or all of it, pass every
 // check and balance, and the journal is gone. The moments that matter are the journal's
 // syncs on the way (one each 4 MiB the long transaction writes), which run beside the work on
-// the release thread or in the work's own thread (BV_JOURNAL_SYNCS_BESIDE); a sync is seen
-// running as a thread of the program inside fdatasync, read from /proc, so that a case
-// waits for the state it names instead of a time. BV_LONG=1 adds the later syncs and the
-// close. (A killed process's written bytes stay in the page cache: what is shown here is
-// the journal's content at each moment, not what reaches the disk at a power cut.)
+// the release thread or in the work's own thread (BV_JOURNAL_SYNCS_BESIDE). A sync case runs
+// the program traced, a seccomp filter stopping each of its threads at every fdatasync, so
+// the case is killed at the very sync it names, in the thread that makes it, however loaded
+// the machine (a look at /proc between two of the test's steps missed a short sync, and
+// then every later one). BV_LONG=1 adds the later syncs and the close. (A killed process's
+// written bytes stay in the page cache: what is shown here is the journal's content at each
+// moment, not what reaches the disk at a power cut.)
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,8 +34,10 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "foundation/path_switches.h"
 #include "import/import_map.h"
 #include "platform/testing/run_tool.h"
 #include "platform/testing/scoped_variable.h"
@@ -44,8 +53,6 @@ using shell_test::ProgramPath;
 // well before the import's end.
 constexpr int kJournals = 30000;
 constexpr std::uintmax_t kSyncBytes = std::uintmax_t(4) << 20;
-// Runs made before a moment polled for is seen.
-constexpr int kRuns = 5;
 
 // The moment a run is killed at: the nth sync on the way seen running (the journal past n
 // times the sync's bytes), or else the import's answer written, or the document file grown
@@ -103,23 +110,54 @@ std::uintmax_t SizeOf(const fs::path& path) {
   return size == std::uintmax_t(-1) ? 0 : size;
 }
 
-// The threads of process pid inside fdatasync: whether any is, and whether one is not the
-// process's first thread.
-struct Syncing {
-  bool any = false;
-  bool beside = false;
-};
-Syncing SyncingThreads(pid_t pid) {
-  Syncing syncing;
-  std::error_code ignored;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
-    std::ifstream call(task.path() / "syscall");
-    long number = -1;
-    if (!(call >> number) || number != SYS_fdatasync) continue;
-    syncing.any = true;
-    syncing.beside = syncing.beside || task.path().filename() != std::to_string(pid);
+// Starts argv traced, its output to answer and its errors dropped, with every fdatasync of
+// every thread stopping it for the tracer (PTRACE_EVENT_SECCOMP) and nothing else: the
+// other calls run at full speed. The child, forked from a test program with threads, makes
+// only async-signal-safe calls before the exec. Answers the program's pid, stopped at its
+// exec and traced, or -1.
+pid_t StartTracingSyncs(std::vector<char*>& argv, const std::string& answer) {
+  static sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fdatasync, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  static sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int out = open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = open("/dev/null", O_WRONLY);
+    if (out < 0 || null < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) _exit(126);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      _exit(126);
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
   }
-  return syncing;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) ||
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESECCOMP | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL) != 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+// Whether this machine lets a test trace its child (a sandbox may refuse ptrace or seccomp):
+// asked once, of a program that does nothing.
+bool TracingAllowed() {
+  static const bool allowed = [] {
+    std::string program = "/bin/true";
+    std::vector<char*> argv = {program.data(), nullptr};
+    const pid_t pid = StartTracingSyncs(argv, "/dev/null");
+    if (pid < 0) return false;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return true;
+  }();
+  return allowed;
 }
 
 class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>> {
@@ -164,13 +202,10 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
   }
 
   // Runs the import and post with the switch as asked, killing the program at the moment;
-  // whether the moment came before the program ended (a sync moment: a sync seen in the
-  // thread the switch names, beside the work or in it).
-  static bool RunKilled(const Moment& moment, bool beside) {
+  // whether the moment came before the program ended, and (a sync moment) whether the sync
+  // met ran beside the work.
+  static std::pair<bool, bool> RunKilled(const Moment& moment, bool beside) {
     ScopedVariable syncs("BV_JOURNAL_SYNCS_BESIDE", beside ? "1" : "0");
-    // The switch tested is pinned: the master switch of the general paths would move the syncs
-    // beside the work back into it (that path is the case with the switch off).
-    ScopedVariable general("BV_GENERAL_PATHS", "0");
     const std::string answer = sFolder + "/answer.txt";
     std::vector<std::string> arguments = {ProgramPath(), "-q", "-e", Open(Document()), "-e",
                                           "import filename=\"Transaction\" file=\"" + sFolder +
@@ -179,6 +214,50 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    return moment.sync > 0 ? RunKilledAtSync(argv, answer, moment.sync) : RunKilledAtFile(argv, answer, moment);
+  }
+
+  // The program traced (StartTracingSyncs), killed in the fdatasync that a thread of it
+  // enters once the journal holds the sync's bytes that many times.
+  static std::pair<bool, bool> RunKilledAtSync(std::vector<char*>& argv, const std::string& answer, int sync) {
+    const pid_t pid = StartTracingSyncs(argv, answer);
+    if (pid < 0) return {false, false};
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    bool came = false;
+    bool besideWork = false;
+    bool killed = false;
+    // A program that hangs is stopped rather than holding the run up (the case then fails).
+    const auto deadline = std::chrono::steady_clock::now() + TestWait(std::chrono::seconds(120));
+    for (;;) {
+      int status = 0;
+      const pid_t tid = waitpid(-1, &status, __WALL | WNOHANG);
+      if (tid < 0) break;
+      if (tid == 0) {
+        if (!killed && std::chrono::steady_clock::now() > deadline) killed = kill(pid, SIGKILL) == 0;
+        usleep(1000);
+        continue;
+      }
+      if (tid == pid && (WIFEXITED(status) || WIFSIGNALED(status))) break;
+      if (!WIFSTOPPED(status) || killed) continue;  // a thread gone, or a stop the kill ends
+      const int event = status >> 16;
+      const int signal = WSTOPSIG(status);
+      if (event == PTRACE_EVENT_SECCOMP && SizeOf(Journal()) >= std::uintmax_t(sync) * kSyncBytes) {
+        came = true;
+        besideWork = tid != pid;
+        killed = kill(pid, SIGKILL) == 0;
+        continue;
+      }
+      // The stops of tracing itself (the filter's, a new thread's first, a clone's) go on
+      // with no signal; the program's own signals are handed on to it.
+      const bool tracing = event != 0 || signal == SIGSTOP || signal == SIGTRAP;
+      ptrace(PTRACE_CONT, tid, nullptr, tracing ? 0 : signal);
+    }
+    return {came, besideWork};
+  }
+
+  // The program killed once its answer is written, or the document file has grown.
+  static std::pair<bool, bool> RunKilledAtFile(std::vector<char*>& argv, const std::string& answer,
+                                               const Moment& moment) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -186,7 +265,7 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
     pid_t pid = 0;
     const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!started) return false;
+    if (!started) return {false, false};
     const std::uintmax_t made = SizeOf(Document());
     bool came = false;
     // A program that hangs is stopped rather than holding the run up (the case then fails).
@@ -196,20 +275,11 @@ class KilledImportTest : public testing::TestWithParam<std::tuple<Moment, bool>>
         kill(pid, SIGKILL);
         break;
       }
-      if (moment.sync > 0) {
-        // The nth sync, in the thread the switch names: the journal past n syncs' bytes but
-        // not n + 1 (the transaction's end syncs the whole journal in the work's thread).
-        const Syncing syncing = SyncingThreads(pid);
-        const std::uintmax_t size = SizeOf(Journal());
-        came = syncing.any && syncing.beside == beside && size >= std::uintmax_t(moment.sync) * kSyncBytes &&
-               size < std::uintmax_t(moment.sync + 1) * kSyncBytes;
-      } else {
-        came = moment.answered ? SizeOf(answer) > 0 : SizeOf(Document()) > made;
-      }
+      came = moment.answered ? SizeOf(answer) > 0 : SizeOf(Document()) > made;
       if (came) kill(pid, SIGKILL);
     }
     waitpid(pid, nullptr, 0);
-    return came;
+    return {came, false};
   }
 
   static inline std::string sFolder;
@@ -221,15 +291,15 @@ TEST_P(KilledImportTest, LeavesTheBooksWithoutTheImportOrWithAllOfIt) {
   ScopedVariable data("XDG_DATA_HOME", sFolder + "/data");
   ScopedVariable config("XDG_CONFIG_HOME", sFolder + "/config");
   ScopedVariable temp("TMPDIR", sFolder + "/temp");  // the working copies', removed with the folder
-  // A sync lasts a moment and is seen from outside by polling: a loaded machine may run the
-  // whole import between two looks, so a run that ends unkilled is made again from the start.
-  bool came = false;
-  for (int run = 0; run < kRuns && !came; ++run) {
-    fs::copy_file(sFolder + "/made.brantovale", Document(), fs::copy_options::overwrite_existing);
-    came = RunKilled(moment, beside);
+  if (moment.sync > 0 && !TracingAllowed()) GTEST_SKIP() << "this machine refuses to let a test trace its child";
+  fs::copy_file(sFolder + "/made.brantovale", Document(), fs::copy_options::overwrite_existing);
+
+  const auto [came, besideWork] = RunKilled(moment, beside);
+  ASSERT_TRUE(came) << "the program ended before " << moment.name;
+  if (moment.sync > 0) {
+    // The general paths' master switch (BV_GENERAL_PATHS) turns the sync beside off.
+    EXPECT_EQ(besideWork, beside && !gFastPaths.generalPaths) << "the sync ran in the wrong thread";
   }
-  ASSERT_TRUE(came) << "the program ended before " << moment.name << (moment.sync > 0 ? " in the thread asked for" : "")
-                    << " in each of " << kRuns << " runs";
 
   const std::optional<std::string> out =
       RunOracle({ProgramPath(), "-q", "-e", Open(Document()), "-e", "diagnose", "-e",

@@ -40,6 +40,7 @@
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "storage/plugin_folders.h"
+#include "storage/release_thread.h"
 #include "storage/testing/save_prompt_answer.h"
 #include "trnentry/deposit_window.h"
 #include "trnentry/order_process_window.h"
@@ -118,11 +119,18 @@ class TransactionSaveTest : public TransactionWindowTest {
       if (entry.path().extension() == ".sess" && entry.path().filename().string().rfind("Books ", 0) == 0)
         std::filesystem::remove(entry.path());
   }
+  // Before a fork: the output written and the release thread idle. The child has no such
+  // thread, and one forked while the thread freed what a close handed it found the
+  // sanitized allocator's lock taken for ever (that allocator does not hold it across a fork).
+  static void ForkReady() {
+    WaitForReleases();
+    std::fflush(nullptr);
+  }
   // The invoice of two items saved (and posted) by OK in a child process that is killed at
   // its n-th journalled write; false when the save ran to its end without reaching it.
   // enter fills the window to be saved (null: the invoice of two items, posted).
   bool SaveKilledAtWrite(long n, const std::function<CTrnForm*()>& enter = nullptr) {
-    std::fflush(nullptr);
+    ForkReady();
     const pid_t child = fork();
     if (child == 0) {
       if (!books.Open().opened) _exit(3);
@@ -945,7 +953,7 @@ TEST_F(TransactionSaveTest, AStoredTransactionWrittenUnderAnotherNumberEndsThePr
   const std::string reference = posting_records::ShortText(*saved, TransactionFields::OurRef);
   saved.reset();
   ASSERT_TRUE(CloseDocument(true));
-  std::fflush(nullptr);
+  ForkReady();
   const pid_t child = fork();
   if (child == 0) {
     SetFatalExitHook(nullptr);  // the program's end, not the tests' exception
