@@ -173,6 +173,7 @@
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 #include "web/http_request.h"
 #include "web/trusted_authorities.h"
 
@@ -579,8 +580,8 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);
-  // Commit Selection in the Items window asks in the Commit Stocktake window.
-  SetStocktakeCommitWindowRoutine(&RunStocktakeWindow);
+  // Commit Selection in the Items window asks for the Commit Stocktake window by its type.
+  RegisterWindowType(kStocktakeWindowType, []() -> CBureaucrat* { return new CStocktake; });
   // An item that stops being stocked with stock leaves inventory through a confirmed journal.
   SetInventoryAdjustmentRoutines(&RunInventoryAdjustmentWindow, &CommitInventoryAdjustment);
   // Get Info in the Transactions window opens Transaction Info.
