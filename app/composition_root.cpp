@@ -513,9 +513,6 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallRefundForms();
   // Opening a period asks for its last day (and a new year's name) in the New Period window.
   InstallNewPeriodWindow();
-  // A correction command that the highlighted records do not settle offers its candidates
-  // in the Select window.
-  InstallSelectRecordWindow();
   // The Form Group window's Open buttons open a layout or group as File > Open does.
   SetFormOpenRoutine(&OpenDocumentCommand);
   // A layout the print windows show without a preview picture gets its thumbnail printed.
