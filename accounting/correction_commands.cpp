@@ -38,14 +38,10 @@ constexpr char kContraSecondPrompt[] =
     "Please select the invoice or debit note that you wish to contra against the credit note, then click Continue...";
 constexpr int kNoContraInvoicesMessage = 154;
 
-SelectWindowRoutine sSelectWindow = nullptr;
 RefundWindowRoutine sRefundWindow = nullptr;
-const ProcessStateReset kResetSelectWindow([] {
-  sSelectWindow = nullptr;
-  sRefundWindow = nullptr;
-});
+const ProcessStateReset kResetRefundWindow([] { sRefundWindow = nullptr; });
 
-bool RunSelect(SelectRequest& request) { return sSelectWindow ? sSelectWindow(request) : RunSelectStep(request); }
+bool RunSelect(SelectRequest& request) { return request.window ? request.window(request) : RunSelectStep(request); }
 
 std::vector<SCorrectionCommand> ReadTable() {
   const TsvTable& table = kCorrectionCommandsTable;
@@ -237,7 +233,6 @@ const SCorrectionCommand* FindCorrectionCommand(std::int16_t command) {
 
 BV_STARTUP_CODE void SetRefundWindowRoutine(RefundWindowRoutine routine) { sRefundWindow = routine; }
 
-BV_STARTUP_CODE void SetSelectWindowRoutine(SelectWindowRoutine routine) { sSelectWindow = routine; }
 
 bool RunSelectStep(SelectRequest& request) {
   if (!request.selection || request.initialSlot < 0 || !request.selection->IsSelected(request.initialSlot)) {
@@ -261,7 +256,7 @@ Owned<CSelection> CorrectionCandidates(std::int16_t command) {
   return candidates;
 }
 
-SCorrectionOutcome DoCorrectionCommand(std::int16_t command, CSelection* highlighted) {
+SCorrectionOutcome DoCorrectionCommand(std::int16_t command, CSelection* highlighted, SelectWindowRoutine selectWindow) {
   const SCorrectionCommand* row = FindCorrectionCommand(command);
   if (!row) return {false, 0, "not a correction command"};
   if (GoesDirect(command, highlighted)) {
@@ -277,6 +272,7 @@ SCorrectionOutcome DoCorrectionCommand(std::int16_t command, CSelection* highlig
   request.selection = candidates.get();
   request.layout = row->layout;
   request.listOption = row->listOption;
+  request.window = selectWindow;
   if (highlighted && highlighted->Count() > 0) {
     // Contra takes the first highlighted credit note.
     Owned<CSelection> first(static_cast<CSelection*>(highlighted->Clone()));

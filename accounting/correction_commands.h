@@ -39,6 +39,11 @@ struct SCorrectionCommand {
 // The row of the menu command number; null when it is not a correction command.
 const SCorrectionCommand* FindCorrectionCommand(std::int16_t command);
 
+// The Select window: true (Continue) with the selection reduced to the rows the user
+// highlighted, false (Cancel) with the selection as it was.
+struct SelectRequest;
+using SelectWindowRoutine = bool (*)(SelectRequest& request);
+
 // What a command hands to the Select window.
 struct SelectRequest {
   std::string title;   // localised
@@ -47,14 +52,11 @@ struct SelectRequest {
   std::int32_t initialSlot = -1;    // slot highlighted first; -1 for none
   std::int16_t layout = 0;
   bool listOption = false;
+  SelectWindowRoutine window = nullptr;  // the Select window of the command's window; null: RunSelectStep
 };
 // The Select window without windows (see above): true (Continue) with the selection reduced
 // to the record of initialSlot when it is a candidate, else false (Cancel).
 bool RunSelectStep(SelectRequest& request);
-// The Select window: true (Continue) with the selection reduced to the rows the user
-// highlighted, false (Cancel) with the selection as it was.
-using SelectWindowRoutine = bool (*)(SelectRequest& request);
-void SetSelectWindowRoutine(SelectWindowRoutine routine);  // null: RunSelectStep
 
 // The candidates of the command's entry operation as a new selection (Transactions, or Names
 // for the refunds): Cancel the posted transactions but completed invoices, Write Off the
@@ -80,5 +82,7 @@ struct SCorrectionOutcome {
 // Cancel goes direct with exactly one highlighted transaction, Write Off with any, the
 // refunds with any highlighted name; otherwise the entry operation runs, with the first
 // highlighted record highlighted first in the Select window. Entry operations need the
-// Adjustments privilege.
-SCorrectionOutcome DoCorrectionCommand(std::int16_t command, CSelection* highlighted);
+// Adjustments privilege. The Select window is the one the command's window opens (null:
+// RunSelectStep, as a run without windows).
+SCorrectionOutcome DoCorrectionCommand(std::int16_t command, CSelection* highlighted,
+                                       SelectWindowRoutine selectWindow = nullptr);

@@ -31,7 +31,6 @@ class CorrectionCommandTest : public SettlementTest {
     SetTransactionServices(&bank);
   }
   void TearDown() override {
-    SetSelectWindowRoutine(nullptr);
     SetTransactionServices(nullptr);
     SetCheckPrivilegeHook(nullptr);
     SetTransactionAccessFilter(nullptr);
@@ -198,11 +197,10 @@ bool ContinueWithHighlighted(SelectRequest& request) {
 // only one highlighted first) and contras the two; a credit note with nothing to contra it
 // against ends with message 154 and nothing written.
 TEST_F(CorrectionCommandTest, ContraOfOneCreditNoteAsksForTheInvoiceOfItsName) {
-  SetSelectWindowRoutine(&ContinueWithHighlighted);
   const std::int32_t lonely = Invoice("CI", "CN2", -5, false);
   std::int32_t count = TransactionCount();
   gShownSelects.clear();
-  const SCorrectionOutcome none = DoCorrectionCommand(13303, posting_books::TransactionsOf({lonely}).get());
+  const SCorrectionOutcome none = DoCorrectionCommand(13303, posting_books::TransactionsOf({lonely}).get(), &ContinueWithHighlighted);
   EXPECT_FALSE(none.ran);
   EXPECT_NE(none.refusal.find("There are no invoices/debit notes"), std::string::npos) << none.refusal;
   EXPECT_EQ(gShownSelects.size(), 1u);
@@ -212,7 +210,7 @@ TEST_F(CorrectionCommandTest, ContraOfOneCreditNoteAsksForTheInvoiceOfItsName) {
   const std::int32_t invoice = Invoice("DI", "INV1", 40, false);
   Invoice("CI", "BILL1", 30, false);  // another kind: never offered against a DI note
   gShownSelects.clear();
-  const SCorrectionOutcome contra = DoCorrectionCommand(13303, posting_books::TransactionsOf({note}).get());
+  const SCorrectionOutcome contra = DoCorrectionCommand(13303, posting_books::TransactionsOf({note}).get(), &ContinueWithHighlighted);
   ASSERT_TRUE(contra.ran);
   EXPECT_TRUE(contra.refusal.empty()) << contra.refusal;
   ASSERT_EQ(gShownSelects.size(), 2u);

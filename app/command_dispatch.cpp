@@ -68,6 +68,7 @@
 #include "dialogs/import_configuration_window.h"
 #include "dialogs/import_progress_window.h"
 #include "lists/log_list.h"
+#include "lists/select_record_window.h"
 #include "dialogs/tabbed_file_list.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
@@ -292,7 +293,7 @@ void TestForm(const AppCommandRow&, AppCommandOutcome& outcome) {
 }
 
 void Correction(const AppCommandRow& row, AppCommandOutcome& outcome) {
-  const SCorrectionOutcome done = DoCorrectionCommand(static_cast<std::int16_t>(row.command), nullptr);
+  const SCorrectionOutcome done = DoCorrectionCommand(static_cast<std::int16_t>(row.command), nullptr, &RunSelectRecord);
   outcome.ran = true;
   if (!done.refusal.empty()) LogMessage("[INFO] %s: %s", row.title.c_str(), done.refusal.c_str());
 }

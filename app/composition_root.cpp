@@ -173,6 +173,7 @@
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 #include "web/http_request.h"
 #include "web/trusted_authorities.h"
 
@@ -512,9 +513,6 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallRefundForms();
   // Opening a period asks for its last day (and a new year's name) in the New Period window.
   InstallNewPeriodWindow();
-  // A correction command that the highlighted records do not settle offers its candidates
-  // in the Select window.
-  InstallSelectRecordWindow();
   // The Form Group window's Open buttons open a layout or group as File > Open does.
   SetFormOpenRoutine([](const std::string& path) { return OpenDocumentCommand(path); });
   // A layout the print windows show without a preview picture gets its thumbnail printed.
@@ -579,8 +577,8 @@ BV_STARTUP_CODE void InstallWindowServices() {
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);
-  // Commit Selection in the Items window asks in the Commit Stocktake window.
-  SetStocktakeCommitWindowRoutine(&RunStocktakeWindow);
+  // Commit Selection in the Items window asks for the Commit Stocktake window by its type.
+  RegisterWindowType(kStocktakeWindowType, []() -> CBureaucrat* { return new CStocktake; });
   // An item that stops being stocked with stock leaves inventory through a confirmed journal.
   SetInventoryAdjustmentRoutines(&RunInventoryAdjustmentWindow, &CommitInventoryAdjustment);
   // Get Info in the Transactions window opens Transaction Info.

@@ -192,6 +192,15 @@ LResult FrameProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam 
       if (target) target->DoCommand(static_cast<std::int32_t>(command));
       return 0;
     }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      // The frame itself holds the focus when the display activates it from another of the
+      // program's windows (a palette, a pop-up that closed): its keys go on to the active
+      // document window, whose target takes them, rather than being lost.
+      if (const Hwnd document = gDesktop ? static_cast<Hwnd>(ws.SendMessage(gDesktop->mdiClient, WM_MDIGETACTIVE, 0, 0)) : 0)
+        return ws.SendMessage(document, m, wp, lp);
+      return ws.DefWindowProc(h, m, wp, lp);
     case WM_CLOSE:
       if (AlertsOnScreen > 0) {
         LogMessage("[ERROR] WM_CLOSE received while alert is up!! ignoring.");

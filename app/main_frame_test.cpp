@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,17 @@
 #include "platform/testing/run_tool.h"
 #include "platform/testing/scoped_variable.h"
 #include "platform/window/desktop_twin.h"
+#include "platform/window/resources.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/x11_test_display.h"
 #include "reports/report_preferences.h"
+#include "scriptide/windows/form_file.h"
+#include "ui/designer/forms_doc.h"
+#include "ui/designer/forms_pane.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/find_text.h"
 #include "ui/framework/modal_forms.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
@@ -125,6 +132,43 @@ TEST(MainFrameTest, WithoutADisplayTheShellRuns) {
       RunOracle({"sh", "-c", "echo version | exec env -u DISPLAY \"$0\" -q", ProgramPath()});
   ASSERT_TRUE(out.has_value()) << "the program failed";
   EXPECT_NE(out->find("9.2.3"), std::string::npos) << *out;
+}
+
+// The display may hand the focus to the frame itself (activated from a palette, or after a
+// pop-up closed): the keys it then takes go on to the active document window's target, here
+// the layout designer's item found, where the frame dropped them.
+TEST(MainFrameKeysTest, KeysAtTheFrameGoToTheActiveDocumentWindowsTarget) {
+  const std::string home = FreshHome();
+  ScopedVariable homeVariable("HOME", home), data("XDG_DATA_HOME", home + "/.local/share");
+  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless({});
+  CMainFrame frame(*layer);
+  // The Save a Copy As... window's layout, written where the designer opens it.
+  FormFile file;
+  std::string error;
+  ASSERT_TRUE(ReadFormFile(std::string(WindowResource("FORM", 3001)), file, error)) << error;
+  const std::string layout = home + "/F_SAVECOPY.form";
+  std::ofstream(layout, std::ios::binary) << WriteFormFile(file.header, file.items);
+  CFormsDoc* doc = OpenFormsDocument(layout);
+  ASSERT_NE(doc, nullptr);
+  SharedFindText() = "empty clone";
+  doc->FindItem(true);
+  const int found = doc->pane->layout.FirstSelected();
+  ASSERT_GE(found, 0);
+  const std::vector<DesignerItem> before = doc->pane->layout.items;
+
+  CWindowSystem& ws = layer->Windows();
+  ws.SetFocus(frame.Frame());
+  ASSERT_EQ(ws.GetFocus(), frame.Frame());
+  for (int i = 0; i < 3; ++i) ws.SendMessage(frame.Frame(), WM_KEYDOWN, VK_DOWN, 0);
+  ws.RunUntilIdle();
+  const std::vector<DesignerItem>& after = doc->pane->layout.items;
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const int down = after[i].frame.top - before[i].frame.top;
+    if (int(i) == found) EXPECT_GT(down, 0) << "the keys did not reach the item found";
+    else EXPECT_EQ(down, 0) << "item " << i << " moved";
+  }
+  doc->Close(false);
 }
 
 // Where the frame was at the last quit, and whether it filled the screen, is where the

@@ -13,11 +13,11 @@
 #include <cstdint>
 
 #include "accounting/stocktake_journals.h"
+#include "dialogs/stocktake_request.h"
 #include "ui/framework/form.h"
 
 class CSelection;
 
-constexpr std::int16_t kStocktakeForm = 14243;
 
 // Starts a stocktake (in one database transaction of kind 53): the snapshot of every
 // stocked item's levels (on a server document taken by the server, op 107 "start"), the

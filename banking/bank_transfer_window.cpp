@@ -26,6 +26,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
+#include "ui/framework/window_factory.h"
 #include "ui/framework/x_window.h"
 
 namespace {
@@ -221,12 +222,5 @@ bool RunPaymentRunExport(PaymentRunSettings& settings) {
 }
 
 BV_STARTUP_CODE void InstallBankTransferWindow() {
-  SetBankTransferWindowOpener([](CSelection& payments, const BankPaymentCheck& check) {
-    BankTransferRequest request;
-    request.payments = &payments;
-    request.bankCode = check.bank;
-    request.date = DateToday();
-    RunBankTransferWindow(request);
-    return request.writtenPath;
-  });
+  RegisterWindowType(kBankTransferWindowType, []() -> CBureaucrat* { return new CBankTransfer; });
 }

@@ -14,23 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/bank_payment_file.h"
 #include "foundation/dates.h"
 #include "ui/framework/form.h"
 
 class CSelection;
 struct PaymentRunSettings;
 
-constexpr std::int16_t kBankTransferForm = 15447;
-
-// What the opener passes.
-struct BankTransferRequest {
-  CSelection* payments = nullptr;  // Transaction records, written in this order
-  std::string bankCode;            // the account they are paid from
-  std::string batch;               // the Batch field's first text
-  Date1904 date = 0;               // the Date field's first date
-  bool fromPaymentRun = false;
-  std::string writtenPath;         // out: the file written
-};
 
 class CBankTransfer : public CForm {
  public:

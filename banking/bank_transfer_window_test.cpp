@@ -279,7 +279,6 @@ TEST_F(BankTransferWindowTest, TheTransactionListsCommandOpensTheWindow) {
         written = WriteBankPaymentFile(*payments);
         return true;
       });
-  SetBankTransferWindowOpener(nullptr);
   EXPECT_EQ(written, sAnswer);
   EXPECT_EQ(Field("P0002", TransactionFields::Analysis), "B2");
 }

@@ -3,8 +3,7 @@
 
 #include "books/code_record.h"
 #include "documents/privileges.h"
-#include "foundation/process_state.h"
-#include "platform/startup_code.h"
+#include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "records/data/tables/privilege_numbers.h"
 #include "records/field_numbers.h"
@@ -14,18 +13,17 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
 constexpr int kNotPostedPayment = 200, kNoSupplierCode = 199, kOtherBankAccount = 75;
 constexpr int kWarning = 2;
 
-BankTransferWindowOpener sWindowOpener = nullptr;
-const ProcessStateReset kResetWindowOpener([] { sWindowOpener = nullptr; });
-
 }  // namespace
-
-BV_STARTUP_CODE void SetBankTransferWindowOpener(BankTransferWindowOpener opener) { sWindowOpener = opener; }
 
 BankPaymentCheck CheckPaymentsForBankFile(CSelection& payments) {
   BankPaymentCheck check;
@@ -64,5 +62,13 @@ std::string WriteBankPaymentFile(CSelection& payments) {
   if (check.count == 0) return {};
   // The Electronic Payments window chooses the format and the file, writes it and marks
   // the payments.
-  return sWindowOpener ? sWindowOpener(payments, check) : std::string();
+  if (HeadlessFlag || !gWindowSystem) return {};
+  CForm* window = new_by_enum_as<CForm>(kBankTransferWindowType);
+  if (!window) return {};
+  BankTransferRequest request;
+  request.payments = &payments;
+  request.bankCode = check.bank;
+  request.date = DateToday();
+  RunModalForm(window, kBankTransferForm, &request, nullptr);
+  return request.writtenPath;
 }

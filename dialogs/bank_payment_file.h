@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/dates.h"
+
 class CSelection;
 
 struct BankPaymentCheck {
@@ -19,10 +21,18 @@ struct BankPaymentCheck {
 };
 BankPaymentCheck CheckPaymentsForBankFile(CSelection& payments);
 
-// The Electronic Payments window the program installs over payments that passed the check;
-// it answers the file written ("" when none).
-using BankTransferWindowOpener = std::string (*)(CSelection& payments, const BankPaymentCheck& check);
-void SetBankTransferWindowOpener(BankTransferWindowOpener opener);
+// The Electronic Payments window (FORM 15447), which the banking windows register at start-up
+// as the window factory's type 51, and what its opener passes.
+constexpr std::int16_t kBankTransferWindowType = 51;
+constexpr std::int16_t kBankTransferForm = 15447;
+struct BankTransferRequest {
+  CSelection* payments = nullptr;  // Transaction records, written in this order
+  std::string bankCode;            // the account they are paid from
+  std::string batch;               // the Batch field's first text
+  Date1904 date = 0;               // the Date field's first date
+  bool fromPaymentRun = false;
+  std::string writtenPath;         // out: the file written
+};
 
 // The command; the file written ("" when refused or cancelled, the user told why).
 std::string WriteBankPaymentFile(CSelection& payments);

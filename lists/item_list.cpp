@@ -14,6 +14,7 @@
 #include "foundation/process_state.h"
 #include "dialogs/build_products_window.h"
 #include "dialogs/cell_text.h"
+#include "dialogs/stocktake_request.h"
 #include "dialogs/export_to_file.h"
 #include "dialogs/list_layout.h"
 #include "lists/print_labels_window.h"
@@ -31,6 +32,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -64,14 +66,11 @@ std::vector<std::string> CountLocations() {
 }
 
 CProductList* sCurrent = nullptr;
-StocktakeCommitWindow sCommitWindow = nullptr;
 const ProcessStateReset kReset([] { sCurrent = nullptr; });
 
 }  // namespace
 
 CProductList* CurrentItemList() { return sCurrent; }
-
-void SetStocktakeCommitWindowRoutine(StocktakeCommitWindow window) { sCommitWindow = window; }
 
 CProductList::CProductList(const ListWindowKind& kind) : CTabbedFileList(kind) {
   const std::int32_t view = kViewBase + LoadStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowItemsCommand), 0);
@@ -231,11 +230,11 @@ void CProductList::Reorder(const std::string& description, std::int32_t originat
 }
 
 bool CProductList::CommitHighlighted() {
-  if (!frameOwner || frameOwner->list->selection.Count() == 0 || !sCommitWindow) return false;
+  if (!frameOwner || frameOwner->list->selection.Count() == 0 || !WindowTypeIsHeld(kStocktakeWindowType)) return false;
   if (!CheckPrivilege(kStocktake, false)) return false;
   if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) pane->CommitStocktakeEdit();
   Owned<CSelection> highlighted(HighlightedClone());
-  if (!sCommitWindow(highlighted.get())) return false;
+  if (!RunStocktakeCommitWindow(highlighted.get())) return false;
   DoCommand(kRefreshCommand);
   return true;
 }

@@ -65,10 +65,5 @@ class CProductList : public CTabbedFileList {
   bool mStocktakeTools = false;
 };
 
-// The Commit Stocktake window over the highlighted items: true when it committed them. The
-// program installs it at start; without it Commit Selection does nothing.
-using StocktakeCommitWindow = bool (*)(CSelection* items);
-void SetStocktakeCommitWindowRoutine(StocktakeCommitWindow window);
-
 // The application's current item list window, or null.
 CProductList* CurrentItemList();

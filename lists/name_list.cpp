@@ -18,6 +18,7 @@
 #include "dialogs/code_field_state.h"
 #include "dialogs/export_to_file.h"
 #include "lists/name_list_pane.h"
+#include "lists/select_record_window.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/selection_sum_window.h"
 #include "platform/progress.h"
@@ -154,7 +155,7 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   if ((command == kRefundDebtorCommand || command == kRefundCreditorCommand) && frameOwner) {
     if (!DocumentWritable()) return;
     Owned<CSelection> highlighted(frameOwner->list->selection.Count() > 0 ? HighlightedClone() : nullptr);
-    const SCorrectionOutcome outcome = DoCorrectionCommand(static_cast<std::int16_t>(command), highlighted.get());
+    const SCorrectionOutcome outcome = DoCorrectionCommand(static_cast<std::int16_t>(command), highlighted.get(), &RunSelectRecord);
     if (!outcome.refusal.empty()) LogMessage("[INFO] %s", outcome.refusal.c_str());
     DoCommand(kRefreshCommand);
     return;

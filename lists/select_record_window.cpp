@@ -9,7 +9,6 @@
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"
 #include "dialogs/selection_sum_window.h"
-#include "platform/startup_code.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
@@ -131,5 +130,3 @@ bool RunSelectRecord(SelectRequest& request) {
   if (HeadlessFlag || !gWindowSystem || !request.selection) return RunSelectStep(request);
   return RunModalForm(new CSelectRecord(request), kSelectRecordForm, &request, nullptr);
 }
-
-BV_STARTUP_CODE void InstallSelectRecordWindow() { SetSelectWindowRoutine(&RunSelectRecord); }

@@ -43,6 +43,6 @@ class CSelectRecord : public CForm {
 };
 
 // The Select window for the request, run modally; without windows the request's own answer
-// (RunSelectStep). Installed as the correction commands' Select window at start-up.
+// (RunSelectStep). The windows whose correction commands offer candidates hand it over
+// with the command.
 bool RunSelectRecord(SelectRequest& request);
-void InstallSelectRecordWindow();

@@ -32,6 +32,7 @@
 #include "export/transactions_export.h"
 #include "dialogs/hier_list_pane.h"
 #include "lists/item_list.h"
+#include "lists/select_record_window.h"
 #include "dialogs/print_invoices_window.h"
 #include "dialogs/selection_reports.h"
 #include "dialogs/list_print.h"
@@ -418,7 +419,7 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kContraInvoicesCommand:
     case kWriteOffCommand: {
       CSelection* highlighted = frameOwner->list->selection.Count() > 0 ? HighlightedClone() : nullptr;
-      const SCorrectionOutcome outcome = DoCorrectionCommand(static_cast<std::int16_t>(command), highlighted);
+      const SCorrectionOutcome outcome = DoCorrectionCommand(static_cast<std::int16_t>(command), highlighted, &RunSelectRecord);
       if (highlighted) highlighted->Dispose();
       if (!outcome.refusal.empty()) LogMessage("[INFO] %s", outcome.refusal.c_str());
       DoCommand(kRefreshCommand);

@@ -597,16 +597,22 @@ TEST_F(TransactionListTest, ElectronicPaymentsTakeOnlyPostedPaymentsToSuppliersF
   EXPECT_EQ(WriteBankPaymentFile(*refused), "");
   // Payments that pass go to the Electronic Payments window with their bank; its answer is
   // the file written.
-  static BankPaymentCheck sOpened;
-  SetBankTransferWindowOpener([](CSelection&, const BankPaymentCheck& check) {
-    sOpened = check;
-    return std::string("/written");
-  });
+  // (A stand-in of the window, whose folder this one does not link, takes the request.)
+  static BankTransferRequest sOpened;
+  struct CWindowStandIn : CForm {
+    bool Before(void* parameter) override {
+      auto* request = static_cast<BankTransferRequest*>(parameter);
+      sOpened = *request;
+      request->writtenPath = "/written";
+      return false;
+    }
+  };
+  RegisterWindowType(kBankTransferWindowType, []() -> CBureaucrat* { return new CWindowStandIn; });
   Owned<CSelection> two = posting_books::TransactionsOf({sequenceOf("RENT01"), sequenceOf("RENT02")});
   EXPECT_EQ(WriteBankPaymentFile(*two), "/written");
-  SetBankTransferWindowOpener(nullptr);
-  EXPECT_EQ(sOpened.bank, "BANK1");
-  EXPECT_EQ(sOpened.count, 2);
+  RegisterWindowType(kBankTransferWindowType, nullptr);
+  EXPECT_EQ(sOpened.bankCode, "BANK1");
+  EXPECT_EQ(sOpened.payments, two.get());
 }
 
 TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollowTheCurrentPeriod) {

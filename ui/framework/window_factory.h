@@ -5,7 +5,7 @@
 // makers at start-up. new_by_enum only creates: the caller initialises the window or
 // installs the pane as for an object it made itself, and owns it.
 //
-// A number outside the table (below 0, above 50, and 1, 19 and 31) is a broken invariant:
+// A number outside the table (below 0, above 52, and 1, 19 and 31) is a broken invariant:
 // "[FAIL]" naming "new_by_enum", and the program ends. A type of the table whose class
 // the program does not hold yet logs an error and gives null, as running out of memory
 // does. Main thread only.

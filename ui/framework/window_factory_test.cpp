@@ -44,7 +44,7 @@ TEST(WindowFactoryTest, NumbersMakeTheirTypes) {
 
 TEST(WindowFactoryTest, NumbersOutsideTheTableFail) {
   SetFatalExitHook(ThrowFatalExit);
-  for (std::int32_t number : {1, 19, 31, 51, -1}) {
+  for (std::int32_t number : {1, 19, 31, 53, -1}) {
     EXPECT_EQ(WindowTypeClass(WindowTypeOf(number)), "") << number;
     EXPECT_THROW(new_by_enum(number), FatalExit) << number;
   }
