@@ -16,7 +16,7 @@
 #include "export/api_export.h"
 #include "foundation/pstring.h"
 #include "dialogs/mail_attachment_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
 #include "storage/text_file_prompts.h"

@@ -10,7 +10,7 @@
 #include "app/aging_test_util.h"
 #include "documents/global.h"
 #include "records/name.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

@@ -51,7 +51,7 @@ const std::set<std::string> kNotRunHere = {
     "clear-recent", "close-document", "close-all", "company-details", "document-preferences", "about", "application-preferences", "log-list",
     "age-debtors", "period-management", "print-statements", "payment-run", "accountants-export", "import-accounts", "import-budgets",
     "users", "diagnostics", "period-names", "change-currency-rate", "tax-rates", "signing",
-    "correction",  // the Select window (lists/select_record_window_test.cpp)
+    "correction",  // the Select window (app/select_record_window_test.cpp)
 };
 
 class CommandDispatchTest : public SampleAppTest {

@@ -21,7 +21,7 @@
 #include "dialogs/tabbed_file_list.h"
 #include "records/job.h"
 #include "records/name.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/colour_picker.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "documents/global.h"
 #include "records/owned_record.h"
 #include "records/record_test_util.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "storage/session.h"
 #include "reports/gst_return_report.h"
 #include "reports/report_device.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

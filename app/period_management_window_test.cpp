@@ -10,7 +10,7 @@
 #include "accounting/periods.h"
 #include "foundation/app_flags.h"
 #include "dialogs/tabbed_file_list.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

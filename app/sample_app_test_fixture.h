@@ -5,7 +5,7 @@
 
 #include "app/quoms_app.h"
 #include "controls/form_items.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "ui/framework/framework_test_fixture.h"
 
 class SampleAppTest : public FrameworkTest {

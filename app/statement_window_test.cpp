@@ -25,7 +25,7 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "reports/run/report_settings.h"
 #include "script/name_table.h"
 #include "script/name_table_scope.h"

@@ -18,7 +18,7 @@
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/item_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "selection/search_expression.h"
 
 namespace {

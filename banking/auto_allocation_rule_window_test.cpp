@@ -15,7 +15,7 @@
 
 #include "app/command_dispatch.h"
 #include "banking/auto_allocation_rules_list.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "banking/statement_coding_window.h"
 #include "banking/statement_window_test_fixture.h"
 #include "dialogs/file_list.h"
@@ -28,7 +28,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/ad_hoc_text.h"

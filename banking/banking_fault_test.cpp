@@ -23,7 +23,7 @@
 #include "banking/cheque_run.h"
 #include "banking/payment_run.h"
 #include "banking/payment_run_preview.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "foundation/app_flags.h"
 #include "storage/io_calls.h"
 #include "storage/testing/earlier_run_leftovers.h"

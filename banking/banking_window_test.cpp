@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "accounting/periods.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "dialogs/list_pane.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "banking/payment_run.h"
-#include "banking/sample_books_test_util.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_books_test_util.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"

@@ -15,7 +15,7 @@
 #include "banking/cheque_run.h"
 #include "banking/payment_run_preview.h"
 #include "banking/remittance_printing.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "documents/global.h"
 #include "forms/form_print_test_util.h"
 #include "forms/form_printer.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "accounting/allocation_records.h"
 #include "accounting/currency.h"
 #include "accounting/smart_distribute.h"

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "books/allocated_cash.h"
 #include "dialogs/invoice_allocation.h"
 #include "records/selection.h"

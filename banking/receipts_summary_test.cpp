@@ -10,7 +10,7 @@
 
 #include "accounting/smart_distribute.h"
 #include "banking/receipt_batch.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/text_utils.h"

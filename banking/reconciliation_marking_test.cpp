@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "accounting/posting_command.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "records/selection.h"
 
 namespace {

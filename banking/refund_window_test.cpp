@@ -9,7 +9,7 @@
 #include "accounting/overpayment_notes.h"
 #include "accounting/record_rewrite.h"
 #include "accounting/reference_numbers.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "books/payment_under_construction.h"
 #include "documents/global.h"
 #include "records/selection.h"

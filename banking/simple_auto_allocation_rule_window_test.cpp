@@ -10,7 +10,7 @@
 #include "banking/auto_allocation_rule_window.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/command_dispatch.h"
 #include "banking/statement_coding_window.h"
 #include "platform/ui_port.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "storage/file_test_util.h"
 #include "storage/text_file_prompts.h"
 

@@ -10,7 +10,7 @@
 
 #include "admin/code_change.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "storage/session.h"
 
 namespace {

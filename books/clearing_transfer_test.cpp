@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "foundation/exceptions.h"
 #include "records/transaction.h"
 

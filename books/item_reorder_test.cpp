@@ -8,7 +8,7 @@
 #include "lists/stopping_progress_test_util.h"
 #include "platform/progress.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

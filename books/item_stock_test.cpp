@@ -7,7 +7,7 @@
 
 #include "records/product.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

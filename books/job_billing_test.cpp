@@ -21,7 +21,7 @@
 #include "records/detail.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "storage/field_codec.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/tax_rate.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

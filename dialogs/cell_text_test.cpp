@@ -12,7 +12,7 @@
 
 #include "foundation/pstring.h"
 #include "dialogs/column_declarations.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/raw_fields.h"

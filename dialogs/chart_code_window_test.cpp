@@ -19,7 +19,7 @@
 #include "recwin/account_window.h"
 #include "recwin/department_window.h"
 #include "recwin/group_membership.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window_factory.h"
 

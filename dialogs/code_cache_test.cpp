@@ -13,7 +13,7 @@
 #include "foundation/base64.h"
 #include "foundation/compression.h"
 #include "foundation/exceptions.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "server/client_selection_pool.h"
 #include "server/loopback_server_document_test_util.h"
 #include "server/selection_peer_test_util.h"

@@ -23,7 +23,7 @@
 #include "dialogs/code_field_state.h"
 #include "lists/code_field_test_fixture.h"
 #include "dialogs/find_window.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "dialogs/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

@@ -17,8 +17,8 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "dialogs/custom_choose_list.h"
-#include "lists/list_drag_test_util.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_drag_test_util.h"
+#include "dialogs/list_test_books.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/pane.h"
 

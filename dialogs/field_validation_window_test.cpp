@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "dialogs/validation_list_window.h"
 #include "ui/framework/field_validation.h"
 

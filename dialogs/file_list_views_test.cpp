@@ -12,7 +12,7 @@
 #include "dialogs/file_list.h"
 #include "dialogs/list_layout.h"
 #include "dialogs/rec_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "dialogs/tabbed_file_list.h"
 #include "records/schema_tables.h"
 #include "scriptide/windows/resource_list_bytes.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "lists/stopping_progress_test_util.h"
 #include "platform/progress.h"
 #include "records/schema_tables.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <tuple>
 
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "controls/toolbar.h"
 #include "foundation/app_flags.h"
 #include "foundation/object.h"
@@ -24,7 +24,7 @@
 #include "dialogs/find_advanced.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "dialogs/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "ui/framework/bartender.h"

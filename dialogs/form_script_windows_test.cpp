@@ -11,7 +11,7 @@
 #include "controls/toolbar.h"
 #include "foundation/helper_script.h"
 #include "dialogs/list_script_windows.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "dialogs/tabbed_file_list.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"

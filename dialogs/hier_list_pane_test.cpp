@@ -13,7 +13,7 @@
 #include "documents/global_preferences.h"
 #include "foundation/colour_table.h"
 #include "dialogs/file_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "dialogs/tabbed_file_list.h"
 #include "platform/window/resources.h"
 #include "platform/window/system_metrics.h"

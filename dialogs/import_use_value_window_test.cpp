@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/calculation_dialog.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "dialogs/text_rows_pane.h"
 #include "records/schema_tables.h"
 #include "ui/framework/pane.h"

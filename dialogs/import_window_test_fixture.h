@@ -21,7 +21,7 @@
 #include "output/print_options.h"
 #include "reports/report_device.h"
 #include "server/document_files.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "storage/text_file_prompts.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "platform/ui_port.h"
 #include "records/selection.h"
 

@@ -16,7 +16,7 @@
 #include "dialogs/column_declarations.h"
 #include "dialogs/drag_string_list_pane.h"
 #include "dialogs/list_layout.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "records/privileges.h"
 #include "records/schema_tables.h"
 #include "script/parser.h"

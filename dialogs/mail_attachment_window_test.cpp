@@ -14,7 +14,7 @@
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "dialogs/rec_list.h"
 #include "output/mail_values.h"
 #include "output/name_email_addresses.h"

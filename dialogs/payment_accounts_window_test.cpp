@@ -8,7 +8,7 @@
 #include <string>
 
 #include "documents/global.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"

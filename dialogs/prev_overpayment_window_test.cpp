@@ -12,11 +12,11 @@
 
 #include "accounting/allocation_posting.h"
 #include "dialogs/prev_overpayment_test_util.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "dialogs/banking_support.h"
 #include "dialogs/list_selection.h"
 #include "dialogs/rec_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"

@@ -32,7 +32,7 @@
 #include "reports/report_file.h"
 #include "reports/run/report_settings.h"
 #include "reports/run/report_signatures.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "script/name_table.h"
 #include "script/name_table_scope.h"
 #include "selection/search_expression.h"

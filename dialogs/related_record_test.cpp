@@ -12,7 +12,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "dialogs/record_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/form.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "dialogs/list_filters.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "dialogs/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"

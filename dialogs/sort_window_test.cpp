@@ -14,7 +14,7 @@
 
 #include "foundation/pstring.h"
 #include "dialogs/file_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "dialogs/tabbed_file_list.h"
 #include "records/record.h"
 #include "records/record_factory.h"

@@ -10,7 +10,7 @@
 #include "recwin/job_window.h"
 #include "recwin/name_window.h"
 #include "dialogs/record_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

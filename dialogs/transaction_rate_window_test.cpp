@@ -8,7 +8,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "dialogs/rec_list.h"
 #include "dialogs/sidebar_status.h"
 #include "platform/ui_port.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
 

@@ -11,7 +11,7 @@
 #include "forms/layout_preview.h"
 #include "forms/form_group_file.h"
 #include "forms/form_print_test_util.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 #include "storage/x_data_file.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "accounting/periods.h"
 #include "export/api_export.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"

@@ -22,7 +22,7 @@
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/selection.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
 

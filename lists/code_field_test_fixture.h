@@ -7,7 +7,7 @@
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
 #include "controls/goto_page.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "ui/framework/framework_test_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "foundation/dates.h"
 #include "lists/sales_invoices_test_util.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "lists/message_list_pane.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"

@@ -11,7 +11,7 @@
 #include "controls/picture.h"
 #include "controls/popup.h"
 #include "forms/form_print_test_util.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "output/pdf_test_util.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"

@@ -28,7 +28,7 @@
 #include "records/record_factory.h"
 #include "records/record_services.h"
 #include "records/selection.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "script/builtins/replace_field.h"
 #include "script/parser.h"
 #include "script/parser_test_util.h"

@@ -18,7 +18,7 @@
 #include "forms/form_print_test_util.h"
 #include "dialogs/string_list_panes.h"
 #include "platform/ui_port.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 #include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/control.h"

@@ -14,7 +14,7 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/framework_tables.h"
 
 namespace {

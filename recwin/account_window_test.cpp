@@ -16,7 +16,7 @@
 #include "dialogs/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "selection/local_selection.h"
 #include "storage/field_codec.h"
 #include "ui/framework/modal_forms.h"

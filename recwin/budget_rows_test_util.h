@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/pstring.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "records/ledger.h"
 #include "records/schema_tables.h"
 #include "recwin/budget_grid.h"

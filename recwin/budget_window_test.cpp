@@ -14,7 +14,7 @@
 
 #include "accounting/periods.h"
 #include "app/main_frame.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "platform/ui_port.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_layer.h"

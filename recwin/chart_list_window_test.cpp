@@ -14,7 +14,7 @@
 #include "dialogs/record_list.h"
 #include "dialogs/chart_code_window.h"
 #include "recwin/department_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"

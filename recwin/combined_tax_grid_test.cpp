@@ -9,7 +9,7 @@
 #include "records/raw_fields.h"
 #include "records/tax_rate.h"
 #include "records/record_factory.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "recwin/tax_code_window.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "documents/global.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "storage/plugin_folders.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "controls/popup.h"
 #include "records/raw_fields.h"
 #include "recwin/chart_list_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 #include "ui/framework/window_factory.h"

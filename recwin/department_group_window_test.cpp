@@ -18,7 +18,7 @@
 #include "dialogs/tabbed_file_list.h"
 #include "recwin/department_group_list.h"
 #include "recwin/group_membership.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window_factory.h"
 

@@ -18,7 +18,7 @@
 #include "dialogs/record_list.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/new_books_test_fixture.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "documents/periods_and_tax.h"
 #include "foundation/pstring.h"
 #include "ui/framework/ad_hoc_text.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "recwin/generic_record_tables.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "records/table_lookup.h"
 #include "records/table_lookup.h"
 #include "storage/session.h"

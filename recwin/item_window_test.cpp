@@ -21,7 +21,7 @@
 #include "records/raw_fields.h"
 #include "recwin/bom_grid.h"
 #include "recwin/inventory_list_pane.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/application.h"

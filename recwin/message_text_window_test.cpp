@@ -10,7 +10,7 @@
 #include "dialogs/saved_messages_list.h"
 #include "output/saved_texts.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "selection/search_expression.h"
 #include "ui/framework/window_factory.h"
 

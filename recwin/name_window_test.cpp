@@ -28,7 +28,7 @@
 #include "records/sub_file.h"
 #include "recwin/contact_memo_grid.h"
 #include "recwin/job_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "storage/session.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "records/off_ledger.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 
 namespace {

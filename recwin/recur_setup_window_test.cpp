@@ -14,7 +14,7 @@
 #include "foundation/pstring.h"
 #include "records/raw_fields.h"
 #include "recwin/recur_preview_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "foundation/pstring.h"
 #include "dialogs/file_list.h"
 #include "dialogs/find_window.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/drag_drop.h"
 #include "platform/window/window_layer.h"

@@ -25,7 +25,7 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "recwin/combined_tax_grid.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "recwin/tax_rates_window.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/desktop.h"

@@ -13,7 +13,7 @@
 #include "documents/global.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "storage/field_codec.h"
 
 namespace {

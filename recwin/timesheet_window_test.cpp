@@ -11,7 +11,7 @@
 #include "app/command_dispatch.h"
 #include "dialogs/header_edit_list.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "recwin/timesheet_grid.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/machine_event.h"

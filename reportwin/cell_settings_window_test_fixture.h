@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "reportwin/report_round_trip_test_util.h"
 
 namespace reportwin_test {

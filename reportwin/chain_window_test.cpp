@@ -23,7 +23,7 @@
 #include "ui/framework/window.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/pane.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "storage/text_file_prompts.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/view.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 
 namespace {
 

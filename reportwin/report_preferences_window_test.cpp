@@ -18,7 +18,7 @@
 
 #include "controls/edit_text.h"
 #include "controls/goto_page.h"
-#include "lists/list_drag_test_util.h"
+#include "dialogs/list_drag_test_util.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/privileges.h"
@@ -30,7 +30,7 @@
 #include "reportwin/custom_control_panel.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/compiler/native_script.h"
 #include "script/parser.h"

@@ -23,7 +23,7 @@
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 #include "script/parser.h"
 #include "script/parser_test_util.h"
 #include "storage/plugin_folders.h"

@@ -27,7 +27,7 @@
 #include "reports/run/report_run.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 #include "reportwin/report_part_bar.h"
 #include "reportwin/report_settings_dialog.h"
 #include "script/parser.h"

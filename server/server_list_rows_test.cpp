@@ -15,7 +15,7 @@
 #include "foundation/server_op_codes.h"
 #include "dialogs/record_list.h"
 #include "dialogs/rec_list.h"
-#include "lists/selection_sum_reader.h"
+#include "dialogs/selection_sum_test_util.h"
 #include "dialogs/selection_sum_window.h"
 #include "dialogs/tabbed_file_list.h"
 #include "lists/transaction_list.h"

@@ -14,7 +14,10 @@ folder, linked libraries and sources. The check fails when
   - a file of the toolkit column (tools/data/toolkit_column.tsv: the window framework and the
     controls) includes a file of the books' folders, unless the table still allows that file;
     a file allowed there that includes none of the books any more must leave the table.
-Tests, fuzz targets and programs are not part of a library and may reach any layer.
+  - a test file (a test, a fuzz target or their helpers: a name with test, fuzz or fixture in
+    it) includes a file of a sibling folder: a test of one window folder that needs another's
+    window belongs to app/, and the helpers several folders share to the layer below them.
+Tests, fuzz targets and programs are not part of a library and may otherwise reach any layer.
 """
 import os
 import re
@@ -71,22 +74,27 @@ def unlisted_code(root, layers):
     return errors
 
 
-def angle_include_errors(root, layers, generated):
-    """The tree's own headers named in angle brackets, in any code file of the tree."""
-    errors = []
+def code_files(root):
+    """The tree's code files outside build trees and hidden folders, in a stable order."""
     for directory, subdirectories, files in os.walk(root):
         subdirectories[:] = sorted(d for d in subdirectories
                                    if not d.startswith(".") and not is_build_tree(os.path.join(directory, d)))
         for name in sorted(f for f in files if f.endswith(CODE_SUFFIXES)):
-            path = os.path.join(directory, name)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for match in ANGLE_INCLUDE.finditer(text):
-                header = match.group(1)
-                if layers.folder_of(header) and any(os.path.isfile(os.path.join(r, header)) for r in (root, generated)):
-                    line = text.count("\n", 0, match.start()) + 1
-                    errors.append(f"{os.path.relpath(path, root)}:{line}: includes the tree's own {header} "
-                                  f"in angle brackets (quote it)")
+            yield os.path.join(directory, name)
+
+
+def angle_include_errors(root, layers, generated):
+    """The tree's own headers named in angle brackets, in any code file of the tree."""
+    errors = []
+    for path in code_files(root):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for match in ANGLE_INCLUDE.finditer(text):
+            header = match.group(1)
+            if layers.folder_of(header) and any(os.path.isfile(os.path.join(r, header)) for r in (root, generated)):
+                line = text.count("\n", 0, match.start()) + 1
+                errors.append(f"{os.path.relpath(path, root)}:{line}: includes the tree's own {header} "
+                              f"in angle brackets (quote it)")
     return errors
 
 
@@ -234,6 +242,31 @@ def column_errors(libraries, column, root, generated):
     return sorted(errors)
 
 
+TEST_FILE = re.compile(r"(^|_)(test|tests|fuzz|fixture)(_|\.|$)")
+
+
+def test_sibling_errors(root, layers, generated):
+    """The test files' quoted includes of a folder of their own layer other than their own."""
+    graph = IncludeGraph(root, generated)
+    errors = []
+    for path in code_files(root):
+        relative = os.path.relpath(path, root)
+        source = layers.folder_of(relative)
+        if not source or not TEST_FILE.search(os.path.basename(path)):
+            continue
+        for included, line, resolved in graph.includes(path):
+            target_name = included
+            if resolved:
+                names = [os.path.relpath(resolved, base) for base in (generated, root)]
+                target_name = next((n for n in names if not n.startswith("..")), included)
+            target = layers.folder_of(target_name)
+            if target and target != source and layers.layer[target] == layers.layer[source]:
+                errors.append(f"{relative}:{line}: the test file of {layers.describe(source)} includes "
+                              f"{included} of its sibling {target}; move the test to the folder above "
+                              f"both or the helper below them")
+    return errors
+
+
 def readme_errors(readme_path, layers):
     with open(readme_path, encoding="utf-8") as f:
         text = f.read()
@@ -267,6 +300,7 @@ def main():
     errors += link_errors(libraries, layers)
     errors += include_errors(libraries, layers, root, generated)
     errors += angle_include_errors(root, layers, generated)
+    errors += test_sibling_errors(root, layers, generated)
     errors += readme_errors(os.path.join(root, "README.md"), layers)
     column_path = os.path.join(root, "tools", "data", "toolkit_column.tsv")
     if os.path.isfile(column_path):

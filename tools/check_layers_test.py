@@ -1,6 +1,6 @@
 """Tests of check_layers.py on a small tree: a clean tree passes, and each kind of fault
 (an include or a link against the order, a sibling reached, an unlisted folder, the README
-out of order, a toolkit file including the books) fails with its line. Run by CTest as tools_check_layers_test."""
+out of order, a toolkit file including the books, a test file including a sibling) fails with its line. Run by CTest as tools_check_layers_test."""
 import os
 import subprocess
 import sys
@@ -97,6 +97,22 @@ class CheckLayersTest(unittest.TestCase):
     def test_a_link_against_the_order_fails(self):
         self.libraries["bv_base"] = ("base", ["bv_top"], ["base/b.cpp"])
         self.assertFault("bv_base of base (layer 1) links bv_top of top (layer 3)")
+
+    def test_a_test_file_does_not_reach_a_sibling(self):
+        # Upward and downward pass (top/t_test.cpp, base/b_test.cpp); a sibling fails from a
+        # test, and from a shared helper of the tests, straight or in the helper.
+        self.write("top/t_test.cpp", '#include "mid/m.h"\n#include "side/s.h"\n')
+        self.write("mid/m_test.cpp", '#include "base/b.h"\n#include "top/t.h"\n')
+        code, output = self.run_checker()
+        self.assertEqual(code, 0, output)
+        self.write("mid/m_test.cpp", '#include "base/b.h"\n#include "side/s.h"\n')
+        self.assertFault("mid/m_test.cpp:2: the test file of mid (layer 2) includes side/s.h of its sibling side")
+        self.write("mid/m_test.cpp", '#include "side/books_test_fixture.h"\n')
+        self.write("side/books_test_fixture.h", '#include "mid/m.h"\n')
+        code, output = self.run_checker()
+        self.assertEqual(code, 1, output)
+        self.assertIn("mid/m_test.cpp:1: the test file of mid (layer 2) includes side/books_test_fixture.h", output)
+        self.assertIn("side/books_test_fixture.h:1: the test file of side (layer 2) includes mid/m.h", output)
 
     def test_the_trees_own_headers_are_not_included_in_angle_brackets(self):
         # Even from a test, and even of a lower layer; system headers of a like name pass.

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/reference_numbers.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "records/transaction.h"
 
 namespace {

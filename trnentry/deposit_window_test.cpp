@@ -15,7 +15,7 @@
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "trnentry/deposit_form.h"

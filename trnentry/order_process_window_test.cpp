@@ -19,7 +19,7 @@
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "controls/edit_text.h"
 #include "controls/static_text.h"
 #include "documents/periods_and_tax.h"

@@ -21,7 +21,7 @@
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "books/save_checks.h"
 #include "controls/edit_text.h"
 #include "controls/tab_control.h"
@@ -44,7 +44,7 @@
 #include "storage/testing/save_prompt_answer.h"
 #include "trnentry/deposit_window.h"
 #include "trnentry/order_process_window.h"
-#include "trnentry/recurring_test_util.h"
+#include "dialogs/recurring_test_util.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "records/detail.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"
 #include "trnentry/entry_tables.h"

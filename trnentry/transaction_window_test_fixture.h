@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "accounting/detail_lines.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "controls/edit_text.h"
 #include "controls/tab_control.h"
 #include "ui/framework/ad_hoc_text.h"

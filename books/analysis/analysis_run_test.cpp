@@ -16,7 +16,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "books/analysis/analysis_file.h"
 #include "books/analysis/analysis_text_test_util.h"
 #include "books/analysis/context_selection.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "accounting/periods.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "export/sqlite_oracle_test_util.h"
 #include "foundation/object.h"
 #include "platform/testing/run_tool.h"

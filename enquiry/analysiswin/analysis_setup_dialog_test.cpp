@@ -18,7 +18,7 @@
 #include "enquiry/analysiswin/analysis_source_setup.h"
 #include "foundation/dates.h"
 #include "dialogs/find_advanced.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "ui/framework/pane.h"

@@ -38,7 +38,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/search_expression.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "shell/evaluate_command.h"
 
 namespace {

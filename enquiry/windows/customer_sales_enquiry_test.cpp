@@ -30,7 +30,7 @@
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/selection.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/window.h"
 

@@ -22,7 +22,7 @@
 #include "records/record.h"
 #include "records/record_test_util.h"
 #include "records/selection.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/window.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "app/command_dispatch.h"
-#include "banking/sample_books_test_util.h"
+#include "dialogs/sample_books_test_util.h"
 #include "controls/edit_text.h"
 #include "controls/tab_pane.h"
 #include "dialogs/preview_links.h"
@@ -29,7 +29,7 @@
 #include "records/data/tables/privilege_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/auto_complete.h"
 
 namespace {

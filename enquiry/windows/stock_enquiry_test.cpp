@@ -13,7 +13,7 @@
 #include "controls/tab_pane.h"
 #include "dialogs/record_list.h"
 #include "records/selection.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "shell/evaluate_command.h"
 
 namespace {

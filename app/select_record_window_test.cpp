@@ -17,10 +17,10 @@
 #include "foundation/int_set.h"
 #include "dialogs/rec_list.h"
 #include "dialogs/record_list.h"
-#include "lists/selection_sum_reader.h"
+#include "dialogs/selection_sum_test_util.h"
 #include "dialogs/selection_sum_window.h"
 #include "records/raw_fields.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "ui/framework/window.h"
 
 namespace {

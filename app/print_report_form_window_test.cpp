@@ -17,7 +17,7 @@
 #include "forms/form_print_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
-#include "reportwin/report_folder_test_fixture.h"
+#include "dialogs/report_folder_test_fixture.h"
 #include "storage/file_test_util.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/modal_forms.h"

@@ -1,4 +1,4 @@
-// Test support for the record windows: the sample document on the headless host with the
+// Test support for the windows of every folder that open records: the sample document on the headless host with the
 // program's services, menus and application object, selections of a table's records by code, the text
 // of a record's field, and the health of the books (diagnose and trial balance).
 #pragma once

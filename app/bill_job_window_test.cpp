@@ -17,7 +17,7 @@
 #include "dialogs/list_pane.h"
 #include "records/raw_fields.h"
 #include "recwin/job_window.h"
-#include "recwin/recwin_test_books.h"
+#include "dialogs/recwin_test_books.h"
 #include "trnentry/transaction_window.h"
 #include "trnentry/transaction_window_types.h"
 

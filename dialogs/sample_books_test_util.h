@@ -1,4 +1,4 @@
-// Test support for banking: a fresh copy of the sample document "Duvi Widgets" (made from the
+// Test support for the windows that post to the books: a fresh copy of the sample document "Duvi Widgets" (made from the
 // program's sample resource, as -W makes it; today is 31 January 2025 in it), opened with the
 // program's services, and the checks every test of the books ends with: the trial balance is
 // zero and the document diagnostics find nothing.

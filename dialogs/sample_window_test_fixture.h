@@ -7,7 +7,7 @@
 
 #include "app/list_window_types.h"
 #include "controls/form_items.h"
-#include "lists/list_test_books.h"
+#include "dialogs/list_test_books.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace list_test {

@@ -18,7 +18,7 @@
 #include "enquiry/analysiswin/analysis_pane.h"
 #include "enquiry/analysiswin/new_analysis_dialog.h"
 #include "foundation/process_state.h"
-#include "lists/sample_window_test_fixture.h"
+#include "dialogs/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "reportwin/report_preferences_window.h"
