@@ -272,15 +272,18 @@ TEST_F(GtkHostTest, AMultiLineFieldSetWhileUnfocusedShowsItsNewText) {
     w->SetWindowText(h, "Duvi Widgets Ltd\nPrivate Bag 4");
   }
   twin.ws.RunUntilIdle();
-  ws->RunUntilIdle();
-  host->Flush();
-  XImage* shown = XGetImage(peer, window, area.left, area.top, 360, 45, AllPlanes, ZPixmap);
-  ASSERT_NE(shown, nullptr);
+  // The display paints on its own frame clock: a loaded machine shows the text a few frames on.
   int changed = 0;
-  for (int y = 0; y < 45; ++y)
-    for (int x = 0; x < 360; ++x) changed += (XGetPixel(shown, x, y) & 0xFFFFFF) != (XGetPixel(empty, x, y) & 0xFFFFFF);
+  PumpUntil(*ws, *host, [&] {
+    XImage* shown = XGetImage(peer, window, area.left, area.top, 360, 45, AllPlanes, ZPixmap);
+    if (!shown) return false;
+    changed = 0;
+    for (int y = 0; y < 45; ++y)
+      for (int x = 0; x < 360; ++x) changed += (XGetPixel(shown, x, y) & 0xFFFFFF) != (XGetPixel(empty, x, y) & 0xFFFFFF);
+    XDestroyImage(shown);
+    return changed > 100 && DifferingFromImage(peer, window, *twin.ws.GetWindowImage(expected), ws->GetClientRect(form)) == 0;
+  });
   XDestroyImage(empty);
-  XDestroyImage(shown);
   EXPECT_GT(changed, 100) << "the new text was not painted";
   EXPECT_EQ(DifferingFromImage(peer, window, *twin.ws.GetWindowImage(expected), ws->GetClientRect(form)), 0);
 }
