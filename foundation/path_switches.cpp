@@ -49,6 +49,7 @@ constexpr SFastField kFastFields[] = {
     {"importLeanKeeping", &SFastPaths::importLeanKeeping},
     {"importPassedReadings", &SFastPaths::importPassedReadings},
     {"importLineDigests", &SFastPaths::importLineDigests},
+    {"importMapsAsAsked", &SFastPaths::importMapsAsAsked},
     {"posting", &SFastPaths::posting},
     {"script", &SFastPaths::script},
     {"search", &SFastPaths::search},

@@ -35,6 +35,7 @@ struct SFastPaths {
   bool importLeanKeeping = true;
   bool importPassedReadings = true;
   bool importLineDigests = true;
+  bool importMapsAsAsked = true;
   bool posting = true;
   bool script = true;
   bool search = true;

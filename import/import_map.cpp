@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
 #include "foundation/byte_order.h"
@@ -12,6 +13,7 @@
 #include "foundation/memory.h"
 #include "foundation/object.h"
 #include "foundation/os_error.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
@@ -53,28 +55,52 @@ std::int16_t DataField(std::int16_t table, const char* name) {
   return field;
 }
 
-// The rows of every table, read once from the data in the current schema. A field name the
-// schema lacks is a fault of the program's own data.
+// One table's row of the data as a map row; a field name the schema lacks is a fault of the
+// program's own data.
+DefaultMapRow RowOfData(std::size_t r) {
+  const TsvTable& t = kDefaultImportMapsTable;
+  const auto table = std::int16_t(std::atoi(t.Cell(r, 1)));
+  DefaultMapRow row{table,
+                    DataField(table, t.Cell(r, 2)),
+                    std::int16_t(std::atoi(t.Cell(r, 3))),
+                    std::int16_t(std::atoi(t.Cell(r, 4))),
+                    std::atoi(t.Cell(r, 5)) == 1,
+                    std::nullopt};
+  if (std::string_view(t.Cell(r, 6)) != "-") row.text = t.Cell(r, 6);
+  return row;
+}
+
+// The data's map number of row r; a number past the tables is a fault of that data.
+std::size_t MapOfRow(std::size_t r) {
+  const int map = std::atoi(kDefaultImportMapsTable.Cell(r, 0));
+  if (map < 0 || map > kMaxTable) {
+    LogMessage("[FAIL] default import map of an unknown table %d", map);
+    std::abort();
+  }
+  return std::size_t(map);
+}
+
+// The rows of every table, read once from the data in the current schema.
 const std::array<std::vector<DefaultMapRow>, kMaxTable + 1>& AllDefaultMaps() {
   static const auto maps = [] {
     std::array<std::vector<DefaultMapRow>, kMaxTable + 1> result;
-    const TsvTable& t = kDefaultImportMapsTable;
-    for (std::size_t r = 0; r < t.rows; ++r) {
-      const int map = std::atoi(t.Cell(r, 0));
-      const auto table = std::int16_t(std::atoi(t.Cell(r, 1)));
-      if (map < 0 || map > kMaxTable) {
-        LogMessage("[FAIL] default import map of an unknown table %d", map);
-        std::abort();
-      }
-      const std::int16_t field = DataField(table, t.Cell(r, 2));
-      DefaultMapRow row{table, field, std::int16_t(std::atoi(t.Cell(r, 3))), std::int16_t(std::atoi(t.Cell(r, 4))),
-                        std::atoi(t.Cell(r, 5)) == 1, std::nullopt};
-      if (std::string_view(t.Cell(r, 6)) != "-") row.text = t.Cell(r, 6);
-      result[std::size_t(map)].push_back(std::move(row));
-    }
+    for (std::size_t r = 0; r < kDefaultImportMapsTable.rows; ++r) result[MapOfRow(r)].push_back(RowOfData(r));
     return result;
   }();
   return maps;
+}
+
+// The rows of one map, read from the data at its first ask (BV_IMPORT_MAPS_AS_ASKED): an
+// import names one table, and each row's field is looked up by name in the schema, so
+// reading every map's rows for it was most of a small import's set-up.
+const std::vector<DefaultMapRow>& DefaultMapAsAsked(std::size_t map) {
+  static std::array<std::vector<DefaultMapRow>, kMaxTable + 1> maps;
+  static std::array<std::once_flag, kMaxTable + 1> read;
+  std::call_once(read[map], [map] {
+    for (std::size_t r = 0; r < kDefaultImportMapsTable.rows; ++r)
+      if (MapOfRow(r) == map) maps[map].push_back(RowOfData(r));
+  });
+  return maps[map];
 }
 
 CMapEntry EntryFromRow(const DefaultMapRow& row) {
@@ -202,6 +228,7 @@ const CMapEntry* CMapList::Find(std::int16_t t, std::int16_t f) const {
 const std::vector<DefaultMapRow>& DefaultImportMap(std::int16_t table) {
   static const std::vector<DefaultMapRow> none;
   if (table < 0 || table > kMaxTable) return none;
+  if (gFastPaths.importMapsAsAsked) return DefaultMapAsAsked(std::size_t(table));
   return AllDefaultMaps()[std::size_t(table)];
 }
 

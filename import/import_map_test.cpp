@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/object.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
 #include "storage/file_test_util.h"
@@ -98,6 +101,24 @@ TEST_F(ImportMapTest, DefaultMapsHaveTheirRowsInOrder) {
   EXPECT_EQ(line2, 15);
   EXPECT_EQ(DefaultImportMap(18).back().kind, kMapWorkItOut);
   EXPECT_EQ(BuildDefaultImportMap(15).Find(15, Field(15, "Status"))->text, "OP");
+}
+
+// A map read at its table's first ask holds the rows, in order, that reading every table's
+// rows at once gives it; asked again, the same rows.
+TEST_F(ImportMapTest, AMapReadAsAskedHoldsWhatEveryMapReadAtOnceDoes) {
+  const auto rowsOf = [](std::int16_t table, bool asAsked) {
+    StPathSwitch<&SFastPaths::importMapsAsAsked> pinned(asAsked);
+    std::vector<std::tuple<std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::optional<std::string>>>
+        rows;
+    for (const DefaultMapRow& row : DefaultImportMap(table))
+      rows.emplace_back(row.table, row.field, row.line, row.kind, row.workItOut, row.text);
+    return rows;
+  };
+  for (std::int16_t table = -1; table <= 31; ++table) {
+    const auto atOnce = rowsOf(table, false);
+    EXPECT_EQ(rowsOf(table, true), atOnce) << "table " << table;
+    EXPECT_EQ(rowsOf(table, true), atOnce) << "table " << table << ", asked again";
+  }
 }
 
 TEST_F(ImportMapTest, WrittenMapReadsBackEqual) {
