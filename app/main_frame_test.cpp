@@ -169,6 +169,7 @@ TEST(MainFrameKeysTest, KeysAtTheFrameGoToTheActiveDocumentWindowsTarget) {
     else EXPECT_EQ(down, 0) << "item " << i << " moved";
   }
   doc->Close(false);
+  ws.RunUntilIdle();
 }
 
 // Where the frame was at the last quit, and whether it filled the screen, is where the

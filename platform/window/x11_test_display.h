@@ -112,6 +112,9 @@ class CTestDisplay {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Nothing of the test's output: a server outliving a killed test would hold ctest's pipe
+    // open and keep the whole run waiting.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
     mServer = Spawn(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);

@@ -36,6 +36,12 @@ bool IsHeaderItem(std::int16_t item) {
 
 }  // namespace
 
+void CEditWindow::Dispose() {
+  if (doc && doc->palette == this) doc->palette = nullptr;
+  doc = nullptr;
+  CForm::Dispose();
+}
+
 void CEditWindow::AdjustHeader(FormHeader& header) {
   CForm::AdjustHeader(header);
   if (!doc || !doc->window) return;

@@ -25,6 +25,9 @@ class CEditWindow : public CForm {
 
   CFormsDoc* doc = nullptr;
 
+  // A palette disposed before its document (the desktop's windows at the program's end go in
+  // their own order) leaves the document without it.
+  void Dispose() override;
   void AdjustHeader(FormHeader& header) override;
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
