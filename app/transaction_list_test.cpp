@@ -542,6 +542,11 @@ TEST_F(TransactionListTest, CellsDrawTheirIconsAndStrikeAnExpiredPromptDate) {
 // The invoice form is a standard plug-in, which only the program carries: here no form is
 // there to offer and the user is told so (the program prints it; see the display test).
 TEST_F(TransactionListTest, PrintInvoicesTellsTheUserWhenTheFormCannotPrint) {
+  // The standard plug-ins looked for in an empty folder: a test before this one in the same
+  // process may have installed the program's extractor, which would put the forms there.
+  const std::string none = testing::TempDir() + "/no_standard_plugins";
+  std::filesystem::create_directories(none);
+  ScopedVariable plugIns(kStandardPlugInsLocationVariable, none);
   CTransList* window = Open();
   ASSERT_NE(window, nullptr);
   window->SwitchView(kSalesInvoicesView);
