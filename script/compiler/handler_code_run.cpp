@@ -154,8 +154,11 @@ template <int arity>
   RunState& state = caller->state;
   CCompiler* const compiler = state.compiler;
   // (A deactivated script's call, and one past the stack limit, which the callee's run
-  // refuses or fails as it starts, go the ordinary way.)
-  if (gNoSideEffects || compiler->mError == kErrUserBreak || compiler->mDeactivated) return nullptr;
+  // refuses or fails as it starts, go the ordinary way.) The tests of a call's entry are
+  // joined by | where each reads a field and nothing more: one branch for each group, as
+  // most calls pass them all.
+  if ((gNoSideEffects != 0) | (compiler->mError == kErrUserBreak) | compiler->mDeactivated) [[unlikely]]
+    return nullptr;
   ScriptValue* const arguments = registers + s.other;
   // (A count known here makes the moves and tests below of that many, without a loop.)
   const auto count = arity >= 0 ? std::int32_t{arity} : static_cast<std::int32_t>(s.token2);
@@ -164,11 +167,12 @@ template <int arity>
   // still reaching its handler from this table (the rest tested once a generation); a
   // frame free.
   HandlerCallSite& site = state.code.mSites[static_cast<std::size_t>(s.token)];
-  if ((site.loopSerial != gHandlerGeneration || site.from != compiler->mNames) &&
-      !LoopReachesSite(compiler, site, count))
+  if (((site.loopSerial != gHandlerGeneration) | (site.from != compiler->mNames)) &&
+      !LoopReachesSite(compiler, site, count)) [[unlikely]]
     return nullptr;
   CHandler* const handler = site.handler;
-  if (gFrameTop + 1 >= kScriptFrameCount || compiler->mCallDepth + 1 >= kScriptStackLimit) return nullptr;
+  if ((gFrameTop + 1 >= kScriptFrameCount) | (compiler->mCallDepth + 1 >= kScriptStackLimit)) [[unlikely]]
+    return nullptr;
   // The result is the number 1 until the callee's return or its failure's report sets it
   // (a return without a value, a declined run and every instruction run the general way
   // leave it so).

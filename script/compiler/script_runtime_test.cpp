@@ -15,6 +15,7 @@
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler_test_util.h"
 #include "script/fast_paths.h"
+#include "script/record_evaluation.h"
 
 namespace {
 
@@ -1138,6 +1139,25 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
       EXPECT_EQ(mCompiler->mNesting, 0);
     }
     EXPECT_EQ(logged[0], logged[1]);
+  }
+}
+
+// Calls of each count of arguments made while side effects are off (as a record's
+// evaluation runs a script) go the ordinary way and give what the general way gives.
+TEST_F(ScriptTest, CallsWithSideEffectsOffGiveWhatTheGeneralWayGives) {
+  const char* const script =
+      "on p0\n return 4\nend\non p1(a)\n return a * 2\nend\non p2(a, b)\n return a + b\nend\n"
+      "on p3(a, b, c)\n return a * b - c\nend\n"
+      "on gcd(a, b)\n if b = 0\n  return a\n endif\n return gcd(b, Mod(a, b))\nend\n"
+      "on main\n let s = 0\n foreach i in (1, 3)\n  let s += p0() + p1(i) + p2(s, i) + p3(i, 2, 1) + gcd(12 * i, 18)\n"
+      " endfor\n return s\nend\n";
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    ASSERT_EQ(Compile(script), "");
+    SavedFlagRestorer noSideEffects;
+    EXPECT_EQ(Call("main"), "130");
+    EXPECT_EQ(gFrameTop, -1);
+    EXPECT_EQ(mCompiler->mCallDepth, 0);
   }
 }
 
