@@ -219,16 +219,14 @@ extern bool gStopCheckStarted;
 extern std::uint32_t gLastStopCheck;
 
 
-// Registers from first, kRegistersClearedWhole of them, set to all bytes 0 in 16-byte
-// stores (a frame's registers start on 16 bytes). Written out store by store: a loop of
-// them is turned into a memset, which the compiler lays out as a string store whose start
-// costs more than the eight stores.
+// Registers from first, kRegistersClearedWhole of them, emptied: their kinds set, one store
+// each. Their other bytes are left as they were, as Empty leaves a register it empties during
+// the run: nothing reads an empty value's payload or auxiliary bytes. (The stores are what a
+// call waits for: all 32 bytes of each, eight 16-byte stores, took the divisor's calls about
+// 7 % longer.)
 [[gnu::always_inline]] inline void ClearWhole(ScriptValue* first) {
-  using Block [[gnu::vector_size(16), gnu::may_alias]] = std::uint64_t;
-  static_assert(kRegistersClearedWhole * sizeof(ScriptValue) == 8 * sizeof(Block), "four registers of two blocks");
-  auto* block = reinterpret_cast<Block*>(first);
-  block[0] = Block{}, block[1] = Block{}, block[2] = Block{}, block[3] = Block{};
-  block[4] = Block{}, block[5] = Block{}, block[6] = Block{}, block[7] = Block{};
+  static_assert(kRegistersClearedWhole == 4, "four registers a block");
+  first[0].kind = kValueEmpty, first[1].kind = kValueEmpty, first[2].kind = kValueEmpty, first[3].kind = kValueEmpty;
 }
 
 // A frame's registers emptied: one or two blocks of kRegistersClearedWhole in place (the
@@ -284,8 +282,7 @@ template <class Arguments>
 [[gnu::always_inline]] inline void MakeFrame(const CHandlerCode& code, const Arguments& arguments,
                                              HandlerFrame& frame) {
   const auto registers = static_cast<std::size_t>(code.RegisterCount());
-  // All bytes 0 is the empty value; a few registers are cleared with the frame's room
-  // after them as blocks of fixed size.
+  // A few registers are emptied with the frame's room after them as blocks of fixed size.
   ClearRegisters(frame.registers, registers);
   // Parameters that lead the slots: each slot made holding its argument, moved.
   const std::size_t parameters = code.LeadingParameters();
