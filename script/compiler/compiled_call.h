@@ -241,9 +241,11 @@ extern std::uint32_t gLastStopCheck;
                 (registers - kRegistersClearedWhole) * sizeof(ScriptValue));
 }
 
-// A slot made holding its parameter's argument, moved.
+// A slot made holding its parameter's argument, moved (the argument emptied by its kind, as
+// a frame's registers are).
 [[gnu::always_inline]] inline void MoveArgument(ScriptValue& argument, ConstStr255Param name, FrameLocal& local) {
-  argument.HandOver(local.value);
+  argument.BitsTo(local.value);
+  argument.kind = kValueEmpty;
   local.identifier = nullptr;
   local.name = name;
 }
