@@ -1,6 +1,5 @@
 #include "documents/global.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,7 +64,7 @@ const std::vector<GlobalAreaLayout>& AreaLayouts() {
 // The decimal number a cell begins with; 0 when it begins with none.
 std::size_t NumberIn(const char* cell) {
   std::size_t value = 0;
-  std::from_chars(cell, cell + std::strlen(cell), value);
+  for (; *cell >= '0' && *cell <= '9'; ++cell) value = value * 10 + std::size_t(*cell - '0');
   return value;
 }
 
@@ -116,6 +115,7 @@ void WriteSlotText(unsigned char* stored, const GlobalTextSlot& slot, std::strin
 const std::unordered_map<std::string_view, const GlobalTextSlot*>& SlotIndex() {
   static const auto index = [] {
     std::unordered_map<std::string_view, const GlobalTextSlot*> out;
+    out.reserve(2 * GlobalTextSlots().size());  // a name and a variable each at most
     for (const GlobalTextSlot& slot : GlobalTextSlots()) {
       out.emplace(slot.name, &slot);
       if (!slot.variable.empty()) out.emplace(slot.variable, &slot);
