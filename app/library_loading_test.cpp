@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 constexpr const char* kLazyLibraries[] = {
     "libcairo.", "libpangocairo-", "libpango-", "libgobject-", "libglib-", "libharfbuzz.", "libfontconfig.",
     "libfreetype.", "libX11.", "libpng", "libhpdf", "libcups.", "libcurl.", "libxml2.", "libsqlite3.",
-    "libssl.", "libcrypto."};
+    "libssl.", "libcrypto.", "libuemf."};
 
 // The start of the SONAMEs of the libraries the program links from their static archives.
 constexpr const char* kStaticLibraries[] = {"libstdc++.", "libgcc_s.", "libicu", "libboost_", "libexpat.", "libz."};

@@ -4,12 +4,14 @@
 # stub defines the library's functions, loads the library on the first call of one and binds
 # each function as it is first called (tools/lazy_library.py). The callers do not change.
 
-# bv_link_lazily(TARGET t LIBRARIES lib...): each lib is an imported target or a library
-# file. An imported target's usage requirements (include directories, compile definitions
-# and options) pass to t and its users as they would by linking it; its library files become
-# stubs. A library whose variables t uses cannot be stubbed: link that one as usual.
+# bv_link_lazily(TARGET t LIBRARIES lib... [BESIDE file...]): each lib is an imported target
+# or a library file. An imported target's usage requirements (include directories, compile
+# definitions and options) pass to t and its users as they would by linking it; its library
+# files become stubs. A library whose variables t uses cannot be stubbed: link that one as
+# usual. BESIDE names library files stubbed already whose functions these stubs leave out
+# (a library that exports copies of another's functions).
 function(bv_link_lazily)
-  cmake_parse_arguments(L "" "TARGET" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(L "" "TARGET" "LIBRARIES;BESIDE" ${ARGN})
   foreach(library ${L_LIBRARIES})
     if(TARGET ${library})
       # Read here: an imported target is seen only in its own folder and those below it.
@@ -27,7 +29,7 @@ function(bv_link_lazily)
     endif()
     bv_library_files(${library} files others)
     foreach(file ${files})
-      bv_lazy_stub(${file} stub)
+      bv_lazy_stub(${file} stub ${L_BESIDE})
       target_link_libraries(${L_TARGET} PUBLIC ${stub})
     endforeach()
     if(others)
@@ -74,10 +76,11 @@ function(bv_library_files library files_var others_var)
   set(${others_var} ${others} PARENT_SCOPE)
 endfunction()
 
-# bv_lazy_stub(library stub_var): the static library bv_lazy_<name> standing in for the shared
-# library (a file, or a shared library target of this build), made once however many targets
-# link it.
+# bv_lazy_stub(library stub_var [beside...]): the static library bv_lazy_<name> standing in
+# for the shared library (a file, or a shared library target of this build), made once
+# however many targets link it, without the functions the library files beside export.
 function(bv_lazy_stub library stub_var)
+  set(beside ${ARGN})
   if(TARGET ${library})
     set(name ${library})
     set(file $<TARGET_FILE:${library}>)
@@ -94,8 +97,8 @@ function(bv_lazy_stub library stub_var)
     add_custom_command(
       OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/lazy
-      COMMAND Python3::Interpreter ${tool} ${file} ${stub} ${output}
-      DEPENDS ${tool} ${library}
+      COMMAND Python3::Interpreter ${tool} ${file} ${stub} ${output} ${beside}
+      DEPENDS ${tool} ${library} ${beside}
       COMMENT "Writing the stub that loads ${name} on first use"
       VERBATIM)
     add_library(${stub} STATIC ${output})

@@ -1,10 +1,8 @@
 #include "documents/global.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "documents/data/global_areas_table.h"
 #include "documents/data/global_company_table.h"
@@ -65,7 +63,7 @@ const std::vector<GlobalAreaLayout>& AreaLayouts() {
 // The decimal number a cell begins with; 0 when it begins with none.
 std::size_t NumberIn(const char* cell) {
   std::size_t value = 0;
-  std::from_chars(cell, cell + std::strlen(cell), value);
+  for (; *cell >= '0' && *cell <= '9'; ++cell) value = value * 10 + std::size_t(*cell - '0');
   return value;
 }
 
@@ -113,17 +111,55 @@ void WriteSlotText(unsigned char* stored, const GlobalTextSlot& slot, std::strin
   if (length) std::memcpy(p + 1, bytes, length);
 }
 
-const std::unordered_map<std::string_view, const GlobalTextSlot*>& SlotIndex() {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const GlobalTextSlot*> out;
-    for (const GlobalTextSlot& slot : GlobalTextSlots()) {
-      out.emplace(slot.name, &slot);
-      if (!slot.variable.empty()) out.emplace(slot.variable, &slot);
+// The slots by name and by company variable, made at the first search: open addressing
+// over a power of two at least twice the names, each place the slot's number and whether
+// it holds the slot's name or its variable (a map of a node for each name cost 90,000
+// instructions of every open, which searches it twice).
+class CSlotIndex {
+ public:
+  CSlotIndex() {
+    const std::vector<GlobalTextSlot>& slots = GlobalTextSlots();
+    std::size_t names = 0;
+    for (const GlobalTextSlot& slot : slots) names += slot.variable.empty() ? 1 : 2;
+    std::size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    mPlaces.assign(size, 0);
+    for (std::size_t number = 0; number < slots.size(); ++number) {
+      Add(slots[number].name, number, false);
+      if (!slots[number].variable.empty()) Add(slots[number].variable, number, true);
     }
-    return out;
-  }();
-  return index;
-}
+  }
+
+  const GlobalTextSlot* Find(std::string_view name) const {
+    const std::uint32_t place = mPlaces[PlaceOf(name)];
+    return place ? &GlobalTextSlots()[(place >> 1) - 1] : nullptr;
+  }
+
+ private:
+  // FNV-1a of the name.
+  static std::size_t Hash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    return std::size_t(hash ^ (hash >> 29));
+  }
+  // The place that holds name, else the empty place where it would go.
+  std::size_t PlaceOf(std::string_view name) const {
+    const std::size_t mask = mPlaces.size() - 1;
+    for (std::size_t at = Hash(name) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t place = mPlaces[at];
+      if (place == 0) return at;
+      const GlobalTextSlot& slot = GlobalTextSlots()[(place >> 1) - 1];
+      if ((place & 1 ? slot.variable : slot.name) == name) return at;
+    }
+  }
+  // The first slot of a name keeps it.
+  void Add(std::string_view name, std::size_t number, bool variable) {
+    std::uint32_t& place = mPlaces[PlaceOf(name)];
+    if (place == 0) place = std::uint32_t(number + 1) << 1 | (variable ? 1u : 0u);
+  }
+
+  std::vector<std::uint32_t> mPlaces;  // 0 empty, else (slot number + 1) * 2 + (1 for the variable)
+};
 
 const GlobalTextSlot& SlotNamed(std::string_view name) {
   const GlobalTextSlot* slot = FindGlobalTextSlot(name);
@@ -168,9 +204,8 @@ const std::vector<GlobalTextSlot>& GlobalTextSlots() {
 }
 
 const GlobalTextSlot* FindGlobalTextSlot(std::string_view name) {
-  const auto& index = SlotIndex();
-  auto found = index.find(name);
-  return found == index.end() ? nullptr : found->second;
+  static const CSlotIndex index;
+  return index.Find(name);
 }
 
 char CurrentCountryLetter() {

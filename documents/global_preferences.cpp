@@ -103,8 +103,9 @@ std::int32_t TableNumber(const char* cell) {
 
 template <class Enum, std::size_t N>
 Enum TableWord(const char* cell, const std::pair<std::string_view, Enum> (&words)[N]) {
+  const std::string_view text(cell);  // measured once, not at every word it is compared with
   for (const auto& [word, value] : words)
-    if (word == cell) return value;
+    if (word == text) return value;
   BV_FAIL("bad word in the preference key table");
 }
 

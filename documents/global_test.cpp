@@ -69,6 +69,18 @@ TEST_F(GlobalTest, TextSlotsSitAtTheirOffsetsAndNeverOverlap) {
     EXPECT_EQ(slot->capacity, row.capacity) << row.name;
   }
   EXPECT_EQ(FindGlobalTextSlot("no such slot"), nullptr);
+  EXPECT_EQ(FindGlobalTextSlot("company_name"), nullptr) << "the spelling is exact";
+  EXPECT_EQ(FindGlobalTextSlot(""), nullptr);
+  // Every name and company variable finds the first slot that has it.
+  for (const GlobalTextSlot& slot : GlobalTextSlots()) {
+    for (std::string_view name : {slot.name, slot.variable}) {
+      if (name.empty()) continue;
+      const GlobalTextSlot* first = nullptr;
+      for (const GlobalTextSlot& other : GlobalTextSlots())
+        if (!first && (other.name == name || other.variable == name)) first = &other;
+      EXPECT_EQ(FindGlobalTextSlot(name), first) << name;
+    }
+  }
 
   // Every slot inside the texts area or the company block, none sharing a byte.
   std::vector<int> owner(kGlobalStoredSize, 0);

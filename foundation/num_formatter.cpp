@@ -176,7 +176,6 @@ void InitNumberFormatPatterns() {
 }
 
 void CNumFormatter::INumFormatter() {
-  InitNumberFormatPatterns();
   const LocaleSettings& locale = CurrentLocale();
   SetResult(ThousandsSeparator, ",");
   SetLocaleCurrency();

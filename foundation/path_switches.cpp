@@ -1,9 +1,13 @@
 #include "foundation/path_switches.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "foundation/data/path_switches_table.h"
 #include "foundation/process_state.h"
@@ -18,7 +22,7 @@ namespace {
 // The fields by the names the table's field column gives them.
 template <typename Options>
 struct SField {
-  const char* name;
+  std::string_view name;
   bool Options::*field;
 };
 using SFastField = SField<SFastPaths>;
@@ -89,6 +93,30 @@ bool Default(std::size_t row) { return std::string_view(Cell(row, kDefault)) == 
   std::abort();
 }
 
+// The environment's entries of switch variables (all named "BV_..."), found in one pass: a
+// read asks for every row's variable, and most environments set none of them (a search of
+// the whole environment for each row was some 25,000 instructions of every start).
+class SSwitchVariables {
+ public:
+  SSwitchVariables() {
+    for (char** entry = environ; entry && *entry; ++entry)
+      if (std::strncmp(*entry, kPrefix, sizeof kPrefix - 1) == 0) mEntries.emplace_back(*entry);
+  }
+  // As SwitchFromEnvironment(name, byDefault) gives it: the first entry of that name.
+  bool Switch(const char* name, bool byDefault) const {
+    const std::string_view sought(name);
+    if (sought.substr(0, sizeof kPrefix - 1) != kPrefix) return SwitchFromEnvironment(name, byDefault);
+    for (std::string_view entry : mEntries)
+      if (entry.size() > sought.size() && entry[sought.size()] == '=' && entry.starts_with(sought))
+        return SwitchFromSetting(entry.data() + sought.size() + 1, byDefault);
+    return byDefault;
+  }
+
+ private:
+  static constexpr char kPrefix[] = "BV_";
+  std::vector<std::string_view> mEntries;
+};
+
 bool& FieldOf(std::size_t row, SFastPaths& paths, SPathSettings& settings) {
   if (IsFastPath(row)) {
     if (const SFastField* found = Find(kFastFields, Cell(row, kField))) return paths.*found->field;
@@ -99,9 +127,10 @@ bool& FieldOf(std::size_t row, SFastPaths& paths, SPathSettings& settings) {
 }
 
 void ReadEnvironment(SFastPaths& paths, SPathSettings& settings) {
+  const SSwitchVariables variables;
   std::size_t fastRows = 0;
   for (std::size_t row = 0; row < kPathSwitchesTable.rows; ++row) {
-    FieldOf(row, paths, settings) = SwitchFromEnvironment(Cell(row, kVariable), Default(row));
+    FieldOf(row, paths, settings) = variables.Switch(Cell(row, kVariable), Default(row));
     fastRows += IsFastPath(row);
   }
   // Each field has its row (the rows' fields are distinct): none keeps its default unread.

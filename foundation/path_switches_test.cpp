@@ -78,10 +78,16 @@ TEST_F(PathSwitchesTest, EveryRowNamesAVariableAndAFieldOfItsOwn) {
   EXPECT_EQ(Switches(SFastPaths{}, SPathSettings{}), Defaults()) << "the objects' own defaults are the table's";
 }
 
-// A row's variable moves its own switch away from its default and no other.
+// A row's variable moves its own switch away from its default and no other; a variable
+// whose name only begins with a row's, and a value that is neither "0" nor "1", move none.
 TEST_F(PathSwitchesTest, AVariableTurnsItsOwnSwitchAlone) {
   for (std::size_t row = 0; row < PathSwitchCount(); ++row) {
     const SPathSwitchRow r = PathSwitchRow(row);
+    const std::string longer = std::string(r.variable) + "_MORE";
+    setenv(longer.c_str(), r.byDefault ? "0" : "1", 1);
+    setenv(r.variable, "yes", 1);
+    EXPECT_EQ(ReadSwitches(), Defaults()) << longer;
+    unsetenv(longer.c_str());
     setenv(r.variable, r.byDefault ? "0" : "1", 1);
     std::vector<bool> expected = Defaults();
     expected[row] = !r.byDefault;

@@ -6,3 +6,5 @@
 // The switch's setting from the environment variable name: byDefault unless it says the
 // other ("0" for a switch on by default, "1" for one off by default).
 bool SwitchFromEnvironment(const char* name, bool byDefault);
+// The same from a variable's value (null when it is not set).
+bool SwitchFromSetting(const char* setting, bool byDefault);

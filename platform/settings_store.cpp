@@ -71,13 +71,13 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 bool Unescape(std::string_view text, std::string* out) {
   out->clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '\\') {
-      out->push_back(c);
-      continue;
-    }
-    if (++i == text.size()) return false;
+  // The runs between escapes go in whole: most names and texts have no escape at all.
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t escape = text.find('\\', i);
+    out->append(text.data() + i, (escape == std::string_view::npos ? text.size() : escape) - i);
+    if (escape == std::string_view::npos) return true;
+    i = escape + 1;
+    if (i == text.size()) return false;
     switch (text[i]) {
       case '\\': out->push_back('\\'); break;
       case 't': out->push_back('\t'); break;
@@ -94,7 +94,6 @@ bool Unescape(std::string_view text, std::string* out) {
       default: return false;
     }
   }
-  return true;
 }
 
 bool DecodeHex(std::string_view text, std::string* out) {
@@ -224,6 +223,12 @@ CSettingsStore::Entry* CSettingsStore::Key::Find(std::string_view name) {
   return const_cast<Entry*>(std::as_const(*this).Find(name));
 }
 
+void CSettingsStore::Key::Reserve(std::size_t room) {
+  mValues.reserve(room);
+  mHashes.reserve(room);
+  if (2 * room + 4 > mSlots.size()) Rehash(room);
+}
+
 bool CSettingsStore::Key::Add(std::string name, SettingValue value) {
   const std::size_t hash = CaselessHash(name);
   // Fewer than half the slots are taken, so that a probe soon meets an empty one.
@@ -330,7 +335,10 @@ bool CSettingsStore::Parse(const std::string& text, std::vector<Key>* keys) {
       if (split.count != 2 || !Unescape(fields[1], &name)) return false;
       for (const Key& key : parsed)
         if (SameName(key.path, name)) return false;
-      parsed.emplace_back(std::move(name));
+      // Room for the lines up to the next key, so that its values are placed once.
+      const std::size_t nextKey = rest.find("\nkey\t");
+      const std::string_view values = rest.substr(0, nextKey);
+      parsed.emplace_back(std::move(name)).Reserve(std::size_t(std::count(values.begin(), values.end(), '\n')));
       continue;
     }
     if (split.count != 3 || parsed.empty() || !Unescape(fields[1], &name)) return false;

@@ -98,6 +98,8 @@ class CSettingsStore {
     // The value of that name (ASCII letter case ignored), or null.
     Entry* Find(std::string_view name);
     const Entry* Find(std::string_view name) const;
+    // Makes room for that many values in all, so that adding them moves none.
+    void Reserve(std::size_t room);
     // Appends a value of a name not held yet; false (nothing added) when it is held.
     bool Add(std::string name, SettingValue value);
     // False when there was no such value.

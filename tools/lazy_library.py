@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes a stub that stands in for a shared library until the program first calls it.
 
-    lazy_library.py <library file> <stub name> <output .cpp>
+    lazy_library.py <library file> <stub name> <output .cpp> [<library file>...]
+
+Libraries named after the output are ones whose own stubs define some of the same functions
+(a library that carries a copy of another's): this stub leaves those functions to them, so
+that the two stubs link together.
 
 The stub defines every function the library exports. Each one jumps through its slot of a
 table; an empty slot leads to a binder that opens the library by its SONAME (dlopen, once)
@@ -171,10 +175,13 @@ def starts(names):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    path, stub, output = sys.argv[1:]
+    path, stub, output = sys.argv[1:4]
     soname, names = read_exports(path)
+    for beside in sys.argv[4:]:
+        theirs = set(read_exports(beside)[1])
+        names = [name for name in names if name not in theirs]
     functions = "".join(
         FUNCTION.format(name=name, stub=stub, index=i, offset=8 * i) for i, name in enumerate(names))
     text = RESOLVER.format(
