@@ -55,7 +55,6 @@ struct LogState {
   std::string folder;    // the log folder, ending in '/'
   std::string fileName;  // LogFileName when OpenLogFile ran
   std::string filePath;  // folder + fileName; empty until OpenLogFile
-  bool made = false;     // the folder and the file made, at the first line or ask for the path
   int fd = -1;           // held open only while KeepLogOpen is on
   bool keepOpen = false;
   bool writingLine = false;
@@ -137,22 +136,10 @@ void RotateOldLogs(const std::string& folder, const std::string& fileName) {
   }
 }
 
-// Makes the "Logs" folder once the log has a path: at its first line or the first ask for
-// the path, not at the start of a run that may log nothing. True when it was made now.
-bool MakeLogFolder() REQUIRES(LogLock) {
-  LogState& log = State();
-  if (log.made || log.filePath.empty()) return false;
-  log.made = true;
-  // Private to the user: log lines name customers and documents.
-  ::mkdir(log.folder.c_str(), 0700);
-  return true;
-}
-
 // Opens the log for a line: a log that has reached kLogRotationSize is first rotated away,
 // so that it starts afresh.
 int OpenLogForLine() REQUIRES(LogLock) {
   LogState& log = State();
-  MakeLogFolder();
   int fd = OpenLogForAppend(log.filePath);
   struct stat status = {};
   if (fd < 0 || fstat(fd, &status) != 0 || std::uint64_t(status.st_size) < kLogRotationSize) return fd;
@@ -259,26 +246,23 @@ void ForgetLastMessage() {
 
 void OpenLogFile() {
   const CRecursiveMutexLock guard(LogLock);
+  // Private to the user: log lines name customers and documents.
+  std::string folder = ProgramDataFolder() + "Logs/";
+  ::mkdir(folder.c_str(), 0700);
   LogState& log = State();
   CloseHeldLogFile();
-  log.folder = ProgramDataFolder() + "Logs/";
+  log.folder = folder;
   log.fileName = PStrToString(LogFileName);
-  log.filePath = log.folder + log.fileName;
-  // The folder and the file are made at the first line or ask for the path. Old logs are
+  log.filePath = folder + log.fileName;
+  // A new file gets the current time as its birth time by itself on Linux. Old logs are
   // rotated only when a line finds the log full, not on every start.
-  log.made = false;
+  int fd = OpenLogForAppend(log.filePath);
+  if (fd >= 0) ::close(fd);
 }
 
 std::string LogFilePath() {
   const CRecursiveMutexLock guard(LogLock);
-  // Whoever asks shows, sends or reads the file, so it is there when the path is given (a
-  // new file gets the current time as its birth time by itself on Linux).
-  LogState& log = State();
-  if (MakeLogFolder()) {
-    const int fd = OpenLogForAppend(log.filePath);
-    if (fd >= 0) ::close(fd);
-  }
-  return log.filePath;
+  return State().filePath;
 }
 
 void SetKeepLogOpen(bool keepOpen) {

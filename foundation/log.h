@@ -32,9 +32,8 @@ MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback);
 // terminal then carry no log lines, which still go to the log file.
 void SetLogLinesEchoed(bool echoed);
 
-// Called once at start-up: sets the log file that later lines are appended to. The "Logs"
-// folder and the file, when missing, are made at the first line or ask for the path (a run
-// that logs nothing makes neither).
+// Called once at start-up: makes the "Logs" folder and sets the log file that later lines
+// are appended to, creating it when missing.
 void OpenLogFile();
 
 // A line that opens a log of this size or more first rotates the old logs: the log
@@ -47,7 +46,7 @@ constexpr std::uint64_t kLogRotationSize = 4 * 1024 * 1024;
 // main call it once.
 void InstallUIPortHooks();
 
-// The full path of the log file, made when missing; empty until OpenLogFile has run.
+// The full path of the log file; empty until OpenLogFile has run.
 std::string LogFilePath();
 
 // When on, the log file stays open between lines (heavy logging from scripts); when off,

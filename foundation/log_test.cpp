@@ -185,28 +185,6 @@ TEST_F(LogTest, WritesStampedLinesToTheLogFile) {
   EXPECT_EQ(match[3], "[ERROR] second");
 }
 
-// A run that logs nothing makes no folder and no file; the first line makes both, and so
-// does the first ask for the path (whoever asks opens the file).
-TEST_F(LogTest, TheLogIsMadeAtItsFirstLineOrAskForItsPath) {
-  QuietFlag = true;
-  const std::string path = mFolder + "Brantovale_Zint.log";
-  OpenLogFile();
-  EXPECT_FALSE(fs::exists(mFolder));
-  LogMessage("first");
-  EXPECT_EQ(fs::status(mFolder).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(LogLines(path).size(), 1u);
-
-  fs::remove_all(mFolder);
-  OpenLogFile();
-  EXPECT_FALSE(fs::exists(mFolder));
-  EXPECT_EQ(LogFilePath(), path);
-  ASSERT_TRUE(fs::is_regular_file(path));
-  EXPECT_EQ(fs::file_size(path), 0u);
-  LogMessage("second");
-  EXPECT_EQ(LogLines(path).size(), 1u);
-}
-
 TEST_F(LogTest, AnUnwritableLogLosesTheLineButStillEchoes) {
   OpenLogFile();
   fs::remove(LogFilePath());
