@@ -250,6 +250,11 @@ class CHandlerCode::Builder {
   // caller sets its jump); kNone (nothing emitted) for other arguments.
   std::size_t EmitArgumentsIn(const std::vector<const ScriptValue*>& cells, std::int32_t first, std::int32_t level);
 
+  // An inlined built-in's call node whose arguments are all read in place (locals, number
+  // literals): its in-place step, and the walk of the node where the step declines, so
+  // that it takes no registers for its arguments; false (nothing emitted) for other calls.
+  bool CompileInlinedInPlace(const ScriptValue& node, const ScriptValue& callee,
+                             const std::vector<const ScriptValue*>& cells, std::int32_t target, std::int32_t level);
   void CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
                    std::int32_t target, std::int32_t level);
 

@@ -219,6 +219,19 @@ std::size_t CHandlerCode::Builder::EmitArgumentsIn(const std::vector<const Scrip
   return mCode.mSteps.size() - 1;
 }
 
+bool CHandlerCode::Builder::CompileInlinedInPlace(const ScriptValue& node, const ScriptValue& callee,
+                                                  const std::vector<const ScriptValue*>& cells, std::int32_t target,
+                                                  std::int32_t level) {
+  std::size_t inPlaceFrom = cells.size();
+  if (!InlinedInPlace(cells, InlinedOf(CalleeRoutine(callee), cells.size()), mFree, target, inPlaceFrom) ||
+      inPlaceFrom != 0)
+    return false;
+  const std::size_t inPlace = EmitInlined();
+  Walk(&node, target, level);
+  EndInPlace(inPlace);
+  return true;
+}
+
 void CHandlerCode::Builder::CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
                                         std::int32_t target, std::int32_t level) {
   const std::int32_t first = mFree;

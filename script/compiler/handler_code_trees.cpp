@@ -496,6 +496,7 @@ void CHandlerCode::Builder::CompileNode(const ScriptValue& node, std::int32_t ta
       std::vector<const ScriptValue*> cells;
       // More arguments than a step counts are walked.
       if (!left || !ArgumentCells(right, cells) || cells.size() > 0x7FFF) break;
+      if (CompileInlinedInPlace(node, *left, cells, target, level)) return;
       CompileCall(*left, cells, target, level);
       return;
     }

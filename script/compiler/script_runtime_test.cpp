@@ -661,6 +661,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                            "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
                                                              "  let s += Mod(i, z)\n endfor\n return s\n"},
+        // Number built-ins whose arguments are all locals or number literals, walked where
+        // their in-place step declines (texts, a local retyped mid-loop): values, handlers'
+        // arguments, nested in other calls, beside calls whose arguments are computed.
+        ElementLoopCase{"inlined_builtins_walked_where_declined",
+                        " let s = \"\"\n let t = \"12\"\n foreach i in (1, 5)\n  let v = Mod(t, i)\n"
+                        "  let s += v + bump(Mod(t, 5)) + Mod(Mod(i * 9, 7), Max(i, t)) + Abs(t) + Int(t) +"
+                        " Max(t, i, 3) + Min(i, t) + Mod(bump(i), t) + Mod(t, i + 1) + \";\"\n"
+                        "  if i = 3\n   let t = \"-7.5\"\n  endif\n endfor\n return s + Mod(t, 4)\n"},
+        ElementLoopCase{"inlined_builtin_walked_where_declined_error",
+                        " let t = \"x\"\n let z = 0\n let s = 0\n foreach i in (1, 2)\n  let s = Mod(t, z)\n"
+                        " endfor\n return s\n"},
         // Element assignments of one step: locals and literals as indexes and values, texts,
         // keys past the end and below the first.
         ElementLoopCase{"element_assignments_of_locals_and_literals",
@@ -1159,6 +1170,30 @@ TEST_F(ScriptTest, CallsWithSideEffectsOffGiveWhatTheGeneralWayGives) {
     EXPECT_EQ(gFrameTop, -1);
     EXPECT_EQ(mCompiler->mCallDepth, 0);
   }
+}
+
+// The divisor's handler takes three registers (Mod of two locals takes none for its
+// arguments): its remainders, and its texts, for which the in-place step declines and the
+// call is walked, as the general way gives them.
+TEST_F(ScriptTest, TheDivisorsModTakesNoRegistersForItsArguments) {
+  const char* const script =
+      "on gcd(a, b)\n if b = 0\n  return a\n endif\n return gcd(b, Mod(a, b))\nend\n"
+      "on main\n return gcd(1071, 462) + \",\" + gcd(\"1071\", \"462\") + \",\" + gcd(-12.5, 5)\nend\n";
+  std::string result[2];
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    ASSERT_EQ(Compile(script), "");
+    result[fast] = Call("main");
+    if (fast) {
+      Str255 name;
+      CToPStr("gcd", name, 255);
+      auto* gcd = dynamic_cast<CHandler*>(CNameTable::Lookup(mTable, name, 1));
+      ASSERT_NE(gcd, nullptr);
+      EXPECT_EQ(mCompiler->HandlerCodeOf(*gcd).RegisterCount(), 3);
+    }
+  }
+  EXPECT_EQ(result[true], "21,21,-2.5");
+  EXPECT_EQ(result[true], result[false]);
 }
 
 // A callee whose instruction runs the general way (its tree could meet the nesting limit
