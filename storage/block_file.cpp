@@ -508,7 +508,7 @@ bool CBlockFile::RunTakesInInPlace(std::uint32_t offset, const unsigned char* ru
     const std::uint32_t address = offset + i * blockSize;
     if (!VerifyBlockCheck(block, blockSize, address)) return false;
     if (gSwapBlockByteOrder && !gBlocksLeftInOrder.leaves(block)) return false;
-    if (PackedBlockOfNoTable(block) || IsResident(address)) return false;
+    if (PackedBlockOfNoTable(block)) return false;
   }
   return true;
 }
@@ -531,8 +531,8 @@ bool CBlockFile::TakeInRunInPlace(std::uint32_t offset, std::uint32_t count) {
     return false;
   }
   // The take-in reads the pages just verified: a fault there is the file cut short since,
-  // which the read by call then meets. It reads the blocks alone, none being resident nor
-  // a packed block of no table.
+  // which the read by call then meets. It writes no block there, none being a packed block
+  // of no table; a resident block (the superblock, read at the open) keeps its line's bytes.
   return mappedBlocks.UseInPlace(GetHandle(), access, offset, bytes, [&](const unsigned char* run) {
            unsigned char* blocks[kMaxRunBlocks];
            for (std::uint32_t i = 0; i < count; ++i) blocks[i] = const_cast<unsigned char*>(run) + i * blockSize;

@@ -473,7 +473,8 @@ class CBlockFile : public CXDataFile {
   // behind the open's back), for the caller to read the run by call as before.
   bool TakeInRunInPlace(std::uint32_t offset, std::uint32_t count);
   // Whether the count blocks of run, read in place at offset, may be taken in there: every
-  // one sound, left as it is by the converter, a packed block of a table and not resident.
+  // one sound, left as it is by the converter and not a packed block of no table (a resident
+  // block is taken in from its line, as the read by call takes it in).
   bool RunTakesInInPlace(std::uint32_t offset, const unsigned char* run, std::uint32_t count) const;
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
