@@ -823,10 +823,15 @@ TEST_F(LongTransactionTest, SyncsOnTheWayRunBesideTheWork) {
   for (const bool beside : {false, true}) {
     SCOPED_TRACE(beside);
     const StPathSwitch<&SFastPaths::journalSyncsBeside> syncs(beside);
-    Renew();
-    sSyncsAway = sSyncsOvertaken = 0;
-    ASSERT_TRUE(session->StartSession());
-    ASSERT_FALSE(LongTransaction());
+    // On a loaded machine the release thread may start each sync only once the caller waits
+    // for it, so no sync sees the journal grow: the transaction is run again, a few times.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Renew();
+      sSyncsAway = sSyncsOvertaken = 0;
+      ASSERT_TRUE(session->StartSession());
+      ASSERT_FALSE(LongTransaction());
+      if (!beside || sSyncsOvertaken > 0) break;
+    }
     written[beside] = FileBytes(JournalPath());
     ASSERT_GE(sSyncCalls, 10);  // the start's, those on the way, the end's
     EXPECT_EQ(sSyncsAway, beside ? sSyncCalls - 2 : 0);
