@@ -10,6 +10,7 @@
 #include "documents/data/global_texts_table.h"
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
+#include "foundation/fnv_hash.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -111,10 +112,10 @@ void WriteSlotText(unsigned char* stored, const GlobalTextSlot& slot, std::strin
   if (length) std::memcpy(p + 1, bytes, length);
 }
 
-// The slots by name and by company variable, made at the first search: open addressing
-// over a power of two at least twice the names, each place the slot's number and whether
-// it holds the slot's name or its variable (a map of a node for each name cost 90,000
-// instructions of every open, which searches it twice).
+// The slots by name and by company variable, made at the first search: open addressing by
+// the names' FNV-1a over a power of two at least twice the names, each place the slot's
+// number and whether it holds the slot's name or its variable (a map of a node for each name
+// cost 90,000 instructions of every open, which searches it twice).
 class CSlotIndex {
  public:
   CSlotIndex() {
@@ -136,16 +137,10 @@ class CSlotIndex {
   }
 
  private:
-  // FNV-1a of the name.
-  static std::size_t Hash(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-    return std::size_t(hash ^ (hash >> 29));
-  }
   // The place that holds name, else the empty place where it would go.
   std::size_t PlaceOf(std::string_view name) const {
     const std::size_t mask = mPlaces.size() - 1;
-    for (std::size_t at = Hash(name) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = Fnv1a32(name) & mask;; at = (at + 1) & mask) {
       const std::uint32_t place = mPlaces[at];
       if (place == 0) return at;
       const GlobalTextSlot& slot = GlobalTextSlots()[(place >> 1) - 1];
