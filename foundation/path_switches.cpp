@@ -64,6 +64,7 @@ constexpr SFastField kFastFields[] = {
     {"oneFolderSyncAtSave", &SFastPaths::oneFolderSyncAtSave},
     {"endingReleasesInline", &SFastPaths::endingReleasesInline},
     {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},
+    {"pluginFoldersByParent", &SFastPaths::pluginFoldersByParent},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -13,6 +13,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/server_hooks.h"
 #include "platform/embedded_resources.h"
@@ -41,16 +42,24 @@ CFileSpec& Folder(PlugInFolder which) { return gPlugInFolders[std::size_t(which)
 PlugInFolder Offset(PlugInFolder base, std::size_t steps) { return PlugInFolder(std::size_t(base) + steps); }
 
 // Sets folder to parent/name (or clears it when the parent has no path), valid when the
-// folder exists on disk.
+// folder exists on disk. The parent's valid flag is fresh: a parent that is missing, not a
+// folder or not searchable has no folder inside it, so it answers for its children without
+// a look at the disk (most documents have no custom plug-ins folder, whose ten folders
+// were looked up at every open).
 void PlaceFolder(CFileSpec& folder, const CFileSpec& parent, const char* name) {
   folder = CFileSpec();
   if (parent.IsEmpty() || !folder.MakeChild(parent, name)) return;
+  if (gFastPaths.pluginFoldersByParent && !parent.valid) {
+    folder.valid = 0;  // SetPath marks a path valid until it is looked up
+    return;
+  }
   folder.Exists(kFolderKind);
 }
 
-void PlaceTree(PlugInFolder root, const CFileSpec& rootSpec) {
+// rootChecked: the root spec's valid flag was just set from the disk.
+void PlaceTree(PlugInFolder root, const CFileSpec& rootSpec, bool rootChecked = false) {
   Folder(root) = rootSpec;
-  if (!rootSpec.IsEmpty()) Folder(root).Exists(kFolderKind);
+  if (!rootSpec.IsEmpty() && !rootChecked) Folder(root).Exists(kFolderKind);
   for (std::size_t i = 0; i < std::size(kSubFolders); ++i) {
     PlaceFolder(Folder(Offset(root, i + 1)), Folder(root), kSubFolders[i]);
   }
@@ -92,15 +101,16 @@ std::string ChecksumPath() {
   return file.GetPathString();
 }
 
-// Replaces the standard set on disk when its checksum is not the program's.
-void RefreshStandardPlugIns(CFileSpec& standard) {
+// Replaces the standard set on disk when its checksum is not the program's. True when
+// standard's valid flag was set from the disk on the way (the set is there to compare).
+bool RefreshStandardPlugIns(CFileSpec& standard) {
   HRSRC hash = FindEmbeddedResource("Hash", 128);
-  if (!hash || hash->size != 4 || !gExtractor) return;
+  if (!hash || hash->size != 4 || !gExtractor) return false;
   if (!standard.Exists(kFolderKind)) standard.CreateFolder();
   Folder(PlugInFolder::StandardRoot) = standard;
   std::uint32_t checksum = 0;
   std::memcpy(&checksum, hash->data, 4);
-  if (!StandardPluginsChecksumDiffers(checksum)) return;
+  if (!StandardPluginsChecksumDiffers(checksum)) return true;
   if (HeadlessFlag) {
     const std::string path = standard.GetPathString();
     const std::size_t slash = path.find_last_of('/');
@@ -114,6 +124,7 @@ void RefreshStandardPlugIns(CFileSpec& standard) {
   standard.CreateFolder();
   gExtractor(ProgramDataFolderSpec());
   WriteStandardPluginsChecksum(checksum);
+  return true;
 }
 
 bool MakeFolder(CFileSpec& folder) {
@@ -134,6 +145,7 @@ void SetDocumentCompanyName(std::string_view name) {
 
 void SetUpPlugInFolders() {
   CFileSpec standard;
+  bool standardChecked = true;
   const char* location = std::getenv(kStandardPlugInsLocationVariable);
   if (location && *location) {
     CFileSpec folder;
@@ -141,10 +153,13 @@ void SetUpPlugInFolders() {
     standard.MakeChild(folder, kStandardPlugInsName);
     if (!standard.Exists(kFolderKind)) LogMessage("[ERROR] no std plugins at %s", location);
   } else {
-    standard.MakeChild(ProgramDataFolderSpec(), kStandardPlugInsName);
-    RefreshStandardPlugIns(standard);
+    // Only the data folder's path is needed here (ProgramDataFolder makes the folder).
+    CFileSpec data;
+    data.SetPath(ProgramDataFolder().c_str());
+    standard.MakeChild(data, kStandardPlugInsName);
+    standardChecked = RefreshStandardPlugIns(standard);
   }
-  PlaceTree(PlugInFolder::StandardRoot, standard);
+  PlaceTree(PlugInFolder::StandardRoot, standard, standardChecked);
   PlaceTree(PlugInFolder::CustomRoot, CustomRootSpec());
   PlacePictures();
   PlaceFolder(NavigatorExtrasFolder, Folder(PlugInFolder::CustomRoot), kNavigatorExtrasName);

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "foundation/app_flags.h"
+#include "foundation/path_switches.h"
 #include "platform/embedded_resources.h"
 #include "storage/special_folders.h"
 
@@ -67,6 +69,44 @@ TEST_F(PlugInFoldersTest, SetUpFindsButMakesNothing) {
   }
   EXPECT_EQ(NavigatorExtrasFolder.GetPathString(), Custom() + "/Navigator Extras");
   EXPECT_FALSE(IsFolder(Custom()));
+}
+
+// Each layout of the disk is set up, then the folders placed with a missing parent
+// answering for its children and with every folder looked up: both agree with the disk.
+TEST_F(PlugInFoldersTest, EveryFolderIsValidExactlyWhenTheDiskHoldsItByParentOrNot) {
+  const std::string standard = ProgramDataFolder() + kStandardPlugInsName;
+  const std::string pictures = Custom() + "/Pictures for Duvi Ltd";
+  struct Layout {
+    const char* name;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;  // a plain file where a folder would be
+  } layouts[] = {
+      {"nothing there", {}, {}},
+      {"the standard set alone", {standard, standard + "/Reports", standard + "/Navigator"}, {}},
+      {"a custom folder with some of its own",
+       {Custom(), Custom() + "/Forms", pictures, pictures + "/User", Custom() + "/Navigator Extras"},
+       {}},
+      {"pictures missing, their children there", {Custom(), Custom() + "/Scripts"}, {}},
+      {"a file for the custom folder", {}, {Custom()}},
+      {"a file for the standard folder", {}, {standard}},
+  };
+  for (const Layout& layout : layouts) {
+    for (bool byParent : {true, false}) {
+      std::filesystem::remove_all(Custom());
+      std::filesystem::remove_all(standard);
+      for (const std::string& folder : layout.folders) std::filesystem::create_directories(folder);
+      for (const std::string& file : layout.files) std::ofstream(file) << "not a folder";
+      const StPathSwitch<&SFastPaths::pluginFoldersByParent> rule(byParent);
+      OpenDocument("Duvi Ltd");
+      const std::string context = std::string(layout.name) + (byParent ? ", by parent" : ", each looked up");
+      for (std::size_t i = 0; i < std::size_t(PlugInFolder::Count); ++i) {
+        const CFileSpec& spec = PlugInFolderSpec(PlugInFolder(i));
+        EXPECT_EQ(bool(spec.valid), IsFolder(spec.GetPathString())) << context << ": " << spec.GetPathString();
+      }
+      EXPECT_EQ(bool(NavigatorExtrasFolder.valid), IsFolder(NavigatorExtrasFolder.GetPathString())) << context;
+    }
+  }
+  std::filesystem::remove_all(Custom());
 }
 
 TEST_F(PlugInFoldersTest, TheEnvironmentCanPlaceTheStandardPlugIns) {
