@@ -3,6 +3,7 @@
 // was, and saving back or discarding at close.
 #include "documents/document_open.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -393,6 +394,33 @@ TEST_F(DocumentTest, LeftoversOfAKilledCloseGoAtTheNextOpen) {
   EXPECT_EQ(TransactionCount(), 3);
   EXPECT_FALSE(Logged(log, "found a backup left by an interrupted save"));
   ASSERT_TRUE(CloseDocument(true));
+}
+
+// The backups that saves cut off left beside a document go at its next open, whether the
+// open takes them from its first check's listing or lists the folder again; what only
+// looks like one, or belongs to another document, stays.
+TEST_F(DocumentTest, AnOpenRemovesTheBackupsItsCheckListedAndNothingElse) {
+  NewClosed();
+  const std::vector<std::string> removed = {path + "1.bak", path + "27.bak"};
+  const std::vector<std::string> kept = {path + "x.bak", path + ".bak", folder + "/Other.brantovale1.bak"};
+  for (bool listedOnce : {true, false}) {
+    const StPathSwitch<&SFastPaths::openBackupsListedOnce> listing(listedOnce);
+    for (const std::string& name : removed) WriteTextFile(name, "an old document");
+    for (const std::string& name : kept) WriteTextFile(name, "something else");
+    // A second name of the document itself goes at the check.
+    ASSERT_EQ(link(path.c_str(), (path + "3.bak").c_str()), 0);
+    for (bool readOnly : {true, false}) {
+      options.readOnly = readOnly;
+      ASSERT_TRUE(Open().opened);
+      ASSERT_TRUE(CloseDocument(true));
+      EXPECT_FALSE(std::filesystem::exists(path + "3.bak")) << listedOnce << readOnly;
+      // A read-only open holds no document and removes nothing more.
+      for (const std::string& name : removed)
+        EXPECT_EQ(std::filesystem::exists(name), readOnly) << name << (listedOnce ? ", listed once" : ", listed again");
+    }
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  }
+  options.readOnly = false;
 }
 
 // A close killed once the copy has replaced the document leaves the journal of its session

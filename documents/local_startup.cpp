@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accounting/new_period.h"
 #include "accounting/periods.h"
@@ -35,6 +36,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/param_text.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -90,6 +92,15 @@ constexpr FourCharCode kSessionLogKind = MakeFourCharCode("sess");
 // the log-in).
 bool sUpgradedTaxStamps = false;
 const ProcessStateReset kResetTaxStampUpgrade([] { sUpgradedTaxStamps = false; });
+
+// The orphaned backups that the open's check left beside the document, listed as the open
+// began (before the document was held), and the document's path they were listed for.
+struct SOpenBackups {
+  std::string documentPath;
+  std::vector<std::string> backups;
+};
+SOpenBackups sOpenBackups;
+const ProcessStateReset kResetOpenBackups([] { sOpenBackups = {}; });
 
 bool Writable() { return gFileSys && !gFileSys->readOnly; }
 
@@ -189,8 +200,16 @@ std::int16_t ReadGeneralData() {
 // document, opened whole (its general data read, closed properly), no longer needs: the old
 // document's second name "<path><n>.bak" and the journal of the session the saved document
 // replaced. Removed here, they are not reported again at every open.
+//
+// The backups are those the open's check listed and left, where the folder was listed
+// again: no save of another program adds one while the document is held, and one that a
+// save cut off made while this open waited for the document is met by the next open's
+// check (BV_OPEN_BACKUPS_LISTED_ONCE).
 void RemoveSupersededLeftovers(const char* documentPath) {
-  for (const std::string& backup : FindOrphanedBackups(documentPath)) {
+  const bool listed = gFastPaths.openBackupsListedOnce && sOpenBackups.documentPath == documentPath;
+  const std::vector<std::string> backups = listed ? std::move(sOpenBackups.backups) : FindOrphanedBackups(documentPath);
+  sOpenBackups = {};
+  for (const std::string& backup : backups) {
     if (unlink(backup.c_str()) == 0) {
       LogMessage("[INFO] removed the backup of the document before its last save: %s", backup.c_str());
     } else {
@@ -211,7 +230,8 @@ void RemoveSupersededLeftovers(const char* documentPath) {
 }
 
 void StartOpen() {
-  CheckOrphanedBackups(gFileSys->blockFile->GetPath());
+  const char* path = gFileSys->blockFile->GetPath();
+  sOpenBackups = {path, CheckOrphanedBackups(path)};
   gOpenTime = DateTimeNow();
   gReindexAtOpen = false;
   SetNeedsReindex(false);

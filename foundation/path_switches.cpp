@@ -65,6 +65,7 @@ constexpr SFastField kFastFields[] = {
     {"endingReleasesInline", &SFastPaths::endingReleasesInline},
     {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},
     {"pluginFoldersByParent", &SFastPaths::pluginFoldersByParent},
+    {"openBackupsListedOnce", &SFastPaths::openBackupsListedOnce},
 };
 
 constexpr SSettingField kSettingFields[] = {
