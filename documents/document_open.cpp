@@ -28,6 +28,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -35,6 +36,7 @@
 #include "storage/block_file.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
+#include "storage/release_thread.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 #include "storage/superblock.h"
@@ -70,6 +72,15 @@ void ForgetDocument() {
   ForgetSessionBaseline();
   SetDocumentFileSpec(CFileSpec());
   gGlobal->SetDefaults();
+}
+
+// A close as the process ends, with no working copy on disk to delete (read-only, or its
+// writes still deferred), leaves the file system to the exit: its files' close, its locks'
+// release and its memory are the exit's, at once, where disposing its tables, keys and
+// cache one by one was most of a short run's close.
+bool LeavesDatabaseToExit() {
+  if (!gFastPaths.endingCloseLeavesObjects || !ProcessEnding()) return false;
+  return !DocumentHoldFile || gFileSys->blockFile->WritesDeferred();
 }
 
 // The unwinding of a failed open or new document. A journal that a crash left stays for
@@ -411,7 +422,11 @@ bool CloseDocument(bool save) {
   if (!writing) {
     // Nothing to keep: the journal goes with the working copy.
     if (gSession) gSession->EndSession();
-    DiscardDocumentDatabase();
+    if (LeavesDatabaseToExit()) {
+      LeaveDocumentSessionToExit();
+    } else {
+      DiscardDocumentDatabase();
+    }
     ForgetDocument();
     return true;
   }

@@ -28,6 +28,7 @@
 #include "foundation/byte_order.h"
 #include "foundation/dates.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "records/record.h"
@@ -38,6 +39,7 @@
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "storage/io_calls.h"
+#include "storage/release_thread.h"
 #include "storage/key_index.h"
 #include "storage/deferred_working_copy.h"
 #include "storage/session.h"
@@ -243,6 +245,65 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
 }
 
+
+// Whether a lock of another open file description keeps a writer out of the file.
+bool LockedAgainstWriting(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool locked = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
+
+// Once the process only ends, a close that leaves the document as it was leaves the file
+// system to the exit: the document, its journal and the working copies end as the general
+// close leaves them, and nothing of the document stays open to the program. A reset of the
+// process state then disposes what was left, which lets the document go.
+TEST_F(DocumentTest, ACloseAsTheProcessEndsLeavesTheFilesAsTheGeneralCloseDoes) {
+  // Its first open notes the program version and repairs the missing profit and loss
+  // account: the sessions compared come after it.
+  New();
+  gGlobal->SetLong(kLongFixedDateMarker, -1);
+  Reopen();
+  ASSERT_TRUE(CloseDocument(true));
+  const std::string before = ReadTextFile(path);
+  const int copiesBefore = WorkingCopiesLeft(PrivateTempFolder());
+  NoteProcessEnding();
+  for (bool readOnly : {false, true}) {
+    for (bool leftToExit : {true, false}) {
+      const StPathSwitch<&SFastPaths::endingCloseLeavesObjects> close(leftToExit);
+      const std::string context = std::string(readOnly ? "read-only" : "writing") + (leftToExit ? ", left" : ", closed");
+      options.readOnly = readOnly;
+      ASSERT_TRUE(Open().opened) << context;
+      const std::string journal = gSession && gSession->recording ? gSession->GetPath() : std::string();
+      EXPECT_EQ(journal.empty(), readOnly) << context;
+      ASSERT_TRUE(CloseDocument(true)) << context;
+      EXPECT_EQ(gFileSys, nullptr) << context;
+      EXPECT_EQ(gSession, nullptr) << context;
+      EXPECT_EQ(DocumentHoldFile, nullptr) << context;
+      EXPECT_TRUE(TableObjectsAbsent()) << context;
+      EXPECT_FALSE(LocalDocumentIsOpen()) << context;
+      if (!journal.empty()) EXPECT_FALSE(std::filesystem::exists(journal)) << context;
+      EXPECT_TRUE(ReadTextFile(path) == before) << context;
+      EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore) << context;
+      EXPECT_EQ(LockedAgainstWriting(path), leftToExit) << context << ": the exit lets the document go";
+      // The held document is let go by the reset as by the close.
+      ResetProcessState();
+      InstallSelectionEngine();
+      InstallCurrentSchema();
+      HeadlessFlag = true;
+      gGlobal->SetDefaults();
+      SetSessionJournal(true);
+      NoteProcessEnding();
+    }
+  }
+  options.readOnly = false;
+  ASSERT_TRUE(Open().opened);
+  EXPECT_TRUE(gSession && gSession->recording);
+}
 
 // A writer that journals 4 transactions and is killed.
 bool JournalledAndKilled(const std::string& path, const OpenDocumentOptions& options) {

@@ -75,6 +75,27 @@ void ReleaseSelection(std::int16_t table) {
   selection = nullptr;
 }
 
+// What a close as the process ends left to the exit; still reachable, so a leak check
+// finds nothing lost.
+struct SLeftToExit {
+  CFileSys* fileSys;
+  CXDataFile* currentFile;  // null when it is the file system's own block file
+  CXDataFile* holdFile;
+  CSession* session;
+};
+std::vector<SLeftToExit> sLeftToExit;
+
+void DisposeLeftToExit() {
+  for (const SLeftToExit& left : sLeftToExit) {
+    if (left.fileSys) left.fileSys->Dispose();
+    if (left.currentFile) left.currentFile->Dispose();
+    if (left.holdFile) left.holdFile->Dispose();
+    if (left.session) left.session->Dispose();
+  }
+  sLeftToExit.clear();
+}
+const ProcessStateReset kResetLeftToExit(&DisposeLeftToExit);
+
 std::int32_t NextSequenceOf(std::int16_t table) {
   return std::int32_t(sSelections[std::size_t(table)]->NextSequenceNumber());
 }
@@ -101,6 +122,15 @@ OSErr CloseDocumentSession() {
   if (gSession) gSession->Dispose();
   SetDocumentSession(nullptr);
   return noErr;
+}
+
+void LeaveDocumentSessionToExit() {
+  CXDataFile* current = gFileSys && CurrentDocumentFile == gFileSys->blockFile ? nullptr : CurrentDocumentFile;
+  sLeftToExit.push_back({gFileSys, current, DocumentHoldFile, gSession});
+  SetDocumentFileSystem(nullptr);
+  SetCurrentDocumentFile(nullptr);
+  SetDocumentHoldFile(nullptr);
+  SetDocumentSession(nullptr);
 }
 
 void InstallDocumentRecordFiles() {

@@ -27,6 +27,12 @@ void OpenDocumentSession(std::uint32_t cacheBytes);
 // system owned, and a DocumentHoldFile still present is released: the document itself is
 // never touched). Returns the last disposal's result (always 0 here); callers ignore it.
 OSErr CloseDocumentSession();
+// As CloseDocumentSession clears them, but gFileSys, gSession and the working-file globals
+// are kept, undisposed, for the process's exit, which closes their files, drops their locks
+// and frees their memory at once: for a process that only ends (release_thread.h's
+// ProcessEnding) and a file system with nothing left to delete or write. A reset of the
+// process state disposes what was kept.
+void LeaveDocumentSessionToExit();
 
 // Makes the open file system's record files the ones local selections open (none while
 // gFileSys is absent or closed).

@@ -64,6 +64,7 @@ constexpr SFastField kFastFields[] = {
     {"oneFolderSyncAtSave", &SFastPaths::oneFolderSyncAtSave},
     {"endingReleasesInline", &SFastPaths::endingReleasesInline},
     {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},
+    {"endingCloseLeavesObjects", &SFastPaths::endingCloseLeavesObjects},
     {"pluginFoldersByParent", &SFastPaths::pluginFoldersByParent},
     {"openBackupsListedOnce", &SFastPaths::openBackupsListedOnce},
 };
