@@ -67,6 +67,7 @@ constexpr SFastField kFastFields[] = {
     {"endingCloseLeavesObjects", &SFastPaths::endingCloseLeavesObjects},
     {"pluginFoldersByParent", &SFastPaths::pluginFoldersByParent},
     {"openBackupsListedOnce", &SFastPaths::openBackupsListedOnce},
+    {"settingsByIdentity", &SFastPaths::settingsByIdentity},
 };
 
 constexpr SSettingField kSettingFields[] = {
@@ -149,6 +150,7 @@ void (*sTurned)() = nullptr;  // set once, at start
 // The platform layers' fast paths follow the table's.
 SFastPaths MirroredToPlatform(const SFastPaths& paths) {
   gPlatformPaths.textLayouts = paths.textLayouts;
+  gPlatformPaths.settingsByIdentity = paths.settingsByIdentity;
   return paths;
 }
 

@@ -49,6 +49,7 @@ struct SFastPaths {
   bool endingCloseLeavesObjects = true;
   bool pluginFoldersByParent = true;
   bool openBackupsListedOnce = true;
+  bool settingsByIdentity = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

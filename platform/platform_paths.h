@@ -7,6 +7,7 @@
 
 struct SPlatformPaths {
   bool textLayouts = true;  // gFastPaths.textLayouts
+  bool settingsByIdentity = true;  // gFastPaths.settingsByIdentity
 };
 
 inline SPlatformPaths gPlatformPaths;

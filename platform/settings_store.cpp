@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+
+#include "platform/platform_paths.h"
 
 
 namespace {
@@ -139,9 +142,11 @@ LineFields SplitFields(std::string_view line) {
   }
 }
 
-int ReadWholeFile(const std::string& path, std::string* out) {
+// status, when given, is the file's as it was opened (st_ino 0 when fstat failed).
+int ReadWholeFile(const std::string& path, std::string* out, struct stat* status = nullptr) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  if (status && fstat(fd, status) != 0) status->st_ino = 0;
   out->clear();
   char buffer[65536];
   for (;;) {
@@ -399,9 +404,13 @@ int CSettingsStore::Load() {
   mKeys.clear();
   mDamaged = false;
   mFileRead = false;
+  mIdentity = {};
   mFileText.clear();
   std::string text;
-  int error = ReadWholeFile(mPath, &text);
+  timespec readAt {};
+  clock_gettime(CLOCK_REALTIME, &readAt);
+  struct stat status {};
+  int error = ReadWholeFile(mPath, &text, &status);
   mFileMissing = error == ENOENT;
   if (error == ENOENT) return 0;
   if (error) return error;
@@ -411,6 +420,16 @@ int CSettingsStore::Load() {
   }
   mFileRead = true;
   mFileText = std::move(text);
+  // A change after the read stamps the file with a later status change time than one
+  // older than the read by more than the clock's grain; a newer file is compared by its bytes.
+  const std::int64_t changed = std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+  const std::int64_t read = std::int64_t(readAt.tv_sec) * 1000000000 + readAt.tv_nsec;
+  if (status.st_ino != 0 && S_ISREG(status.st_mode) && std::uint64_t(status.st_size) == mFileText.size() &&
+      changed + kIdentityGrainNanoseconds < read) {
+    mIdentity = {true, std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+                 std::uint64_t(status.st_size), changed,
+                 std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+  }
   return 0;
 }
 
@@ -445,6 +464,7 @@ int CSettingsStore::Save() {
   mDamaged = false;
   mFileRead = true;
   mFileMissing = false;
+  mIdentity = {};  // just written: its bytes tell
   mFileText = std::move(text);
   SyncFolder(folder);
   return 0;
@@ -452,6 +472,15 @@ int CSettingsStore::Save() {
 
 bool CSettingsStore::FileUnchanged() const {
   if (!mFileRead && !mFileMissing) return false;
+  // The same file, not changed since the read (gPlatformPaths.settingsByIdentity); any
+  // other answer of the status is settled by the bytes.
+  struct stat status {};
+  if (mIdentity.known && gPlatformPaths.settingsByIdentity && stat(mPath.c_str(), &status) == 0 &&
+      std::uint64_t(status.st_dev) == mIdentity.device && std::uint64_t(status.st_ino) == mIdentity.inode &&
+      std::uint64_t(status.st_size) == mIdentity.size &&
+      std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec == mIdentity.changed &&
+      std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec == mIdentity.modified)
+    return true;
   std::string text;
   const int error = ReadWholeFile(mPath, &text);
   return mFileMissing ? error == ENOENT : error == 0 && text == mFileText;

@@ -66,7 +66,8 @@ class CSettingsStore {
   bool FileRead() const { return mFileRead; }
   // True when the file still holds what the last Load read or the last Save wrote, or is
   // still missing as the last Load found it: a Load now would give this store again
-  // (false after a damaged or unreadable file).
+  // (false after a damaged or unreadable file). A file whose status is as the Load found
+  // it, changed well before that Load, is not read again.
   bool FileUnchanged() const;
 
   bool KeyExists(std::string_view key) const;
@@ -132,4 +133,14 @@ class CSettingsStore {
   bool mFileRead = false;  // the last Load or Save left mFileText as the file holds it
   bool mFileMissing = false;  // the last Load found no file
   std::string mFileText;
+  // The file read by the last Load, where its status change lay before the read by more
+  // than kIdentityGrainNanoseconds (the clock's grain the file system stamps with, and
+  // more): while its status is the same, the file holds mFileText still.
+  struct FileIdentity {
+    bool known = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t changed = 0, modified = 0;  // nanoseconds since 1970
+  };
+  static constexpr std::int64_t kIdentityGrainNanoseconds = 100000000;
+  FileIdentity mIdentity;
 };

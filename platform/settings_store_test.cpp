@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include "platform/platform_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,6 +190,59 @@ TEST_F(SettingsStoreTest, AStoreKnowsWhetherTheFileChangedSinceItsLoadOrSave) {
   WriteFile(mPath, "damaged");
   EXPECT_EQ(store.Load(), kSettingsDamaged);
   EXPECT_FALSE(store.FileUnchanged());
+}
+
+// A store that knows the file by its status answers as one that reads the file again,
+// whatever happened to it after the load: an old file left alone, rewritten in place with
+// bytes of the same length, touched, replaced by the same bytes, removed; and a file
+// changed just before its load, whose status cannot tell.
+TEST_F(SettingsStoreTest, TheFilesStatusAnswersAsItsBytesDo) {
+  const std::string bytes = "Brantovale settings 1\nkey\tk\ntext\tv\tone\nend\t2\n";
+  const auto rewrite = [](const std::string& path, const char* text) {
+    std::ofstream(path, std::ios::in | std::ios::out) << text;
+  };
+  const auto replace = [](const std::string& path, const std::string& text) {
+    WriteFile(path + ".new", text);
+    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+  };
+  struct Case {
+    const char* name;
+    bool aged;  // the file's last change lies well before the load
+    std::function<void(const std::string&)> after;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"left alone", true, [](const std::string&) {}, true},
+      {"rewritten in place", true, [&](const std::string& path) { rewrite(path, "Brantovale settings 2"); }, false},
+      {"touched", true, [](const std::string& path) { ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); }, true},
+      {"replaced by the same bytes", true, [&](const std::string& path) { replace(path, bytes); }, true},
+      {"replaced by others", true, [&](const std::string& path) { replace(path, bytes + "\n"); }, false},
+      {"removed", true, [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
+      {"changed just before", false, [](const std::string&) {}, true},
+      {"changed just before, then rewritten", false, [&](const std::string& path) { rewrite(path, "X"); }, false},
+  };
+  // Every file is written first and aged together; a change of status (a rename, a link)
+  // would make a file new again, so each case has its own.
+  const auto pathOf = [&](std::size_t i, bool byIdentity) { return mPath + std::to_string(i) + (byIdentity ? "s" : "b"); };
+  fs::create_directories(fs::path(mPath).parent_path());
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    for (bool byIdentity : {true, false})
+      if (cases[i].aged) WriteFile(pathOf(i, byIdentity), bytes);
+  usleep(150000);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    for (bool byIdentity : {true, false}) {
+      const std::string path = pathOf(i, byIdentity);
+      if (!c.aged) WriteFile(path, bytes);
+      const bool saved = gPlatformPaths.settingsByIdentity;
+      gPlatformPaths.settingsByIdentity = byIdentity;
+      CSettingsStore store(path);
+      ASSERT_EQ(store.Load(), 0) << c.name;
+      c.after(path);
+      EXPECT_EQ(store.FileUnchanged(), c.unchanged) << c.name << (byIdentity ? ", by status" : ", by bytes");
+      gPlatformPaths.settingsByIdentity = saved;
+    }
+  }
 }
 
 // Each load gives what the file holds now, and a store's own change stays its own: a
