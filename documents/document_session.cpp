@@ -75,24 +75,28 @@ void ReleaseSelection(std::int16_t table) {
   selection = nullptr;
 }
 
-// What a close as the process ends left to the exit; still reachable, so a leak check
-// finds nothing lost.
+// What a close as the process ends left to the exit. The list is never destroyed, so that
+// what it holds stays reachable through the exit's own destructors and a leak check finds
+// nothing lost.
 struct SLeftToExit {
   CFileSys* fileSys;
   CXDataFile* currentFile;  // null when it is the file system's own block file
   CXDataFile* holdFile;
   CSession* session;
 };
-std::vector<SLeftToExit> sLeftToExit;
+std::vector<SLeftToExit>& LeftToExit() {
+  static auto* left = new std::vector<SLeftToExit>;
+  return *left;
+}
 
 void DisposeLeftToExit() {
-  for (const SLeftToExit& left : sLeftToExit) {
+  for (const SLeftToExit& left : LeftToExit()) {
     if (left.fileSys) left.fileSys->Dispose();
     if (left.currentFile) left.currentFile->Dispose();
     if (left.holdFile) left.holdFile->Dispose();
     if (left.session) left.session->Dispose();
   }
-  sLeftToExit.clear();
+  LeftToExit().clear();
 }
 const ProcessStateReset kResetLeftToExit(&DisposeLeftToExit);
 
@@ -126,7 +130,7 @@ OSErr CloseDocumentSession() {
 
 void LeaveDocumentSessionToExit() {
   CXDataFile* current = gFileSys && CurrentDocumentFile == gFileSys->blockFile ? nullptr : CurrentDocumentFile;
-  sLeftToExit.push_back({gFileSys, current, DocumentHoldFile, gSession});
+  LeftToExit().push_back({gFileSys, current, DocumentHoldFile, gSession});
   SetDocumentFileSystem(nullptr);
   SetCurrentDocumentFile(nullptr);
   SetDocumentHoldFile(nullptr);
