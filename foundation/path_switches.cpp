@@ -65,6 +65,7 @@ constexpr SFastField kFastFields[] = {
     {"endingReleasesInline", &SFastPaths::endingReleasesInline},
     {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},
     {"openKeepsCheckedFile", &SFastPaths::openKeepsCheckedFile},
+    {"tempsListedFirst", &SFastPaths::tempsListedFirst},
 };
 
 constexpr SSettingField kSettingFields[] = {

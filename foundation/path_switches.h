@@ -47,6 +47,7 @@ struct SFastPaths {
   bool endingReleasesInline = true;
   bool journalSyncsBeside = true;
   bool openKeepsCheckedFile = true;
+  bool tempsListedFirst = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 
