@@ -66,6 +66,7 @@ constexpr SFastField kFastFields[] = {
     {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},
     {"openKeepsCheckedFile", &SFastPaths::openKeepsCheckedFile},
     {"tempsListedFirst", &SFastPaths::tempsListedFirst},
+    {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
 };
 
 constexpr SSettingField kSettingFields[] = {

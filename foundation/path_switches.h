@@ -48,6 +48,7 @@ struct SFastPaths {
   bool journalSyncsBeside = true;
   bool openKeepsCheckedFile = true;
   bool tempsListedFirst = true;
+  bool journalMadeAtOnce = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

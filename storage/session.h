@@ -240,6 +240,15 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Creates the journal and writes its start record: noErr (then recording), or the error
   // with nothing left behind.
   OSErr MakeJournal();
+  // The journal made at path and held, in one open (gFastPaths.journalMadeAtOnce): open for
+  // reading and writing and locked as Open leaves it, a file left with its name replaced
+  // as CreateReplacing replaces it. 0 or the error (nothing left behind).
+  OSErr CreateHeld();
+  // The end of a journal held open (gFastPaths.journalMadeAtOnce): the kept bytes written,
+  // its name removed while the lock still keeps every other holder out, then closed. False,
+  // with nothing removed, where Delete must remove it (the switch off, the file not open, or
+  // the removal refused).
+  bool RemoveWhileHeld();
   // The journal could not be started (error): alert 141 the first time, and the session
   // waits for its journal.
   void WaitForJournal(OSErr error);
