@@ -420,7 +420,12 @@ void CSession::RefuseUnlessSaving(OSErr error, bool missing) const {
 }
 
 StRepeatableWork::StRepeatableWork() { ++sRepeatableWork; }
-StRepeatableWork::~StRepeatableWork() { --sRepeatableWork; }
+StRepeatableWork::~StRepeatableWork() {
+  // The open's records kept while it went on reach the file in one write (KeepsOpening).
+  if (--sRepeatableWork == 0 && gSession && gSession->recording && gSession->IsOpen() && gSession->depth == 0) {
+    gSession->WriteWhenDue();
+  }
+}
 
 StSavingDocument::StSavingDocument() { ++sSavesUnderWay; }
 StSavingDocument::~StSavingDocument() { --sSavesUnderWay; }
@@ -518,7 +523,13 @@ void CSession::PutMark(std::uint16_t opcode, std::int16_t kind, std::int32_t ref
   WriteWhenDue();
 }
 
+bool CSession::KeepsOpening() const {
+  return gFastPaths.journalMadeAtOnce && sRepeatableWork > 0 && startToSync && !writeFailed &&
+         pending.Size() - pendingWritten < kPendingJournalBytes;
+}
+
 OSErr CSession::WriteWhenDue() {
+  if (depth == 0 && KeepsOpening()) return noErr;
   if (depth > 0 && pending.Size() - pendingWritten < kPendingJournalBytes) return noErr;
   // A long transaction's written bytes are made durable on the way, so that they need not
   // be kept: a crash still rolls the unfinished transaction back, and a failed sync breaks

@@ -283,8 +283,16 @@ class CSession : public CXDataFile, public MRecordJournal {
   // among them).
   bool NestFast(DbTransactionKind kind, std::int32_t* reference, std::uint32_t* time);
   // Writes the kept bytes outside any transaction, or once enough have gathered; inside a
-  // transaction, syncs them once enough are kept (see early_writeback.h).
+  // transaction, syncs them once enough are kept (see early_writeback.h). The open's
+  // journal, its start not yet synced, is kept whole while repeatable work goes on
+  // (KeepsOpening), and written in one call at that work's end (StRepeatableWork), or
+  // before it by whatever looks at the file or syncs it.
   OSErr WriteWhenDue();
+  // Whether WriteWhenDue keeps the bytes of the open's repeatable work outside transactions
+  // (gFastPaths.journalMadeAtOnce): a crash before they are written leaves a journal never
+  // synced, as one before their sync may (nothing a crash could lose is in it).
+  bool KeepsOpening() const;
+  friend class StRepeatableWork;
   // A record change of kind journalled as its own inner transaction of an open one, its
   // three records laid out at once and stamped as NestFast says (not with
   // BV_STORAGE_FAST_PATHS=0): false, with nothing done, where the general path must take it.

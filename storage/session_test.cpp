@@ -229,6 +229,33 @@ TEST_F(SessionTest, TheJournalIsHeldFromItsMakingToItsRemoval) {
   }
 }
 
+// The open's journal (repeatable work, its start not synced) reaches the file in one write
+// at the work's end with the switch, its start record and each transaction on their own
+// without; either way the journal then reads the same, and nothing was synced.
+TEST_F(SessionTest, TheOpensRecordsReachTheFileInOneWriteAtItsEnd) {
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "made at once" : "general path");
+    const StPathSwitch<&SFastPaths::journalMadeAtOnce> madeAtOnce(atOnce);
+    const StDeferredWorkingCopy deferred(true);
+    NewSession();
+    const std::uint64_t writesBefore = IOCalls().writes;
+    {
+      const StRepeatableWork opening;
+      ASSERT_TRUE(session->StartSession());
+      { StSessionTransaction open(kTransOpenDocument); }
+      { StSessionTransaction settings(29); AddRecord(1, {5, 6}); }
+      EXPECT_EQ(FileBytes(JournalPath()).empty(), atOnce);
+    }
+    EXPECT_EQ(IOCalls().writes - writesBefore, atOnce ? 1u : 3u);
+    EXPECT_EQ(sSyncCalls, 0);
+    const ScanResult scan = Scan(session);
+    EXPECT_EQ(scan.stop, JournalScan::kEnd);
+    EXPECT_EQ(Opcodes(scan.records),
+              (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_endTransaction,
+                                          dbop_startTransaction, dbop_addRecord, dbop_endTransaction}));
+  }
+}
+
 TEST_F(SessionTest, NestedTransactionsReadBackRecordByRecord) {
   ASSERT_TRUE(session->StartSession());
   {
