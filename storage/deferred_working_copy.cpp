@@ -119,6 +119,7 @@ OSErr OpenWithDeferredWorkingCopy(CXDataFile* engineFile, CXDataFile** held) {
   error = document->SetPath(documentPath.c_str());
   if (!error) error = document->Open(GENERIC_READ | GENERIC_WRITE);
   if (error) {
+    if (kept) engineFile->Close();  // its writes still deferred: nothing is synced
     engineFile->DropDeferredWrites();
     document->Dispose();
     return error;

@@ -25,6 +25,5 @@ using StDeferredWorkingCopy = StPathSwitch<&SPathSettings::deferredWorkingCopy>;
 // in that folder, named and made readable as BackupDataFile's. A file open for reading
 // keeps its descriptor and mapping (CFile::KeepsReadingDescriptor; its read lock dropped
 // before the document is held) unless the path names another file by then, when it is
-// opened again by its path. 0 or the error (nothing held, engineFile for the caller to
-// close).
+// opened again by its path. 0 or the error (nothing held, engineFile closed).
 OSErr OpenWithDeferredWorkingCopy(CXDataFile* engineFile, CXDataFile** held);

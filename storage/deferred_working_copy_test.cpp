@@ -140,4 +140,31 @@ TEST(DeferredWorkingCopyOfACheckedFile, KeepsItsDescriptorOnlyForTheFileHeld) {
   ResetFileFaults();
 }
 
+// A document another program has open (reading it beside the check) when the checked file
+// is to be held for writing: refused after the retries, the engine's descriptor closed and
+// nothing made.
+TEST(DeferredWorkingCopyOfACheckedFile, ADocumentHeldElsewhereIsRefusedAndTheEngineClosed) {
+  const StPathSwitch<&SFastPaths::openKeepsCheckedFile> keep(true);
+  ResetFileFaults();
+  gFileFaults.retryWait = [](int) {};
+  const std::string document = MakeScratchFolder() + "/Books.brantovale";
+  WriteTextFile(document, std::string(20000, 'd'));
+  auto* engine = new CXDataFile(document.c_str());
+  ASSERT_EQ(engine->Open(GENERIC_READ), noErr);
+  const int copiesBefore = WorkingCopiesCount(PrivateTempFolder());
+  {
+    ChildHolder otherProgram(document, GENERIC_READ);
+    ASSERT_EQ(otherProgram.result(), noErr);
+    CXDataFile* held = nullptr;
+    EXPECT_EQ(OpenWithDeferredWorkingCopy(engine, &held), opWrErr);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_FALSE(engine->IsOpen());
+    EXPECT_FALSE(engine->WritesDeferred());
+  }
+  EXPECT_EQ(WorkingCopiesCount(PrivateTempFolder()), copiesBefore);
+  EXPECT_TRUE(ReadTextFile(document) == std::string(20000, 'd'));
+  engine->Dispose();
+  ResetFileFaults();
+}
+
 }  // namespace
