@@ -68,6 +68,9 @@ constexpr SFastField kFastFields[] = {
     {"pluginFoldersByParent", &SFastPaths::pluginFoldersByParent},
     {"openBackupsListedOnce", &SFastPaths::openBackupsListedOnce},
     {"settingsByIdentity", &SFastPaths::settingsByIdentity},
+    {"openKeepsCheckedFile", &SFastPaths::openKeepsCheckedFile},
+    {"tempsListedFirst", &SFastPaths::tempsListedFirst},
+    {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
 };
 
 constexpr SSettingField kSettingFields[] = {

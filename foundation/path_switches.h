@@ -50,6 +50,9 @@ struct SFastPaths {
   bool pluginFoldersByParent = true;
   bool openBackupsListedOnce = true;
   bool settingsByIdentity = true;
+  bool openKeepsCheckedFile = true;
+  bool tempsListedFirst = true;
+  bool journalMadeAtOnce = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

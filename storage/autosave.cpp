@@ -6,12 +6,15 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "foundation/path_switches.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/special_folders.h"
@@ -53,13 +56,26 @@ void KillTemps(const char* folder) {
   if (dontKillTemps || !folder || !folder[0]) return;
   std::string folderPath = folder;
   if (folderPath.back() != '/') folderPath += '/';
-  StInstanceLock lock(folderPath, 1, nullptr, 0);
-  if (!lock.Held()) return;
+  // The folder is listed before the lock is asked for, which is then taken only where a
+  // working copy's name is found (gFastPaths.tempsListedFirst; else first, at every call).
+  // A copy named after the listing was made after it: by a live instance (locked, or too
+  // young), or left by a crash since, for the next clean-up to find, as a clean-up that
+  // listed under the lock at that moment would have left it. Each name listed is judged
+  // under the lock as ever (DeleteIfLeftover), so that a copy put back or held meanwhile by
+  // another instance is not deleted; of two instances cleaning at once, the one that cannot
+  // have the lock leaves the names to the other.
+  std::optional<StInstanceLock> lock;
+  if (!gFastPaths.tempsListedFirst && !lock.emplace(folderPath, 1, nullptr, 0).Held()) return;
   DIR* entries = opendir(folderPath.c_str());
   if (!entries) return;
-  std::string documentEnding = "." + FileTypeExtension(MakeFourCharCode("BVD8"));
+  const std::string documentEnding = "." + FileTypeExtension(MakeFourCharCode("BVD8"));
+  std::vector<std::string> names;
   while (const dirent* entry = readdir(entries)) {
-    if (IsWorkingCopyName(entry->d_name, documentEnding)) DeleteIfLeftover(dirfd(entries), entry->d_name);
+    if (IsWorkingCopyName(entry->d_name, documentEnding)) names.emplace_back(entry->d_name);
+  }
+  if (!lock && !names.empty()) lock.emplace(folderPath, 1, nullptr, 0);
+  if (lock && lock->Held()) {
+    for (const std::string& name : names) DeleteIfLeftover(dirfd(entries), name.c_str());
   }
   closedir(entries);
 }

@@ -13,7 +13,8 @@ class CXDataFile;
 // named ".Brantovale.temp.*.<extension of 'BVD8'>" that no instance holds (an exclusive
 // lock can be had on them) and that were not changed in the last kLeftoverAgeSeconds.
 // Nothing while dontKillTemps is set or the folder's instance lock is held elsewhere;
-// never waits.
+// never waits. The lock (its file made and removed) is taken only where the folder holds
+// such a name (gFastPaths.tempsListedFirst; at every call with the switch off).
 void KillTemps(const char* folder);
 
 // A working copy changed more recently than this may be one that another instance has

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <regex>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/path_switches.h"
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
 #include "storage/working_copy.h"
@@ -81,6 +83,57 @@ TEST_F(KillTempsTest, DeletesNothingWhenSwitchedOffOrWhenAnotherInstanceHoldsThe
   EXPECT_FALSE(Has(kSemaphore));
   KillTemps(mFolder.c_str());
   EXPECT_FALSE(Has(".Brantovale.temp.7-e0000000-0-abc.brantovale"));
+}
+
+// A folder without a working copy's name is left as it was, where the lock's file made and
+// removed changed it at every clean-up; with one there, it is cleaned as before.
+TEST_F(KillTempsTest, TakesTheLockOnlyWhereAWorkingCopyIsNamed) {
+  const std::string plain = MakeScratchFolder() + "/";
+  WriteTextFile(plain + "Books.brantovale", "x");
+  const StPathSwitch<&SFastPaths::tempsListedFirst> listedFirst(true);
+  const auto before = fs::last_write_time(plain);
+  MakeOld(plain);
+  const auto aged = fs::last_write_time(plain);
+  ASSERT_NE(before, aged);
+  KillTemps(plain.c_str());
+  EXPECT_EQ(fs::last_write_time(plain), aged);
+  KillTemps(mFolder.c_str());
+  EXPECT_FALSE(Has(".Brantovale.temp.7-e0000000-0-abc.brantovale"));
+  EXPECT_FALSE(Has(kSemaphore));
+}
+
+// Instances starting together clean a folder together: whichever has the lock deletes
+// every leftover, the other leaves them to it, a held copy survives and no lock file stays.
+TEST_F(KillTempsTest, TwoInstancesCleaningAtOnceLeaveNoLeftover) {
+  const std::string held = ".Brantovale.temp.9-e0000000-0-abc.brantovale";
+  WriteTextFile(mFolder + held, "in use");
+  MakeOld(mFolder + held);
+  ChildHolder otherInstance(mFolder + held, GENERIC_READ | GENERIC_WRITE);
+  ASSERT_EQ(otherInstance.result(), noErr);
+  for (int round = 0; round < 20; ++round) {
+    for (int n = 0; n < 8; ++n) {
+      const std::string leftover = mFolder + ".Brantovale.temp." + std::to_string(round * 8 + n) + "-e-abc.brantovale";
+      WriteTextFile(leftover, "x");
+      MakeOld(leftover);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      KillTemps(mFolder.c_str());
+      _exit(0);
+    }
+    KillTemps(mFolder.c_str());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The parent may have found the lock taken, and left the names to the child.
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(mFolder)) {
+      const std::string name = entry.path().filename().string();
+      left += name.rfind(".Brantovale.temp.", 0) == 0 && name.ends_with("-e-abc.brantovale");
+    }
+    EXPECT_EQ(left, 0) << "round " << round;
+    EXPECT_TRUE(Has(held));
+    EXPECT_FALSE(Has(kSemaphore));
+  }
 }
 
 TEST(InstanceLock, OneHolderAtATimeAndAWaiterLogsEachWait) {

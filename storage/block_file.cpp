@@ -119,8 +119,11 @@ CObject* CBlockFile::Clone() {
 }
 
 OSErr CBlockFile::Open(std::uint32_t access) {
+  // The file a writing open checked goes on being read through the descriptor and mapping
+  // of its check (CFile::KeepsReadingDescriptor), advised as it was.
+  const bool kept = (access & GENERIC_WRITE) != 0 && WritesDeferred() && KeepsReadingDescriptor();
   syncAtClose = true;
-  mappedBlocks.Unmap();
+  if (!kept) mappedBlocks.Unmap();
   keepsLength = lengthKnown = false;
   reserving = true;
   reservedEnd = 0;
@@ -130,14 +133,15 @@ OSErr CBlockFile::Open(std::uint32_t access) {
   freshBlocksByCall = gFastPaths.storage;
   newBlocksInLine = gFastPaths.storage;
   // Blocks are read where the engine needs them, not in sequence.
-  posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
+  if (!kept) posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
+  if (kept && !growAhead) return noErr;
   std::uint32_t length = 0;
   const OSErr lengthResult = CXDataFile::GetEOF(&length);
   if (growAhead) {
     result = lengthResult;
     logicalEOF = physicalEOF = length;
   }
-  if (lengthResult == noErr) AdviseCacheFor(length);
+  if (lengthResult == noErr && !kept) AdviseCacheFor(length);
   return result;
 }
 

@@ -143,6 +143,9 @@ class CBlockFile : public CXDataFile {
   ~CBlockFile() override;
   // Opens the existing file (GENERIC_READ, or GENERIC_READ | GENERIC_WRITE) with the
   // file layer's retries; in grow-ahead mode the length becomes logicalEOF and physicalEOF.
+  // An open for writing with writes deferred of the file open for reading that a writing
+  // open checked keeps its descriptor and mapping (CFile::KeepsReadingDescriptor): the
+  // blocks the check took in are read on through them until the first write.
   OSErr Open(std::uint32_t access) override;
   // In grow-ahead mode cuts the file back to logicalEOF first, and frees the blocks reserved
   // beyond the end otherwise (Grow); flushes (a file open for writing that is not being

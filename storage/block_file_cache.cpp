@@ -625,9 +625,14 @@ OSErr CBlockFile::FlushCache() {
   return SettleLength();
 }
 
-// A descriptor whose writes are deferred will come to name another file: it is not mapped.
+// A descriptor whose writes are deferred will come to name another file. Until then it is
+// the document's, open for reading alone, and is read through its mapping where the open
+// kept the one its check made (gFastPaths.openKeepsCheckedFile); the first write makes it
+// writable, and the mapping asked for writable access then is made anew, of the working
+// copy. Nothing is read in place meanwhile (ReadsInPlace needs kReadWrite), so no pointer
+// into the old mapping outlives it.
 MappedAccess CBlockFile::MappingAccess() const {
-  if (WritesDeferred()) return MappedAccess::kNone;
+  if (WritesDeferred()) return gFastPaths.openKeepsCheckedFile ? MappedAccess::kRead : MappedAccess::kNone;
   return IsWritable() ? MappedAccess::kReadWrite : MappedAccess::kRead;
 }
 

@@ -56,8 +56,10 @@ int CopyWholeFile(int from, int to) {
 // Makes the working copy of the document at its engine file's first write.
 class CDeferredWorkingCopy : public CDeferredWrites {
  public:
-  CDeferredWorkingCopy(std::string folder, std::string extension, std::uint32_t mode)
-      : mFolder(std::move(folder)), mExtension(std::move(extension)), mMode(mode) {}
+  CDeferredWorkingCopy(std::string folder, std::string extension)
+      : mFolder(std::move(folder)), mExtension(std::move(extension)) {}
+  // The copy's permission bits: the document's.
+  void SetMode(std::uint32_t mode) { mMode = mode; }
 
   int MakeWriteFile(int reading, std::string* path, OSErr* error) override {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -86,8 +88,16 @@ class CDeferredWorkingCopy : public CDeferredWrites {
 
   const std::string mFolder;
   const std::string mExtension;
-  const std::uint32_t mMode;
+  std::uint32_t mMode = 0600;
 };
+
+// True when the descriptors a and b are open on one file.
+bool SameFile(int a, int b, std::uint32_t* modeOfA) {
+  struct stat infoA {}, infoB {};
+  if (fstat(a, &infoA) != 0 || fstat(b, &infoB) != 0) return false;
+  *modeOfA = std::uint32_t(infoA.st_mode & 0777);
+  return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
 
 }  // namespace
 
@@ -98,17 +108,31 @@ OSErr OpenWithDeferredWorkingCopy(CXDataFile* engineFile, CXDataFile** held) {
   const std::string folder = WorkingCopyFolderFor(documentPath.c_str(), &error);
   if (folder.empty()) return error;
   KillTemps(folder.c_str());
+  auto* deferred = new CDeferredWorkingCopy(folder, engineFile->GetExtension());
+  engineFile->DropDeferredWrites();
+  engineFile->deferredWrites = deferred;
+  // The file checked goes on being read where the engine has it open: its read lock goes
+  // first, for the document to be held for writing.
+  bool kept = engineFile->KeepsReadingDescriptor();
+  if (kept) engineFile->Open(GENERIC_READ | GENERIC_WRITE);
   auto* document = new CXDataFile;
   error = document->SetPath(documentPath.c_str());
   if (!error) error = document->Open(GENERIC_READ | GENERIC_WRITE);
   if (error) {
+    if (kept) engineFile->Close();  // its writes still deferred: nothing is synced
+    engineFile->DropDeferredWrites();
     document->Dispose();
     return error;
   }
-  engineFile->DropDeferredWrites();
-  engineFile->deferredWrites =
-      new CDeferredWorkingCopy(folder, engineFile->GetExtension(), PermissionsOfFile(documentPath.c_str()));
-  error = engineFile->Open(GENERIC_READ | GENERIC_WRITE);
+  // Where the path named another file by the time the document was held, the engine reads
+  // the one held, opened by its path as the general path opens it.
+  std::uint32_t mode = 0;
+  if (kept && !SameFile(document->GetHandle(), engineFile->GetHandle(), &mode)) {
+    engineFile->Close();
+    kept = false;
+  }
+  deferred->SetMode(kept ? mode : PermissionsOfFile(documentPath.c_str()));
+  if (!kept) error = engineFile->Open(GENERIC_READ | GENERIC_WRITE);
   if (error) {
     LogMessage("[ERROR] Error reopening the document to read (%d)", error);
     engineFile->DropDeferredWrites();

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "foundation/path_switches.h"
 #include "storage/file_test_util.h"
 #include "storage/temp_folder.h"
 #include "storage/working_copy.h"
@@ -84,6 +86,85 @@ TEST_F(DeferredWorkingCopyTest, BeforeAnyWriteNothingCanChangeOrRemoveTheDocumen
   EXPECT_TRUE(ReadTextFile(document) == before);
   EXPECT_FALSE(engine->WritesDeferred());
   EXPECT_STREQ(engine->GetPath(), "");  // a second Delete removes nothing either
+}
+
+// The file a writing open checked, open for reading: its descriptor is kept for the
+// engine's reads (its read lock given up for the hold), unless the path names another file
+// by the time the document is held or the switch is off, when the file held is opened
+// again. Either way the engine reads the file held, and its first write goes to a copy.
+TEST(DeferredWorkingCopyOfACheckedFile, KeepsItsDescriptorOnlyForTheFileHeld) {
+  struct Case {
+    bool keep;
+    bool replaced;
+  } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  ResetFileFaults();
+  gFileFaults.retryWait = [](int) {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "keep " << c.keep << " replaced " << c.replaced);
+    const StPathSwitch<&SFastPaths::openKeepsCheckedFile> keep(c.keep);
+    const std::string folder = MakeScratchFolder();
+    const std::string document = folder + "/Books.brantovale";
+    WriteTextFile(document, std::string(20000, 'd'));
+    auto* engine = new CXDataFile(document.c_str());
+    ASSERT_EQ(engine->Open(GENERIC_READ), noErr);
+    ASSERT_EQ(engine->SetMark(123, kMarkFromStart), noErr);  // a descriptor opened again is at 0
+    if (!c.keep) engine->Close();  // as the open closes it with the switch off
+    if (c.replaced) {
+      WriteTextFile(folder + "/other", std::string(20000, 'e'));
+      ASSERT_EQ(std::rename((folder + "/other").c_str(), document.c_str()), 0);
+    }
+    CXDataFile* held = nullptr;
+    ASSERT_EQ(OpenWithDeferredWorkingCopy(engine, &held), noErr);
+    const std::string content(20000, c.replaced ? 'e' : 'd');
+    std::uint32_t mark = 0;
+    ASSERT_EQ(engine->GetMark(&mark), noErr);
+    EXPECT_EQ(mark == 123, c.keep && !c.replaced);
+    EXPECT_TRUE(engine->WritesDeferred());
+    CXDataFile other(document.c_str());
+    EXPECT_EQ(other.Open(GENERIC_READ), opWrErr);  // held for writing, the engine's lock gone
+
+    char read[4] = {};
+    ASSERT_EQ(engine->SetMark(100, kMarkFromStart), noErr);
+    ASSERT_EQ(engine->ReadSome(read, 4), noErr);
+    EXPECT_EQ(std::string(read, 4), content.substr(0, 4));
+    ASSERT_EQ(engine->WriteSome("wxyz", 4), noErr);
+    EXPECT_NE(std::string(engine->GetPath()), document);
+    std::string expected = content;
+    expected.replace(104, 4, "wxyz");
+    EXPECT_TRUE(ReadTextFile(engine->GetPath()) == expected);
+    EXPECT_TRUE(ReadTextFile(document) == content);
+    engine->Delete();
+    engine->Dispose();
+    held->Dispose();
+  }
+  ResetFileFaults();
+}
+
+// A document another program has open (reading it beside the check) when the checked file
+// is to be held for writing: refused after the retries, the engine's descriptor closed and
+// nothing made.
+TEST(DeferredWorkingCopyOfACheckedFile, ADocumentHeldElsewhereIsRefusedAndTheEngineClosed) {
+  const StPathSwitch<&SFastPaths::openKeepsCheckedFile> keep(true);
+  ResetFileFaults();
+  gFileFaults.retryWait = [](int) {};
+  const std::string document = MakeScratchFolder() + "/Books.brantovale";
+  WriteTextFile(document, std::string(20000, 'd'));
+  auto* engine = new CXDataFile(document.c_str());
+  ASSERT_EQ(engine->Open(GENERIC_READ), noErr);
+  const int copiesBefore = WorkingCopiesCount(PrivateTempFolder());
+  {
+    ChildHolder otherProgram(document, GENERIC_READ);
+    ASSERT_EQ(otherProgram.result(), noErr);
+    CXDataFile* held = nullptr;
+    EXPECT_EQ(OpenWithDeferredWorkingCopy(engine, &held), opWrErr);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_FALSE(engine->IsOpen());
+    EXPECT_FALSE(engine->WritesDeferred());
+  }
+  EXPECT_EQ(WorkingCopiesCount(PrivateTempFolder()), copiesBefore);
+  EXPECT_TRUE(ReadTextFile(document) == std::string(20000, 'd'));
+  engine->Dispose();
+  ResetFileFaults();
 }
 
 }  // namespace

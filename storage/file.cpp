@@ -16,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/early_writeback.h"
@@ -232,8 +233,16 @@ CFileSpec* CFile::NewSpec() {
 }
 
 OSErr CFile::Open(std::uint32_t access) {
-  Close();
   bool writing = (access & GENERIC_WRITE) != 0;
+  if (writing && deferredWrites && KeepsReadingDescriptor()) {
+    // The descriptor read so far goes on reading: only its read lock goes, so that the
+    // holder can lock the file for writing.
+    struct flock unlock = WholeFile(F_UNLCK);
+    fcntl(handle, F_OFD_SETLK, &unlock);
+    writable = true;
+    return noErr;
+  }
+  Close();
   if (writing && deferredWrites) {
     // Read until the first write; the holder's lock keeps other writers out.
     const int fd = OpenExisting(path, O_RDONLY);
@@ -563,6 +572,10 @@ OSErr CFile::Flush() {
   if (deferredWrites) return noErr;  // nothing written yet
   if (StorageSync(handle) != 0) return FileError(errno, path);
   return noErr;
+}
+
+bool CFile::KeepsReadingDescriptor() const {
+  return gFastPaths.openKeepsCheckedFile && IsOpen() && !writable;
 }
 
 void CFile::DropDeferredWrites() {

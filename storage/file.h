@@ -71,7 +71,8 @@ class CFile : public CObject {
   virtual CFileSpec* NewSpec();
   // Opens the existing file at path with GENERIC_READ, or GENERIC_READ | GENERIC_WRITE.
   // With deferredWrites set, an open for writing opens the file for reading alone and takes
-  // no lock (its holder has it locked): see deferredWrites.
+  // no lock (its holder has it locked): see deferredWrites. A file open for reading keeps
+  // its descriptor then, its read lock dropped (KeepsReadingDescriptor).
   // 0; -43 missing; -54 no permission or a folder; -49 locked by another holder after
   // kSharingAttempts attempts (each failure logged, 250 ms apart); else translated.
   virtual OSErr Open(std::uint32_t access);
@@ -193,6 +194,11 @@ class CFile : public CObject {
   bool WritesDeferred() const { return deferredWrites != nullptr; }
   // Ends the deferral without a write: the file at path is the one to use from now on.
   void DropDeferredWrites();
+  // Whether an open for writing with deferredWrites set keeps the descriptor the file is
+  // open for reading through (the file a writing open checked, read on by the engine
+  // without a second open), where Open would close it and open the path again: while it
+  // is open for reading alone and gFastPaths.openKeepsCheckedFile is on.
+  bool KeepsReadingDescriptor() const;
 
  protected:
   // Before any write: runs the deferred step when there is one. 0 or its error.

@@ -214,7 +214,9 @@ OSErr CFileSys::OpenDeferringWorkingCopy(bool reopening, CXDataFile** heldDocume
   blockFile->newBlockMode = false;
   if (error == noErr && std::exchange(blockFile->blocksChangedOnTakeIn, false)) return kWholeCopyNeeded;
   if (error == noErr) {
-    blockFile->Close();
+    // The engine reads on through the descriptor and mapping the check read (or, with
+    // them not kept, the document opened again).
+    if (!gFastPaths.openKeepsCheckedFile) blockFile->Close();
     error = OpenWithDeferredWorkingCopy(blockFile, heldDocument);
   }
   if (error != noErr) {

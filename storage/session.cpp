@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <future>
 #include <span>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
 #include "storage/storage_fast_paths.h"
+#include "storage/working_copy_lock.h"
 #include "storage/io_calls.h"
 
 CSession* gSession = nullptr;
@@ -194,8 +196,8 @@ OSErr CSession::MakeJournal() {
   // the file system where a data sync of a new file commits its name too, as on ext4).
   durableName = false;
   startToSync = true;
-  if (error == noErr) error = CreateReplacing(kCreatorCode, kSessionFileType, false);
-  if (error == noErr) error = Open(GENERIC_READ | GENERIC_WRITE);
+  if (error == noErr) error = gFastPaths.journalMadeAtOnce ? CreateHeld() : CreateReplacing(kCreatorCode, kSessionFileType, false);
+  if (error == noErr && !IsOpen()) error = Open(GENERIC_READ | GENERIC_WRITE);
   if (error == noErr) {
     JournalRecord start;
     start.opcode = dbop_startSession;
@@ -215,6 +217,43 @@ OSErr CSession::MakeJournal() {
   return noErr;
 }
 
+OSErr CSession::CreateHeld() {
+  for (int attempt = 0;; ++attempt) {
+    const int fd = open(GetPath(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(createMode & 0777));
+    if (fd < 0 && errno == EEXIST && attempt == 0) {
+      Delete();  // as CreateReplacing replaces a journal left with this name
+      continue;
+    }
+    if (fd < 0) return TranslateWindowsFsError(errno, GetPath());
+    // Locked as Open locks a file opened for writing; no other holder can have the new file.
+    if (const int error = TryLockWholeFile(fd, F_WRLCK); error != 0 && error != EINVAL) {
+      close(fd);
+      unlink(GetPath());
+      return TranslateWindowsFsError(error, GetPath());
+    }
+    handle = fd;
+    writable = true;
+    return noErr;
+  }
+}
+
+bool CSession::RemoveWhileHeld() {
+  if (!gFastPaths.journalMadeAtOnce || !IsOpen()) return false;
+  AwaitSyncBeside();
+  WritePending();
+  // The lock held keeps every other holder out, so nothing can have the file open for
+  // writing: the name goes at once, and the descriptor is closed on the release thread, as
+  // Delete's probe is, where the file's last reference frees it.
+  if (unlink(GetPath()) != 0) return false;
+  pending.Clear();
+  pendingWritten = 0;
+  const int fd = handle;
+  handle = INVALID_HANDLE_VALUE;
+  writable = false;
+  ReleaseDeletedFile(fd);
+  return true;
+}
+
 void CSession::EndSession() {
   journalMissing = 0;
   if (!recording) {
@@ -225,7 +264,7 @@ void CSession::EndSession() {
   end.opcode = dbop_endSession;
   end.version = kJournalVersion;
   AppendRecord(end);
-  Delete();
+  if (!RemoveWhileHeld()) Delete();
   recording = 0;
   if (gRecordJournal == this) gRecordJournal = nullptr;
 }
@@ -381,7 +420,12 @@ void CSession::RefuseUnlessSaving(OSErr error, bool missing) const {
 }
 
 StRepeatableWork::StRepeatableWork() { ++sRepeatableWork; }
-StRepeatableWork::~StRepeatableWork() { --sRepeatableWork; }
+StRepeatableWork::~StRepeatableWork() {
+  // The open's records kept while it went on reach the file in one write (KeepsOpening).
+  if (--sRepeatableWork == 0 && gSession && gSession->recording && gSession->IsOpen() && gSession->depth == 0) {
+    gSession->WriteWhenDue();
+  }
+}
 
 StSavingDocument::StSavingDocument() { ++sSavesUnderWay; }
 StSavingDocument::~StSavingDocument() { --sSavesUnderWay; }
@@ -479,7 +523,13 @@ void CSession::PutMark(std::uint16_t opcode, std::int16_t kind, std::int32_t ref
   WriteWhenDue();
 }
 
+bool CSession::KeepsOpening() const {
+  return gFastPaths.journalMadeAtOnce && sRepeatableWork > 0 && startToSync && !writeFailed &&
+         pending.Size() - pendingWritten < kPendingJournalBytes;
+}
+
 OSErr CSession::WriteWhenDue() {
+  if (depth == 0 && KeepsOpening()) return noErr;
   if (depth > 0 && pending.Size() - pendingWritten < kPendingJournalBytes) return noErr;
   // A long transaction's written bytes are made durable on the way, so that they need not
   // be kept: a crash still rolls the unfinished transaction back, and a failed sync breaks
@@ -494,12 +544,15 @@ OSErr CSession::WriteWhenDue() {
 OSErr CSession::WritePending() {
   if (writeFailed) return failure;
   if (pendingWritten == pending.Size()) return noErr;
-  // Right after the bytes written before, even after a reader moved the mark.
+  // Right after the bytes written before, even after a reader moved the mark: written there
+  // (the mark left alone), or with the mark moved there first.
   const std::size_t from = pendingWritten;
-  OSErr error = CXDataFile::SetMark(std::int64_t(syncedLength + from), kMarkFromStart);
+  const bool atPlace = gFastPaths.journalMadeAtOnce;
+  OSErr error = atPlace ? noErr : CXDataFile::SetMark(std::int64_t(syncedLength + from), kMarkFromStart);
   while (error == noErr && pendingWritten < pending.Size()) {
     const std::span<const unsigned char> run = pending.RunAt(pendingWritten, kPendingJournalBytes);
-    error = WriteSome(run.data(), std::uint32_t(run.size()));
+    error = atPlace ? WriteSomeAt(syncedLength + pendingWritten, run.data(), std::uint32_t(run.size()))
+                    : WriteSome(run.data(), std::uint32_t(run.size()));
     if (error == noErr) pendingWritten += run.size();
   }
   if (error != noErr) return Broken(error);
@@ -737,6 +790,10 @@ OSErr CSession::SetMark(std::int64_t offset, std::int16_t mode) {
 
 void CSession::WritePendingKeepingMark() {
   if (pendingWritten == pending.Size() || writeFailed || !IsOpen()) return;
+  if (gFastPaths.journalMadeAtOnce) {
+    WritePending();  // written at its place: the mark stays
+    return;
+  }
   std::uint64_t mark = 0;
   const bool marked = GetMark64(&mark) == noErr;
   WritePending();

@@ -240,6 +240,15 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Creates the journal and writes its start record: noErr (then recording), or the error
   // with nothing left behind.
   OSErr MakeJournal();
+  // The journal made at path and held, in one open (gFastPaths.journalMadeAtOnce): open for
+  // reading and writing and locked as Open leaves it, a file left with its name replaced
+  // as CreateReplacing replaces it. 0 or the error (nothing left behind).
+  OSErr CreateHeld();
+  // The end of a journal held open (gFastPaths.journalMadeAtOnce): the kept bytes written,
+  // its name removed while the lock still keeps every other holder out, then closed. False,
+  // with nothing removed, where Delete must remove it (the switch off, the file not open, or
+  // the removal refused).
+  bool RemoveWhileHeld();
   // The journal could not be started (error): alert 141 the first time, and the session
   // waits for its journal.
   void WaitForJournal(OSErr error);
@@ -274,8 +283,16 @@ class CSession : public CXDataFile, public MRecordJournal {
   // among them).
   bool NestFast(DbTransactionKind kind, std::int32_t* reference, std::uint32_t* time);
   // Writes the kept bytes outside any transaction, or once enough have gathered; inside a
-  // transaction, syncs them once enough are kept (see early_writeback.h).
+  // transaction, syncs them once enough are kept (see early_writeback.h). The open's
+  // journal, its start not yet synced, is kept whole while repeatable work goes on
+  // (KeepsOpening), and written in one call at that work's end (StRepeatableWork), or
+  // before it by whatever looks at the file or syncs it.
   OSErr WriteWhenDue();
+  // Whether WriteWhenDue keeps the bytes of the open's repeatable work outside transactions
+  // (gFastPaths.journalMadeAtOnce): a crash before they are written leaves a journal never
+  // synced, as one before their sync may (nothing a crash could lose is in it).
+  bool KeepsOpening() const;
+  friend class StRepeatableWork;
   // A record change of kind journalled as its own inner transaction of an open one, its
   // three records laid out at once and stamped as NestFast says (not with
   // BV_STORAGE_FAST_PATHS=0): false, with nothing done, where the general path must take it.

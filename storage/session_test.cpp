@@ -22,6 +22,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/path_switches.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
 #include "storage/deferred_working_copy.h"
@@ -197,6 +198,62 @@ TEST_F(SessionTest, RecordsAreStoredLittleEndianAsLaidOut) {
       // end-transaction: op 3, 0, reference 1, 0
       3, 0, 0, 0, 0x04, 0x0A, 4, 3, 2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
   EXPECT_EQ(FileBytes(JournalPath()), expected);
+}
+
+// Made and held in one open or by the general path's create and open, the journal is the
+// same: a file left with its name is replaced, no other holder can open it for writing, the
+// bytes land after those before though a reader moved the mark, and the end removes it.
+TEST_F(SessionTest, TheJournalIsHeldFromItsMakingToItsRemoval) {
+  gFileFaults.retryWait = [](int) {};
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "made at once" : "general path");
+    const StPathSwitch<&SFastPaths::journalMadeAtOnce> madeAtOnce(atOnce);
+    NewSession();
+    WriteTextFile(JournalPath(), "left behind by another session");
+    ASSERT_TRUE(session->StartSession());
+    CDataFile other(JournalPath().c_str());
+    EXPECT_EQ(other.Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
+    { StSessionTransaction first(25); AddRecord(1, {1, 2}); }
+    char word[4] = {};
+    ASSERT_EQ(session->SetMark(0, kMarkFromStart), noErr);
+    ASSERT_EQ(session->ReadSome(word, 4), noErr);
+    { StSessionTransaction second(25); AddRecord(2, {3, 4}); }
+    const ScanResult scan = Scan(session);
+    EXPECT_EQ(scan.stop, JournalScan::kEnd);
+    EXPECT_EQ(Opcodes(scan.records),
+              (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord, dbop_endTransaction,
+                                          dbop_startTransaction, dbop_addRecord, dbop_endTransaction}));
+    session->EndSession();
+    EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+    EXPECT_FALSE(session->IsOpen());
+  }
+}
+
+// The open's journal (repeatable work, its start not synced) reaches the file in one write
+// at the work's end with the switch, its start record and each transaction on their own
+// without; either way the journal then reads the same, and nothing was synced.
+TEST_F(SessionTest, TheOpensRecordsReachTheFileInOneWriteAtItsEnd) {
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "made at once" : "general path");
+    const StPathSwitch<&SFastPaths::journalMadeAtOnce> madeAtOnce(atOnce);
+    const StDeferredWorkingCopy deferred(true);
+    NewSession();
+    const std::uint64_t writesBefore = IOCalls().writes;
+    {
+      const StRepeatableWork opening;
+      ASSERT_TRUE(session->StartSession());
+      { StSessionTransaction open(kTransOpenDocument); }
+      { StSessionTransaction settings(29); AddRecord(1, {5, 6}); }
+      EXPECT_EQ(FileBytes(JournalPath()).empty(), atOnce);
+    }
+    EXPECT_EQ(IOCalls().writes - writesBefore, atOnce ? 1u : 3u);
+    EXPECT_EQ(sSyncCalls, 0);
+    const ScanResult scan = Scan(session);
+    EXPECT_EQ(scan.stop, JournalScan::kEnd);
+    EXPECT_EQ(Opcodes(scan.records),
+              (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_endTransaction,
+                                          dbop_startTransaction, dbop_addRecord, dbop_endTransaction}));
+  }
 }
 
 TEST_F(SessionTest, NestedTransactionsReadBackRecordByRecord) {
