@@ -64,6 +64,7 @@ constexpr SFastField kFastFields[] = {
     {"oneFolderSyncAtSave", &SFastPaths::oneFolderSyncAtSave},
     {"endingReleasesInline", &SFastPaths::endingReleasesInline},
     {"journalSyncsBeside", &SFastPaths::journalSyncsBeside},
+    {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

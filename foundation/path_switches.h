@@ -46,6 +46,7 @@ struct SFastPaths {
   bool oneFolderSyncAtSave = true;
   bool endingReleasesInline = true;
   bool journalSyncsBeside = true;
+  bool linesAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 
