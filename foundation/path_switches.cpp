@@ -71,6 +71,7 @@ constexpr SFastField kFastFields[] = {
     {"openKeepsCheckedFile", &SFastPaths::openKeepsCheckedFile},
     {"tempsListedFirst", &SFastPaths::tempsListedFirst},
     {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
+    {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -53,6 +53,7 @@ struct SFastPaths {
   bool openKeepsCheckedFile = true;
   bool tempsListedFirst = true;
   bool journalMadeAtOnce = true;
+  bool linesAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -102,7 +102,7 @@ CObject* CBlockFile::Clone() {
   copy->lineRuns = nullptr;
   copy->buckets = nullptr;
   std::fill(std::begin(copy->chunks), std::end(copy->chunks), nullptr);
-  copy->chunkCount = copy->lineCount = copy->bucketCount = 0;
+  copy->chunkCount = copy->lineCount = copy->bucketCount = copy->madeLines = 0;
   copy->trial = copy->keptLines = copy->passingLines = {};
   copy->evicted = {};
   copy->blockCheck = nullptr;

@@ -239,7 +239,7 @@ class CBlockFile : public CXDataFile {
   // read was given: its buffer then holds what was read, and no look-up is needed to reach
   // it again (the line is not marked as used).
   bool LineHolds(std::int32_t line, std::uint32_t blockAddress, std::uint64_t version) const {
-    if (std::uint32_t(line) < lineCount) return lines[line].version == version && lines[line].address == blockAddress;
+    if (std::uint32_t(line) < madeLines) return lines[line].version == version && lines[line].address == blockAddress;
     return line == kInPlaceLine && HoldsInPlace(blockAddress, version);
   }
   // Marks cache line `line` used, as a look-up that finds its block marks it: for a holder
@@ -390,6 +390,7 @@ class CBlockFile : public CXDataFile {
     std::int32_t* buckets = nullptr;  // first entry of each hash chain, bucketCount of them
     std::uint32_t size = 0;
     std::uint32_t next = 0;           // the oldest entry, overwritten next
+    std::uint32_t made = 0;           // entries below this are made; the ring fills in order
   };
 
   bool BuildCache(std::uint32_t lines);
@@ -405,6 +406,9 @@ class CBlockFile : public CXDataFile {
   void Unlink(LineList& list, std::int32_t line);
   void Append(LineList& list, std::int32_t line);
   std::int32_t TakeOldestLine();
+  // Makes line madeLines, empty and in no list or chain (the cache's memory of a line is
+  // touched when the line is first taken, gFastPaths.linesAtFirstUse).
+  std::int32_t MakeLine();
   void TouchLine(std::int32_t line);
   // Marks a line as changed by its holder: dirty, a new version, and what was learnt of the
   // stored bytes no longer holds.
@@ -567,6 +571,11 @@ class CBlockFile : public CXDataFile {
   void CompleteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count);
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
+  // Lines below this are made. The lines not yet made are empty and the least recent of the
+  // trial list, taken in line order before any other, as a cache made whole would take
+  // them: the order of eviction is the same. With BV_LINES_AT_FIRST_USE=0 every line is
+  // made when the cache is built.
+  std::uint32_t madeLines = 0;
   // The lines GetCacheBufferPtr gave last after a look-up, the oldest replaced next.
   static constexpr std::uint32_t kBufferLines = 4;
   std::int32_t bufferLines[kBufferLines] = {kNoLine, kNoLine, kNoLine, kNoLine};

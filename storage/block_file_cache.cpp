@@ -172,8 +172,13 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
     }
   }
   lineCount = chunkCount * linesPerChunk;
-  lines = new (std::nothrow) CacheLine[lineCount];
-  if (gFastPaths.storage && blockSize <= kPackedBlockSize) lineRuns = new (std::nothrow) SignedAdler32Runs[lineCount];
+  // The lines, their runs and the ring of evicted blocks are left unmade, so that their
+  // memory is touched as the lines are first taken (a small document uses a few of them).
+  // The runs of a line are written by its fill before anything reads them.
+  lines = static_cast<CacheLine*>(::operator new[](sizeof(CacheLine) * lineCount, std::nothrow));
+  if (gFastPaths.storage && blockSize <= kPackedBlockSize) {
+    lineRuns = static_cast<SignedAdler32Runs*>(::operator new[](sizeof(SignedAdler32Runs) * lineCount, std::nothrow));
+  }
   if (!lines) {
     FreeCacheMemory();
     return false;
@@ -182,23 +187,18 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   // Half the lines: a loop of blocks that comes back to each after more evictions than that
   // is longer than the kept list holds, and admitting it would only flush the kept blocks.
   evicted.size = lineCount > 1 ? lineCount / 2 : 1;
-  evicted.entries = new (std::nothrow) EvictedBlock[evicted.size];
+  evicted.entries = static_cast<EvictedBlock*>(::operator new[](sizeof(EvictedBlock) * evicted.size, std::nothrow));
   evicted.buckets = new (std::nothrow) std::int32_t[bucketCount];
   if (!buckets || !evicted.entries || !evicted.buckets) BV_FAIL("hashtable");
   for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = evicted.buckets[b] = kNoLine;
-  evicted.next = 0;
-  // Every line empty, all of them chained in bucket 0, the trial list running from line 0
-  // (least recent) to the last line (most recent), the kept list empty.
-  for (std::uint32_t i = 0; i < lineCount; ++i) {
-    auto line = std::int32_t(i);
-    lines[i].hashPrev = line - 1;
-    lines[i].hashNext = i + 1 < lineCount ? line + 1 : kNoLine;
-    lines[i].lruPrev = line - 1;
-    lines[i].lruNext = i + 1 < lineCount ? line + 1 : kNoLine;
+  evicted.next = evicted.made = 0;
+  // Every line empty, the trial list to run from line 0 (least recent) to the last line
+  // (most recent), the kept list empty: the lines not made are that list's oldest.
+  madeLines = 0;
+  trial = keptLines = passingLines = {};
+  if (!gFastPaths.linesAtFirstUse) {
+    while (madeLines < lineCount) Append(trial, MakeLine());
   }
-  buckets[0] = 0;
-  trial = {0, std::int32_t(lineCount) - 1, lineCount};
-  keptLines = passingLines = {};
   fills = 0;
   uses = 0;
   return true;
@@ -210,17 +210,17 @@ void CBlockFile::FreeCacheMemory() {
     UnmapCacheChunk(chunks[c]);
     chunks[c] = nullptr;
   }
-  delete[] lines;
-  delete[] lineRuns;
+  ::operator delete[](lines);
+  ::operator delete[](lineRuns);
   delete[] buckets;
-  delete[] evicted.entries;
+  ::operator delete[](evicted.entries);
   delete[] evicted.buckets;
   lines = nullptr;
   std::fill(std::begin(bufferLines), std::end(bufferLines), kNoLine);
   lineRuns = nullptr;
   buckets = nullptr;
   evicted = {};
-  chunkCount = lineCount = bucketCount = 0;
+  chunkCount = lineCount = bucketCount = madeLines = 0;
   trial = keptLines = passingLines = {};
 }
 
@@ -255,7 +255,7 @@ std::uint32_t CBlockFile::BucketOf(std::uint32_t address) const {
 std::int32_t CBlockFile::FindLine(std::uint32_t address, std::uint32_t bucket) const {
   std::uint32_t steps = 0;
   for (std::int32_t line = buckets[bucket]; line != kNoLine; line = lines[line].hashNext) {
-    if (line < 0 || std::uint32_t(line) >= lineCount || ++steps > lineCount) BV_FAIL("hash failure");
+    if (line < 0 || std::uint32_t(line) >= madeLines || ++steps > lineCount) BV_FAIL("hash failure");
     if (lines[line].address == address) return line;
   }
   return kNoLine;
@@ -265,9 +265,9 @@ void CBlockFile::UnlinkHash(std::int32_t line) {
   CacheLine& l = lines[line];
   if (l.hashPrev != kNoLine) {
     lines[l.hashPrev].hashNext = l.hashNext;
-  } else {
+  } else if (buckets[l.bucket] == line) {
     buckets[l.bucket] = l.hashNext;
-  }
+  }  // else in no chain: a line just made
   if (l.hashNext != kNoLine) lines[l.hashNext].hashPrev = l.hashPrev;
   l.hashNext = l.hashPrev = kNoLine;
 }
@@ -324,6 +324,7 @@ std::int32_t CBlockFile::TakeOldestLine() {
     RememberEvicted(lines[line].address, lines[line].usedAt);
     return line;
   }
+  if (madeLines < lineCount) return MakeLine();
   LineList& list = trial.oldest != kNoLine ? trial : keptLines;
   const std::int32_t line = list.oldest;
   if (line == kNoLine) BV_FAIL("no avail");
@@ -333,7 +334,14 @@ std::int32_t CBlockFile::TakeOldestLine() {
   return line;
 }
 
+std::int32_t CBlockFile::MakeLine() {
+  const auto line = std::int32_t(madeLines++);
+  new (&lines[line]) CacheLine{};
+  return line;
+}
+
 bool CBlockFile::OldestLineHoldsBlock() const {
+  if (passingLines.count < kPassingLines && madeLines < lineCount) return false;
   const std::int32_t line = passingLines.count >= kPassingLines ? passingLines.oldest
                             : trial.oldest != kNoLine       ? trial.oldest
                                                             : keptLines.oldest;
@@ -399,6 +407,10 @@ void CBlockFile::PlaceFilledLine(std::int32_t line, std::uint32_t address) {
 void CBlockFile::RememberEvicted(std::uint32_t address, std::uint64_t usedAt) {
   const auto entry = std::int32_t(evicted.next);
   evicted.next = evicted.next + 1 < evicted.size ? evicted.next + 1 : 0;
+  if (std::uint32_t(entry) == evicted.made) {
+    new (&evicted.entries[entry]) EvictedBlock{};
+    ++evicted.made;
+  }
   EvictedBlock& e = evicted.entries[entry];
   if (e.address != kFreeCacheLine) UnlinkEvicted(entry);
   // New entries go first in their chain: the one looked up next is most often recent.
@@ -619,7 +631,7 @@ void CBlockFile::CompleteUncached(std::uint32_t blockAddress, UncachedBlock& blo
 }
 
 OSErr CBlockFile::FlushCache() {
-  for (std::uint32_t i = 0; i < lineCount; ++i) {
+  for (std::uint32_t i = 0; i < madeLines; ++i) {
     if (lines[i].dirty) WriteBackLine(std::int32_t(i));
   }
   return SettleLength();
@@ -869,7 +881,7 @@ unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) 
   const std::uint32_t blockAddress = address - address % blockSize;
   if (gFastPaths.storage && std::this_thread::get_id() == ownerThread) {
     for (const std::int32_t held : bufferLines) {
-      if (std::uint32_t(held) >= lineCount || lines[held].address != blockAddress) continue;
+      if (std::uint32_t(held) >= madeLines || lines[held].address != blockAddress) continue;
       lines[held].usedAt = ++uses;
       TouchLine(held);
       if (dirty) MarkLineChanged(held);
@@ -892,7 +904,7 @@ const unsigned char* CBlockFile::CachedBlockInLine(std::int32_t line, std::uint3
                                                    std::uint64_t* version) {
   // A line holds an address only while it is linked under it (FillLine, TakeLineForRun), so
   // this is the line the look-up would find.
-  if (std::uint32_t(line) >= lineCount || lines[line].address != blockAddress || blockAddress == kFreeCacheLine)
+  if (std::uint32_t(line) >= madeLines || lines[line].address != blockAddress || blockAddress == kFreeCacheLine)
     return nullptr;
   lines[line].usedAt = ++uses;
   TouchLine(line);
@@ -938,7 +950,7 @@ void CBlockFile::MarkLineChanged(std::int32_t line) {
 // ---- The block check ----
 
 void CCRC::CheckHome(std::uint32_t address, std::uint32_t line) {
-  if (line >= blockFile->lineCount || blockFile->lines[line].address != address) {
+  if (line >= blockFile->madeLines || blockFile->lines[line].address != address) {
     ReportFileSystemCorruption("Sanity check failure: Incorrect page home address");
   }
 }

@@ -984,6 +984,40 @@ TEST_F(CacheTest, BlocksReadForOneRecordPassWithoutEvictingTheOthers) {
   }
 }
 
+// A cache whose lines are made as they are first taken evicts as one made whole: the same
+// work (reads, reads for one record, writes, and more blocks than the cache holds) leaves
+// the same blocks resident, each holding the file's bytes, with the same count of fills.
+TEST_F(CacheTest, LinesMadeAtFirstUseEvictAsACacheMadeWhole) {
+  const auto run = [&](bool atFirstUse) {
+    const StPathSwitch<&SFastPaths::linesAtFirstUse> switched(atFirstUse);
+    constexpr std::uint32_t kBlocks = 3 * kBigLines;
+    MakeFile(false, kBlocks);
+    std::uint64_t version = 0;
+    std::int32_t line = -1;
+    std::uint32_t next = 7;
+    for (std::uint32_t step = 0; step < 6 * kBigLines; ++step) {
+      next = (next * 37 + 11) % (step < 2 * kBigLines ? kBigLines / 2 : kBlocks);
+      if (step % 5 == 0) {
+        doc.file->GetBlockForOneRead(next * kBig, &version, &line);
+      } else if (step % 7 == 0) {
+        doc.file->GetCacheBufferPtr(next * kBig, true)[200] = std::uint8_t(step);
+      } else {
+        Load(next);
+      }
+    }
+    std::vector<bool> resident;
+    for (std::uint32_t block = 0; block < kBlocks; ++block) resident.push_back(doc.file->IsResident(block * kBig));
+    const std::uint32_t fills = doc.file->Fills();
+    EXPECT_EQ(doc.file->FlushCache(), noErr);
+    doc.Discard();
+    WriteTextFile(doc.path, "");
+    return std::make_pair(resident, fills);
+  };
+  const auto made = run(true);
+  EXPECT_EQ(made, run(false));
+  EXPECT_LT(std::count(made.first.begin(), made.first.end(), true), std::ptrdiff_t(kBigLines) + 1);
+}
+
 // The open's copy of a document larger than the cache: every block is read into the line
 // that takes it in, lines are reused as the copy goes on, and the cache stays consistent.
 TEST_F(CacheTest, CopyingMoreBlocksThanTheCacheTakesEachInAndCopiesThemWhole) {
