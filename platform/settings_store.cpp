@@ -142,6 +142,9 @@ LineFields SplitFields(std::string_view line) {
   }
 }
 
+// A time as nanoseconds since 1970.
+std::int64_t Nanoseconds(const timespec& time) { return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
 // status, when given, is the file's as it was opened (st_ino 0 when fstat failed).
 int ReadWholeFile(const std::string& path, std::string* out, struct stat* status = nullptr) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -422,15 +425,17 @@ int CSettingsStore::Load() {
   mFileText = std::move(text);
   // A change after the read stamps the file with a later status change time than one
   // older than the read by more than the clock's grain; a newer file is compared by its bytes.
-  const std::int64_t changed = std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-  const std::int64_t read = std::int64_t(readAt.tv_sec) * 1000000000 + readAt.tv_nsec;
-  if (status.st_ino != 0 && S_ISREG(status.st_mode) && std::uint64_t(status.st_size) == mFileText.size() &&
-      changed + kIdentityGrainNanoseconds < read) {
-    mIdentity = {true, std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
-                 std::uint64_t(status.st_size), changed,
-                 std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+  const FileIdentity identity = IdentityOf(status);
+  if (status.st_ino != 0 && S_ISREG(status.st_mode) && identity.size == mFileText.size() &&
+      identity.changed + kIdentityGrainNanoseconds < Nanoseconds(readAt)) {
+    mIdentity = identity;
   }
   return 0;
+}
+
+CSettingsStore::FileIdentity CSettingsStore::IdentityOf(const struct stat& status) {
+  return {true, std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), std::uint64_t(status.st_size),
+          Nanoseconds(status.st_ctim), Nanoseconds(status.st_mtim)};
 }
 
 int CSettingsStore::Save() {
@@ -476,10 +481,7 @@ bool CSettingsStore::FileUnchanged() const {
   // other answer of the status is settled by the bytes.
   struct stat status {};
   if (mIdentity.known && gPlatformPaths.settingsByIdentity && stat(mPath.c_str(), &status) == 0 &&
-      std::uint64_t(status.st_dev) == mIdentity.device && std::uint64_t(status.st_ino) == mIdentity.inode &&
-      std::uint64_t(status.st_size) == mIdentity.size &&
-      std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec == mIdentity.changed &&
-      std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec == mIdentity.modified)
+      IdentityOf(status) == mIdentity)
     return true;
   std::string text;
   const int error = ReadWholeFile(mPath, &text);

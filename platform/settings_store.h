@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 enum class SettingKind : std::uint8_t { kNumber, kText, kBinary };
 
 struct SettingValue {
@@ -140,7 +142,10 @@ class CSettingsStore {
     bool known = false;
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t changed = 0, modified = 0;  // nanoseconds since 1970
+    bool operator==(const FileIdentity&) const = default;
   };
+  // The identity a file's status gives (known).
+  static FileIdentity IdentityOf(const struct stat& status);
   static constexpr std::int64_t kIdentityGrainNanoseconds = 100000000;
   FileIdentity mIdentity;
 };
