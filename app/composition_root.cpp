@@ -18,6 +18,7 @@
 #include "app/application_chores.h"
 #include "app/application_preferences_window.h"
 #include "app/automation_host.h"
+#include "app/program_script_application.h"
 #include "app/document_commands.h"
 #include "app/gst_finalise_window.h"
 #include "app/gst_report_settings_window.h"
@@ -179,102 +180,11 @@
 
 namespace {
 
-// Seconds a reachability test waits on the socket and for the connection.
-constexpr int kProbeSocketSeconds = 120;
-constexpr int kProbeConnectSeconds = 12;
-
-// ServerReachability: one connection of the server client, opened and closed again.
-bool ProbeServer(const std::string& host, int port, bool useTLS, std::string& error) {
-  auto connection = std::make_unique<CClientConnection>();
-  try {
-    connection->Connect(host, static_cast<std::uint16_t>(port), useTLS, kProbeSocketSeconds, kProbeConnectSeconds,
-                        false);
-    connection->Close();
-    return true;
-  } catch (const Exception& failure) {
-    error = std::to_string(failure.Code()) + " " + failure.Message();
-    return false;
-  }
-}
-
-// A certificate failure is explained by the built-in script's handler, when it is loaded.
-std::string CertificateInfoFromBuiltInScript(const std::string& url) {
-  ScriptValue argument;
-  argument.SetText(url);
-  ScriptValue result;
-  CallIntrinsic(PStrConstant("Built_In:GetServerCertificateInfo"), &result, {&argument});
-  std::string info = result.IsText() ? std::string(result.Text()) : std::string();
-  argument.Clear();
-  result.Clear();
-  return info;
-}
-
-// HavePicture: the record pictures of the open document.
-bool ProbeRecordPicture(PictureKind kind, const std::string& key) {
-  std::string data;
-  switch (kind) {
-    case PictureKind::kTransaction:
-      return GetTransactionImage(std::int32_t(std::strtol(key.c_str(), nullptr, 10)), data);
-    case PictureKind::kUser:
-      return GetUserImage(key, data);
-    case PictureKind::kProduct:
-      return GetProductImage(key, data);
-  }
-  return false;
-}
-
-// What the built-ins of scripts ask of the script hosts, the package loader, the output
-// layer and the windows.
+// Scripts of the windowed program also reach its windows, the manual and the preferences.
 constexpr std::int16_t kScriptSecurityTab = 6;
-class CProgramScriptApplication : public MScriptApplication {
+class CDesktopScriptApplication : public CProgramScriptApplication {
  public:
-  bool LoadScriptFile(const std::string& path, const ScriptValue*, bool appDomain) override {
-    auto* host = new NativeHelperScript;
-    host->mDomain = appDomain ? kProgrammedLoadAppDomain : kProgrammedLoadDocDomain;
-    AppendHost(host);
-    const TrustedSigners trusted = TrustedSignerList();
-    return LoadExternalScriptOrPackage(host, path, false, false, &trusted, nullptr);
-  }
-  void UnloadPackage(const std::string& path) override {
-    LogMessage("Unloading package %s", path.c_str());
-    UnloadPackageByPath(nullptr, path);
-  }
-  bool ScriptText(ConstStr255Param caller, const std::string& name, std::string& text) override {
-    Str255 wanted;
-    CToPStr(name.c_str(), wanted, 255);
-    CNativeScript* script = FindScriptInChain(HeadHost(), wanted);
-    if (!script || script->mUnloading) return false;
-    // A package's scripts are walled off from other packages' scripts.
-    CNativeScript* calling = caller[0] ? FindScriptInChain(HeadHost(), caller) : nullptr;
-    if (script->mExternal && !(calling && calling->mHost == script->mHost)) return false;
-    text = script->mSource;
-    return true;
-  }
-  std::string LoadedScripts(bool selectedOnly) override {
-    // No script editor yet: nothing is selected.
-    if (selectedOnly) return {};
-    std::string list;
-    for (NativeHelperScript* host = HeadHost(); host; host = host->mNext)
-      for (const CNativeScript* script : host->mScripts)
-        list += std::string(script->mLoaded ? "active:" : "inactive:") + PStrToString(script->mName) + "\n";
-    return list;
-  }
-  void DumpLoadedScripts(bool detail) override { DumpScripts(detail); }
-  bool UserBreakRequested() override { return ShellInterrupted(); }
   std::int32_t LastClickCount() override { return LastNotedClickCount(); }
-  std::string SpoolToPdf(const std::string& path) override {
-    Owned<CSpoolFile> spool(new CSpoolFile);
-    if (spool->SetPath(path.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr) return {};
-    if (spool->IndexSpoolPages() != noErr || spool->PageCount() == 0) return {};
-    const std::string pdf = MakePdfFileSpec(false, "XMLtoPDF");
-    if (pdf.empty()) return {};
-    std::int32_t first = 1;
-    spool->ignoreEjects = true;
-    if (spool->Replay(spool->PaperRect(), spool->PageRect(), spool->Scale(), pdf, first, spool->PageCount(),
-                      nullptr) != noErr)
-      return {};
-    return pdf;
-  }
   void RedrawAllWindows() override {
     if (gDesktop) gDesktop->InvalidateAllWindows();
   }
@@ -295,13 +205,7 @@ class CProgramScriptApplication : public MScriptApplication {
     return path;
   }
 };
-CProgramScriptApplication sScriptApplication;
-
-// The clipboard of scripts: the process's own until the window layer lends its display's.
-MClipboard* ScriptClipboard() {
-  static CMemoryClipboard clipboard;
-  return &clipboard;
-}
+CDesktopScriptApplication sScriptApplication;
 
 // Links of previewed pages run through the application's link commands (as links of a
 // document, which may only navigate, but on the program's own pages), its commands and the
@@ -393,28 +297,12 @@ bool ShowScriptSpoolPreview(const std::string& title, const std::string& path, f
 MWindowHost* sBellHost = nullptr;
 const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
 
-// The engine under every run: files, records, selections, expressions, documents.
-BV_STARTUP_CODE void InstallEngineServices() {
-  // Alerts and questions of the headless UI port go to the log.
-  InstallUIPortHooks();
-  // Files and folders: known extensions, temporary files, progress texts.
-  InstallStorageServices();
-  // Selections of record files: the local search, sort and find engine.
-  InstallSelectionEngine();
-  // The record tables of documents of the current version.
-  InstallCurrentSchema();
-  // The built-in functions in every name table the parser fills.
-  InstallBuiltinFunctions();
-  // Scripts that a custom report runs change its columns' widths.
-  SetReportColumnWidthRoutine(&ResizeRunningReportColumn);
-  // Counters whose count is an expression work it out in the expression language.
-  InstallScriptCountExpression();
-  // Change notices raise the server connection's pending-notice flag.
-  InstallChangeNoticeFlag();
-  // Record fields and record methods of loop variables in expressions.
-  InstallRecordFields();
-  // Record writes keep the code lookup cache in step; the field codec looks codes up in it.
-  InstallListServices();
+// What the windows add when they are shown: dialogs, record and list windows, preview, and
+// the windows' answers to what the engine, scripts and reports ask.
+BV_STARTUP_CODE void InstallWindowServices() {
+  // Scripts redraw the windows, show the manual's page for a keyword and add safe folders
+  // through the preferences and the folder dialog.
+  InstallScriptApplication(&sScriptApplication);
   // Record classes and record windows ask the open record windows whether a code is in use.
   InstallRecordWindowServices();
   // Code fields of the framework's windows check their codes and offer choice lists.
@@ -425,84 +313,8 @@ BV_STARTUP_CODE void InstallEngineServices() {
   // A field checked against a validation list offers the list's items in the Choices
   // window when what was typed matches several of them or none.
   SetFieldListChooserRoutine(&ChooseValidationListItem);
-  // Documents of older versions are converted to UTF-8 as they are opened.
-  InstallUTF8Conversion();
-  // Documents of older versions get the GST cycle stamps of faulty versions repaired.
-  SetFixBrokenTaxStampsRoutine(&FixBrokenVH7GST);
-  // The GST cycle's report prints through the report writer.
-  InstallGSTReturnReport();
   // A new period that made recurring transactions shows the reminder messages due today.
   SetDueRemindersRoutine([] { ShowTodaysMessages(true); });
-  // The standard plug-ins the program carries are written out when the set on disk differs.
-  InstallStandardPlugInsExtractor(&ExtractStandardPlugins);
-  // A document protected by a single password asks for it in "Password Required".
-  InstallPasswordRequiredWindow();
-  // Fonts for drawing through fontconfig, loaded at the first font request; without any,
-  // text draws as boxes.
-  InstallDrawingLayer([] { LogMessage("[ERROR] no fonts found: text cannot be drawn"); });
-}
-
-// Scripts: their hosts, signing, safe folders, servers and web requests.
-BV_STARTUP_CODE void InstallScriptServices() {
-  // Scripts keep their code-signing identities in the user's credential store.
-  InstallIdentityStore(&CredentialsFilePath);
-  // The head script host: the document's scripts and the handlers of its events (log-in,
-  // posting), loaded after a command-line open with -z or -Z and unloaded at close.
-  InstallScriptHosts();
-  // Script packages: signatures are checked against the trusted signers of the settings
-  // and made with the identities of the credential store.
-  InstallSigningStores(&SettingsFilePath, &CredentialsFilePath);
-  // CallHandler finds other loaded scripts and GetCallingModuleName the calling handler
-  // through the run time.
-  InstallRunTimeHandlerServices();
-  // A running script's busy time (its stop test, its progress window's threshold) is
-  // measured on the machine's monotonic clock.
-  SetScriptClockSource(&TheRealScriptClock());
-  // Scripts' safe folders are the document globals' list; ServerReachability connects
-  // through the server client; web requests explain certificate failures through the
-  // built-in script. The web client (and the TLS library under it) is made ready at the
-  // first web request, not at every start.
-  InstallSafePathList([] { return gGlobal->PreferenceString(kPrefSafeScriptingPathsOffset); });
-  InstallServerReachabilityProbe(&ProbeServer);
-  // A server document's general data travel by request, and closing the server connection
-  // (also on a fatal stop) closes the server client's connection.
-  InstallServerClient();
-  // Caches kept beside the server selections follow their tables' changes: the filter
-  // menus and the currency rate last looked up.
-  AddTableCacheInvalidator([](std::int16_t table) {
-    if (table == kFilterTable) GetFilterMenuText(-1, -1, -1);
-    if (table == kOffLedgerTable) Currencies().cachedPeriod = 0;
-  });
-  InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
-  // A private server's own authority, when the user put its file in the settings folder.
-  InstallTrustedAuthorities();
-  // The settings file, loaded once for the start-up's readers: the cloud service's gateways
-  // as it names them, then the preferences, which start from the same store while the file
-  // holds what was read.
-  auto settings = std::make_unique<CSettingsStore>(SettingsFilePath());
-  settings->Load();
-  SetCloudGateways(CloudGatewayAddress(*settings), CloudGatewaySecondaryAddress(*settings));
-  HandStartupSettings(std::move(settings));
-}
-
-// Import, export, reports, forms, mail and analysis for scripts and the shell.
-BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
-  // PDF output names the program and its version as its creator.
-  InstallPdfCreator(ProgramVersionText());
-  // The script built-in Import runs the import subsystem's shared import operation,
-  // answering the last sequence number written.
-  InstallScriptImport();
-  // AddStatementTransaction adds its lines to the statement an importer script fills, and
-  // that script's File_Open("STDIN") reads the statement's file.
-  InstallStatementLineReceiver();
-  // A new document made empty gets the import subsystem's built-in chart of accounts.
-  SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
-  // Older documents are converted through the export subsystem's whole-document dump.
-  SetDocumentDumpRoutine(&DumpOldDocumentForConversion);
-  // The script built-in Export runs the shared export operation of the export subsystem.
-  SetExportOperation(&APIExport);
-  SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
-  SetSchemaAndUserDumpers(&DumpSchemaXML, &DumpUserSettingsXML);
   // The transaction list's Electronic Payments opens the Electronic Payments window.
   InstallBankTransferWindow();
   // Write Off... asks for the credit notes' details in the Write Off Invoices window.
@@ -517,35 +329,8 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   SetFormOpenRoutine([](const std::string& path) { return OpenDocumentCommand(path); });
   // A layout the print windows show without a preview picture gets its thumbnail printed.
   SetLayoutPreviewMakerRoutine(&MakeLayoutThumbnail);
-  // The script built-in DoForm prints through the report writer's form operation.
-  InstallFormOperation();
-  // The printed-forms windows check and edit expressions as the list windows do.
-  // The script built-in DoReport runs the shared report operation of the report writer,
-  // which also keeps the output preferences (font, size, leading) its parameters set.
-  InstallReportOperation();
-  // The script built-in Mail sends through the output layer's mail sending (SMTP over TLS).
-  SetMailOperation(&SendMailFromScript);
   // The preview's Email addresses its message in the Mail Attachment window of the lists.
   InstallMailAttachmentWindow(&RunMailForm);
-  // The script built-in Analyse and the report runner's analysis documents run through the
-  // analysis engine.
-  InstallAnalysisEngine();
-  // Code changes (renames, merges, ledger structure) made by record windows, imports and
-  // scripts run through the administration layer's ChangeCode.
-  InstallCodeChange();
-}
-
-// What the windows add when they are shown: dialogs, record and list windows, preview, sound.
-BV_STARTUP_CODE void InstallWindowServices() {
-  // Scripts' window and list built-ins find no window open: the program has none yet.
-  InstallWindowlessScriptWindows();
-  // The script built-in HavePicture looks for the document's record pictures.
-  SetPictureProbe(&ProbeRecordPicture);
-  // Scripts load, unload and read other scripts through the script hosts and the package
-  // loader, and turn spool documents into PDF through the output layer; their clipboard
-  // is the process's own.
-  InstallScriptApplication(&sScriptApplication);
-  InstallScriptClipboard(&ScriptClipboard);
   // The cloud account's new password is typed in the administration's password window.
   SetCloudPasswordWindow([](const std::string& user, std::string& password, bool& addToVault) {
     SetPasswordRequest request;
@@ -638,22 +423,11 @@ BV_STARTUP_CODE void InstallWindowServices() {
   InstallNameReceiptsWindow([](const std::vector<std::string>& codes) { RunDebtorReceiptsWindow(codes); });
   // Its Payments History shows the one highlighted name.
   InstallNameHistoryRequest(&RequestPaymentsHistoryName);
-  // Lists and scripts speak through the desktop's speech service.
-  SetSpeechEngine(&SpeechDispatcherEngine());
-  // The program's sounds play through the desktop's sound system; without a sound device
-  // they fail quietly, logged once.
-  static AlsaSoundPlayer sSoundPlayer("default", [](const std::string& reason) {
-    LogMessage("[ERROR] sounds are not played: %s", reason.c_str());
-  });
-  SetSoundPlayer(&sSoundPlayer);
 }
-
 }  // namespace
 
 BV_STARTUP_CODE void InstallProgramServices() {
-  InstallEngineServices();
-  InstallScriptServices();
-  InstallExchangeAndOutputServices();
+  InstallShellServices();
   InstallWindowServices();
 }
 

@@ -1,8 +1,11 @@
 // The composition root: every process-wide service of the program is installed here, once,
 // at start-up, before the command line is read. The services of an open document are the
-// document layer's, installed as it opens and removed as it closes.
+// document layer's, installed as it opens and removed as it closes. The command-line program
+// installs the services of every run alone (shell_services.h); the windowed program, the
+// tests and the journeys install the whole program's, the window services over those.
 #pragma once
 
+#include "app/shell_services.h"
 #include "platform/window/window_layer_handle.h"
 
 void InstallProgramServices();

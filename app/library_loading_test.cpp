@@ -4,12 +4,14 @@
 // opening a document, a text report) maps none, and a built-in that needs one loads it when
 // it is called and answers as before. Linked with its run time static
 // (cmake/StaticRuntime.cmake), the program maps no shared C++ run time, ICU, Boost.Regex,
-// expat or zlib either.
+// expat or zlib either. The command-line program holds none of the window toolkit's libraries,
+// not even their stubs: only the windowed program (brantovale-desktop) reaches them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,16 +37,20 @@ struct ProgramRun {
   std::vector<std::string> later;    // those loaded by the program as it ran
 };
 
-// The program beside this test (build/app).
-fs::path ProgramPath() {
+// The start of the SONAMEs of the window toolkit's libraries, which the windowed program loads
+// on first use.
+constexpr const char* kToolkitLibraries[] = {"libgtk-3.", "libgdk-3.", "libX11."};
+
+// The command-line program, or the windowed one, beside this test (build/app).
+fs::path ProgramPath(const char* name = "brantovale") {
   std::error_code ignored;
-  return fs::read_symlink("/proc/self/exe", ignored).parent_path() / "brantovale";
+  return fs::read_symlink("/proc/self/exe", ignored).parent_path() / name;
 }
 
 // Runs the program with the loader reporting the files it loads.
-ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* name = "brantovale") {
   std::error_code ignored;
-  const fs::path program = ProgramPath();
+  const fs::path program = ProgramPath(name);
   const fs::path reports = fs::path(std::getenv("TMPDIR")) / "loader";
   fs::remove_all(reports, ignored);
   fs::create_directories(reports);
@@ -80,23 +86,28 @@ bool IsLazy(const std::string& soname) { return StartsWithAny(soname, kLazyLibra
 class LibraryLoadingTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
+    for (const char* name : {"brantovale", "brantovale-desktop"})
+      if (!fs::exists(ProgramPath(name))) GTEST_SKIP() << "the program is not built: " << ProgramPath(name);
   }
 };
 
+// Of either image: the windowed program runs the shell as the command-line program does.
 TEST_F(LibraryLoadingTest, RunsThatNeedNoneOfTheLibrariesMapNone) {
   struct Case {
     std::vector<std::string> arguments;
     std::string output;
+    const char* program = "brantovale";
   };
   // -N makes the first-use document on the first run and opens it on the second.
   const std::string current = shell_test::NewDocumentCurrentPeriod() + "\n";
   const Case cases[] = {{{"-e", "=1+1"}, "2\n"},
                         {{"-N", "-e", "=CurrentPer"}, current},
-                        {{"-N", "-e", "=CurrentPer"}, current}};
+                        {{"-N", "-e", "=CurrentPer"}, current},
+                        {{"-e", "=1+1"}, "2\n", "brantovale-desktop"},
+                        {{"-N", "-e", "=CurrentPer"}, current, "brantovale-desktop"}};
   for (const Case& c : cases) {
-    const ProgramRun run = RunProgram(c.arguments);
-    EXPECT_EQ(run.output, c.output) << c.arguments.back();
+    const ProgramRun run = RunProgram(c.arguments, c.program);
+    EXPECT_EQ(run.output, c.output) << c.program << " " << c.arguments.back();
     ASSERT_FALSE(run.atStart.empty()) << "the loader wrote no report";
     for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
     EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
@@ -133,6 +144,20 @@ TEST_F(LibraryLoadingTest, TheStaticRunTimeLeavesOnlyTheCLibraryToMap) {
   for (const std::string& soname : run.atStart)
     EXPECT_FALSE(StartsWithAny(soname, kStaticLibraries)) << soname << " is mapped at start";
   EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
+}
+
+// The toolkit's libraries are named (for their stubs) in the windowed program's image only.
+TEST_F(LibraryLoadingTest, OnlyTheWindowedProgramHoldsTheToolkitsLibraries) {
+  const auto named = [](const char* program) {
+    std::ifstream in(ProgramPath(program), std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> found;
+    for (const char* soname : kToolkitLibraries)
+      if (image.find(std::string(soname) + "so") != std::string::npos) found.push_back(soname);
+    return found;
+  };
+  EXPECT_EQ(named("brantovale"), std::vector<std::string>{});
+  EXPECT_EQ(named("brantovale-desktop").size(), std::size(kToolkitLibraries));
 }
 
 TEST_F(LibraryLoadingTest, ABuiltInLoadsTheLibraryItCallsAndAnswers) {

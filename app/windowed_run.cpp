@@ -110,8 +110,3 @@ int RunWindowedProgram(CWindowLayer& layer, const LaunchOptions& options) {
   if (LocalDocumentIsOpen()) CloseDocument(true);
   return status;
 }
-
-void ApplyLaunchOptions(const LaunchOptions& options) {
-  SetServerStartOptions(options.noManualConnect, options.fetchServerPlugins);
-  if (!options.logFileName.empty()) SetLogNameOption(options.logFileName.c_str());
-}

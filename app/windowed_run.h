@@ -5,13 +5,10 @@
 // the user leaves, the open document closed (saved) after.
 #pragma once
 
+#include "app/shell_run.h"
 #include "shell/launch_options.h"
 
 class CWindowLayer;
-
-// The launch settings that hold for a run of either kind: the server connection's and the
-// log file's name.
-void ApplyLaunchOptions(const LaunchOptions& options);
 
 // Runs the windowed program on the layer until it ends: the exit status (0 when the
 // documents were handed to a running instance).

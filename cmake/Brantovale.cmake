@@ -27,8 +27,8 @@ function(bv_folder_library name)
   if(tests OR fuzzers)
     list(REMOVE_ITEM sources ${tests} ${fuzzers})
   endif()
-  # A folder's main.cpp is its program's entry, not part of the library.
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  # A folder's main.cpp (and app's desktop_main.cpp) is its program's entry, not part of the library.
+  list(FILTER sources EXCLUDE REGEX "/(desktop_)?main\\.cpp$")
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()

@@ -65,8 +65,8 @@ configure_file(${desktop_source}/${BV_APP_ID}.metainfo.xml ${desktop_build}/${BV
 install(FILES ${desktop_build}/${BV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${desktop_source}/${BV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The program and its data: the sample document with its reports, the standard plug-ins.
-install(TARGETS brantovale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's two images and its data: the sample document with its reports, the standard plug-ins.
+install(TARGETS brantovale brantovale-desktop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(BV_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/brantovale)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/sample/ DESTINATION ${BV_INSTALL_DATA}/Samples
         FILES_MATCHING PATTERN "*.brantovale" PATTERN "*.crep" PATTERN "*.adf_"
@@ -75,7 +75,8 @@ install(DIRECTORY "${CMAKE_BINARY_DIR}/standard_plugins/Brantovale 9 Standard Pl
 # The user manual (HTML and PDF) is installed by manual/ as share/brantovale/Manual.
 
 # The Debian package. Its Depends are the packages of the libraries the built program links
-# or loads (tools/deb_depends.py, asked when cpack runs) and the icon theme it draws from.
+# or loads (the windowed image's, a superset of the command-line image's; tools/deb_depends.py,
+# asked when cpack runs) and the icon theme it draws from.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brantovale)
 set(CPACK_PACKAGE_VERSION ${BV_PROGRAM_VERSION})
@@ -94,7 +95,7 @@ string(REPLACE "\n" "\n " CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESC
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Brantovale;ALL;/")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(BV_DEB_DEPENDS_TOOL ${CMAKE_SOURCE_DIR}/tools/deb_depends.py)
-set(BV_DEB_PROGRAM $<TARGET_FILE:brantovale>)
+set(BV_DEB_PROGRAM $<TARGET_FILE:brantovale-desktop>)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/CPackDepends.cmake CONTENT
 "execute_process(COMMAND ${Python3_EXECUTABLE} ${BV_DEB_DEPENDS_TOOL} ${BV_DEB_PROGRAM} adwaita-icon-theme
                 OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
