@@ -109,9 +109,10 @@ bool ConditionHolds(const std::string& expression) {
   return end != reply.text.c_str() && *end == '\0' && value != 0;
 }
 
+// The program users run: the command-line program beside the windowed one, which this is.
 std::string ProgramPath() {
   std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+  return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "brantovale").string();
 }
 
 // The installed version of a file: the program's own for the program (an installer that
