@@ -51,8 +51,9 @@ class InstalledTest(unittest.TestCase):
         return path
 
     def test_writes_the_program_its_data_and_the_desktop_files(self):
-        program = self.installed("bin/brantovale")
-        self.assertTrue(os.access(program, os.X_OK))
+        # The command-line program and, beside it, the windowed program it becomes.
+        for image in ["bin/brantovale", "bin/brantovale-desktop"]:
+            self.assertTrue(os.access(self.installed(image), os.X_OK), image)
         for relative in [f"share/applications/{APP_ID}.desktop", f"share/mime/packages/{APP_ID}.xml",
                          f"share/metainfo/{APP_ID}.metainfo.xml", "share/man/man1/brantovale.1",
                          f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
@@ -128,6 +129,12 @@ class InstalledTest(unittest.TestCase):
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "program_version.cpp")) as f:
             version = next(line for line in f if "BV_VERSION_NUMBER" in line).split('"')[1]
         self.assertIn(version, result.stdout)
+        # Asked for windows without a display, it becomes the installed windowed program, which
+        # says there is no display and runs the shell.
+        result = run([self.installed("bin/brantovale")], env=env, input="quit\n", timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("no X display; the command-line shell runs", result.stderr)
+        self.assertIn("interactive mode", result.stdout)
 
     def test_destdir_is_honoured(self):
         staging = os.path.join(self.root, "staging")
@@ -157,7 +164,8 @@ class DebianPackageTest(unittest.TestCase):
                             "libwebkit2gtk-4.1-0"]:
                 self.assertIn(package, depends)
             contents = run(["dpkg-deb", "--contents", deb]).stdout
-            for path in ["./usr/bin/brantovale", f"./usr/share/applications/{APP_ID}.desktop",
+            for path in ["./usr/bin/brantovale", "./usr/bin/brantovale-desktop",
+                         f"./usr/share/applications/{APP_ID}.desktop",
                          f"./usr/share/mime/packages/{APP_ID}.xml", "./usr/share/man/man1/brantovale.1",
                          "./usr/share/brantovale/Manual/Brantovale Manual.pdf"]:
                 self.assertIn(path, contents)
