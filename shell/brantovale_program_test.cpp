@@ -1984,6 +1984,23 @@ TEST_F(ProgramTest, ScriptsGetTheWindowlessAnswersAndAnnounceChangedTables) {
   EXPECT_NE(err.find("Function not available in command-line mode"), std::string::npos) << err;
 }
 
+// A script's dialogs have no window to show in a headless run: Ask and ChooseFromList stop it
+// with error 56, as the other window functions do, and nothing after them runs.
+TEST_F(ProgramTest, AScriptsDialogsStopItInARunWithoutWindows) {
+  for (const char* call : {"Ask(\"Please check\", \"text\", \"Name\", \"x\")", "ChooseFromList(\"Pick\", \"a\tb\")"}) {
+    SCOPED_TRACE(call);
+    const ProgramDocument document("dialogs");
+    ASSERT_TRUE(document.made);
+    ASSERT_NO_FATAL_FAILURE(AddBanksAndScript(document.path, "Dialogs",
+                                              std::string("on Load\n let answer = ") + call +
+                                                  "\n SysLog(\"answered \", answer)\nend\n"));
+    std::string out, err;
+    EXPECT_EQ(RunProgram({"-z", "-E", document.path}, out, &err), 0);
+    EXPECT_NE(err.find("Function not available in command-line mode"), std::string::npos) << err;
+    EXPECT_EQ(err.find("answered"), std::string::npos) << err;
+  }
+}
+
 // SyncTransactionImage brings the has-scan flag back in line after the attachment file was
 // removed outside the program, and answers a transaction that is not there with error 24.
 TEST_F(ProgramTest, SyncTransactionImageFollowsTheAttachmentFile) {
