@@ -72,6 +72,7 @@ constexpr SFastField kFastFields[] = {
     {"tempsListedFirst", &SFastPaths::tempsListedFirst},
     {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
     {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
+    {"firstReadsInPlace", &SFastPaths::firstReadsInPlace},
 };
 
 constexpr SSettingField kSettingFields[] = {

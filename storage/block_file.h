@@ -437,7 +437,12 @@ class CBlockFile : public CXDataFile {
   // number, inPlaceVersions holds the version of the content noted, 0 for none (a block not
   // filled and found sound since it was last written), under the mapping inPlaceMaps.
   bool ReadsInPlace() const;
+  bool ReadableInPlace(const unsigned char* block) const;
   void NoteVerified(std::int32_t line);
+  void NoteInPlace(std::uint32_t blockAddress, std::uint64_t version);
+  // The first read of a block where it lies, its check verified there
+  // (gFastPaths.firstReadsInPlace): the block, or null for the fill to read it.
+  const unsigned char* CheckInPlace(std::uint32_t blockAddress, std::uint64_t* version);
   const unsigned char* ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version);
   bool InPlaceEntriesHold();
   bool HoldsInPlace(std::uint32_t blockAddress, std::uint64_t version) const {

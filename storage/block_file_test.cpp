@@ -275,11 +275,13 @@ TEST_F(BlockFileTest, ABlockMovedElsewhereFailsItsCheck) {
 }
 
 // A block no line holds is read where it lies in the mapping (BV_BLOCKS_IN_PLACE) when it is
-// an index page or packed data block a fill found sound: the bytes the fill read, held
+// an index page or packed data block a fill found sound, or, from its first read
+// (BV_FIRST_READS_IN_PLACE), one whose check verifies there: the bytes the fill read, held
 // (LineHolds) until the block is written, the file cut before it or the mapping made anew;
-// a block written is filled again, its check verified, before it is read in place again. A
-// block damaged on disk before its fill is reported as ever. Damaged after that, the block
-// is read in place as it is, where the cache's path reports it at its next fill.
+// a block written is filled again (or checked again where it lies) before it is read in
+// place again. A block damaged on disk before its first read is reported as ever. Damaged
+// after that, the block is read in place as it is, where the cache's path reports it at its
+// next fill.
 TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
   const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   TestDocument doc;
@@ -292,9 +294,10 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
   doc.Close();
   FlipByteOnDisk(doc.path, damaged * B + 200);
   const std::string before = ReadTextFile(doc.path);
-  for (const bool inPlace : {true, false}) {
-    SCOPED_TRACE(inPlace);
+  for (const auto [inPlace, first] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+    SCOPED_TRACE(testing::Message() << inPlace << first);
     const StBlocksInPlace switched(inPlace);
+    const StPathSwitch<&SFastPaths::firstReadsInPlace> firstSwitched(first);
     WriteTextFile(doc.path, before);
     ASSERT_EQ(doc.Open(), noErr);
     std::uint64_t version = 0;
@@ -310,7 +313,7 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
     };
     for (const std::uint32_t n : {packed, fixed, index}) {
       EXPECT_EQ(view(n, 100), "abc");
-      EXPECT_GE(line, 0);  // the first read fills a line
+      EXPECT_EQ(line == CBlockFile::kInPlaceLine, first && n != fixed);  // or the first read fills a line
     }
     EXPECT_THROW(doc.file->ViewBlock(damaged * B, &version, &line), FatalExit);
     emptyCache();
@@ -332,7 +335,7 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
     EXPECT_GE(line, 0);  // the changed line
     emptyCache();
     EXPECT_EQ(view(packed, 100), "xyz");
-    EXPECT_GE(line, 0);  // written back: filled and checked anew
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, first);  // written back: checked anew
     emptyCache();
     EXPECT_EQ(view(packed, 100), "xyz");
     EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
