@@ -813,6 +813,11 @@ std::int32_t CBlockFile::FillMissingLine(std::uint32_t blockAddress, std::uint32
 }
 
 const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* holder) {
+  return ViewBlockOf(address, version, holder, false);
+}
+
+const unsigned char* CBlockFile::ViewBlockOf(std::uint32_t address, std::uint64_t* version, std::int32_t* holder,
+                                             bool anyKind) {
   if (!lineCount) BV_FAIL("no cache");
   if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
   const std::uint32_t blockAddress = address - address % blockSize;
@@ -821,7 +826,7 @@ const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t*
   if (line != kNoLine) {
     lines[line].usedAt = ++uses;
     TouchLine(line);
-  } else if (const unsigned char* block = ReadInPlace(blockAddress, version)) {
+  } else if (const unsigned char* block = ReadInPlace(blockAddress, version, anyKind)) {
     if (holder) *holder = kInPlaceLine;
     return block;
   } else {
@@ -846,8 +851,9 @@ bool CBlockFile::ReadsInPlace() const {
 }
 
 // The kinds a read in place may give (the rest are filled as ever), in the current byte order.
-bool CBlockFile::ReadableInPlace(const unsigned char* block) const {
-  if (BlockTag(block) != kPackedDataBlockTag && BlockTag(block) != kIndexPageBlockTag) return false;
+bool CBlockFile::ReadableInPlace(const unsigned char* block, bool anyKind) const {
+  const std::uint16_t tag = BlockTag(block);
+  if (anyKind ? !IsPlainBlockTag(tag) : tag != kPackedDataBlockTag && tag != kIndexPageBlockTag) return false;
   return !gSwapBlockByteOrder ||
          (gBlocksLeftInOrder.converter == gSwapBlockByteOrder && gBlocksLeftInOrder.leaves && gBlocksLeftInOrder.leaves(block));
 }
@@ -877,13 +883,14 @@ void CBlockFile::NoteVerified(std::int32_t line) {
   NoteInPlace(lines[line].address, lines[line].version);
 }
 
-const unsigned char* CBlockFile::ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version) {
+const unsigned char* CBlockFile::ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version, bool anyKind) {
   const std::uint32_t number = blockAddress / blockSize;
   if (!ReadsInPlace()) return nullptr;
   if (number >= inPlaceVersions.size() || inPlaceVersions[number] == 0 || !InPlaceEntriesHold())
-    return CheckInPlace(blockAddress, version);
+    return CheckInPlace(blockAddress, version, anyKind);
   const unsigned char* at = mappedBlocks.InPlace(GetHandle(), MappingAccess(), blockAddress, blockSize);
-  if (!at || !InPlaceEntriesHold()) return nullptr;
+  // A block of another kind noted by a read that copied it out is filled for a view.
+  if (!at || !InPlaceEntriesHold() || (!anyKind && !ReadableInPlace(at, false))) return nullptr;
   if (version) *version = inPlaceVersions[number];
   return at;
 }
@@ -892,7 +899,7 @@ const unsigned char* CBlockFile::ReadInPlace(std::uint32_t blockAddress, std::ui
 // faults) left to the fill, which reports it as ever. The runs of its sum are noted for a
 // change put back through the mapping (ReadUncached), as a fill's copy notes them, where the
 // mapping is one that change may use.
-const unsigned char* CBlockFile::CheckInPlace(std::uint32_t blockAddress, std::uint64_t* version) {
+const unsigned char* CBlockFile::CheckInPlace(std::uint32_t blockAddress, std::uint64_t* version, bool anyKind) {
   if (!gFastPaths.firstReadsInPlace) return nullptr;
   const MappedAccess access = MappingAccess();
   SignedAdler32Runs runs;
@@ -900,7 +907,7 @@ const unsigned char* CBlockFile::CheckInPlace(std::uint32_t blockAddress, std::u
   std::uint32_t check = 0;
   const unsigned char* at =
       mappedBlocks.CheckInPlace(GetHandle(), access, blockAddress, blockSize, check, noteRuns ? &runs : nullptr);
-  if (!at || check != StoredBlockCheck(at) || !ReadableInPlace(at)) return nullptr;
+  if (!at || check != StoredBlockCheck(at) || !ReadableInPlace(at, anyKind)) return nullptr;
   NoteInPlace(blockAddress, ++lastVersion);  // under the mapping there is now
   if (version) *version = lastVersion;
   return at;

@@ -311,6 +311,12 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
       doc.file->CacheDispose();
       doc.file->CacheInit(64);
     };
+    // A read that copies the bytes out at once takes a block of any kind where it lies.
+    char copied[3];
+    ASSERT_EQ(doc.file->ReadBytes(fixed * B + 100, copied, 3), noErr);
+    EXPECT_EQ(std::string(copied, 3), "abc");
+    EXPECT_EQ(doc.file->IsResident(fixed * B), !first);
+    EXPECT_THROW(doc.file->ReadBytes(damaged * B + 100, copied, 3), FatalExit);
     for (const std::uint32_t n : {packed, fixed, index}) {
       EXPECT_EQ(view(n, 100), "abc");
       EXPECT_EQ(line == CBlockFile::kInPlaceLine, first && n != fixed);  // or the first read fills a line
@@ -1068,7 +1074,7 @@ TEST_F(CacheTest, TheLineGivenLastIsGivenAgainOnlyWhileItHoldsItsBlock) {
     MakeFile(true);
     const unsigned char mark = fast ? 0x5B : 0x5A;
     doc.file->GetCacheBufferPtr(1 * kBig, true)[100] = mark;
-    for (std::uint32_t block = 2; block < kBigLines + 2; ++block) Cached(block);
+    for (std::uint32_t block = 2; block < kBigLines + 2; ++block) Load(block);
     ASSERT_FALSE(doc.file->IsResident(1 * kBig));
     unsigned char* again = doc.file->GetCacheBufferPtr(1 * kBig + 7, false);
     EXPECT_EQ(again[100], mark);  // written back, and read in again

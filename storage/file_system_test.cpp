@@ -434,6 +434,7 @@ TEST_F(FileSysTest, AWorkingCopyThatCannotBeMadeFailsTheOpenAndLeavesNothing) {
 // document's: a block read in place before it is held as read no longer, yet its bytes stay
 // readable, and the records read afterwards are those written.
 TEST_F(FileSysTest, TheHeldDocumentIsReadInPlaceUntilTheWorkingCopyIsMade) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   const StDeferredWorkingCopy deferred(true);
   Create();
   Populate(0, 300);
