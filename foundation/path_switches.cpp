@@ -72,6 +72,8 @@ constexpr SFastField kFastFields[] = {
     {"tempsListedFirst", &SFastPaths::tempsListedFirst},
     {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
     {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
+    {"firstReadsInPlace", &SFastPaths::firstReadsInPlace},
+    {"imagesAtFirstUse", &SFastPaths::imagesAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -54,6 +54,8 @@ struct SFastPaths {
   bool tempsListedFirst = true;
   bool journalMadeAtOnce = true;
   bool linesAtFirstUse = true;
+  bool firstReadsInPlace = true;
+  bool imagesAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -287,12 +287,12 @@ CPackMan* CBlockFile::PackedTableManager(std::int16_t table) const {
 OSErr CBlockFile::TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write) {
   if (address % blockSize + std::uint64_t(count) > blockSize) BV_FAIL("transfer crosses a block boundary");
   if (lineCount) {
-    unsigned char* block = LoadBlockCached(address, write);
-    unsigned char* at = block + address % blockSize;
+    const std::uint32_t within = address % blockSize;
     if (write) {
-      std::memcpy(at, bytes, count);
+      std::memcpy(LoadBlockCached(address, true) + within, bytes, count);
     } else {
-      std::memcpy(bytes, at, count);
+      // Copied out at once: a block of any kind may be read where it lies.
+      std::memcpy(bytes, ViewBlockOf(address, nullptr, nullptr, true) + within, count);
     }
     return noErr;
   }

@@ -437,8 +437,17 @@ class CBlockFile : public CXDataFile {
   // number, inPlaceVersions holds the version of the content noted, 0 for none (a block not
   // filled and found sound since it was last written), under the mapping inPlaceMaps.
   bool ReadsInPlace() const;
+  // anyKind: a block of any plain kind, for a read that copies its bytes out at once.
+  bool ReadableInPlace(const unsigned char* block, bool anyKind) const;
   void NoteVerified(std::int32_t line);
-  const unsigned char* ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version);
+  void NoteInPlace(std::uint32_t blockAddress, std::uint64_t version);
+  // The first read of a block where it lies, its check verified there
+  // (gFastPaths.firstReadsInPlace): the block, or null for the fill to read it.
+  const unsigned char* CheckInPlace(std::uint32_t blockAddress, std::uint64_t* version, bool anyKind);
+  // ViewBlock, where anyKind lets a block of any plain kind be read in place (TransferBytes,
+  // which copies the bytes out at once).
+  const unsigned char* ViewBlockOf(std::uint32_t address, std::uint64_t* version, std::int32_t* holder, bool anyKind);
+  const unsigned char* ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version, bool anyKind);
   bool InPlaceEntriesHold();
   bool HoldsInPlace(std::uint32_t blockAddress, std::uint64_t version) const {
     const std::uint32_t number = blockAddress / blockSize;

@@ -813,6 +813,11 @@ std::int32_t CBlockFile::FillMissingLine(std::uint32_t blockAddress, std::uint32
 }
 
 const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* holder) {
+  return ViewBlockOf(address, version, holder, false);
+}
+
+const unsigned char* CBlockFile::ViewBlockOf(std::uint32_t address, std::uint64_t* version, std::int32_t* holder,
+                                             bool anyKind) {
   if (!lineCount) BV_FAIL("no cache");
   if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
   const std::uint32_t blockAddress = address - address % blockSize;
@@ -821,7 +826,7 @@ const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t*
   if (line != kNoLine) {
     lines[line].usedAt = ++uses;
     TouchLine(line);
-  } else if (const unsigned char* block = ReadInPlace(blockAddress, version)) {
+  } else if (const unsigned char* block = ReadInPlace(blockAddress, version, anyKind)) {
     if (holder) *holder = kInPlaceLine;
     return block;
   } else {
@@ -834,11 +839,34 @@ const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t*
 
 // Not for an encrypted file, one the open is taking in or checking quietly, one whose
 // blocks read as zeros, nor a mapping only for reading (another holder may change the file
-// beneath it).
+// beneath it) but the held document's while its writes are deferred: nobody else may write
+// it, and the first write makes the working copy, a mapping of its own.
 bool CBlockFile::ReadsInPlace() const {
   if (!gFastPaths.blocksInPlace || !blockCheck || encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck)
     return false;
-  return gFileFaults.readErrno == 0 && MappingAccess() == MappedAccess::kReadWrite;
+  if (gFileFaults.readErrno != 0) return false;
+  const MappedAccess access = MappingAccess();
+  return access == MappedAccess::kReadWrite ||
+         (access == MappedAccess::kRead && WritesDeferred() && gFastPaths.firstReadsInPlace);
+}
+
+// The kinds a read in place may give (the rest are filled as ever), in the current byte order.
+bool CBlockFile::ReadableInPlace(const unsigned char* block, bool anyKind) const {
+  const std::uint16_t tag = BlockTag(block);
+  if (anyKind ? !IsPlainBlockTag(tag) : tag != kPackedDataBlockTag && tag != kIndexPageBlockTag) return false;
+  return !gSwapBlockByteOrder ||
+         (gBlocksLeftInOrder.converter == gSwapBlockByteOrder && gBlocksLeftInOrder.leaves && gBlocksLeftInOrder.leaves(block));
+}
+
+void CBlockFile::NoteInPlace(std::uint32_t blockAddress, std::uint64_t version) {
+  InPlaceEntriesHold();
+  const std::uint32_t number = blockAddress / blockSize;
+  if (number >= inPlaceVersions.size()) {
+    // Sized once for the file's blocks where the superblock knows them.
+    const std::size_t blocks = superBlock && superBlock->blockCount > number ? superBlock->blockCount : 0;
+    inPlaceVersions.resize(std::max<std::size_t>(blocks, std::size_t(number) + 1 + number / 8));
+  }
+  inPlaceVersions[number] = version;
 }
 
 bool CBlockFile::InPlaceEntriesHold() {
@@ -852,19 +880,36 @@ void CBlockFile::NoteVerified(std::int32_t line) {
   const unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   if (BlockTag(buffer) != kPackedDataBlockTag && BlockTag(buffer) != kIndexPageBlockTag) return;
   if (!ReadsInPlace()) return;
-  InPlaceEntriesHold();
-  const std::uint32_t number = lines[line].address / blockSize;
-  if (number >= inPlaceVersions.size()) inPlaceVersions.resize(std::size_t(number) + 1 + number / 8);
-  inPlaceVersions[number] = lines[line].version;
+  NoteInPlace(lines[line].address, lines[line].version);
 }
 
-const unsigned char* CBlockFile::ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version) {
+const unsigned char* CBlockFile::ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version, bool anyKind) {
   const std::uint32_t number = blockAddress / blockSize;
-  if (number >= inPlaceVersions.size() || inPlaceVersions[number] == 0 || !ReadsInPlace() || !InPlaceEntriesHold())
-    return nullptr;
-  const unsigned char* at = mappedBlocks.InPlace(GetHandle(), MappedAccess::kReadWrite, blockAddress, blockSize);
-  if (!at || !InPlaceEntriesHold()) return nullptr;
+  if (!ReadsInPlace()) return nullptr;
+  if (number >= inPlaceVersions.size() || inPlaceVersions[number] == 0 || !InPlaceEntriesHold())
+    return CheckInPlace(blockAddress, version, anyKind);
+  const unsigned char* at = mappedBlocks.InPlace(GetHandle(), MappingAccess(), blockAddress, blockSize);
+  // A block of another kind noted by a read that copied it out is filled for a view.
+  if (!at || !InPlaceEntriesHold() || (!anyKind && !ReadableInPlace(at, false))) return nullptr;
   if (version) *version = inPlaceVersions[number];
+  return at;
+}
+
+// A block's first read in place: its check verified where it lies, a block that fails (or
+// faults) left to the fill, which reports it as ever. The runs of its sum are noted for a
+// change put back through the mapping (ReadUncached), as a fill's copy notes them, where the
+// mapping is one that change may use.
+const unsigned char* CBlockFile::CheckInPlace(std::uint32_t blockAddress, std::uint64_t* version, bool anyKind) {
+  if (!gFastPaths.firstReadsInPlace) return nullptr;
+  const MappedAccess access = MappingAccess();
+  SignedAdler32Runs runs;
+  const bool noteRuns = access == MappedAccess::kReadWrite && !fillPasses && gFastPaths.storage && lineRuns;
+  std::uint32_t check = 0;
+  const unsigned char* at =
+      mappedBlocks.CheckInPlace(GetHandle(), access, blockAddress, blockSize, check, noteRuns ? &runs : nullptr);
+  if (!at || check != StoredBlockCheck(at) || !ReadableInPlace(at, anyKind)) return nullptr;
+  NoteInPlace(blockAddress, ++lastVersion);  // under the mapping there is now
+  if (version) *version = lastVersion;
   return at;
 }
 

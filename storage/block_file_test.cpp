@@ -275,11 +275,13 @@ TEST_F(BlockFileTest, ABlockMovedElsewhereFailsItsCheck) {
 }
 
 // A block no line holds is read where it lies in the mapping (BV_BLOCKS_IN_PLACE) when it is
-// an index page or packed data block a fill found sound: the bytes the fill read, held
+// an index page or packed data block a fill found sound, or, from its first read
+// (BV_FIRST_READS_IN_PLACE), one whose check verifies there: the bytes the fill read, held
 // (LineHolds) until the block is written, the file cut before it or the mapping made anew;
-// a block written is filled again, its check verified, before it is read in place again. A
-// block damaged on disk before its fill is reported as ever. Damaged after that, the block
-// is read in place as it is, where the cache's path reports it at its next fill.
+// a block written is filled again (or checked again where it lies) before it is read in
+// place again. A block damaged on disk before its first read is reported as ever. Damaged
+// after that, the block is read in place as it is, where the cache's path reports it at its
+// next fill.
 TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
   const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
   TestDocument doc;
@@ -292,9 +294,10 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
   doc.Close();
   FlipByteOnDisk(doc.path, damaged * B + 200);
   const std::string before = ReadTextFile(doc.path);
-  for (const bool inPlace : {true, false}) {
-    SCOPED_TRACE(inPlace);
+  for (const auto [inPlace, first] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+    SCOPED_TRACE(testing::Message() << inPlace << first);
     const StBlocksInPlace switched(inPlace);
+    const StPathSwitch<&SFastPaths::firstReadsInPlace> firstSwitched(first);
     WriteTextFile(doc.path, before);
     ASSERT_EQ(doc.Open(), noErr);
     std::uint64_t version = 0;
@@ -308,9 +311,15 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
       doc.file->CacheDispose();
       doc.file->CacheInit(64);
     };
+    // A read that copies the bytes out at once takes a block of any kind where it lies.
+    char copied[3];
+    ASSERT_EQ(doc.file->ReadBytes(fixed * B + 100, copied, 3), noErr);
+    EXPECT_EQ(std::string(copied, 3), "abc");
+    EXPECT_EQ(doc.file->IsResident(fixed * B), !first);
+    EXPECT_THROW(doc.file->ReadBytes(damaged * B + 100, copied, 3), FatalExit);
     for (const std::uint32_t n : {packed, fixed, index}) {
       EXPECT_EQ(view(n, 100), "abc");
-      EXPECT_GE(line, 0);  // the first read fills a line
+      EXPECT_EQ(line == CBlockFile::kInPlaceLine, first && n != fixed);  // or the first read fills a line
     }
     EXPECT_THROW(doc.file->ViewBlock(damaged * B, &version, &line), FatalExit);
     emptyCache();
@@ -332,7 +341,7 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
     EXPECT_GE(line, 0);  // the changed line
     emptyCache();
     EXPECT_EQ(view(packed, 100), "xyz");
-    EXPECT_GE(line, 0);  // written back: filled and checked anew
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, first);  // written back: checked anew
     emptyCache();
     EXPECT_EQ(view(packed, 100), "xyz");
     EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
@@ -1065,7 +1074,7 @@ TEST_F(CacheTest, TheLineGivenLastIsGivenAgainOnlyWhileItHoldsItsBlock) {
     MakeFile(true);
     const unsigned char mark = fast ? 0x5B : 0x5A;
     doc.file->GetCacheBufferPtr(1 * kBig, true)[100] = mark;
-    for (std::uint32_t block = 2; block < kBigLines + 2; ++block) Cached(block);
+    for (std::uint32_t block = 2; block < kBigLines + 2; ++block) Load(block);
     ASSERT_FALSE(doc.file->IsResident(1 * kBig));
     unsigned char* again = doc.file->GetCacheBufferPtr(1 * kBig + 7, false);
     EXPECT_EQ(again[100], mark);  // written back, and read in again

@@ -44,9 +44,10 @@ std::uint32_t ContinuedOverAddress(std::uint32_t blockSum, const AddressBytes& a
 }
 }  // namespace
 
-std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
+std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address,
+                                SignedAdler32Runs* runs) {
   const AddressBytes bytes(address);
-  return ContinuedOverAddress(SignedAdler32Replacing(0, block, blockSize, kCheckFieldOffset, bytes.bytes), bytes);
+  return ContinuedOverAddress(SignedAdler32Replacing(0, block, blockSize, kCheckFieldOffset, bytes.bytes, runs), bytes);
 }
 
 std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* from, std::uint32_t blockSize,

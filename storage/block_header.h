@@ -49,8 +49,10 @@ inline std::uint16_t BlockTag(const unsigned char* block) { return ReadLittle16(
 
 // The check value of a block of blockSize bytes standing at byte address `address`: the
 // running SignedAdler32 over the block with its check field replaced by the big-endian
-// address, continued over the four address bytes. The block is left as it was.
-std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
+// address, continued over the four address bytes. The block is left as it was. A non-null
+// runs receives the runs of the block's sum, as CopyComputingBlockCheck gives them.
+std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address,
+                                SignedAdler32Runs* runs = nullptr);
 // ComputeBlockCheck of the blockSize bytes at from while they are copied to to, each read
 // once (to does not overlap from). A non-null runs receives the runs of the block's sum, from
 // which BlockCheckOfRuns gives the check again after CorrectBlockCheckRuns.

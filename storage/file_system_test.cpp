@@ -7,6 +7,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -423,6 +424,65 @@ TEST_F(FileSysTest, AWorkingCopyThatCannotBeMadeFailsTheOpenAndLeavesNothing) {
     for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder())) {
       EXPECT_NE(entry.path().filename().string().rfind(kWorkingCopyPrefix, 0), 0u) << entry.path();
     }
+  }
+}
+
+// Until the first write the writing open reads the held document's blocks where they lie in
+// its mapping from their first read (BV_FIRST_READS_IN_PLACE), no line filled, each one's
+// check verified there: a block damaged behind the open's back is reported at that read, as
+// a fill reports it. The first write makes the working copy, whose mapping replaces the
+// document's: a block read in place before it is held as read no longer, yet its bytes stay
+// readable, and the records read afterwards are those written.
+TEST_F(FileSysTest, TheHeldDocumentIsReadInPlaceUntilTheWorkingCopyIsMade) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
+  const StDeferredWorkingCopy deferred(true);
+  Create();
+  Populate(0, 300);
+  Save();
+  const std::string saved = ReadTextFile(path);
+  const auto savedModel = model;
+  constexpr std::uint32_t B = kPackedBlockSize;
+  const auto damage = [&](std::uint32_t offset, bool damaged) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file.put(char(saved[offset] ^ (damaged ? 0x20 : 0)));
+  };
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    const StPathSwitch<&SFastPaths::firstReadsInPlace> switched(first);
+    OpenCopy();
+    CBlockFile* file = fs->blockFile;
+    std::vector<std::uint32_t> unread;  // packed blocks of Things the open left unread
+    for (std::uint32_t at = 0; at + B <= saved.size(); at += B) {
+      const auto* block = reinterpret_cast<const unsigned char*>(saved.data()) + at;
+      if (BlockTag(block) == kPackedDataBlockTag && ReadLittle16(block + 2) == kThings && !file->IsResident(at))
+        unread.push_back(at);
+    }
+    ASSERT_GE(unread.size(), 2u);
+    std::uint64_t version = 0;
+    std::int32_t line = 0;
+    const std::uint32_t at = unread[0];
+    const unsigned char* read = file->ViewBlock(at, &version, &line);
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, first);
+    EXPECT_EQ(file->IsResident(at), !first);
+    EXPECT_EQ(std::memcmp(read, saved.data() + at, B), 0);
+
+    damage(unread[1] + 200, true);
+    EXPECT_THROW(file->ViewBlock(unread[1]), FatalExit);
+    EXPECT_FALSE(file->IsResident(unread[1]));
+    damage(unread[1] + 200, false);
+
+    Populate(300, 50);
+    ASSERT_EQ(fs->Flush(), noErr);
+    EXPECT_FALSE(file->WritesDeferred());
+    if (first) {
+      EXPECT_FALSE(file->LineHolds(CBlockFile::kInPlaceLine, at, version));
+      EXPECT_EQ(std::memcmp(read, saved.data() + at, B), 0);
+    }
+    EXPECT_EQ(ThingsInKeyOrder(), Model());
+    Discard();
+    model = savedModel;
+    EXPECT_TRUE(ReadTextFile(path) == saved);
   }
 }
 

@@ -51,6 +51,10 @@ const unsigned char* CKey::View(std::uint32_t page) {
   return Count(buffer) > maxEntries ? Fetch(page) : buffer;
 }
 
+const unsigned char* CKey::ReadAlone(std::uint32_t page) {
+  return gFastPaths.firstReadsInPlace ? View(page) : Fetch(page);
+}
+
 // View of a page above the leaves, read through the place a descent found it at while that
 // still holds it, else viewed and its place noted. What it gives is what View gives: the
 // place's block content is the one viewed then, its count already seen to fit.

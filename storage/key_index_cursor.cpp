@@ -47,7 +47,7 @@ std::uint32_t CKey::EdgeLeaf(bool last) {
   if (!TreeUsable() || Root() == 0) return 0;
   std::uint32_t page = Root();
   for (int level = 1; level < Levels(); ++level) {
-    unsigned char* buffer = Fetch(page);
+    const unsigned char* buffer = ReadAlone(page);
     page = (last && Count(buffer) > 0) ? EntryChild(At(buffer, Count(buffer))) : Leftmost(buffer);
   }
   return page;
@@ -58,7 +58,7 @@ std::uint32_t CKey::EdgeLeaf(bool last) {
 std::uint32_t CKey::PlaceCursor(std::uint32_t page, int position) {
   ClearCursor();
   if (page == 0) return 0;
-  unsigned char* buffer = Fetch(page);
+  const unsigned char* buffer = ReadAlone(page);
   if (position < 1 || position > Count(buffer)) return 0;
   cursorPage = page;
   cursorIndex = static_cast<std::int16_t>(position);
@@ -75,7 +75,7 @@ OSErr CKey::First(std::uint32_t* recordAddress) {
 OSErr CKey::Last(std::uint32_t* recordAddress) {
   MergePendingFirst();
   const std::uint32_t leaf = EdgeLeaf(true);
-  *recordAddress = leaf ? PlaceCursor(leaf, Count(Fetch(leaf))) : PlaceCursor(0, 0);
+  *recordAddress = leaf ? PlaceCursor(leaf, Count(ReadAlone(leaf))) : PlaceCursor(0, 0);
   return noErr;
 }
 

@@ -102,7 +102,7 @@ unsigned char* CMappedBlocks::Window(int fd, MappedAccess access, std::uint64_t 
   if (!gFastPaths.mappedBlocks || access == MappedAccess::kNone || fd < 0) return nullptr;
   if (offset + count > kMappedBytes) return nullptr;
   const bool writable = access == MappedAccess::kReadWrite;
-  if (mBase && (fd != mHandle || writable != mWritable)) Unmap();
+  if (mBase && (fd != mHandle || writable != mWritable)) Replace();
   if (!mBase) {
     if (!InstallBusErrorGuard()) return nullptr;
     void* base = mmap(nullptr, kMappedBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
@@ -161,6 +161,24 @@ bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offse
     mKnown.Forget(offset, count);
   }
   return true;
+}
+
+const unsigned char* CMappedBlocks::CheckInPlace(int fd, MappedAccess access, std::uint64_t offset,
+                                                 std::uint32_t count, std::uint32_t& check, SignedAdler32Runs* runs) {
+  const unsigned char* at = Window(fd, access, offset, count);
+  std::uint32_t stored = 0;
+  if (!at || !Guarded([&] {
+        check = ComputeBlockCheck(at, count, std::uint32_t(offset), runs);
+        stored = StoredBlockCheck(at);
+      })) {
+    return nullptr;
+  }
+  if (runs && check == stored) {
+    mKnown.Note(offset, count, check, *runs);
+  } else if (runs) {
+    mKnown.Forget(offset, count);
+  }
+  return at;
 }
 
 bool CMappedBlocks::ReadKnown(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
@@ -278,12 +296,25 @@ void CMappedBlocks::SetLength(std::uint64_t length) {
   if (mBase) mKnownLength = length;
 }
 
+void CMappedBlocks::Replace() {
+  if (mReplaced) munmap(mReplaced, kMappedBytes);
+  mReplaced = mBase;
+  mBase = nullptr;
+  ++mMaps;
+  ForgetFile();
+}
+
 void CMappedBlocks::Unmap() {
   if (mBase) {
     munmap(mBase, kMappedBytes);
     ++mMaps;
   }
-  mBase = nullptr;
+  if (mReplaced) munmap(mReplaced, kMappedBytes);
+  mBase = mReplaced = nullptr;
+  ForgetFile();
+}
+
+void CMappedBlocks::ForgetFile() {
   mHandle = -1;
   mWritable = false;
   mKnownLength = 0;

@@ -108,6 +108,12 @@ class CMappedBlocks {
   // through.
   InPlaceUse UseInPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count,
                         const std::function<void(const unsigned char*)>& use);
+  // Where the block of count bytes at offset lies in the mapping, its block check for that
+  // address (ComputeBlockCheck) taken there into check, or null where Read would decline or
+  // the bytes fault. A non-null runs receives the runs of the check's sum, and a block whose
+  // check verifies is then known, as ReadChecked knows it. The pointer holds as InPlace's.
+  const unsigned char* CheckInPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count,
+                                    std::uint32_t& check, SignedAdler32Runs* runs = nullptr);
   // Mappings made or forgotten so far: a count that changes whenever the mapping's address may.
   std::uint64_t Maps() const { return mMaps; }
   // Copies count bytes from bytes into the file open as fd at offset: true when done (and
@@ -162,7 +168,7 @@ class CMappedBlocks {
   void Shorten(std::uint64_t length);
   // The file is now length bytes long.
   void SetLength(std::uint64_t length);
-  // Forgets the mapping.
+  // Forgets the mapping, and the one it replaced.
   void Unmap();
 
   bool Mapped() const { return mBase != nullptr; }
@@ -170,8 +176,16 @@ class CMappedBlocks {
  private:
   unsigned char* Window(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
   bool LearnLength();
+  // The mapping gives way to another of a new descriptor or access (the held document's, read
+  // until the first write, to the working copy's): it is kept as the one replaced, so that
+  // bytes a reader was given where they lay there stay readable (the file's as they were)
+  // until the holder unmaps. The one kept before it is unmapped.
+  void Replace();
+  // Nothing known of a file any more: the mapping's own state, past its address.
+  void ForgetFile();
 
   unsigned char* mBase = nullptr;
+  unsigned char* mReplaced = nullptr;
   int mHandle = -1;
   bool mWritable = false;
   std::uint64_t mKnownLength = 0;  // bytes of the file that exist, as last learnt

@@ -199,7 +199,8 @@ bool CPageCache::ReadPage(std::uint32_t address, unsigned char* buffer) {
   const std::uint32_t blockAddress = address - address % blockSize;
   std::uint16_t tag;
   if (blockFile->HasCache()) {
-    const unsigned char* block = blockFile->LoadBlockCached(address, false);
+    // Read where the block lies when the block cache may (the page is copied out at once).
+    const unsigned char* block = blockFile->ViewBlock(address);
     tag = BlockTag(block);
     std::memcpy(buffer, block + (address - blockAddress), kIndexPageSize);
   } else {

@@ -129,7 +129,9 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
     keyedFields.push_back({std::uint32_t(field.offset), 1u << field.keyNumber, key, field.length, IsShortText(field)});
   }
 
-  record.assign(recordLength, 0);
+  // The image is made at the table's first use of it (most tables of an open are never read).
+  record.clear();
+  if (!gFastPaths.imagesAtFirstUse) Image();
   state = 0;
 
   storageManager = packed ? new CPackMan : new CStorMan;
@@ -175,9 +177,14 @@ std::uint32_t CLFile::AllKeys() const { return keys.size() >= 32 ? 0xFFFFFFFFu :
 
 std::uint32_t CLFile::BlockSize() const { return blockFile->BlockSize(); }
 
-std::uint32_t CLFile::ImageWord(int offset) const { return ReadLittle32(record.data() + offset); }
+unsigned char* CLFile::Image() const {
+  if (record.size() != std::size_t(recordLength)) record.assign(std::size_t(recordLength), 0);
+  return record.data();
+}
 
-void CLFile::SetImageWord(int offset, std::uint32_t value) { WriteLittle32(record.data() + offset, value); }
+std::uint32_t CLFile::ImageWord(int offset) const { return ReadLittle32(Image() + offset); }
+
+void CLFile::SetImageWord(int offset, std::uint32_t value) { WriteLittle32(Image() + offset, value); }
 
 CKey* CLFile::Key(std::int16_t keyNumber) {
   if (keyNumber < 0 || keyNumber >= static_cast<std::int16_t>(keys.size())) {
@@ -292,7 +299,7 @@ unsigned char* CLFile::PackedRecordLookedUp(std::uint32_t slot, std::uint32_t bl
 }
 
 void CLFile::UnpackImage(const unsigned char* packed) {
-  if (!::UnpackRecord(*table, packed, record.data(), record.size())) {
+  if (!::UnpackRecord(*table, packed, Image(), std::size_t(recordLength))) {
     ReportFileSystemCorruption("A packed record is damaged.");
   }
 }
@@ -309,7 +316,7 @@ bool CLFile::LoadStoredImage(bool dirty, bool quiet) {
     UnpackImage(packed);
     SetImageWord(kFreeOffset, kRecordInUse);
   } else {
-    OSErr error = blockFile->ReadBytes(currentSlot, record.data(), recordLength);
+    OSErr error = blockFile->ReadBytes(currentSlot, Image(), recordLength);
     if (error) Abort(error);
   }
   state |= kIsLoaded;
@@ -323,7 +330,7 @@ OSErr CLFile::ReadRecord(void* data) {
     return 1;
   }
   if (!(state & (kIsLoaded | kIsNew)) && !LoadStoredImage(false, true)) return 1;
-  if (data) std::memcpy(data, record.data() + kRecordHeaderBytes, recordLength - kRecordHeaderBytes);
+  if (data) std::memcpy(data, Image() + kRecordHeaderBytes, recordLength - kRecordHeaderBytes);
   if (isPacked) {
     SetImageWord(kFreeOffset, kRecordInUse);
     return 0;
@@ -436,7 +443,7 @@ void CLFile::RaiseLastSequenceNumber(std::uint32_t sequenceNumber) {
 
 // Copies data into the image as the mode says and gives the keys whose value changed.
 void CLFile::TakeData(const unsigned char* data, std::int16_t mode, std::uint32_t* changedKeys) {
-  unsigned char* image = record.data();
+  unsigned char* image = Image();
   const std::size_t dataLength = recordLength - kRecordHeaderBytes;
   switch (mode) {
     case kWriteAllocate:
@@ -511,7 +518,7 @@ void CLFile::WritePacked(const unsigned char* data, std::int16_t mode, bool keep
 
   // The packed record, built in the scratch buffer; a record must fit one block.
   const std::uint16_t entries =
-      PackRecord(*table, record.data() + kRecordHeaderBytes, scratch.data() + kPackedHeaderSize,
+      PackRecord(*table, Image() + kRecordHeaderBytes, scratch.data() + kPackedHeaderSize,
                  blockSize - kPackedBlockOverhead - kPackedHeaderSize);
   PackedHeader header;
   header.flags = kPackedWriteFlags;
@@ -573,13 +580,13 @@ void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepT
   if (data) TakeData(data, adding ? kWriteAllocate : mode, &changedKeys);
   StampHeader(data, keepTime, time, sequenceNumber);
 
-  JournalWrite(adding, record.data() + kRecordHeaderBytes, recordLength - kRecordHeaderBytes);
+  JournalWrite(adding, Image() + kRecordHeaderBytes, recordLength - kRecordHeaderBytes);
 
   state &= ~kIsNew;
-  OSErr error = blockFile->WriteBytes(currentSlot, record.data(), recordLength);
+  OSErr error = blockFile->WriteBytes(currentSlot, Image(), recordLength);
   if (error) Abort(error);
   if (InsertKeys(changedKeys)) {
-    error = blockFile->WriteBytes(currentSlot, record.data(), recordLength);
+    error = blockFile->WriteBytes(currentSlot, Image(), recordLength);
     if (error) Abort(error);
   }
   if (changedKeys != 0) changeCount += 1;
@@ -590,7 +597,7 @@ void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepT
 
 std::uint32_t CLFile::UpdateChangedKeys(const unsigned char* data) {
   std::uint32_t mask = 0;
-  unsigned char* image = record.data();
+  unsigned char* image = Image();
   for (const std::int16_t i : indexedFields) {
     if (i < kRecordHeaderFields) continue;
     const FieldDescriptor& field = table->fields[i];
@@ -608,7 +615,7 @@ std::uint32_t CLFile::UpdateChangedKeys(const unsigned char* data) {
 
 bool CLFile::InsertKeys(std::uint32_t keyMask) {
   bool cut = false;
-  unsigned char* image = record.data();
+  unsigned char* image = Image();
   const std::uint32_t slotValue = ImageWord(kSlotOffset);
   if (gFastPaths.storage) {
     // The loop below with each field's descriptor, key and test worked out at Init.
@@ -630,7 +637,7 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
 void CLFile::DeleteKeys() {
   for (const std::int16_t i : indexedFields) {
     const FieldDescriptor& field = table->fields[i];
-    keys[field.keyNumber]->Delete(record.data() + field.offset, currentSlot);
+    keys[field.keyNumber]->Delete(Image() + field.offset, currentSlot);
   }
 }
 
@@ -686,7 +693,7 @@ bool CLFile::CopyRecordBlock(BlockCopy& copy) {
   if (offset < 0) return false;
   copy.offset = std::uint32_t(offset);
   if (state & kIsLoaded) return true;
-  if (!::UnpackRecord(*table, copy.bytes + offset, record.data(), record.size())) return false;
+  if (!::UnpackRecord(*table, copy.bytes + offset, Image(), std::size_t(recordLength))) return false;
   SetImageWord(kFreeOffset, kRecordInUse);
   state |= kIsLoaded;
   return true;

@@ -225,7 +225,9 @@ class CLFile : public CObject {
   };
   std::vector<KeyedField> keyedFields;
   std::uint32_t currentSlot = 0;
-  std::vector<unsigned char> record;  // the record image
+  // The record image, made zero-filled at its first use (Image).
+  mutable std::vector<unsigned char> record;
+  unsigned char* Image() const;
   bool isPacked = false;
   std::vector<unsigned char> scratch;  // packing buffer of one block, made on first use
   std::uint32_t allocatedBlock = 0;    // the block Allocate placed the new packed record's slot in

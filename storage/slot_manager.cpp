@@ -42,7 +42,10 @@ void CSlotMap::Init(std::uint32_t n) {
 
 void CSlotMap::SetLength(std::uint32_t n) {
   const std::uint32_t needed = n / kEntriesPerPage + 1;
-  if (pages.size() < needed) ++liveness;
+  if (pages.size() < needed) {
+    ++liveness;
+    pages.reserve(needed);
+  }
   while (pages.size() < needed) pages.push_back(std::make_unique<Page>());
   pageCount = std::uint32_t(pages.size());
   length = n;

@@ -25,7 +25,9 @@ class CHdr;
 // that the search for a free slot skips full pages.
 class CSlotMap : public CObject {
  public:
-  static constexpr std::uint32_t kEntriesPerPage = 1020;
+  // A page is 500 bytes: most tables hold a few dozen records, and each one's map takes a
+  // page or two at the open, not a 4 KiB page of the heap apiece.
+  static constexpr std::uint32_t kEntriesPerPage = 124;
 
   // Empties the map and sets its length to n (entries zero).
   void Init(std::uint32_t n);

@@ -727,7 +727,7 @@ TEST(SlotMapRunsTest, RunsCoverExactlyTheLiveSlots) {
       {"end past the pages", 2 * kPage, [](std::uint32_t) { return true; }, 9 * kPage},
       {"an empty page between", 3 * kPage, [](std::uint32_t s) { return s / kPage != 1; }, 3 * kPage},
       {"a run across a page edge", 3 * kPage,
-       [](std::uint32_t s) { return s % kPage > 900 || s % kPage < 40; }, 3 * kPage},
+       [](std::uint32_t s) { return s % kPage > kPage - 20 || s % kPage < 40; }, 3 * kPage},
       {"every seventh free", 4 * kPage, [](std::uint32_t s) { return s % 7 != 0; }, 4 * kPage - 3},
       {"none", 2 * kPage, [](std::uint32_t) { return false; }, 2 * kPage},
   };
