@@ -72,6 +72,7 @@ constexpr SFastField kFastFields[] = {
     {"tempsListedFirst", &SFastPaths::tempsListedFirst},
     {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
     {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
+    {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -54,6 +54,7 @@ struct SFastPaths {
   bool tempsListedFirst = true;
   bool journalMadeAtOnce = true;
   bool linesAtFirstUse = true;
+  bool blankRecordsAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 
