@@ -73,6 +73,7 @@ constexpr SFastField kFastFields[] = {
     {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
     {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
     {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
+    {"tableObjectsAtFirstUse", &SFastPaths::tableObjectsAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

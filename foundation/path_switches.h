@@ -55,6 +55,7 @@ struct SFastPaths {
   bool journalMadeAtOnce = true;
   bool linesAtFirstUse = true;
   bool blankRecordsAtFirstUse = true;
+  bool tableObjectsAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 
