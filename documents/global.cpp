@@ -5,9 +5,8 @@
 #include <string>
 
 #include "documents/data/global_areas_table.h"
-#include "documents/data/global_company_table.h"
 #include "documents/data/global_defaults_table.h"
-#include "documents/data/global_texts_table.h"
+#include "documents/global_text_slot_rows.h"
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
 #include "foundation/fnv_hash.h"
@@ -19,8 +18,6 @@
 #include "storage/session.h"
 
 using documents_data::kGlobalAreasTable;
-using documents_data::kGlobalTextsTable;
-using documents_data::kGlobalCompanyTable;
 using documents_data::kGlobalDefaultsTable;
 
 CGlobal* const gGlobal = new CGlobal;
@@ -61,45 +58,6 @@ const std::vector<GlobalAreaLayout>& AreaLayouts() {
   return layouts;
 }
 
-// The decimal number a cell begins with; 0 when it begins with none.
-std::size_t NumberIn(const char* cell) {
-  std::size_t value = 0;
-  for (; *cell >= '0' && *cell <= '9'; ++cell) value = value * 10 + std::size_t(*cell - '0');
-  return value;
-}
-
-std::vector<GlobalTextSlot> ReadTextSlots() {
-  std::vector<GlobalTextSlot> slots;
-  const TsvTable& texts = kGlobalTextsTable;
-  const TsvTable& company = kGlobalCompanyTable;
-  slots.reserve(texts.rows + company.rows);
-  const std::size_t textsOffset = AreaLayouts()[kTextsArea].offset;
-  const std::size_t name = texts.Column("name"), offset = texts.Column("offset"),
-                    capacity = texts.Column("capacity"), defaultText = texts.Column("default"),
-                    binary = texts.Column("binary"), checked = texts.Column("checked");
-  for (std::size_t row = 0; row < texts.rows; ++row) {
-    GlobalTextSlot& slot = slots.emplace_back();
-    slot.name = texts.Cell(row, name);
-    slot.offset = textsOffset + NumberIn(texts.Cell(row, offset));
-    slot.capacity = NumberIn(texts.Cell(row, capacity));
-    slot.defaultText = texts.Cell(row, defaultText);
-    slot.binary = std::string_view(texts.Cell(row, binary)) == "1";
-    const std::string_view check = texts.Cell(row, checked);
-    if (check == "whole") slot.loadCheck = GlobalTextSlot::LoadCheck::kWhole;
-    if (check == "controls") slot.loadCheck = GlobalTextSlot::LoadCheck::kControls;
-  }
-  const std::size_t companyName = company.Column("name"), variable = company.Column("variable"),
-                    companyOffset = company.Column("offset"), companyCapacity = company.Column("capacity");
-  for (std::size_t row = 0; row < company.rows; ++row) {
-    GlobalTextSlot& slot = slots.emplace_back();
-    slot.name = company.Cell(row, companyName);
-    slot.variable = company.Cell(row, variable);
-    slot.offset = kCompanyBlockOffset + NumberIn(company.Cell(row, companyOffset));
-    slot.capacity = NumberIn(company.Cell(row, companyCapacity));
-  }
-  return slots;
-}
-
 // A text into its slot: cut to the slot (at a character boundary unless binary), the rest
 // of the slot zeroed.
 void WriteSlotText(unsigned char* stored, const GlobalTextSlot& slot, std::string_view text) {
@@ -119,7 +77,7 @@ void WriteSlotText(unsigned char* stored, const GlobalTextSlot& slot, std::strin
 class CSlotIndex {
  public:
   CSlotIndex() {
-    const std::vector<GlobalTextSlot>& slots = GlobalTextSlots();
+    const std::span<const GlobalTextSlot> slots = GlobalTextSlots();
     std::size_t names = 0;
     for (const GlobalTextSlot& slot : slots) names += slot.variable.empty() ? 1 : 2;
     std::size_t size = 16;
@@ -193,10 +151,7 @@ const GlobalAreaLayout& GlobalAreaLayoutOf(int area) {
   return AreaLayouts()[std::size_t(area)];
 }
 
-const std::vector<GlobalTextSlot>& GlobalTextSlots() {
-  static const std::vector<GlobalTextSlot> slots = ReadTextSlots();
-  return slots;
-}
+std::span<const GlobalTextSlot> GlobalTextSlots() { return kGlobalTextSlotRows; }
 
 const GlobalTextSlot* FindGlobalTextSlot(std::string_view name) {
   static const CSlotIndex index;

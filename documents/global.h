@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,7 @@ struct GlobalTextSlot {
 };
 // Every slot: the general texts in offset order, then the company fields. The two former
 // slots that are never written have no entry.
-const std::vector<GlobalTextSlot>& GlobalTextSlots();
+std::span<const GlobalTextSlot> GlobalTextSlots();
 // The slot of a name or company script variable (exact spelling); null when unknown.
 const GlobalTextSlot* FindGlobalTextSlot(std::string_view name);
 

@@ -1,18 +1,17 @@
 #include "documents/global_preferences.h"
 
 #include "documents/global.h"
+#include "documents/preference_key_rows.h"
 #include "foundation/dates.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 
-#include "documents/data/preference_keys_table.h"
 #include "foundation/app_flags.h"
 #include "foundation/blob_list.h"
 #include "foundation/failure.h"
@@ -23,11 +22,9 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/credential_store.h"
-#include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "storage/settings_key.h"
 
-using documents_data::kPreferenceKeysTable;
 
 static_assert(kGlobalPreferencesSize == kPreferencesBlockSize, "the document globals hold the whole block");
 
@@ -90,81 +87,6 @@ constexpr std::size_t kFontSlotSize = 64;
 
 bool SameNameCaseless(std::string_view a, std::string_view b) {
   return CompareBytesCaseless(a.data(), std::int32_t(a.size()), b.data(), std::int32_t(b.size())) == 0;
-}
-
-std::int32_t TableNumber(const char* cell) {
-  const std::string_view text(cell);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    BV_FAIL("bad number in the preference key table");
-  return value;
-}
-
-template <class Enum, std::size_t N>
-Enum TableWord(const char* cell, const std::pair<std::string_view, Enum> (&words)[N]) {
-  const std::string_view text(cell);  // measured once, not at every word it is compared with
-  for (const auto& [word, value] : words)
-    if (word == text) return value;
-  BV_FAIL("bad word in the preference key table");
-}
-
-// The columns of the key table, found once.
-enum PrefKeyColumn { kKeyColumn, kNameColumn, kTypeColumn, kOffsetColumn, kSizeColumn, kGroupColumn,
-                     kDefaultColumn, kPresetColumn, kScriptColumn, kPrefKeyColumns };
-const std::array<std::size_t, kPrefKeyColumns>& PrefKeyColumns() {
-  static const std::array<std::size_t, kPrefKeyColumns> columns = [] {
-    const char* const names[kPrefKeyColumns] = {"key", "name", "type", "offset", "size", "group", "default",
-                                                "preset", "script"};
-    std::array<std::size_t, kPrefKeyColumns> found{};
-    for (std::size_t i = 0; i < found.size(); ++i) found[i] = kPreferenceKeysTable.Column(names[i]);
-    return found;
-  }();
-  return columns;
-}
-
-PrefKeyInfo RowInfo(std::size_t row) {
-  const TsvTable& table = kPreferenceKeysTable;
-  const std::array<std::size_t, kPrefKeyColumns>& columns = PrefKeyColumns();
-  auto cell = [&](PrefKeyColumn column) { return table.Cell(row, columns[column]); };
-  static const std::pair<std::string_view, PrefType> kTypes[] = {
-      {"none", PrefType::kNone},   {"boolean", PrefType::kBoolean}, {"short", PrefType::kShort},
-      {"byteshort", PrefType::kByteShort}, {"long", PrefType::kLong}, {"date", PrefType::kDate},
-      {"text", PrefType::kText},   {"string", PrefType::kString},   {"secret", PrefType::kSecret}};
-  static const std::pair<std::string_view, PrefGroup> kGroups[] = {
-      {"first", PrefGroup::kFirst}, {"rest", PrefGroup::kRest}, {"none", PrefGroup::kNone},
-      {"marker", PrefGroup::kMarker}};
-  static const std::pair<std::string_view, PrefScriptAccess> kAccess[] = {
-      {"yes", PrefScriptAccess::kAllowed}, {"refused", PrefScriptAccess::kRefused},
-      {"unnamed", PrefScriptAccess::kUnnamed}};
-
-  PrefKeyInfo info;
-  std::string_view key = cell(kKeyColumn);
-  if (key.size() != 4) BV_FAIL("bad key in the preference key table");
-  for (unsigned char c : key) info.key = (info.key << 8) | c;
-  info.name = cell(kNameColumn);
-  info.type = TableWord(cell(kTypeColumn), kTypes);
-  std::string_view offset = cell(kOffsetColumn);
-  info.offset = offset == "flag" ? kPrefInProcessFlag : offset == "-" ? kPrefNotInBlock : TableNumber(cell(kOffsetColumn));
-  std::string_view size = cell(kSizeColumn);
-  info.size = size == "-" ? 0 : TableNumber(cell(kSizeColumn));
-  info.group = TableWord(cell(kGroupColumn), kGroups);
-  if (info.type == PrefType::kText || info.type == PrefType::kString || info.type == PrefType::kSecret) {
-    info.defaultText = cell(kDefaultColumn);
-  } else {
-    info.defaultNumber = TableNumber(cell(kDefaultColumn));
-  }
-  std::string_view preset = cell(kPresetColumn);
-  info.hasPreset = preset != "-";
-  info.presetToday = preset == "today";
-  if (info.hasPreset && !info.presetToday) info.presetNumber = TableNumber(cell(kPresetColumn));
-  info.script = TableWord(cell(kScriptColumn), kAccess);
-
-  bool texty = info.type == PrefType::kText || info.type == PrefType::kSecret;
-  if (texty && (info.size < 2 || info.size > 256)) BV_FAIL("bad text size in the preference key table");
-  if (info.offset >= 0 && std::size_t(info.offset) + PrefSlotWidth(info) > kPreferencesBlockSize)
-    BV_FAIL("preference offset outside the block");
-  return info;
 }
 
 // The number of a script value for an integer preference: truncated and held to the range
@@ -316,31 +238,9 @@ std::size_t PrefSlotWidth(const PrefKeyInfo& info) {
   return 0;
 }
 
-const std::vector<PrefKeyInfo>& PrefKeyTable() {
-  static const std::vector<PrefKeyInfo> table = [] {
-    std::vector<PrefKeyInfo> rows;
-    rows.reserve(kPreferenceKeysTable.rows);
-    for (std::size_t row = 0; row < kPreferenceKeysTable.rows; ++row) rows.push_back(RowInfo(row));
-    return rows;
-  }();
-  return table;
-}
+std::span<const PrefKeyInfo> PrefKeyTable() { return kPrefKeyRows; }
 
 namespace {
-
-// The key table's rows ordered by key, the first row of a key first: every get and put
-// of a load or a save finds its row by key.
-const std::vector<const PrefKeyInfo*>& RowsByKey() {
-  static const std::vector<const PrefKeyInfo*> rows = [] {
-    std::vector<const PrefKeyInfo*> byKey;
-    byKey.reserve(PrefKeyTable().size());
-    for (const PrefKeyInfo& info : PrefKeyTable()) byKey.push_back(&info);
-    std::stable_sort(byKey.begin(), byKey.end(),
-                     [](const PrefKeyInfo* a, const PrefKeyInfo* b) { return a->key < b->key; });
-    return byKey;
-  }();
-  return rows;
-}
 
 // PrefKeyToValueName without a copy: the table's name, else the key's four characters
 // written into spare.
@@ -353,10 +253,9 @@ std::string_view ValueNameView(FourCharCode key, std::array<char, 4>& spare) {
 }  // namespace
 
 const PrefKeyInfo* FindPrefKey(FourCharCode key) {
-  const std::vector<const PrefKeyInfo*>& rows = RowsByKey();
-  auto found = std::lower_bound(rows.begin(), rows.end(), key,
-                                [](const PrefKeyInfo* row, FourCharCode sought) { return row->key < sought; });
-  return found != rows.end() && (*found)->key == key ? *found : nullptr;
+  auto found = std::lower_bound(kPrefKeyRowsByKey.begin(), kPrefKeyRowsByKey.end(), key,
+                                [](std::uint16_t row, FourCharCode sought) { return kPrefKeyRows[row].key < sought; });
+  return found != kPrefKeyRowsByKey.end() && kPrefKeyRows[*found].key == key ? &kPrefKeyRows[*found] : nullptr;
 }
 
 bool BooleanPreference(const char (&key)[5]) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,8 +142,9 @@ struct PrefKeyInfo {
 // a boolean or byte-short 1; 0 for a string (kept beside the bytes) and for what is not in
 // the block.
 std::size_t PrefSlotWidth(const PrefKeyInfo& info);
-// The rows of data/preference_keys.tsv, in store order. A malformed table is fatal.
-const std::vector<PrefKeyInfo>& PrefKeyTable();
+// The rows of data/preference_keys.tsv, in store order, compiled with the program (a
+// malformed table fails the build).
+std::span<const PrefKeyInfo> PrefKeyTable();
 // The row of key, or null.
 const PrefKeyInfo* FindPrefKey(FourCharCode key);
 // The boolean preference of key in gGlobal's block; false for a key not in the block.

@@ -74,6 +74,8 @@ constexpr SFastField kFastFields[] = {
     {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
     {"firstReadsInPlace", &SFastPaths::firstReadsInPlace},
     {"imagesAtFirstUse", &SFastPaths::imagesAtFirstUse},
+    {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
+    {"tableObjectsAtFirstUse", &SFastPaths::tableObjectsAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

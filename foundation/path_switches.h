@@ -56,6 +56,8 @@ struct SFastPaths {
   bool linesAtFirstUse = true;
   bool firstReadsInPlace = true;
   bool imagesAtFirstUse = true;
+  bool blankRecordsAtFirstUse = true;
+  bool tableObjectsAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

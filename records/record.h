@@ -14,6 +14,7 @@
 
 #include "foundation/short_move.h"
 #include "foundation/types.h"
+#include "records/record_image.h"
 #include "records/sub_record.h"  // CStructure
 #include "storage/field_codec.h"
 #include "storage/schema.h"
@@ -77,6 +78,8 @@ class CRecord : public CStructure {
   virtual CRecord* AttachSelection(CSelection* bound);
   // The field buffer (no class keeps its data elsewhere: asked for in line).
   unsigned char* RecordData() { return data.data(); }
+  // The buffer itself, for its size and whether it still waits blank.
+  const CRecordImage& Buffer() const { return data; }
   virtual bool IsGeneric() const { return false; }
   // Loads the selection's current record; isNew = 0; rebinds the string space.
   virtual OSErr ReadCurrent();
@@ -283,7 +286,7 @@ class CRecord : public CStructure {
     return &mTable->fields[field];
   }
 
-  std::vector<unsigned char> data;  // the field buffer
+  CRecordImage data;  // the field buffer
   bool lockOpen = false;            // lockToken names an open transaction
   // The selection's table, kept by AttachSelection (null before, and for a selection
   // without a table).

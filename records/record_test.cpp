@@ -21,6 +21,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "records/account.h"
@@ -283,6 +284,48 @@ TEST_F(CurrentSchemaRecordTest, EveryTableLivesThroughItsRecordClassFromBlankToD
   }
 }
 
+
+TEST_F(CurrentSchemaRecordTest, ABoundRecordTakesItsTablesBlankAtItsFirstUseAsTheBindWouldHave) {
+  for (std::int16_t t = 0; t < CurrentSchema().tableCount; ++t) {
+    SCOPED_TRACE("table " + std::to_string(t));
+    std::vector<unsigned char> bound;  // the general path's buffer, blanked at the bind
+    {
+      StPathSwitch<&SFastPaths::blankRecordsAtFirstUse> general(false);
+      Owned<CRecord> record = Attached(NewBaseRecord, t);
+      EXPECT_FALSE(record->Buffer().WaitsBlank());
+      bound.assign(record->RecordData(), record->RecordData() + record->Buffer().size());
+    }
+    StPathSwitch<&SFastPaths::blankRecordsAtFirstUse> fast(true);
+    Owned<CRecord> record = Attached(NewBaseRecord, t);
+    EXPECT_TRUE(record->Buffer().WaitsBlank());
+    EXPECT_EQ(record->Buffer().size(), bound.size());
+    // A copy of a waiting record waits too and takes a buffer of its own.
+    Owned<CRecord> copy(static_cast<CRecord*>(record->Clone()));
+    EXPECT_EQ(std::vector<unsigned char>(copy->RecordData(), copy->RecordData() + copy->Buffer().size()), bound);
+    copy->RecordData()[0] ^= 0xFF;
+    EXPECT_TRUE(record->Buffer().WaitsBlank());
+    EXPECT_EQ(std::vector<unsigned char>(record->RecordData(), record->RecordData() + record->Buffer().size()), bound);
+    EXPECT_FALSE(record->Buffer().WaitsBlank());
+  }
+}
+
+TEST_F(CurrentSchemaRecordTest, AWaitingRecordTakesTheBlankOfTheLayoutAtItsFirstUse) {
+  // The schema laid out again between the bind and the first use: the blank of the new
+  // layout, which the blanks made before it no longer are.
+  StPathSwitch<&SFastPaths::blankRecordsAtFirstUse> fast(true);
+  FieldDescriptor& type = CurrentSchema().tables[kTransactionTable].fields[TransactionFields::Type];
+  const std::int16_t wasType = type.type;
+  const auto at = std::size_t(type.offset - kRecordHeaderBytes);
+  Owned<CRecord> before = Attached(NewBaseRecord, kTransactionTable);
+  EXPECT_EQ(before->RecordData()[at], 0);  // the old layout's blank made and kept
+  Owned<CRecord> record = Attached(NewBaseRecord, kTransactionTable);
+  type.type = kFourCharField;
+  InitSchema(CurrentSchema());
+  const unsigned char byte = record->RecordData()[at];
+  type.type = wasType;
+  InitSchema(CurrentSchema());
+  EXPECT_EQ(byte, ' ');
+}
 
 // Account fields used below.
 constexpr std::int16_t kAccountCode = AccountFields::Code;                // text 8, primary key

@@ -8,8 +8,11 @@
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
+#include "records/blank_record.h"
+#include "records/record_image.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/packed_record.h"
@@ -127,50 +130,29 @@ void CSelection::SetName(ConstStr255Param text) {
   std::memcpy(name + 1, text + 1, length);
 }
 
-namespace {
-
-// A table's blank record after the header (zeros, the character-code fields spaces), made
-// once for each table of the schemas laid out and copied after; per thread, made anew once
-// a schema is laid out or set again.
-const std::vector<unsigned char>& BlankRecordOf(const TableDescriptor* table, std::size_t length) {
-  struct Blank {
-    const TableDescriptor* table;
-    std::vector<unsigned char> bytes;
-  };
-  thread_local std::vector<Blank> blanks;
-  thread_local std::uint64_t generation = 0;
-  if (generation != SchemaLayoutGeneration()) {
-    blanks.clear();
-    generation = SchemaLayoutGeneration();
-  }
-  for (const Blank& blank : blanks)
-    if (blank.table == table && blank.bytes.size() == length) return blank.bytes;
-  std::vector<unsigned char> bytes(length, 0);
-  for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
-    const FieldDescriptor& def = table->fields[f];
-    if (def.type == kFourCharField || def.type == kTwoCharField)
-      std::memset(bytes.data() + def.offset - kRecordHeaderBytes, ' ', std::size_t(def.length));
-  }
-  return blanks.emplace_back(Blank{table, std::move(bytes)}).bytes;
-}
-
-}  // namespace
-
 std::int16_t CSelection::ClearRecordBuffer(void* recordData) {
   if (!table) return 0;
-  const std::vector<unsigned char>& blank = BlankRecordOf(table, std::size_t(recordLength - kRecordHeaderBytes));
+  const std::vector<unsigned char>& blank = TableBlankRecord(table, std::size_t(recordLength - kRecordHeaderBytes));
   std::memcpy(recordData, blank.data(), blank.size());
   return table->fieldCount;
 }
 
 void CSelection::BlankRecordInto(std::vector<unsigned char>& data, std::size_t length) {
   if (table && std::size_t(recordLength - kRecordHeaderBytes) == length) {
-    const std::vector<unsigned char>& blank = BlankRecordOf(table, length);
+    const std::vector<unsigned char>& blank = TableBlankRecord(table, length);
     data.assign(blank.begin(), blank.end());
     return;
   }
   data.assign(length, 0);
   ClearRecordBuffer(data.data());
+}
+
+void CSelection::BlankRecordInto(CRecordImage& data, std::size_t length) {
+  if (gFastPaths.blankRecordsAtFirstUse && table && std::size_t(recordLength - kRecordHeaderBytes) == length) {
+    data.BlankOf(table, length);
+    return;
+  }
+  BlankRecordInto(data.Bytes(), length);
 }
 
 void CSelection::SetCursor(std::int32_t position) {

@@ -15,6 +15,7 @@
 
 class CLFile;
 class CRecord;
+class CRecordImage;
 class CSet;
 class CSubFile;
 struct FieldDescriptor;
@@ -182,6 +183,9 @@ class CSelection : public CObject {
   // The record data of a new record (length bytes, as ClearRecordBuffer leaves them) made
   // into data: the table's blank record copied once, without zeroing first.
   void BlankRecordInto(std::vector<unsigned char>& data, std::size_t length);
+  // The same into a record's buffer; with the fast path, for the selection's own table and
+  // record length, the buffer waits blank until its bytes are first used.
+  void BlankRecordInto(CRecordImage& data, std::size_t length);
   // The Slot of the current record, 0 when there is none.
   virtual std::uint32_t CurrentSlot() = 0;
   virtual std::uint32_t NextSequenceNumber() = 0;

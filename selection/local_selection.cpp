@@ -42,8 +42,10 @@ CFilesystemSelection::CFilesystemSelection(CLFile* recordFile) : file(recordFile
   recordSet = new CSet(0);
   try {
     // Damage met reading the table raises; no destructor runs for a constructor that did.
-    recordSet->SetCapacity(SlotCount());
-    MarkSynchronised();
+    // The count walks to the table's last key: taken once for both.
+    const std::int32_t slots = SlotCount();
+    recordSet->SetCapacity(slots);
+    MarkSynchronised(slots);
   } catch (...) {
     recordSet->Dispose();
     recordSet = nullptr;
