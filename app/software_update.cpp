@@ -109,12 +109,6 @@ bool ConditionHolds(const std::string& expression) {
   return end != reply.text.c_str() && *end == '\0' && value != 0;
 }
 
-// The program users run: the command-line program beside the windowed one, which this is.
-std::string ProgramPath() {
-  std::error_code error;
-  return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "brantovale").string();
-}
-
 // The installed version of a file: the program's own for the program (an installer that
 // replaces it, or its own path); nothing else is installed by the update.
 void CheckInstalled(UpdateFile& file) {
@@ -185,6 +179,11 @@ void Install(const UpdateFile& file) {
 }
 
 }  // namespace
+
+std::string ProgramPath() {
+  std::error_code error;
+  return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "brantovale").string();
+}
 
 int CompareVersions(const std::string& a, const std::string& b) {
   const VersionParts x = Parts(a), y = Parts(b);

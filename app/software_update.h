@@ -63,6 +63,10 @@ void SetRequest64BitInstaller(bool on);
 std::string UpdateRequestURL(const std::string& feed, bool silent = false);
 // Whether the running program was installed from the system's package of that name.
 bool InstalledFromPackage();
+// The program users run: the command-line program in the running image's folder (the
+// windowed program runs beside it), with which an update's local path and the package's
+// file list are compared.
+std::string ProgramPath();
 
 // Takes the message of the day ("motd": "date" written with slashes, day first,
 // "message", "link") out of a reply's other elements into the preferences; a message a week

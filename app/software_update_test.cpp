@@ -1,6 +1,10 @@
 #include "app/software_update.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "app/software_update_windows.h"
 #include "app/update_file_list_pane.h"
@@ -25,6 +29,15 @@ TEST(SoftwareUpdate, ComparesVersionsByNumbersThenStageThenBuild) {
 }
 
 bool OnlyOne(const std::string& condition) { return condition == "1"; }
+
+// An update's local path is compared with the program users run, the command-line program,
+// also from the windowed program beside it (a test program of app's folder stands in for it).
+TEST(SoftwareUpdate, TheProgramIsTheCommandLineProgramBesideTheRunningImage) {
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(ProgramPath(), (self.parent_path() / "brantovale").string());
+  EXPECT_NE(ProgramPath(), self.string());
+  EXPECT_EQ(::access(ProgramPath().c_str(), X_OK), 0) << "the build makes the program beside app's tests";
+}
 
 TEST(SoftwareUpdate, ReadsFilesAndAlertsAndSkipsFalseRegionsWithAllInside) {
   UpdateReply reply;
