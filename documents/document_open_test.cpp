@@ -24,10 +24,10 @@
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
 #include "documents/session_changes.h"
+#include "foundation/path_switches.h"
 #include "foundation/byte_order.h"
 #include "foundation/dates.h"
 #include "foundation/os_error.h"
-#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -135,37 +135,6 @@ TEST_F(DocumentTest, NewDocumentClosedAndReopenedLoadsEverything) {
   CSelection* transactions = TableSelection(kTransactionTable);
   transactions->Search(kSearchNew, 1, kRelationEqual, std::intptr_t(expected));
   EXPECT_EQ(transactions->Count(), 1);
-}
-
-TEST_F(DocumentTest, TheOpensTableObjectsAreMadeAtTheirFirstAskWithTheFastPathAndAllAtOnceWithout) {
-  NewClosed();
-  for (const bool fast : {true, false}) {
-    SCOPED_TRACE(fast ? "at first ask" : "all at the open");
-    const StPathSwitch<&SFastPaths::tableObjectsAtFirstUse> objects(fast);
-    ASSERT_TRUE(Open().opened);
-    const int made = TableObjectsMade();
-    if (fast) {
-      EXPECT_LT(made, 53);
-    } else {
-      EXPECT_EQ(made, 53);
-    }
-    // A record asked for first comes with its table's main selection, and both stay.
-    CRecord* name = TableRecord(kNameTable);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->Selection(), TableSelection(kNameTable));
-    EXPECT_EQ(TableRecord(kNameTable), name);
-    EXPECT_EQ(TableSelection(16), nullptr);
-    EXPECT_EQ(TableRecord(7), nullptr);
-    // The objects made late read what is stored, as those of the open do.
-    AddTransactions(2);
-    EXPECT_EQ(TransactionCount(), 2);
-    EXPECT_TRUE(TableObjectsPresent());
-    EXPECT_EQ(TableObjectsMade(), 53);
-    ASSERT_TRUE(CloseDocument(false));
-    EXPECT_TRUE(TableObjectsAbsent());
-    EXPECT_EQ(TableRecord(kNameTable), nullptr);  // nothing made once the document is closed
-    EXPECT_TRUE(TableObjectsAbsent());
-  }
 }
 
 // The open localises the program for the document's country and province.

@@ -2,14 +2,11 @@
 #include "documents/document_session.h"
 
 #include <array>
-#include <initializer_list>
-#include <iterator>
 #include <vector>
 
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/local_startup.h"
-#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -55,35 +52,11 @@ constexpr std::int16_t kRecordReleaseOrder[] = {0, 3, 12, 2, 1, 4, 5, 6, 9, 10, 
 constexpr std::int16_t kSelectionReleaseOrder[] = {0, 3, 2, 1, 8, 5, 15, 18, 6, 20, 21, 13, 14,
                                                    11, 4, 9, 10, 22, 23, 24, 30, 29, 19, 28, 12, 25};
 
-// Set from CreateTableObjects to ReleaseTableObjects: the document's table objects are
-// due, and those not made yet are made as they are first asked for.
-bool sTableObjectsDue = false;
-
-// Which tables have a main selection, and which a record object too.
-constexpr std::array<bool, kCurrentTableCount> TablesIn(std::initializer_list<const std::int16_t*> lists,
-                                                        std::initializer_list<std::size_t> sizes) {
-  std::array<bool, kCurrentTableCount> in{};
-  auto size = sizes.begin();
-  for (const std::int16_t* list : lists) {
-    for (std::size_t i = 0; i < *size; ++i) in[std::size_t(list[i])] = true;
-    ++size;
-  }
-  return in;
-}
-constexpr auto kSelectionTables = TablesIn({kSelectionOrder, kLateTables}, {std::size(kSelectionOrder), std::size(kLateTables)});
-constexpr auto kRecordTables = TablesIn({kRecordOrderBeforeLog, kRecordOrderAfterLog, kLateTables},
-                                        {std::size(kRecordOrderBeforeLog), std::size(kRecordOrderAfterLog), std::size(kLateTables)});
-
-void MakeSelection(std::int16_t table) {
-  CSelection*& selection = sSelections[std::size_t(table)];
-  if (!selection) selection = NewSelection(table);
-}
+void MakeSelection(std::int16_t table) { sSelections[std::size_t(table)] = NewSelection(table); }
 
 // The record object bound to its table's main selection, which it borrows (the General
 // record too: the selection is released with the others, never by the record).
 void MakeRecord(std::int16_t table) {
-  if (sRecords[std::size_t(table)]) return;
-  MakeSelection(table);
   CRecord* record = NewRecordForTable(table);
   sRecords[std::size_t(table)] = record;
   record->AttachSelection(sSelections[std::size_t(table)]);
@@ -128,7 +101,6 @@ void DisposeLeftToExit() {
 const ProcessStateReset kResetLeftToExit(&DisposeLeftToExit);
 
 std::int32_t NextSequenceOf(std::int16_t table) {
-  MakeSelection(table);
   return std::int32_t(sSelections[std::size_t(table)]->NextSequenceNumber());
 }
 
@@ -174,17 +146,10 @@ void InstallDocumentRecordFiles() {
 }
 
 void CreateTableObjects() {
-  sTableObjectsDue = true;
-  // With the fast path a table's objects wait for their first ask: most runs read a few
-  // tables, and each object made is memory taken at the open.
-  const bool all = !gFastPaths.tableObjectsAtFirstUse;
-  if (all)
-    for (std::int16_t table : kSelectionOrder) MakeSelection(table);
-  if (all)
-    for (std::int16_t table : kRecordOrderBeforeLog) MakeRecord(table);
+  for (std::int16_t table : kSelectionOrder) MakeSelection(table);
+  for (std::int16_t table : kRecordOrderBeforeLog) MakeRecord(table);
   gLog = new CLog;
-  if (all)
-    for (std::int16_t table : kRecordOrderAfterLog) MakeRecord(table);
+  for (std::int16_t table : kRecordOrderAfterLog) MakeRecord(table);
 
   StartupSequenceNumTransaction = NextSequenceOf(kTransactionTable);
   StartupSequenceNumName = NextSequenceOf(kNameTable);
@@ -193,15 +158,13 @@ void CreateTableObjects() {
   StartupSequenceNumProduct = NextSequenceOf(kProductTable);
   StartupSequenceNumUser = NextSequenceOf(kUserTable);
 
-  if (all)
-    for (std::int16_t table : kLateTables) {
-      MakeSelection(table);
-      MakeRecord(table);
-    }
+  for (std::int16_t table : kLateTables) {
+    MakeSelection(table);
+    MakeRecord(table);
+  }
 }
 
 void ReleaseTableObjects() {
-  sTableObjectsDue = false;
   for (std::int16_t table : kRecordReleaseOrder) ReleaseRecord(table);
   if (gLog) gLog->Dispose();
   gLog = nullptr;
@@ -216,30 +179,19 @@ void ReleaseTableObjects() {
 
 CSelection* TableSelection(std::int16_t table) {
   if (table < 0 || table >= kCurrentTableCount) return nullptr;
-  if (sTableObjectsDue && kSelectionTables[std::size_t(table)]) MakeSelection(table);
   return sSelections[std::size_t(table)];
 }
 
 CRecord* TableRecord(std::int16_t table) {
   if (table < 0 || table >= kCurrentTableCount) return nullptr;
-  if (sTableObjectsDue && kRecordTables[std::size_t(table)]) MakeRecord(table);
   return sRecords[std::size_t(table)];
 }
 
 bool TableObjectsPresent() {
   int selections = 0, records = 0;
-  for (std::int16_t table = 0; table < kCurrentTableCount; ++table) {
-    selections += TableSelection(table) != nullptr;
-    records += TableRecord(table) != nullptr;
-  }
+  for (CSelection* selection : sSelections) selections += selection != nullptr;
+  for (CRecord* record : sRecords) records += record != nullptr;
   return selections == 28 && records == 25 && gLog;
-}
-
-int TableObjectsMade() {
-  int made = 0;
-  for (CSelection* selection : sSelections) made += selection != nullptr;
-  for (CRecord* record : sRecords) made += record != nullptr;
-  return made;
 }
 
 bool TableObjectsAbsent() {

@@ -40,10 +40,7 @@ void InstallDocumentRecordFiles();
 
 // Creates every main selection, record object and gLog in the document's order, then takes
 // the six startup sequence numbers and makes the OffLedger, Filter and Stickies objects. A
-// selection that cannot be made raises; the caller unwinds with ReleaseTableObjects. With
-// the fast path (tableObjectsAtFirstUse) only gLog and the six tables' selections are made
-// here, and each other object when TableSelection or TableRecord first asks for it (a
-// record with its selection), until ReleaseTableObjects.
+// selection that cannot be made raises; the caller unwinds with ReleaseTableObjects.
 void CreateTableObjects();
 // Disposes every table object present, in the document's order, and clears them all. Safe
 // when some or all are absent.
@@ -54,11 +51,8 @@ void ReleaseTableObjects();
 // leave cursor and buffer usable.
 CSelection* TableSelection(std::int16_t table);
 CRecord* TableRecord(std::int16_t table);
-// Every one of the 28 main selections, the 25 record objects and gLog exist (those not made
-// yet made by the ask).
+// Every one of the 28 main selections, the 25 record objects and gLog exist.
 bool TableObjectsPresent();
-// How many selections and record objects have been made (for tests of the fast path).
-int TableObjectsMade();
 // Not one table object (nor gLog) exists.
 bool TableObjectsAbsent();
 

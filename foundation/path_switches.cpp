@@ -75,7 +75,6 @@ constexpr SFastField kFastFields[] = {
     {"firstReadsInPlace", &SFastPaths::firstReadsInPlace},
     {"imagesAtFirstUse", &SFastPaths::imagesAtFirstUse},
     {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
-    {"tableObjectsAtFirstUse", &SFastPaths::tableObjectsAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -57,7 +57,6 @@ struct SFastPaths {
   bool firstReadsInPlace = true;
   bool imagesAtFirstUse = true;
   bool blankRecordsAtFirstUse = true;
-  bool tableObjectsAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 
