@@ -5,7 +5,6 @@
 
 #include "accounting/periods.h"
 #include "controls/owner_draw.h"
-#include "documents/data/preference_keys_table.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/periods_and_tax.h"
@@ -40,8 +39,6 @@
 #include "storage/x_data_file.h"
 #include "ui/framework/window_placement.h"
 
-using documents_data::kPreferenceKeysTable;
-
 namespace {
 
 constexpr std::int32_t kFormulaOutputFormat = 9;  // the money format a field's formula shows its value in
@@ -58,15 +55,12 @@ CXDataFile* PlacementFile(PlacementStore store) {
 }  // namespace
 
 bool CProgramToolkitBooks::PreferenceOn(std::string_view key) {
-  if (!gGlobal) return false;
-  const std::size_t type = kPreferenceKeysTable.Column("type"), offset = kPreferenceKeysTable.Column("offset");
-  for (std::size_t row = 0; row < kPreferenceKeysTable.rows; ++row) {
-    if (key != kPreferenceKeysTable.Cell(row, 0)) continue;
-    const char* at = kPreferenceKeysTable.Cell(row, offset);
-    if (std::string_view(kPreferenceKeysTable.Cell(row, type)) != "boolean" || *at < '0' || *at > '9') return false;
-    return PreferencesOf(*gGlobal).Boolean(static_cast<std::size_t>(std::atoi(at)));
-  }
-  return false;
+  if (!gGlobal || key.size() != 4) return false;
+  FourCharCode code = 0;
+  for (const unsigned char c : key) code = (code << 8) | c;
+  const PrefKeyInfo* info = FindPrefKey(code);
+  return info && info->type == PrefType::kBoolean && info->offset >= 0 &&
+         PreferencesOf(*gGlobal).Boolean(std::size_t(info->offset));
 }
 
 std::int16_t CProgramToolkitBooks::DatePickerMode() {
