@@ -1,11 +1,11 @@
 // The index page cache: a fixed number of 1020-byte index pages held in memory by their
 // byte address, between the key indexes (key_index.h) and the block cache of the block
 // file. A miss copies the page out of its index page block (read where it lies in the
-// file's mapping where the block cache reads it there, CBlockFile::ViewBlock); a changed page goes back into
-// its block (marking the block dirty) when its entry is reused or at a flush. A walk that
-// only reads (a lookup's descent) may read a page that is not resident where it lies in its
-// block instead (Peek), without a copy and without evicting another page, and a change
-// confined to one page may be made there (Edit).
+// file's mapping where the block cache reads it there, CBlockFile::ViewBlock); a changed
+// page goes back into its block (marking the block dirty) when its entry is reused or at a
+// flush. A walk that only reads (a lookup's descent) may read a page that is not resident
+// where it lies in its block instead (Peek), without a copy and without evicting another
+// page, and a change confined to one page may be made there (Edit).
 #pragma once
 
 #include <cstdint>
