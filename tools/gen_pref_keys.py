@@ -9,7 +9,7 @@ Usage: gen_pref_keys.py TABLE.tsv OUTPUT.cpp
 """
 import sys
 
-from string_tsv import c_literal, read_table
+from string_tsv import c_literal, read_table, table_number
 
 COLUMNS = ["key", "name", "type", "offset", "size", "group", "default", "preset", "script"]
 TYPES = {"none": "kNone", "boolean": "kBoolean", "short": "kShort", "byteshort": "kByteShort", "long": "kLong",
@@ -18,13 +18,6 @@ GROUPS = {"first": "kFirst", "rest": "kRest", "none": "kNone", "marker": "kMarke
 ACCESS = {"yes": "kAllowed", "refused": "kRefused", "unnamed": "kUnnamed"}
 TEXTY = {"text", "secret"}
 WIDTHS = {"short": 2, "long": 4, "date": 4, "boolean": 1, "byteshort": 1, "string": 0, "none": 0}
-
-
-def number(text, where):
-    try:
-        return int(text, 10)
-    except ValueError:
-        raise SystemExit(f"{where}: bad number {text!r}")
 
 
 def word(words, text, where):
@@ -40,16 +33,16 @@ def row_source(cells, where):
         raise SystemExit(f"{where}: bad key {key!r}")
     code = int.from_bytes(raw, "big")
     word(TYPES, kind, where)
-    at = "kPrefInProcessFlag" if offset == "flag" else "kPrefNotInBlock" if offset == "-" else str(number(offset, where))
-    width = 0 if size == "-" else number(size, where)
+    at = "kPrefInProcessFlag" if offset == "flag" else "kPrefNotInBlock" if offset == "-" else str(table_number(offset, where))
+    width = 0 if size == "-" else table_number(size, where)
     if kind in TEXTY and not 2 <= width <= 256:
         raise SystemExit(f"{where}: bad text size {size!r}")
     texty = kind in TEXTY or kind == "string"
-    default_number = "0" if texty else str(number(default, where))
+    default_number = "0" if texty else str(table_number(default, where))
     default_text = c_literal(default) if texty else '""'
     has_preset = preset != "-"
     today = preset == "today"
-    preset_number = str(number(preset, where)) if has_preset and not today else "0"
+    preset_number = str(table_number(preset, where)) if has_preset and not today else "0"
     fields = [f"0x{code:08X}u", f"{c_literal(name)}sv", f"PrefType::{TYPES[kind]}", at, str(width),
               f"PrefGroup::{word(GROUPS, group, where)}", default_number, f"{default_text}sv",
               "true" if has_preset else "false", "true" if today else "false", preset_number,

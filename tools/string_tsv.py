@@ -72,6 +72,18 @@ def write_rows(path, rows):
             f.write(f"{list_id}\t{index}\t{escape(text)}\n")
 
 
+def table_number(text, where, least=None):
+    """The decimal integer of a table's cell; a build error naming where for any other text,
+    or for one below least."""
+    try:
+        value = int(text, 10)
+    except ValueError:
+        raise SystemExit(f"{where}: bad number {text!r}")
+    if least is not None and value < least:
+        raise SystemExit(f"{where}: bad number {text!r}")
+    return value
+
+
 def c_literal(text):
     """A C++ string literal of the UTF-8 bytes of text; octal escapes never run on."""
     out = ['"']
