@@ -15,31 +15,16 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_layers import Layers  # noqa: E402
+
 MEMBER = re.compile(r"^(\S+\.a)\(([^()]+)\.o\)(?:\s+(.*))?$")
 
 
-class Layers:
-    """The folders of layers.tsv with their layers; a file belongs to the longest folder."""
-
-    def __init__(self, path):
-        self.layer = {}
-        with open(path, encoding="utf-8") as f:
-            rows = [l.rstrip("\n").split("\t") for l in f if l.strip() and not l.startswith("#")]
-        header = rows[0]
-        for row in rows[1:]:
-            entry = dict(zip(header, row))
-            self.layer[entry["folder"].strip("/")] = int(entry["layer"])
-
-    def folder_of(self, relative):
-        best = None
-        for folder in self.layer:
-            if (relative == folder or relative.startswith(folder + "/")) and (best is None or len(folder) > len(best)):
-                best = folder
-        return best
-
-    def window_folders(self):
-        low, high = self.layer["ui"], self.layer["app"]
-        return {folder for folder, layer in self.layer.items() if low <= layer <= high}
+def window_folders(layers):
+    """The folders from the window framework's layer (ui) up to the application's (app)."""
+    low, high = layers.layer["ui"], layers.layer["app"]
+    return {folder for folder, layer in layers.layer.items() if low <= layer <= high}
 
 
 def linked_members(map_path):
@@ -85,14 +70,14 @@ def read_allowed(path):
 def check(map_path, source_dir, allowed_path):
     """The faults: lines naming window objects not allowed, and allowed files not linked."""
     layers = Layers(os.path.join(source_dir, "layers.tsv"))
-    windows = layers.window_folders()
+    windows = window_folders(layers)
     allowed = read_allowed(allowed_path)
     faults = []
     linked = set()
     for folder, source, reason in linked_members(map_path):
-        if os.path.isabs(folder) or layers.folder_of(folder) not in windows:
-            continue
         file = f"{folder}/{source}"
+        if os.path.isabs(folder) or layers.folder_of(file) not in windows:
+            continue
         linked.add(file)
         if file not in allowed:
             faults.append(f"{file} is linked into the command-line program, pulled in by {reason}")
