@@ -4,10 +4,7 @@
 // missing or not executable, the command-line program says so and runs the interactive shell.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,22 +38,9 @@ class DesktopProgramOnDisplayTest : public ProgramOnDisplayTest {
     std::vector<std::string> env{"DISPLAY=" + CTestDisplay::Name(), "HOME=" + home,
                                  "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config",
                                  "PATH=/usr/bin:/bin"};
-    std::vector<std::string> args{program, document};
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    envp.push_back(nullptr);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = program_on_display::Spawn(program, std::move(env), {document}, {in, out, err});
     Run run;
-    if (spawned != 0) return run;
+    if (pid == 0) return run;
     run.status = program_on_display::WaitFor(pid, std::chrono::seconds(60));
     run.out = shell_test::ReadFile(out);
     run.err = shell_test::ReadFile(err);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/drawing/graphics.h"
@@ -47,6 +49,33 @@ inline std::string FreshHome() {
   return pattern;
 }
 
+// The standard streams of a started program: a file for each (empty: the test's own).
+struct Streams {
+  std::string in, out, err = "/dev/null";
+};
+
+// Starts the program with exactly this environment and these arguments after its name, its
+// standard streams as given. The process id, 0 when it did not start.
+inline pid_t Spawn(const std::string& program, std::vector<std::string> env, std::vector<std::string> arguments,
+                   const Streams& streams) {
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  arguments.insert(arguments.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!streams.in.empty()) posix_spawn_file_actions_addopen(&actions, 0, streams.in.c_str(), O_RDONLY, 0);
+  for (const auto& [fd, path] : {std::pair{1, &streams.out}, std::pair{2, &streams.err}})
+    if (!path->empty()) posix_spawn_file_actions_addopen(&actions, fd, path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : 0;
+}
+
 // Starts the program with DISPLAY set as given (unset when empty), HOME as given (its data
 // and settings folders inside it) and the arguments; its standard error goes to /dev/null.
 // The process id, 0 when it did not start.
@@ -63,21 +92,7 @@ inline pid_t Start(const std::string& program, const std::string& display, const
   env.push_back("HOME=" + home);
   env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
   env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args{program};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : 0;
+  return Spawn(program, std::move(env), arguments, Streams{});
 }
 
 // The exit status, or -1 when the program has not ended within the time (it is killed;
