@@ -75,6 +75,7 @@ constexpr SFastField kFastFields[] = {
     {"firstReadsInPlace", &SFastPaths::firstReadsInPlace},
     {"imagesAtFirstUse", &SFastPaths::imagesAtFirstUse},
     {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
+    {"keysAtFirstUse", &SFastPaths::keysAtFirstUse},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -57,6 +57,7 @@ struct SFastPaths {
   bool firstReadsInPlace = true;
   bool imagesAtFirstUse = true;
   bool blankRecordsAtFirstUse = true;
+  bool keysAtFirstUse = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -136,7 +136,6 @@ OSErr CFileSys::Open(bool checkBlocks) {
     CFileSysTable& table = tables[std::size_t(t)];
     table.file = new CLFile;
     error = table.file->Init(&schema->tables[t], t, blockFile, superBlock, pageCache, packed, &pageStore);
-    if (error == noErr && table.file->KeyCount() > 0) table.primaryKey = table.file->Key(0);
   }
   if (error != noErr) {
     ReleaseTables();
@@ -287,7 +286,8 @@ CLFile* CFileSys::Table(std::int16_t table) const {
 }
 
 CKey* CFileSys::PrimaryKey(std::int16_t table) const {
-  return table >= 0 && std::size_t(table) < tables.size() ? tables[std::size_t(table)].primaryKey : nullptr;
+  CLFile* file = Table(table);
+  return file && file->KeyCount() > 0 ? file->Key(0) : nullptr;
 }
 
 // ---- Rebuilding the indexes ----

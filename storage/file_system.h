@@ -37,11 +37,10 @@ std::uint64_t SystemPhysicalMemory();
 // most half the physical memory (whole MiB, at least 100,000 bytes), in blocks of blockSize.
 std::uint32_t CacheLinesForRequest(std::uint64_t cacheBytes, std::uint32_t blockSize, std::uint64_t physicalMemory);
 
-// One table of the open database: its record file and its primary key (the first key;
-// null when the table has no indexed field). Both are owned through the record file.
+// One table of the open database: its record file, which owns the table's keys (the
+// primary key is its first, PrimaryKey).
 struct CFileSysTable {
   CLFile* file = nullptr;
-  CKey* primaryKey = nullptr;
 };
 
 // Owns everything it names. Used from the thread that runs the open document; nothing is

@@ -75,6 +75,17 @@ struct UnsetAllocator : std::allocator<T> {
   }
 };
 
+// The switches a key is set up under (CKey::IKey): the storage fast paths and the split and
+// cut choices of gFastPaths when they are taken. A record file takes them at its open, so a
+// key it sets up later is the key it would have set up then.
+struct SKeySetup {
+  bool storage = true;
+  bool endSplits = true;
+  bool parentSplits = true;
+  bool leafCuts = true;
+  static SKeySetup FromFastPaths();
+};
+
 // Called by CKey::ForEach for every entry in key order.
 using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
                               void* context);
@@ -101,10 +112,13 @@ class CKey : public CObject {
   void Dispose() override;
   ~CKey() override;
 
-  // Sets the index up for field fieldIndex of table (its descriptor must outlive the key):
-  // entry size L + 8, at most floor(1002 / (L + 8)) entries a page, cursor cleared.
+  // Sets the index up for field fieldIndex of table (its descriptor must outlive the key)
+  // under setup's switches: entry size L + 8, at most floor(1002 / (L + 8)) entries a page,
+  // cursor cleared. A field whose length no key can hold is the fatal "bad key length".
   void IKey(const TableDescriptor* table, std::int16_t fieldIndex, CSuperBlock* superBlock, CPageCache* pageCache,
-            CKeyHdr* keyHdr, CStorMan* pageStore);
+            CKeyHdr* keyHdr, CStorMan* pageStore, const SKeySetup& setup = SKeySetup::FromFastPaths());
+  // Fails as IKey does for a field no key can hold, without setting a key up.
+  static void CheckKeyField(const FieldDescriptor& field);
 
   // Maintenance. A text value longer than L - 1 is cut to L - 1 in the caller's buffer.
   // Record address 0 is the fatal "bad record address". A value already in a primary-key

@@ -42,24 +42,33 @@ void CKey::Dispose() {
   CObject::Dispose();
 }
 
+SKeySetup SKeySetup::FromFastPaths() {
+  return SKeySetup{gFastPaths.storage, gFastPaths.storage && gFastPaths.keyEndSplits,
+                   gFastPaths.storage && gFastPaths.keyParentSplits, gFastPaths.storage && gFastPaths.keyLeafCuts};
+}
+
+void CKey::CheckKeyField(const FieldDescriptor& field) {
+  if (field.length < 1 || field.length > kMaxKeyLength) BV_FAIL("bad key length");
+}
+
 void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBlock* super, CPageCache* cache,
-                CKeyHdr* header, CStorMan* store) {
+                CKeyHdr* header, CStorMan* store, const SKeySetup& setup) {
   table = tableDesc;
   fieldIndex = field;
   fieldDef = &tableDesc->fields[field];
-  storedOrder = gFastPaths.storage ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
-  lastLeafInserts = gFastPaths.storage;
-  rememberBranches = gFastPaths.storage;
+  storedOrder = setup.storage ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
+  lastLeafInserts = setup.storage;
+  rememberBranches = setup.storage;
   branchPlaces.clear();
-  endSplits = gFastPaths.storage && gFastPaths.keyEndSplits;
-  parentSplits = gFastPaths.storage && gFastPaths.keyParentSplits;
-  leafCuts = gFastPaths.storage && gFastPaths.keyLeafCuts;
-  sharedBranchBlocks = gFastPaths.storage;
+  endSplits = setup.endSplits;
+  parentSplits = setup.parentSplits;
+  leafCuts = setup.leafCuts;
+  sharedBranchBlocks = setup.storage;
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
   pageStore = store;
-  if (fieldDef->length < 1 || fieldDef->length > kMaxKeyLength) BV_FAIL("bad key length");
+  CheckKeyField(*fieldDef);
   entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
   primaryKey = fieldDef->flags & kFieldPrimary;
   keyDescriptor = static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type);

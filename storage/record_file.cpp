@@ -105,8 +105,10 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
   // Changed keys travel as bits of a 32-bit mask.
   if (table->keyCount > kMaxTableKeys) BV_FAIL("too many keys in a table");
   keys.assign(table->keyCount, nullptr);
-  indexedFields.clear();
   keyedFields.clear();
+  keyedFields.reserve(std::size_t(table->keyCount));
+  cache = pageCache;
+  keySetup = SKeySetup::FromFastPaths();
   recordLength = 0;
   for (int i = 0; i < table->fieldCount; ++i) {
     const FieldDescriptor& field = table->fields[i];
@@ -121,13 +123,16 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
       store->freeFlagOffset = kPageFreeFlagOffset;
       *pageStore = store;
     }
-    CKey* key = new CKey;
-    key->IKey(table, static_cast<std::int16_t>(i), super, pageCache,
-              super->GetKeyHdr(number, static_cast<std::int16_t>(i)), *pageStore);
-    keys[field.keyNumber] = key;
-    indexedFields.push_back(static_cast<std::int16_t>(i));
-    keyedFields.push_back({std::uint32_t(field.offset), 1u << field.keyNumber, key, field.length, IsShortText(field)});
+    // The header is found (or added to the superblock) and the field checked here, whenever
+    // the key itself is set up.
+    CKey::CheckKeyField(field);
+    const auto fieldIndex = static_cast<std::int16_t>(i);
+    keyedFields.push_back({std::uint32_t(field.offset), 1u << field.keyNumber, super->GetKeyHdr(number, fieldIndex),
+                           fieldIndex, field.keyNumber, field.length, IsShortText(field)});
   }
+  keyPageStore = *pageStore;
+  if (!gFastPaths.keysAtFirstUse)
+    for (const KeyedField& keyed : keyedFields) MakeKey(keyed);
 
   // The image is made at the table's first use of it (most tables of an open are never read).
   record.clear();
@@ -167,6 +172,14 @@ void CLFile::Dispose() {
 
 CObject* CLFile::Clone() { BV_FAIL("a record file cannot be copied"); }
 
+CKey* CLFile::MakeKey(const KeyedField& keyed) {
+  CKey*& key = keys[std::size_t(keyed.keyNumber)];
+  if (key) return key;
+  key = new CKey;
+  key->IKey(table, keyed.field, superBlock, cache, keyed.keyHdr, keyPageStore, keySetup);
+  return key;
+}
+
 CLFile::~CLFile() = default;
 
 // ---- Small helpers ----
@@ -193,7 +206,10 @@ CKey* CLFile::Key(std::int16_t keyNumber) {
     std::snprintf(message, sizeof message, "bad key %d", int(keyNumber));
     BV_FAIL(message);
   }
-  return keys[keyNumber];
+  if (CKey* key = keys[std::size_t(keyNumber)]) return key;
+  for (const KeyedField& keyed : keyedFields)
+    if (keyed.keyNumber == keyNumber) return MakeKey(keyed);
+  return nullptr;
 }
 
 // ---- The current record ----
@@ -255,7 +271,7 @@ void CLFile::ReadAheadAlongWalk() {
   const bool asked = readAhead;
   readAhead = false;
   for (CKey* key : keys) {
-    if (key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
+    if (!key || key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
     constexpr int kSlotsAhead = 2 * kReadAheadRecords;
     std::uint32_t ahead[kSlotsAhead];
     int blocks = 0;
@@ -377,8 +393,14 @@ std::uint32_t CLFile::CurrentSequenceNumber() {
 
 // A reindex empties key 0 (its root) before its records are counted again.
 std::uint32_t CLFile::KeyZeroRoot() const {
-  const CKeyHdr* header = keys.empty() ? nullptr : keys[0]->KeyHdr();
+  const CKeyHdr* header = KeyHdrOf(0);
   return header ? header->root : 0;
+}
+
+const CKeyHdr* CLFile::KeyHdrOf(std::int16_t keyNumber) const {
+  for (const KeyedField& keyed : keyedFields)
+    if (keyed.keyNumber == keyNumber) return keyed.keyHdr;
+  return nullptr;
 }
 
 bool CLFile::SlotAfterLastIsKept() const {
@@ -598,16 +620,16 @@ void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepT
 std::uint32_t CLFile::UpdateChangedKeys(const unsigned char* data) {
   std::uint32_t mask = 0;
   unsigned char* image = Image();
-  for (const std::int16_t i : indexedFields) {
-    if (i < kRecordHeaderFields) continue;
-    const FieldDescriptor& field = table->fields[i];
+  for (const KeyedField& keyed : keyedFields) {
+    if (keyed.field < kRecordHeaderFields) continue;
+    const FieldDescriptor& field = table->fields[keyed.field];
     unsigned char* stored = image + field.offset;
     CutOverlongText(field, stored);
     // Compared exactly: a change of letter case or a '@' must reach the key as well.
     const unsigned char* value = data + field.offset - kRecordHeaderBytes;
     if (schm_cmp(field, value, stored, kLongTextChunk, true) != 0) {
-      keys[field.keyNumber]->Delete(stored, currentSlot);
-      mask |= 1u << field.keyNumber;
+      KeyOf(keyed)->Delete(stored, currentSlot);
+      mask |= keyed.keyBit;
     }
   }
   return mask;
@@ -622,23 +644,20 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
     for (const KeyedField& keyed : keyedFields) {
       unsigned char* value = image + keyed.offset;
       if (keyed.cutText && CutTextTo(keyed.length, value)) cut = true;
-      if (keyMask & keyed.keyBit) keyed.key->Insert(value, currentSlot, slotValue);
+      if (keyMask & keyed.keyBit) KeyOf(keyed)->Insert(value, currentSlot, slotValue);
     }
     return cut;
   }
-  for (const std::int16_t i : indexedFields) {
-    const FieldDescriptor& field = table->fields[i];
+  for (const KeyedField& keyed : keyedFields) {
+    const FieldDescriptor& field = table->fields[keyed.field];
     if (CutOverlongText(field, image + field.offset)) cut = true;
-    if (keyMask & (1u << field.keyNumber)) keys[field.keyNumber]->Insert(image + field.offset, currentSlot, slotValue);
+    if (keyMask & (1u << field.keyNumber)) KeyOf(keyed)->Insert(image + field.offset, currentSlot, slotValue);
   }
   return cut;
 }
 
 void CLFile::DeleteKeys() {
-  for (const std::int16_t i : indexedFields) {
-    const FieldDescriptor& field = table->fields[i];
-    keys[field.keyNumber]->Delete(Image() + field.offset, currentSlot);
-  }
+  for (const KeyedField& keyed : keyedFields) KeyOf(keyed)->Delete(Image() + table->fields[keyed.field].offset, currentSlot);
 }
 
 // ---- Deleting ----

@@ -16,6 +16,7 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "storage/key_index.h"
 #include "storage/schema.h"
 
 class CBlockFile;
@@ -24,7 +25,7 @@ class CFileHdr;
 class CPageCache;
 class CStorMan;
 class CPackMan;
-class CKey;
+class CKeyHdr;
 
 // The first four fields of every record of every table.
 struct RecordHeader {
@@ -77,9 +78,11 @@ class CLFile : public CObject {
  public:
   CLFile() = default;
 
-  // Sets the table up: its file header, a key per indexed field (making the shared page
-  // store in *pageStore when it is still null), the record image and its storage manager
-  // (a CPackMan registered with the block file for a packed table, else a CStorMan).
+  // Sets the table up: its file header, a key header per indexed field (making the shared
+  // page store in *pageStore when it is still null), the record image and its storage
+  // manager (a CPackMan registered with the block file for a packed table, else a CStorMan).
+  // Each key is set up at its first use (Key, a write or delete that reaches it) under the
+  // switches in force here (gFastPaths.keysAtFirstUse; off, every key is set up here).
   // Returns 0.
   OSErr Init(const TableDescriptor* table, std::int16_t tableNumber, CBlockFile* blockFile, CSuperBlock* superBlock,
              CPageCache* pageCache, bool packed, CStorMan** pageStore);
@@ -128,8 +131,13 @@ class CLFile : public CObject {
   // Deletes the current record and its keys; afterwards there is no current record.
   // Without a current record the process ends through Abort(8601). Returns 0.
   OSErr Delete();
-  // The key of number keyNumber; a number out of range is the fatal "bad key %d".
+  // The key of number keyNumber, set up at its first ask; a number out of range is the
+  // fatal "bad key %d".
   CKey* Key(std::int16_t keyNumber);
+  // Whether the key of number keyNumber is set up yet (tests and diagnostics).
+  bool HasKeySetUp(std::int16_t keyNumber) const {
+    return keyNumber >= 0 && std::size_t(keyNumber) < keys.size() && keys[std::size_t(keyNumber)] != nullptr;
+  }
   std::int16_t KeyCount() const { return table ? table->keyCount : 0; }
   // Fills record data with blank values: zeros for a packed table; for a fixed-slot table
   // blanks in four- and two-character codes, zeros elsewhere.
@@ -194,6 +202,7 @@ class CLFile : public CObject {
   CPackMan* PackMan() const;
   std::uint32_t AllKeys() const;
   std::uint32_t KeyZeroRoot() const;
+  const CKeyHdr* KeyHdrOf(std::int16_t keyNumber) const;
   bool SlotAfterLastIsKept() const;
   // Keeps slot as SlotAfterLastKeyed's answer for the change count and key 0's root now.
   void KeepSlotAfterLast(std::uint32_t slot);
@@ -211,19 +220,31 @@ class CLFile : public CObject {
   std::int64_t writeCount = 0;
   std::uint16_t state = 0;
   std::int16_t recordLength = 0;
-  std::vector<CKey*> keys;  // owned, in key-number order
-  std::vector<std::int16_t> indexedFields;  // the table's indexed fields, in field order (set up once)
-  // The indexed fields as InsertKeys takes them, set up with indexedFields: where the value
-  // lies in the image, whether it is a text cut to its field (CutOverlongText) and its
-  // length, its key and the key's bit in a mask (storage fast path).
+  // The table's indexed fields in field order, set up at Init: the field, its key's number
+  // and header, and as InsertKeys takes them where the value lies in the image, whether it
+  // is a text cut to its field (CutOverlongText) and its length, and the key's bit in a mask.
   struct KeyedField {
     std::uint32_t offset = 0;
     std::uint32_t keyBit = 0;
-    CKey* key = nullptr;
+    CKeyHdr* keyHdr = nullptr;
+    std::int16_t field = 0;
+    std::int16_t keyNumber = 0;
     std::int16_t length = 0;
     bool cutText = false;
   };
   std::vector<KeyedField> keyedFields;
+  // Owned, in key-number order; null until the key is set up (MakeKey).
+  std::vector<CKey*> keys;
+  // What a key is set up with: the page cache, the shared page store and the switches of
+  // the open.
+  CPageCache* cache = nullptr;
+  CStorMan* keyPageStore = nullptr;
+  SKeySetup keySetup;
+  CKey* KeyOf(const KeyedField& keyed) {
+    CKey* key = keys[std::size_t(keyed.keyNumber)];
+    return key ? key : MakeKey(keyed);
+  }
+  CKey* MakeKey(const KeyedField& keyed);
   std::uint32_t currentSlot = 0;
   // The record image, made zero-filled at its first use (Image).
   mutable std::vector<unsigned char> record;

@@ -579,6 +579,53 @@ TEST_F(RecordFileTest, PagesAreTheSameBytesWithTheFastPathsOnAndOff) {
   EXPECT_EQ(keyOrder[1], keyOrder[0]);
 }
 
+// A key set up at its first use takes the switches of the open, not those in force at that
+// use: its pages and walks are those of every key set up at the open, under either
+// storage path. Until a key is used nothing sets it up; a write sets up the keys it reaches.
+TEST_F(RecordFileTest, KeysSetUpAtFirstUseAreTheKeysOfTheOpen) {
+  struct Outcome {
+    std::vector<unsigned char> pages;
+    std::vector<std::vector<std::uint32_t>> walks;
+  };
+  auto run = [&](bool atFirstUse, bool openFast) {
+    const StPathSwitch<&SFastPaths::keysAtFirstUse> switched(atFirstUse);
+    Outcome outcome;
+    {
+      const StStorageFastPaths atOpen(openFast);
+      Make(true);
+    }
+    for (std::int16_t k = 0; k < Things()->KeyCount(); ++k) EXPECT_EQ(Things()->HasKeySetUp(k), !atFirstUse) << k;
+    const StStorageFastPaths afterOpen(!openFast);
+    std::vector<std::uint32_t> addresses;
+    for (int i = 0; i < 400; ++i) addresses.push_back(Add({(i * 7919) % 400, "n" + std::to_string(i % 37), 0, i, 0, "d"}));
+    for (std::int16_t k = 0; k < Things()->KeyCount(); ++k) EXPECT_TRUE(Things()->HasKeySetUp(k)) << k;
+    for (std::size_t i = 0; i < addresses.size(); i += 5) {
+      Things()->SetCurrentSlot(addresses[i]);
+      Things()->Delete();
+    }
+    db->Flush();
+    for (std::int16_t k = 0; k < Things()->KeyCount(); ++k) outcome.walks.push_back(WalkKey(Things()->Key(k)));
+    std::uint32_t length = 0;
+    db->file->GetEOF(&length);
+    const std::uint32_t blockSize = db->file->BlockSize();
+    for (std::uint32_t n = 1; n < length / blockSize; ++n) {
+      const unsigned char* block = db->file->GetCacheBufferPtr(n * blockSize, false);
+      if (BlockTag(block) == kIndexPageBlockTag) outcome.pages.insert(outcome.pages.end(), block, block + blockSize);
+    }
+    return outcome;
+  };
+  for (const bool openFast : {true, false}) {
+    const Outcome atOpen = run(false, openFast);
+    const Outcome atFirstUse = run(true, openFast);
+    ASSERT_GT(atOpen.pages.size(), 0u);
+    EXPECT_TRUE(atFirstUse.pages == atOpen.pages) << openFast;
+    EXPECT_EQ(atFirstUse.walks, atOpen.walks) << openFast;
+  }
+  // The switches of a key's set-up place its pages otherwise: the comparisons above see
+  // which a key took.
+  EXPECT_FALSE(run(false, true).pages == run(false, false).pages);
+}
+
 // A text's length byte past its field is cut to the field when its key takes it, on either
 // path: a fixed-slot record is stored again cut.
 TEST_F(RecordFileTest, AnOverlongIndexedTextIsCutForItsKeyAndStoredCut) {
