@@ -104,7 +104,6 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
 
   // Changed keys travel as bits of a 32-bit mask.
   if (table->keyCount > kMaxTableKeys) BV_FAIL("too many keys in a table");
-  keys.assign(table->keyCount, nullptr);
   keyedFields.clear();
   keyedFields.reserve(std::size_t(table->keyCount));
   cache = pageCache;
@@ -126,13 +125,15 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
     // The header is found (or added to the superblock) and the field checked here, whenever
     // the key itself is set up.
     CKey::CheckKeyField(field);
+    if (field.keyNumber != keyedFields.size()) BV_FAIL("key numbers out of field order");
     const auto fieldIndex = static_cast<std::int16_t>(i);
-    keyedFields.push_back({std::uint32_t(field.offset), 1u << field.keyNumber, super->GetKeyHdr(number, fieldIndex),
-                           fieldIndex, field.keyNumber, field.length, IsShortText(field)});
+    keyedFields.push_back({std::uint32_t(field.offset), 1u << field.keyNumber, nullptr,
+                           super->GetKeyHdr(number, fieldIndex), fieldIndex, field.length, IsShortText(field)});
   }
+  if (keyedFields.size() != std::size_t(table->keyCount)) BV_FAIL("key numbers out of field order");
   keyPageStore = *pageStore;
   if (!gFastPaths.keysAtFirstUse)
-    for (const KeyedField& keyed : keyedFields) MakeKey(keyed);
+    for (KeyedField& keyed : keyedFields) MakeKey(keyed);
 
   // The image is made at the table's first use of it (most tables of an open are never read).
   record.clear();
@@ -155,9 +156,9 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
 }
 
 void CLFile::Dispose() {
-  for (CKey*& key : keys) {
-    if (key) key->Dispose();
-    key = nullptr;
+  for (KeyedField& keyed : keyedFields) {
+    if (keyed.key) keyed.key->Dispose();
+    keyed.key = nullptr;
   }
   keyedFields.clear();
   if (storageManager) {
@@ -172,12 +173,11 @@ void CLFile::Dispose() {
 
 CObject* CLFile::Clone() { BV_FAIL("a record file cannot be copied"); }
 
-CKey* CLFile::MakeKey(const KeyedField& keyed) {
-  CKey*& key = keys[std::size_t(keyed.keyNumber)];
-  if (key) return key;
-  key = new CKey;
-  key->IKey(table, keyed.field, superBlock, cache, keyed.keyHdr, keyPageStore, keySetup);
-  return key;
+CKey* CLFile::MakeKey(KeyedField& keyed) {
+  if (keyed.key) return keyed.key;
+  keyed.key = new CKey;
+  keyed.key->IKey(table, keyed.field, superBlock, cache, keyed.keyHdr, keyPageStore, keySetup);
+  return keyed.key;
 }
 
 CLFile::~CLFile() = default;
@@ -186,7 +186,9 @@ CLFile::~CLFile() = default;
 
 CPackMan* CLFile::PackMan() const { return static_cast<CPackMan*>(storageManager); }
 
-std::uint32_t CLFile::AllKeys() const { return keys.size() >= 32 ? 0xFFFFFFFFu : ((1u << keys.size()) - 1); }
+std::uint32_t CLFile::AllKeys() const {
+  return keyedFields.size() >= 32 ? 0xFFFFFFFFu : ((1u << keyedFields.size()) - 1);
+}
 
 std::uint32_t CLFile::BlockSize() const { return blockFile->BlockSize(); }
 
@@ -200,16 +202,13 @@ std::uint32_t CLFile::ImageWord(int offset) const { return ReadLittle32(Image() 
 void CLFile::SetImageWord(int offset, std::uint32_t value) { WriteLittle32(Image() + offset, value); }
 
 CKey* CLFile::Key(std::int16_t keyNumber) {
-  if (keyNumber < 0 || keyNumber >= static_cast<std::int16_t>(keys.size())) {
+  if (keyNumber < 0 || keyNumber >= static_cast<std::int16_t>(keyedFields.size())) {
     LogMessage("[ERROR] CLFile fileNum = %d", int(tableNumber));
     char message[32];
     std::snprintf(message, sizeof message, "bad key %d", int(keyNumber));
     BV_FAIL(message);
   }
-  if (CKey* key = keys[std::size_t(keyNumber)]) return key;
-  for (const KeyedField& keyed : keyedFields)
-    if (keyed.keyNumber == keyNumber) return MakeKey(keyed);
-  return nullptr;
+  return KeyOf(keyedFields[std::size_t(keyNumber)]);
 }
 
 // ---- The current record ----
@@ -270,7 +269,8 @@ constexpr int kReadAheadRecords = 8;
 void CLFile::ReadAheadAlongWalk() {
   const bool asked = readAhead;
   readAhead = false;
-  for (CKey* key : keys) {
+  for (const KeyedField& keyed : keyedFields) {
+    CKey* key = keyed.key;
     if (!key || key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
     constexpr int kSlotsAhead = 2 * kReadAheadRecords;
     std::uint32_t ahead[kSlotsAhead];
@@ -398,9 +398,7 @@ std::uint32_t CLFile::KeyZeroRoot() const {
 }
 
 const CKeyHdr* CLFile::KeyHdrOf(std::int16_t keyNumber) const {
-  for (const KeyedField& keyed : keyedFields)
-    if (keyed.keyNumber == keyNumber) return keyed.keyHdr;
-  return nullptr;
+  return std::size_t(keyNumber) < keyedFields.size() ? keyedFields[std::size_t(keyNumber)].keyHdr : nullptr;
 }
 
 bool CLFile::SlotAfterLastIsKept() const {
@@ -620,7 +618,7 @@ void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepT
 std::uint32_t CLFile::UpdateChangedKeys(const unsigned char* data) {
   std::uint32_t mask = 0;
   unsigned char* image = Image();
-  for (const KeyedField& keyed : keyedFields) {
+  for (KeyedField& keyed : keyedFields) {
     if (keyed.field < kRecordHeaderFields) continue;
     const FieldDescriptor& field = table->fields[keyed.field];
     unsigned char* stored = image + field.offset;
@@ -641,14 +639,14 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
   const std::uint32_t slotValue = ImageWord(kSlotOffset);
   if (gFastPaths.storage) {
     // The loop below with each field's descriptor, key and test worked out at Init.
-    for (const KeyedField& keyed : keyedFields) {
+    for (KeyedField& keyed : keyedFields) {
       unsigned char* value = image + keyed.offset;
       if (keyed.cutText && CutTextTo(keyed.length, value)) cut = true;
       if (keyMask & keyed.keyBit) KeyOf(keyed)->Insert(value, currentSlot, slotValue);
     }
     return cut;
   }
-  for (const KeyedField& keyed : keyedFields) {
+  for (KeyedField& keyed : keyedFields) {
     const FieldDescriptor& field = table->fields[keyed.field];
     if (CutOverlongText(field, image + field.offset)) cut = true;
     if (keyMask & (1u << field.keyNumber)) KeyOf(keyed)->Insert(image + field.offset, currentSlot, slotValue);
@@ -657,7 +655,7 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
 }
 
 void CLFile::DeleteKeys() {
-  for (const KeyedField& keyed : keyedFields) KeyOf(keyed)->Delete(Image() + table->fields[keyed.field].offset, currentSlot);
+  for (KeyedField& keyed : keyedFields) KeyOf(keyed)->Delete(Image() + table->fields[keyed.field].offset, currentSlot);
 }
 
 // ---- Deleting ----

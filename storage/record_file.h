@@ -136,7 +136,7 @@ class CLFile : public CObject {
   CKey* Key(std::int16_t keyNumber);
   // Whether the key of number keyNumber is set up yet (tests and diagnostics).
   bool HasKeySetUp(std::int16_t keyNumber) const {
-    return keyNumber >= 0 && std::size_t(keyNumber) < keys.size() && keys[std::size_t(keyNumber)] != nullptr;
+    return keyNumber >= 0 && std::size_t(keyNumber) < keyedFields.size() && keyedFields[std::size_t(keyNumber)].key;
   }
   std::int16_t KeyCount() const { return table ? table->keyCount : 0; }
   // Fills record data with blank values: zeros for a packed table; for a fixed-slot table
@@ -220,31 +220,27 @@ class CLFile : public CObject {
   std::int64_t writeCount = 0;
   std::uint16_t state = 0;
   std::int16_t recordLength = 0;
-  // The table's indexed fields in field order, set up at Init: the field, its key's number
-  // and header, and as InsertKeys takes them where the value lies in the image, whether it
-  // is a text cut to its field (CutOverlongText) and its length, and the key's bit in a mask.
+  // The table's indexed fields in field order, which is key-number order, set up at Init:
+  // the field, its key (owned; null until it is set up, MakeKey) and the key's header, and
+  // as InsertKeys takes them where the value lies in the image, whether it is a text cut
+  // to its field (CutOverlongText) and its length, and the key's bit in a mask.
   struct KeyedField {
     std::uint32_t offset = 0;
     std::uint32_t keyBit = 0;
+    CKey* key = nullptr;
     CKeyHdr* keyHdr = nullptr;
     std::int16_t field = 0;
-    std::int16_t keyNumber = 0;
     std::int16_t length = 0;
     bool cutText = false;
   };
   std::vector<KeyedField> keyedFields;
-  // Owned, in key-number order; null until the key is set up (MakeKey).
-  std::vector<CKey*> keys;
   // What a key is set up with: the page cache, the shared page store and the switches of
   // the open.
   CPageCache* cache = nullptr;
   CStorMan* keyPageStore = nullptr;
   SKeySetup keySetup;
-  CKey* KeyOf(const KeyedField& keyed) {
-    CKey* key = keys[std::size_t(keyed.keyNumber)];
-    return key ? key : MakeKey(keyed);
-  }
-  CKey* MakeKey(const KeyedField& keyed);
+  CKey* KeyOf(KeyedField& keyed) { return keyed.key ? keyed.key : MakeKey(keyed); }
+  CKey* MakeKey(KeyedField& keyed);
   std::uint32_t currentSlot = 0;
   // The record image, made zero-filled at its first use (Image).
   mutable std::vector<unsigned char> record;

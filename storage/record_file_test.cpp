@@ -583,6 +583,10 @@ TEST_F(RecordFileTest, PagesAreTheSameBytesWithTheFastPathsOnAndOff) {
 // use: its pages and walks are those of every key set up at the open, under either
 // storage path. Until a key is used nothing sets it up; a write sets up the keys it reaches.
 TEST_F(RecordFileTest, KeysSetUpAtFirstUseAreTheKeysOfTheOpen) {
+  // Switches a key's set-up resolves with the storage fast paths (held on for the run, the
+  // master switch or not).
+  const StPathSwitch<&SFastPaths::keyEndSplits> endSplits(true);
+  const StPathSwitch<&SFastPaths::keyBranchBlocks> branchBlocks(true);
   struct Outcome {
     std::vector<unsigned char> pages;
     std::vector<std::vector<std::uint32_t>> walks;
