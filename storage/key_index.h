@@ -206,7 +206,7 @@ class CKey : public CObject {
   unsigned char* Fetch(std::uint32_t page);
   const unsigned char* View(std::uint32_t page);
   const unsigned char* ViewBranch(std::uint32_t page);
-  // A page a walk to a key's edge or a cursor's placing reads alone: viewed where it lies
+  // A page a walk to a key's edge, a cursor's placing or Here reads alone: viewed where it lies
   // (gFastPaths.firstReadsInPlace), no page taken into the cache for it; fetched otherwise.
   const unsigned char* ReadAlone(std::uint32_t page);
   void Damaged(const char* what, std::uint32_t page);

@@ -210,7 +210,9 @@ OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {
   *recordAddress = 0;
   *slotValue = 0xFFFFFFFF;
   if (cursorPage == 0) return noErr;
-  unsigned char* buffer = Fetch(cursorPage);
+  // Read alone, as the placing of the cursor read it: a look at the last entry (a table's
+  // slot count at a selection's open) takes no page into the cache.
+  const unsigned char* buffer = ReadAlone(cursorPage);
   if (cursorIndex < 1 || cursorIndex > Count(buffer)) return noErr;
   *recordAddress = EntryRecord(At(buffer, cursorIndex));
   *slotValue = EntryChild(At(buffer, cursorIndex));
