@@ -76,6 +76,7 @@ constexpr SFastField kFastFields[] = {
     {"imagesAtFirstUse", &SFastPaths::imagesAtFirstUse},
     {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
     {"keysAtFirstUse", &SFastPaths::keysAtFirstUse},
+    {"keyTablesAsNeeded", &SFastPaths::keyTablesAsNeeded},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -58,6 +58,7 @@ struct SFastPaths {
   bool imagesAtFirstUse = true;
   bool blankRecordsAtFirstUse = true;
   bool keysAtFirstUse = true;
+  bool keyTablesAsNeeded = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -172,7 +172,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
 // Places a whole entry into the tree. Its buffer holds at least 8 bytes past the entry, which
 // the word-wide compares of a value read.
 void CKey::InsertEntryNow(const unsigned char* entry) {
-  if (rememberValues && valueLeaves.empty()) SizeRememberedLeaves();
+  if (rememberValues) GrowRememberedLeaves();
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
   insertedLeaf = 0;
@@ -755,10 +755,9 @@ int CKey::ValueBytes(const unsigned char* key) const {
 
 // The slot of a value of n bytes among the remembered values (Fibonacci hashing of its words).
 std::size_t CKey::ValueSlot(const unsigned char* key, int n) const {
-  static_assert(kValueLeaves == std::size_t(1) << 11);
   std::uint64_t hash = 0;
   for (int at = 0; at < n; at += 8) hash = (hash ^ (Word(key + at) & HeadMask(n - at))) * 0x9E3779B97F4A7C15u;
-  return std::size_t(hash >> 53);
+  return std::size_t(hash >> (64 - valueLeafBits));
 }
 
 // Notes the leaf that took the entry, as the last leaf and its value's (where in the page
@@ -798,7 +797,9 @@ void CKey::NextGeneration(std::vector<RememberedLeaf>& leaves, std::uint32_t* ge
 
 // A leaf's slot among the remembered separators: page addresses are multiples of the slot
 // size, so their bits are mixed first.
-std::size_t CKey::BoundSlot(std::uint32_t leaf) const { return ((leaf * 2654435761u) >> 16) % kBoundLeaves; }
+std::size_t CKey::BoundSlot(std::uint32_t leaf) const {
+  return ((leaf * 2654435761u) >> 16) & (boundLeaves.size() - 1);  // a power of two
+}
 
 // Notes the separator after leaf (an entry of the page above), the bound below which every
 // entry at or above the leaf's first belongs in it. Only a split of the leaf lowers it (which

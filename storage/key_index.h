@@ -83,6 +83,7 @@ struct SKeySetup {
   bool endSplits = true;
   bool parentSplits = true;
   bool leafCuts = true;
+  bool tablesAsNeeded = true;  // gFastPaths.keyTablesAsNeeded (with the storage fast paths)
   static SKeySetup FromFastPaths();
 };
 
@@ -144,6 +145,9 @@ class CKey : public CObject {
   void GiveBackPendingRoom();
   std::size_t PendingRoom() const { return pending.size(); }  // bytes held for pending entries
   static void GiveBackMergeVectors();
+  // The values the key's tables of remembered leaves hold room for (0 before its first
+  // insert; tests and diagnostics).
+  std::size_t RememberedValueRoom() const { return valueLeaves.size(); }
   // Removes the entry; one that is not there sets NeedsReindex and changes nothing.
   void Delete(const unsigned char* value, std::uint32_t recordAddress);
 
@@ -256,7 +260,8 @@ class CKey : public CObject {
   bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
   void RememberValueLeaf(std::size_t slot, const unsigned char* key);
-  void SizeRememberedLeaves();
+  void SizeRememberedLeaves(int bits);
+  void GrowRememberedLeaves();
   void ForgetLeaves();
   bool DuplicateNear(const unsigned char* page, int position, const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
@@ -326,6 +331,11 @@ class CKey : public CObject {
   std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;
   bool rememberValues = false;  // the tables above are made at the first insert
+  // The tables' size, 1 << valueLeafBits values (0: not made), and the inserts since they
+  // were sized; tablesAsNeeded: they start small and grow with the inserts (else whole).
+  std::uint8_t valueLeafBits = 0;
+  bool tablesAsNeeded = true;
+  std::uint32_t insertsSinceSized = 0;
   std::int32_t lastValueSlot = -1;  // the slot the last insert's value was noted in, -1: none
   // For those keys, the separator after each of many leaves (boundLeaves by the leaf's
   // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last

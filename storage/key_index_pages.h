@@ -28,14 +28,21 @@ inline constexpr std::uint32_t kMaxPages = 0xFFFFFFFFu / kIndexPageSize + 1;
 inline constexpr std::size_t kEntryBufferSize = 1024;
 // Key lengths whose pages hold at least two entries.
 inline constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
-// The values whose last leaf a key remembers, and the longest key that remembers them: more
-// than the values that come by turns in a year's books (a date's comes again after 336
-// others) and in a table of many dates by turns, so that each finds the end of its run again.
-inline constexpr std::size_t kValueLeaves = 2048;
+// The values whose last leaf a key remembers at most (a power of two), and the longest key
+// that remembers them: more than the values that come by turns in a year's books (a date's
+// comes again after 336 others) and in a table of many dates by turns, so that each finds the
+// end of its run again.
+inline constexpr int kValueLeafBits = 11;
+inline constexpr std::size_t kValueLeaves = std::size_t(1) << kValueLeafBits;
 inline constexpr int kValueLeafKeyBytes = 32;
+// The values a key remembers at its first insert when its tables grow with its inserts
+// (SKeySetup::tablesAsNeeded): a session's few records take a few kilobytes a key. The tables
+// grow fourfold each time the key's inserts since they were sized pass their values.
+inline constexpr int kFirstValueLeafBits = 6;
+inline constexpr int kValueLeafGrowthBits = 2;
 // The leaves whose upper separator such a key remembers, by a hash of the leaf's address:
-// as many, one for the leaf of each remembered value.
-inline constexpr std::size_t kBoundLeaves = 1024;
+// half as many as its values.
+inline constexpr std::size_t kBoundLeaves = kValueLeaves / 2;
 // The pages above the leaves whose place a key remembers (a power of two): more than a
 // million records' number key has (267), a fraction of a text key's.
 inline constexpr int kBranchPlaceBits = 9;

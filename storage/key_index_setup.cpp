@@ -44,7 +44,8 @@ void CKey::Dispose() {
 
 SKeySetup SKeySetup::FromFastPaths() {
   return SKeySetup{gFastPaths.storage, gFastPaths.storage && gFastPaths.keyEndSplits,
-                   gFastPaths.storage && gFastPaths.keyParentSplits, gFastPaths.storage && gFastPaths.keyLeafCuts};
+                   gFastPaths.storage && gFastPaths.keyParentSplits, gFastPaths.storage && gFastPaths.keyLeafCuts,
+                   gFastPaths.storage && gFastPaths.keyTablesAsNeeded};
 }
 
 void CKey::CheckKeyField(const FieldDescriptor& field) {
@@ -75,6 +76,9 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
   ClearCursor();
   rememberValues = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
+  tablesAsNeeded = setup.tablesAsNeeded;
+  valueLeafBits = 0;
+  insertsSinceSized = 0;
   valueLeaves.clear();
   valueHints.clear();
   valueKeys.clear();
@@ -84,15 +88,30 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   ForgetLeaves();
 }
 
-// The remembered values' and separators' tables, made at a key's first insert (most keys of
-// a document take none in a session).
-void CKey::SizeRememberedLeaves() {
-  valueLeaves.assign(kValueLeaves, RememberedLeaf{});
-  valueHints.assign(kValueLeaves, -1);
-  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length) + 8, 0);  // SameValue reads past the end
-  boundLeaves.assign(kBoundLeaves, RememberedLeaf{});
-  boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
+// The remembered values' and separators' tables for 1 << bits values, made at a key's first
+// insert (most keys of a document take none in a session) and again, empty, when they grow:
+// what they held is only where to try an entry first.
+void CKey::SizeRememberedLeaves(int bits) {
+  const std::size_t values = std::size_t(1) << bits;
+  valueLeafBits = std::uint8_t(bits);
+  insertsSinceSized = 0;
+  valueLeaves.assign(values, RememberedLeaf{});
+  valueHints.assign(values, -1);
+  valueKeys.assign(values * std::size_t(fieldDef->length) + 8, 0);  // SameValue reads past the end
+  boundLeaves.assign(values / 2, RememberedLeaf{});
+  boundEntries.assign(values / 2 * std::size_t(entrySize), 0);
   lastValueSlot = -1;
+}
+
+// Makes the tables at the first insert (small when they grow with the inserts, else whole),
+// and grows them once the inserts since they were sized pass the values they hold.
+void CKey::GrowRememberedLeaves() {
+  if (valueLeafBits == 0) {
+    SizeRememberedLeaves(tablesAsNeeded ? kFirstValueLeafBits : kValueLeafBits);
+    return;
+  }
+  if (valueLeafBits >= kValueLeafBits || ++insertsSinceSized <= valueLeaves.size()) return;
+  SizeRememberedLeaves(std::min(kValueLeafBits, valueLeafBits + kValueLeafGrowthBits));
 }
 
 void CKey::Damaged(const char* what, std::uint32_t page) {

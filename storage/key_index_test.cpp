@@ -770,6 +770,38 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
   }
 }
 
+// A key's tables of remembered leaves made small at its first insert and grown with its
+// inserts hold only where to try an entry first: the tree is the one the tables made whole
+// build, value by value, in runs and by turns past the tables' first sizes.
+TEST_F(KeyIndexTest, RememberedLeafTablesGrownWithTheInsertsBuildWhatWholeTablesBuild) {
+  const StStorageFastPaths paths(true);
+  const StPathSwitch<&SFastPaths::keyParentSplits> parents(true);
+  std::vector<Bytes> images[2];
+  for (const bool asNeeded : {false, true}) {
+    const StPathSwitch<&SFastPaths::keyTablesAsNeeded> tables(asNeeded);
+    Fresh();
+    CKey* numbers = MakeKey(kThings, kThingNumber);
+    CKey* names = MakeKey(kThings, kThingName);
+    EXPECT_EQ(numbers->RememberedValueRoom(), 0u);
+    std::mt19937 random(5);
+    for (int i = 0; i < 3000; ++i) {
+      // 300 values by turns, each rising, with a random one every few inserts.
+      const std::int32_t value = i % 5 == 4 ? std::int32_t(random() % 900) : i % 300 * 1000 + i / 300;
+      char text[16];
+      std::snprintf(text, sizeof text, "n%06d", value);
+      Insert(numbers, Long(value), std::uint32_t(i + 1), std::uint32_t(i));
+      Insert(names, Text(text, kNameLength), std::uint32_t(i + 1), std::uint32_t(i));
+      if (i == 0) EXPECT_EQ(numbers->RememberedValueRoom(), asNeeded ? 64u : 2048u);
+    }
+    EXPECT_EQ(numbers->RememberedValueRoom(), 2048u);
+    for (CKey* key : {numbers, names})
+      for (Bytes& page : TreeImage(key)) images[asNeeded].push_back(std::move(page));
+    EXPECT_FALSE(NeedsReindex);
+  }
+  ASSERT_FALSE(images[0].empty());
+  EXPECT_TRUE(images[1] == images[0]);
+}
+
 // End splits (the storage fast paths on) against middle splits (off): the same entries in the
 // same order, found alike by lookups and seeks, after inserts in order, in reverse, at random
 // and in runs that grow at their ends inside the index (a date's or an account's entries),
