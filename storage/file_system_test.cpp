@@ -550,6 +550,11 @@ TEST_F(FileSysTest, AReadOnlyOpenReadsInPlaceUnderItsReadLock) {
     EXPECT_EQ(writer->Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
     gFileFaults.retryWait = nullptr;
     writer->Dispose();
+    // Its length learnt at the open is kept: nobody here may change it.
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(B, '\0');
+    std::uint32_t length = 0;
+    ASSERT_EQ(file->GetEOF(&length), noErr);
+    EXPECT_EQ(length, saved.size() + (locked ? 0 : B));
 
     // Saved over by another session: a new file renamed into the document's place.
     std::string replacing = saved;
