@@ -55,11 +55,12 @@ Handle CopyToNewHandle(const void* source, std::uint64_t size) {
   return h;
 }
 
-}  // namespace
-
-Ptr NewPtr(std::uint64_t size) {
+// A block of size bytes after its size word; calloc's when cleared, which leaves memory the
+// system gives fresh (already zeros) untouched.
+Ptr NewPtrOf(std::uint64_t size, bool clear) {
   if (size > kMaxPtrRequest) BV_FAIL("bad mem request");
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockSizeWordBytes));
+  void* memory = clear ? std::calloc(1, size + kBlockSizeWordBytes) : std::malloc(size + kBlockSizeWordBytes);
+  auto* block = static_cast<unsigned char*>(memory);
   if (!block) {
     SetMemError(memFullErr);
     return nullptr;
@@ -69,11 +70,11 @@ Ptr NewPtr(std::uint64_t size) {
   return DataOf(block);
 }
 
-Ptr NewPtrClear(std::uint64_t size) {
-  Ptr p = NewPtr(size);
-  if (p && size != 0) std::memset(p, 0, size);
-  return p;
-}
+}  // namespace
+
+Ptr NewPtr(std::uint64_t size) { return NewPtrOf(size, false); }
+
+Ptr NewPtrClear(std::uint64_t size) { return NewPtrOf(size, true); }
 
 void DisposePtr(Ptr p) {
   if (!p || ReadSizeWord(p) == kFreedBlockMark) return;

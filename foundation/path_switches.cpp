@@ -73,6 +73,7 @@ constexpr SFastField kFastFields[] = {
     {"journalMadeAtOnce", &SFastPaths::journalMadeAtOnce},
     {"linesAtFirstUse", &SFastPaths::linesAtFirstUse},
     {"firstReadsInPlace", &SFastPaths::firstReadsInPlace},
+    {"lockedReadsInPlace", &SFastPaths::lockedReadsInPlace},
     {"imagesAtFirstUse", &SFastPaths::imagesAtFirstUse},
     {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
     {"keysAtFirstUse", &SFastPaths::keysAtFirstUse},

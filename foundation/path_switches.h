@@ -55,6 +55,7 @@ struct SFastPaths {
   bool journalMadeAtOnce = true;
   bool linesAtFirstUse = true;
   bool firstReadsInPlace = true;
+  bool lockedReadsInPlace = true;
   bool imagesAtFirstUse = true;
   bool blankRecordsAtFirstUse = true;
   bool keysAtFirstUse = true;

@@ -21,7 +21,9 @@ const unsigned char* CPackedRecordReader::Find(std::uint32_t recordAddress) {
   const std::uint32_t blockAddress = mPackMan->GetBlockAddrForSlot(slot);
   if (blockAddress == 0) return nullptr;
   if (blockAddress != mBlockAddress) {
-    mBlock = mBlockFile->GetCachedBlock(blockAddress, &mVersion);
+    // Read where it lies where the block file reads blocks so (no line filled for a walk
+    // that only reads), else through a line.
+    mBlock = mBlockFile->ViewBlock(blockAddress, &mVersion);
     mBlockAddress = blockAddress;
     mNext = kPackedBlockStart;
   }

@@ -15,7 +15,9 @@
 #include "selection/key_entries.h"
 #include "selection/search_fast_paths.h"
 #include "selection/selection_fixture_test_util.h"
+#include "storage/block_file.h"
 #include "storage/key_index.h"
+#include "storage/mapped_blocks.h"
 #include "storage/packed_record.h"
 
 namespace {
@@ -98,6 +100,25 @@ TEST(PackedRecordReader, FindsWhatTheRecordFileReadsAfterMovesAndDeletions) {
   EXPECT_EQ(rewritten[std::size_t(Field(kTransactionTable, TransactionFields::Description).offset - kRecordHeaderBytes)],
             200);
   EXPECT_EQ(reader.Find(deleted), nullptr);
+  reader.Forget();
+
+  // A block no line holds is read where it lies (BV_BLOCKS_IN_PLACE): the walk takes no line.
+  CBlockFile* blocks = loaded.db.file;
+  ASSERT_EQ(blocks->FlushCache(), noErr);
+  const StFastPaths fastPaths(SFastPaths{});
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace);
+    const StBlocksInPlace switched(inPlace);
+    blocks->CacheDispose();
+    blocks->CacheInit(1024);
+    CPackedRecordReader walker(file);
+    const std::uint32_t fills = blocks->Fills();
+    const unsigned char* packed = walker.Find(entries[0].address);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(blocks->Fills() == fills, inPlace);
+    const Bytes found = Unpacked(file, packed, 0);
+    EXPECT_EQ(found, Unpacked(file, nullptr, entries[0].address));
+  }
 }
 
 TEST(PackedRecordReader, WalksAlongTheBlocksFindWhatTheRecordFileReads) {

@@ -129,7 +129,7 @@ OSErr CBlockFile::Open(std::uint32_t access) {
   reservedEnd = 0;
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
-  keepsLength = !growAhead && IsWritable() && gFastPaths.storage;
+  keepsLength = !growAhead && gFastPaths.storage && (IsWritable() || (gFastPaths.lockedReadsInPlace && HoldsReadLock()));
   freshBlocksByCall = gFastPaths.storage;
   newBlocksInLine = gFastPaths.storage;
   // Blocks are read where the engine needs them, not in sequence.
@@ -141,6 +141,7 @@ OSErr CBlockFile::Open(std::uint32_t access) {
     result = lengthResult;
     logicalEOF = physicalEOF = length;
   }
+  if (lengthResult == noErr) KnowLength(length);
   if (lengthResult == noErr && !kept) AdviseCacheFor(length);
   return result;
 }

@@ -537,8 +537,9 @@ class CBlockFile : public CXDataFile {
   void WriteLinesByCall(const std::int32_t* run, std::uint32_t count, bool stamp);
 
   bool syncAtClose = true;
-  // Outside grow-ahead mode, a file open for writing is shared for reading only, so no other
-  // holder changes its length: the length learnt once (by GetEOF) or set since is kept in
+  // Outside grow-ahead mode, a file open for writing is shared for reading only, and one
+  // open for reading under its read lock (HoldsReadLock) with nobody here writing it, so no
+  // other holder changes its length: the length learnt once (at the open, by GetEOF) or set since is kept in
   // logicalEOF and physicalEOF, so that GetEOF and Alloc ask the kernel nothing. A write at
   // the mark (WriteSome), a write-back beyond it, a failed change of the length and a close
   // forget it; a copy (Clone) starts without it. Decided at open: not with

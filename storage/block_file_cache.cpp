@@ -838,16 +838,20 @@ const unsigned char* CBlockFile::ViewBlockOf(std::uint32_t address, std::uint64_
 }
 
 // Not for an encrypted file, one the open is taking in or checking quietly, one whose
-// blocks read as zeros, nor a mapping only for reading (another holder may change the file
-// beneath it) but the held document's while its writes are deferred: nobody else may write
-// it, and the first write makes the working copy, a mapping of its own.
+// blocks read as zeros, nor a mapping only for reading that another holder may change
+// beneath it. A mapping only for reading stays as it is for the held document while its
+// writes are deferred (nobody else may write it, and the first write makes the working
+// copy, a mapping of its own), and for a file open for reading alone under its read lock
+// (CFile::HoldsReadLock: no holder here writes its bytes until it closes, and a save
+// puts a new file in its place, leaving this one's bytes as they were).
 bool CBlockFile::ReadsInPlace() const {
   if (!gFastPaths.blocksInPlace || !blockCheck || encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck)
     return false;
   if (gFileFaults.readErrno != 0) return false;
   const MappedAccess access = MappingAccess();
-  return access == MappedAccess::kReadWrite ||
-         (access == MappedAccess::kRead && WritesDeferred() && gFastPaths.firstReadsInPlace);
+  if (access == MappedAccess::kReadWrite) return true;
+  if (access != MappedAccess::kRead) return false;
+  return WritesDeferred() ? gFastPaths.firstReadsInPlace : gFastPaths.lockedReadsInPlace && HoldsReadLock();
 }
 
 // The kinds a read in place may give (the rest are filled as ever), in the current byte order.

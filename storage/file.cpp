@@ -72,14 +72,18 @@ struct flock WholeFile(short type) {
 }
 
 // Places an open-file-description lock on the whole file: 0 or errno (EAGAIN when held
-// elsewhere). A file system without such locks leaves the file unlocked.
-int LockWholeFile(int fd, short type) {
+// elsewhere). A file system without such locks leaves the file unlocked (0, *placed false).
+int LockWholeFile(int fd, short type, bool* placed = nullptr) {
+  if (placed) *placed = false;
   if (gFileFaults.lockConflicts > 0) {
     --gFileFaults.lockConflicts;
     return gFileFaults.lockErrno;
   }
   struct flock lock = WholeFile(type);
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    if (placed) *placed = true;
+    return 0;
+  }
   return errno == EINVAL ? 0 : errno;
 }
 
@@ -240,6 +244,7 @@ OSErr CFile::Open(std::uint32_t access) {
     struct flock unlock = WholeFile(F_UNLCK);
     fcntl(handle, F_OFD_SETLK, &unlock);
     writable = true;
+    readLocked = false;
     return noErr;
   }
   Close();
@@ -254,10 +259,12 @@ OSErr CFile::Open(std::uint32_t access) {
   for (int attempt = 1;; ++attempt) {
     int fd = OpenExisting(path, writing ? O_RDWR : O_RDONLY);
     if (fd < 0) return FileError(-fd, path);
-    int error = LockWholeFile(fd, writing ? F_WRLCK : F_RDLCK);
+    bool placed = false;
+    int error = LockWholeFile(fd, writing ? F_WRLCK : F_RDLCK, &placed);
     if (error == 0) {
       handle = fd;
       writable = writing;
+      readLocked = placed && !writing;
       return noErr;
     }
     close(fd);
@@ -272,6 +279,7 @@ OSErr CFile::Close() {
   if (IsOpen()) close(handle);
   handle = INVALID_HANDLE_VALUE;
   writable = false;
+  readLocked = false;
   return noErr;
 }
 

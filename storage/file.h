@@ -174,6 +174,12 @@ class CFile : public CObject {
   int GetHandle() const { return handle; }
   // Open with write access (GENERIC_WRITE, or the log file's own open).
   bool IsWritable() const { return IsOpen() && writable; }
+  // Open for reading alone under the read lock Open placed: until it closes, no holder
+  // here changes the file's bytes, since every write to a file's bytes in place goes
+  // through a descriptor open for writing, which Open opens only under the write lock
+  // (fopen_with_retry's writing modes refuse a file any holder has locked). False where
+  // the file system placed no lock.
+  bool HoldsReadLock() const { return IsOpen() && !writable && readLocked; }
 
   friend OSErr OpenLogTextFile(CFile* logFile, bool shared);
 
@@ -211,6 +217,7 @@ class CFile : public CObject {
   char path[kFilePathSize];
   int handle;
   bool writable = false;
+  bool readLocked = false;  // see HoldsReadLock
 };
 
 // The position of the dot of path's extension, or -1 when it has none. The path is scanned

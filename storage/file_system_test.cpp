@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +34,7 @@
 #include "storage/kernel_copy.h"
 #include "storage/open_cache_fill.h"
 #include "storage/working_copy.h"
+#include "storage/x_data_file.h"
 
 using namespace test_schema;
 using record_test::Thing;
@@ -108,6 +111,22 @@ class FileSysTest : public testing::Test {
   }
 
   CLFile* Things() { return fs->Table(kThings); }
+  // The packed blocks of Things in the saved bytes that the open left to be read.
+  std::vector<std::uint32_t> UnreadThingBlocks(const std::string& saved) const {
+    std::vector<std::uint32_t> unread;
+    for (std::uint32_t at = 0; at + kPackedBlockSize <= saved.size(); at += kPackedBlockSize) {
+      const auto* block = reinterpret_cast<const unsigned char*>(saved.data()) + at;
+      if (BlockTag(block) == kPackedDataBlockTag && ReadLittle16(block + 2) == kThings && !fs->blockFile->IsResident(at))
+        unread.push_back(at);
+    }
+    return unread;
+  }
+  // The document's byte at offset changed from the saved one (damaged) or put back.
+  void DamageOnDisk(const std::string& saved, std::uint32_t offset, bool damaged) const {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file.put(char(saved[offset] ^ (damaged ? 0x20 : 0)));
+  }
 
   void Add(const Thing& thing) {
     std::vector<unsigned char> data = ThingData(thing);
@@ -442,22 +461,13 @@ TEST_F(FileSysTest, TheHeldDocumentIsReadInPlaceUntilTheWorkingCopyIsMade) {
   const std::string saved = ReadTextFile(path);
   const auto savedModel = model;
   constexpr std::uint32_t B = kPackedBlockSize;
-  const auto damage = [&](std::uint32_t offset, bool damaged) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(offset);
-    file.put(char(saved[offset] ^ (damaged ? 0x20 : 0)));
-  };
+  const auto damage = [&](std::uint32_t offset, bool damaged) { DamageOnDisk(saved, offset, damaged); };
   for (const bool first : {true, false}) {
     SCOPED_TRACE(first);
     const StPathSwitch<&SFastPaths::firstReadsInPlace> switched(first);
     OpenCopy();
     CBlockFile* file = fs->blockFile;
-    std::vector<std::uint32_t> unread;  // packed blocks of Things the open left unread
-    for (std::uint32_t at = 0; at + B <= saved.size(); at += B) {
-      const auto* block = reinterpret_cast<const unsigned char*>(saved.data()) + at;
-      if (BlockTag(block) == kPackedDataBlockTag && ReadLittle16(block + 2) == kThings && !file->IsResident(at))
-        unread.push_back(at);
-    }
+    const std::vector<std::uint32_t> unread = UnreadThingBlocks(saved);
     ASSERT_GE(unread.size(), 2u);
     std::uint64_t version = 0;
     std::int32_t line = 0;
@@ -483,6 +493,78 @@ TEST_F(FileSysTest, TheHeldDocumentIsReadInPlaceUntilTheWorkingCopyIsMade) {
     Discard();
     model = savedModel;
     EXPECT_TRUE(ReadTextFile(path) == saved);
+  }
+}
+
+// A read-only open holds the document's read lock for as long as it is open, so no holder
+// here writes the document's bytes meanwhile: it reads the blocks where they lie in its
+// mapping from their first read (BV_LOCKED_READS_IN_PLACE), no line filled, each one's check
+// verified there, a block damaged behind its back (by another program) reported at that
+// read as a fill reports it. A writing open beside it is refused, and a save that puts a
+// new file in the document's place leaves the bytes it reads as they were.
+TEST_F(FileSysTest, AReadOnlyOpenReadsInPlaceUnderItsReadLock) {
+  const StFastPaths fastPaths(SFastPaths{});  // the ways compared below, whatever the environment says
+  Create();
+  Populate(0, 300);
+  Save();
+  const std::string saved = ReadTextFile(path);
+  constexpr std::uint32_t B = kPackedBlockSize;
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked);
+    const StPathSwitch<&SFastPaths::lockedReadsInPlace> switched(locked);
+    Make();
+    fs->readOnly = true;
+    ASSERT_EQ(fs->Open(true), noErr);
+    CBlockFile* file = fs->blockFile;
+    ASSERT_TRUE(file->HoldsReadLock());
+    file->newBlockMode = true;
+    ASSERT_EQ(file->CopyTo(nullptr, 0, true), noErr);
+    file->newBlockMode = false;
+    EXPECT_EQ(file->IsResident(0), !locked) << "the superblock read where it lies";
+    const std::vector<std::uint32_t> unread = UnreadThingBlocks(saved);
+    ASSERT_GE(unread.size(), 4u);
+    std::uint64_t version = 0;
+    std::int32_t line = 0;
+    const unsigned char* read = file->ViewBlock(unread[0], &version, &line);
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, locked);
+    EXPECT_EQ(file->IsResident(unread[0]), !locked);
+    EXPECT_EQ(std::memcmp(read, saved.data() + unread[0], B), 0);
+
+    DamageOnDisk(saved, unread[1] + 200, true);
+    EXPECT_THROW(file->ViewBlock(unread[1]), FatalExit);
+    EXPECT_FALSE(file->IsResident(unread[1]));
+    DamageOnDisk(saved, unread[1] + 200, false);
+    // Cut short behind its back: the first read of a block past the cut faults in the
+    // mapping and goes to the fill, which reports it.
+    const int cutter = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(cutter, 0);
+    ASSERT_EQ(ftruncate(cutter, off_t(unread[3])), 0);
+    EXPECT_THROW(file->ViewBlock(unread[3]), FatalExit);
+    EXPECT_EQ(pwrite(cutter, saved.data() + unread[3], saved.size() - unread[3], off_t(unread[3])),
+              ssize_t(saved.size() - unread[3]));
+    close(cutter);
+
+    auto* writer = new CXDataFile;
+    writer->SetPath(path.c_str());
+    gFileFaults.retryWait = [](int) {};
+    EXPECT_EQ(writer->Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
+    gFileFaults.retryWait = nullptr;
+    writer->Dispose();
+    // Its length learnt at the open is kept: nobody here may change it.
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(B, '\0');
+    std::uint32_t length = 0;
+    ASSERT_EQ(file->GetEOF(&length), noErr);
+    EXPECT_EQ(length, saved.size() + (locked ? 0 : B));
+
+    // Saved over by another session: a new file renamed into the document's place.
+    std::string replacing = saved;
+    replacing[unread[2] + 200] ^= 0x20;
+    WriteTextFile(path + ".new", replacing);
+    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_EQ(std::memcmp(file->ViewBlock(unread[2]), saved.data() + unread[2], B), 0);
+    EXPECT_EQ(ThingsInKeyOrder(), Model());
+    Discard();
+    WriteTextFile(path, saved);
   }
 }
 

@@ -338,6 +338,22 @@ TEST_F(FileTest, TwoObjectsOfOneProcessExcludeEachOther) {
   EXPECT_EQ(second.Open(GENERIC_READ), noErr);
 }
 
+// A reader holds its read lock, which this process's own writers meet as another
+// holder's, from its open until its close; a writer holds none.
+TEST_F(FileTest, AReaderHoldsItsReadLockUntilItCloses) {
+  WriteTextFile(At("doc"), "content");
+  CTestFile reader(At("doc"));
+  CTestFile writer(At("doc"));
+  EXPECT_FALSE(reader.HoldsReadLock());
+  ASSERT_EQ(reader.Open(GENERIC_READ), noErr);
+  EXPECT_TRUE(reader.HoldsReadLock());
+  EXPECT_EQ(writer.Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
+  reader.Close();
+  EXPECT_FALSE(reader.HoldsReadLock());
+  ASSERT_EQ(writer.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  EXPECT_FALSE(writer.HoldsReadLock());
+}
+
 TEST_F(FileTest, TransientConflictIsRidden) {
   WriteTextFile(At("doc"), "content");
   LogRecorder log;

@@ -50,7 +50,8 @@ CObject* CLineScanner::Clone() {
 
 void CLineScanner::Open(CTextFile* textFile) {
   file = textFile;
-  if (!lineBuffer) lineBuffer = NewPtrClear(kLineScannerLineMax + 1);
+  const bool fresh = !lineBuffer;
+  if (fresh) lineBuffer = NewPtrClear(kLineScannerLineMax + 1);
   if (!lineBuffer) FatalOSError(MemError());
   fileLength = 0;
   file->GetEOF(&fileLength);
@@ -59,7 +60,8 @@ void CLineScanner::Open(CTextFile* textFile) {
   lineLength = 0;
   tokenPos = 0;
   delimiter = DetectLineDelimiter(file, lineBuffer, kLineScannerLineMax);
-  std::memset(lineBuffer, 0, kLineScannerLineMax + 1);
+  // As the text scanner's: zeros from the start, a fresh buffer's untouched pages left so.
+  if (!fresh) std::memset(lineBuffer, 0, kLineScannerLineMax + 1);
 }
 
 std::int32_t CLineScanner::NextLine() {

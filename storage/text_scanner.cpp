@@ -108,6 +108,7 @@ std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t max
     sawCR |= std::uint8_t(buffer[i]) == kCR;
   }
   file->SetMark(0, kMarkFromStart);
+  std::memset(buffer, 0, count);
   return sawLF && !sawCR ? kLF : kCR;
 }
 
@@ -131,7 +132,8 @@ CObject* CTextScanner::Clone() {
 void CTextScanner::Init(CTextFile* textFile) {
   file = textFile;
   lineNumber = 0;
-  if (!lineBuffer) lineBuffer = NewPtrClear(kTextScannerLineMax + 1);
+  const bool fresh = !lineBuffer;
+  if (fresh) lineBuffer = NewPtrClear(kTextScannerLineMax + 1);
   if (!fieldStarts) fieldStarts = NewHandle(0);
   if (!lineBuffer || !fieldStarts) FatalOSError(MemError());
   if (!strings) strings = new CStringList;
@@ -144,7 +146,10 @@ void CTextScanner::Init(CTextFile* textFile) {
   fileLength = 0;
   file->GetEOF(&fileLength);
   delimiter = DetectLineDelimiter(file, lineBuffer, kTextScannerLineMax);
-  std::memset(lineBuffer, 0, kTextScannerLineMax + 1);
+  // The line buffer starts as zeros: a fresh one is (the probe clears what it read), a
+  // used one is cleared whole, never touching the pages of a fresh one the file's lines
+  // will not reach.
+  if (!fresh) std::memset(lineBuffer, 0, kTextScannerLineMax + 1);
 }
 
 void CTextScanner::Rewind() {
