@@ -146,9 +146,9 @@ void CTextScanner::Init(CTextFile* textFile) {
   fileLength = 0;
   file->GetEOF(&fileLength);
   delimiter = DetectLineDelimiter(file, lineBuffer, kTextScannerLineMax);
-  // The line buffer starts as zeros: a fresh one is (the probe clears what it read), a
-  // used one is cleared whole, never touching the pages of a fresh one the file's lines
-  // will not reach.
+  // The line buffer starts as zeros: a fresh one is already (the probe clears what it
+  // read), so only a used one is cleared whole; a fresh one's pages past the file's lines
+  // are never touched.
   if (!fresh) std::memset(lineBuffer, 0, kTextScannerLineMax + 1);
 }
 

@@ -34,8 +34,8 @@ constexpr std::int32_t kLongFieldMax = 1020;   // GetLongField delivers at most 
 constexpr std::uint8_t kSubFieldSeparator = 0x1D;
 
 // The line-end byte of a text: LF when the first maximum bytes (up to the first zero byte)
-// hold an LF and no CR, else CR. Reads into buffer (maximum bytes) from position 0 and
-// leaves the file at 0.
+// hold an LF and no CR, else CR. Reads into buffer (maximum bytes) from position 0, clears
+// the bytes it read again and leaves the file at 0.
 std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t maximum);
 
 // The abstract reader of records of fields.
