@@ -461,7 +461,6 @@ TEST_F(FileSysTest, TheHeldDocumentIsReadInPlaceUntilTheWorkingCopyIsMade) {
   const std::string saved = ReadTextFile(path);
   const auto savedModel = model;
   constexpr std::uint32_t B = kPackedBlockSize;
-  const auto damage = [&](std::uint32_t offset, bool damaged) { DamageOnDisk(saved, offset, damaged); };
   for (const bool first : {true, false}) {
     SCOPED_TRACE(first);
     const StPathSwitch<&SFastPaths::firstReadsInPlace> switched(first);
@@ -477,10 +476,10 @@ TEST_F(FileSysTest, TheHeldDocumentIsReadInPlaceUntilTheWorkingCopyIsMade) {
     EXPECT_EQ(file->IsResident(at), !first);
     EXPECT_EQ(std::memcmp(read, saved.data() + at, B), 0);
 
-    damage(unread[1] + 200, true);
+    DamageOnDisk(saved, unread[1] + 200, true);
     EXPECT_THROW(file->ViewBlock(unread[1]), FatalExit);
     EXPECT_FALSE(file->IsResident(unread[1]));
-    damage(unread[1] + 200, false);
+    DamageOnDisk(saved, unread[1] + 200, false);
 
     Populate(300, 50);
     ASSERT_EQ(fs->Flush(), noErr);
