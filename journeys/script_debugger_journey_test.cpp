@@ -181,14 +181,16 @@ TEST_F(ScriptDebuggerJourney, DeactivateEndsTheScriptAndOpensTheScriptsWindow) {
   ExpectSoundBooks();
 }
 
-// Counts for well over the progress threshold before its alert, then ends.
+// Counts for three seconds by the clock, well over the progress threshold however fast the
+// machine counts, before its alert, then ends.
 constexpr char kLongCount[] =
     "on Load\n"
+    "  let start = Time()\n"
     "  let n = 0\n"
-    "  while n < 200000000\n"
+    "  while TimeDiff(start, Time()) < 3\n"
     "    let n += 1\n"
     "  endwhile\n"
-    "  Alert(\"Counted \" + n)\n"
+    "  Alert(\"Counted for \" + TimeDiff(start, Time()) + \" seconds\")\n"
     "end\n";
 
 // A script busy past its threshold shows the progress window (titled as the program) while
@@ -201,7 +203,7 @@ TEST_F(ScriptDebuggerJourney, ABusyScriptShowsTheScriptProgressWindow) {
   ASSERT_NO_FATAL_FAILURE(RunCommandScript("Long", kLongCount));
   EXPECT_TRUE(ShowsText("A script is running...", "Brantovale")) << Screen();
   EXPECT_TRUE(ShowsText("Stop", "Brantovale")) << Screen();
-  ASSERT_TRUE(WaitForText("Counted 200000000")) << Screen();
+  ASSERT_TRUE(WaitForText("Counted for", true)) << Screen();
   EXPECT_EQ(programWindows(), 2) << "the alert and the progress window: " << Screen();
   Answer("OK");
   EXPECT_EQ(programWindows(), 0) << "the window goes with the script: " << Screen();
