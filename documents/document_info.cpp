@@ -144,7 +144,7 @@ std::string GetDocumentInfoText(std::string_view applicationVersion) {
   } else {
     AppendLine(text, "No document open\r\n");
   }
-  AppendLine(text, "\r\nApplication path:\r\n    %s\r\n", ProgramFileSpec.GetPathString().c_str());
+  AppendLine(text, "\r\nApplication path:\r\n    %s\r\n", ProgramFileSpec().GetPathString().c_str());
   if (gFileSys) AppendLine(text, "\r\nUser Plugins path:\r\n    %s\r\n", FolderLine(PlugInFolderSpec(PlugInFolder::CustomRoot)).c_str());
   AppendLine(text, "\r\nStd Plugins path:\r\n    %s\r\n", FolderLine(PlugInFolderSpec(PlugInFolder::StandardRoot)).c_str());
   AppendLine(text, "\r\nCommand Line:\r\n    %s\r\n", MaskCommandLineSecrets(RunningArguments()).c_str());

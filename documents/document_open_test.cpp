@@ -468,13 +468,16 @@ TEST_F(DocumentTest, AnOpenRemovesTheBackupsItsCheckListedAndNothingElse) {
     const StPathSwitch<&SFastPaths::openBackupsListedOnce> listing(listedOnce);
     for (const std::string& name : removed) WriteTextFile(name, "an old document");
     for (const std::string& name : kept) WriteTextFile(name, "something else");
-    // A second name of the document itself goes at the check.
+    // A second name of the document itself goes at the check: a writing open's, and on its
+    // general path a read-only open's too (the quick one lists no backups of a document
+    // that is there).
     ASSERT_EQ(link(path.c_str(), (path + "3.bak").c_str()), 0);
     for (bool readOnly : {true, false}) {
       options.readOnly = readOnly;
       ASSERT_TRUE(Open().opened);
       ASSERT_TRUE(CloseDocument(true));
-      EXPECT_FALSE(std::filesystem::exists(path + "3.bak")) << listedOnce << readOnly;
+      EXPECT_EQ(std::filesystem::exists(path + "3.bak"), readOnly && gFastPaths.readingOpensListNoBackups)
+          << listedOnce << readOnly;
       // A read-only open holds no document and removes nothing more.
       for (const std::string& name : removed)
         EXPECT_EQ(std::filesystem::exists(name), readOnly) << name << (listedOnce ? ", listed once" : ", listed again");

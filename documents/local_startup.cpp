@@ -229,9 +229,9 @@ void RemoveSupersededLeftovers(const char* documentPath) {
   }
 }
 
-void StartOpen() {
+void StartOpen(bool readOnly) {
   const char* path = gFileSys->blockFile->GetPath();
-  sOpenBackups = {path, CheckOrphanedBackups(path)};
+  sOpenBackups = {path, CheckOrphanedBackups(path, readOnly)};
   gOpenTime = DateTimeNow();
   gReindexAtOpen = false;
   SetNeedsReindex(false);
@@ -371,7 +371,7 @@ bool PermissionProbe() {
 }
 
 void OpenLocalDocument(std::int16_t* editionLevel, bool readOnlyFirst) {
-  StartOpen();
+  StartOpen(readOnlyFirst);
   CreatePeriodsAndTaxTab();
   bool firstFailed = false;
   OSErr error = OpenWithFallback(readOnlyFirst, &firstFailed);
@@ -426,7 +426,7 @@ void OpenLocalDocument(std::int16_t* editionLevel, bool readOnlyFirst) {
 }
 
 void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
-  StartOpen();
+  StartOpen(readOnlyFirst);
   bool firstFailed = false;
   OSErr error = OpenWithFallback(readOnlyFirst, &firstFailed);
   if (error != noErr) {

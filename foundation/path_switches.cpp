@@ -78,6 +78,8 @@ constexpr SFastField kFastFields[] = {
     {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
     {"keysAtFirstUse", &SFastPaths::keysAtFirstUse},
     {"keyTablesAsNeeded", &SFastPaths::keyTablesAsNeeded},
+    {"programFileAtFirstAsk", &SFastPaths::programFileAtFirstAsk},
+    {"readingOpensListNoBackups", &SFastPaths::readingOpensListNoBackups},
 };
 
 constexpr SSettingField kSettingFields[] = {

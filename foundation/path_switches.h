@@ -60,6 +60,8 @@ struct SFastPaths {
   bool blankRecordsAtFirstUse = true;
   bool keysAtFirstUse = true;
   bool keyTablesAsNeeded = true;
+  bool programFileAtFirstAsk = true;
+  bool readingOpensListNoBackups = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -15,6 +15,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
@@ -23,10 +24,28 @@
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 
-CFileSpec ProgramFileSpec;
 CFileSpec DocumentFileSpec;
 
 namespace {
+
+struct SProgramFile {
+  CFileSpec spec;
+  bool read = false;
+};
+SProgramFile sProgramFile;
+
+void ReadProgramFile() {
+  sProgramFile.read = true;
+  char buffer[4096];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) {
+    LogMessage("[ERROR] cannot find the program's own file");
+    sProgramFile.spec = CFileSpec();
+    return;
+  }
+  buffer[length] = 0;
+  sProgramFile.spec.SetPath(buffer);
+}
 
 constexpr std::size_t kMaxTempFolderPath = 230;
 
@@ -115,16 +134,14 @@ bool MatchKnownExtension(void* context, CFileSpec* entry, int, bool isFolder) {
 
 std::string UserDocumentsFolder() { return DocumentsFolder(); }
 
+const CFileSpec& ProgramFileSpec() {
+  if (!sProgramFile.read) ReadProgramFile();
+  return sProgramFile.spec;
+}
+
 void InitProgramFileSpec() {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) {
-    LogMessage("[ERROR] cannot find the program's own file");
-    ProgramFileSpec = CFileSpec();
-    return;
-  }
-  buffer[length] = 0;
-  ProgramFileSpec.SetPath(buffer);
+  sProgramFile = {};
+  if (!gFastPaths.programFileAtFirstAsk) ReadProgramFile();
 }
 
 bool IsLocalDocumentOpen() {
@@ -156,7 +173,7 @@ bool FindFileWithKnownExtension(const char* folderPath, ConstStr255Param name, s
 void SetDocumentFileSpec(const CFileSpec& spec) { DocumentFileSpec = spec; }
 
 void ResetWellKnownFolders() {
-  ProgramFileSpec = CFileSpec();
+  sProgramFile = {};
   DocumentFileSpec = CFileSpec();
   ResetPlugInFolders();
 }
@@ -193,10 +210,10 @@ bool SpecifyInSystemFolder(CFileSpec& spec, int kind, const std::string& relativ
       return true;
     }
     case kMagicBesideProgram:
-      placed = beside(ProgramFileSpec);
+      placed = beside(ProgramFileSpec());
       return true;
     case kMagicBesideDocument:
-      placed = beside(IsLocalDocumentOpen() ? DocumentFileSpec : ProgramFileSpec);
+      placed = beside(IsLocalDocumentOpen() ? DocumentFileSpec : ProgramFileSpec());
       return true;
     case kMagicDocuments:
       placed = place(DocumentsFolder(), true);
@@ -211,14 +228,15 @@ bool SpecifyInSystemFolder(CFileSpec& spec, int kind, const std::string& relativ
       return true;
     }
     case kMagicProgramFolder: {
-      CFileSpec folder(ProgramFileSpec);
+      const CFileSpec& program = ProgramFileSpec();
+      CFileSpec folder(program);
       if (folder.IsEmpty() || !folder.MakeParent()) {
         spec.valid = 0;
         placed = false;
         return true;
       }
       spec.SpecifyInFolder(folder, plain);
-      spec.valid = ProgramFileSpec.valid;
+      spec.valid = program.valid;
       placed = spec.valid;
       return true;
     }

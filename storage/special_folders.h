@@ -54,14 +54,16 @@ constexpr int kMagicMustExist = 1;
 constexpr int kMagicMustExistInFolder = 2;
 constexpr int kMagicAnyKnownExtension = 3;
 
-// The running program's own file; set by InitProgramFileSpec at start-up. Main thread.
-extern CFileSpec ProgramFileSpec;
+// The running program's own file (/proc/self/exe), read at its first ask
+// (gFastPaths.programFileAtFirstAsk) or by InitProgramFileSpec at start-up; empty when it
+// cannot be read. Main thread.
+const CFileSpec& ProgramFileSpec();
 // The file of the open local document; empty when none. Set by the document lifecycle
 // whenever a document is opened or saved under a new name. Main thread.
 extern CFileSpec DocumentFileSpec;
 void SetDocumentFileSpec(const CFileSpec& spec);
 
-// Sets ProgramFileSpec to the running executable (/proc/self/exe).
+// At start-up: reads the program's own file now, unless it is to be read at its first ask.
 void InitProgramFileSpec();
 // True when DocumentFileSpec names a local document (not a server address).
 bool IsLocalDocumentOpen();
@@ -78,6 +80,6 @@ CFileSpec ProgramDataFolderSpec();
 // file of the name with any extension matches. Sets foundPath to its full path.
 bool FindFileWithKnownExtension(const char* folderPath, ConstStr255Param name, std::string& foundPath);
 
-// Puts ProgramFileSpec, DocumentFileSpec and the plug-in folder values back to their
+// Puts the program's file (read again at the next ask), DocumentFileSpec and the plug-in folder values back to their
 // start (tests).
 void ResetWellKnownFolders();

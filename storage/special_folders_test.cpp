@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "foundation/app_flags.h"
+#include "foundation/path_switches.h"
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 
@@ -53,8 +54,8 @@ class SpecialFoldersTest : public testing::Test {
 
 TEST_F(SpecialFoldersTest, FixedPlaces) {
   InitProgramFileSpec();
-  ASSERT_FALSE(ProgramFileSpec.IsEmpty());
-  CFileSpec programFolder(ProgramFileSpec);
+  ASSERT_FALSE(ProgramFileSpec().IsEmpty());
+  CFileSpec programFolder(ProgramFileSpec());
   programFolder.MakeParent();
   std::string dataHome = Env("XDG_DATA_HOME");
 
@@ -90,6 +91,21 @@ TEST_F(SpecialFoldersTest, FixedPlaces) {
   // Without a local document, kind 7 is beside the program.
   DocumentFileSpec = CFileSpec();
   EXPECT_EQ(InMagic(kMagicBesideDocument, "x.txt", 0).GetPathString(), programFolder.GetPathString() + "/x.txt");
+}
+
+// The program's own places are beside the running program, whether its file was read at
+// the start or at the first ask, and again after a reset.
+TEST_F(SpecialFoldersTest, TheProgramsPlacesAreBesideTheRunningProgram) {
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string beside = program.parent_path().string() + "/x.txt";
+  for (const bool atFirstAsk : {false, true}) {
+    const StPathSwitch<&SFastPaths::programFileAtFirstAsk> switched(atFirstAsk);
+    InitProgramFileSpec();
+    EXPECT_EQ(InMagic(kMagicBesideProgram, "x.txt", 0).GetPathString(), beside) << atFirstAsk;
+    ResetWellKnownFolders();
+    EXPECT_EQ(InMagic(kMagicProgramFolder, "x.txt", 0).GetPathString(), beside) << atFirstAsk;
+    EXPECT_EQ(ProgramFileSpec().GetPathString(), program.string()) << atFirstAsk;
+  }
 }
 
 TEST_F(SpecialFoldersTest, KindsWithoutAPlace) {

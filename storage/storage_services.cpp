@@ -28,6 +28,6 @@ BV_STARTUP_CODE void InstallStorageServices() {
   SetTempFileMaker(MakeEmptyTempFile);
   InstallProgressMessages();
   // The program's own file: the About box names it, and files go beside it when no local
-  // document is open.
+  // document is open (most runs never ask).
   InitProgramFileSpec();
 }

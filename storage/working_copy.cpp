@@ -550,10 +550,11 @@ std::vector<std::string> FindOrphanedBackups(const char* documentPath) {
   return backups;
 }
 
-std::vector<std::string> CheckOrphanedBackups(const char* documentPath) {
-  std::vector<std::string> backups = FindOrphanedBackups(documentPath);
+std::vector<std::string> CheckOrphanedBackups(const char* documentPath, bool readingAlone) {
   struct stat document {};
-  bool present = lstat(documentPath, &document) == 0;
+  const bool present = lstat(documentPath, &document) == 0;
+  if (present && readingAlone && gFastPaths.readingOpensListNoBackups) return {};
+  std::vector<std::string> backups = FindOrphanedBackups(documentPath);
   std::vector<std::string> kept;
   const std::string* newest = nullptr;
   struct timespec newestTime {};

@@ -208,6 +208,29 @@ TEST_F(WorkingCopyTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewDocumentWhole) {
   ExpectLeftoverCopiesCleanedUp();
 }
 
+// An open for reading alone leaves the backup of a cut-off save beside a document that is
+// there to the next writing open, which logs and keeps it; the folder is listed all the
+// same where the document is missing, and its backup brought back.
+TEST_F(WorkingCopyTest, AnOpenForReadingAloneLeavesTheBackupsOfAPresentDocumentToTheNextWritingOpen) {
+  const std::string backup = mDocument + "0.bak";
+  const std::string found = "[ERROR] found a backup left by an interrupted save: " + backup;
+  for (const bool listsNone : {true, false}) {
+    const StPathSwitch<&SFastPaths::readingOpensListNoBackups> switched(listsNone);
+    WriteTextFile(mDocument, mNew);
+    WriteTextFile(backup, mOld);  // the document before a save cut off after its rename
+    LogRecorder log;
+    EXPECT_EQ(CheckOrphanedBackups(mDocument.c_str(), true).empty(), listsNone);
+    EXPECT_EQ(log.Count(found), listsNone ? 0 : 1);
+    EXPECT_EQ(CheckOrphanedBackups(mDocument.c_str()), std::vector<std::string>{backup});
+    EXPECT_EQ(log.Count(found), listsNone ? 1 : 2);
+
+    std::filesystem::remove(mDocument);
+    EXPECT_TRUE(CheckOrphanedBackups(mDocument.c_str(), true).empty());
+    EXPECT_EQ(ReadTextFile(mDocument), mOld) << "brought back for reading too";
+    EXPECT_FALSE(std::filesystem::exists(backup));
+  }
+}
+
 // The same with the kill at a time of the parent's choosing, from just before the save
 // starts to after it has ended (the delays grow until a save was seen to complete).
 TEST_F(WorkingCopyTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDocumentWhole) {
