@@ -62,6 +62,8 @@ class CDeferredWorkingCopy : public CDeferredWrites {
   void SetMode(std::uint32_t mode) { mMode = mode; }
 
   int MakeWriteFile(int reading, std::string* path, OSErr* error) override {
+    // Every new working copy first clears its folder of copies left behind.
+    KillTemps(mFolder.c_str());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       *path = mFolder + WorkingCopyName(attempt, mExtension);
       const int fd = open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mMode & 0777));
@@ -107,7 +109,6 @@ OSErr OpenWithDeferredWorkingCopy(CXDataFile* engineFile, CXDataFile** held) {
   OSErr error = noErr;
   const std::string folder = WorkingCopyFolderFor(documentPath.c_str(), &error);
   if (folder.empty()) return error;
-  KillTemps(folder.c_str());
   auto* deferred = new CDeferredWorkingCopy(folder, engineFile->GetExtension());
   engineFile->DropDeferredWrites();
   engineFile->deferredWrites = deferred;

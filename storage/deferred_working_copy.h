@@ -19,10 +19,12 @@ class CXDataFile;
 using StDeferredWorkingCopy = StPathSwitch<&SPathSettings::deferredWorkingCopy>;
 
 // engineFile: naming the document, closed or open for reading (the file the open checked).
-// Cleans the working-copy folder of copies left behind (KillTemps), holds the document open
+// Holds the document open
 // for reading and writing in *held (the caller's; CopyTempToOrigAndDelete puts the copy
 // back over it) and opens engineFile for writing with its writes deferred to a working copy
-// in that folder, named and made readable as BackupDataFile's. A file open for reading
+// in that folder, named and made readable as BackupDataFile's, the folder cleaned of copies
+// left behind (KillTemps) as the copy is made: an open that writes nothing lists it never.
+// A file open for reading
 // keeps its descriptor and mapping (CFile::KeepsReadingDescriptor; its read lock dropped
 // before the document is held) unless the path names another file by then, when it is
 // opened again by its path. 0 or the error (nothing held, engineFile closed).

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "foundation/path_switches.h"
@@ -86,6 +88,25 @@ TEST_F(DeferredWorkingCopyTest, BeforeAnyWriteNothingCanChangeOrRemoveTheDocumen
   EXPECT_TRUE(ReadTextFile(document) == before);
   EXPECT_FALSE(engine->WritesDeferred());
   EXPECT_STREQ(engine->GetPath(), "");  // a second Delete removes nothing either
+}
+
+// A copy that a crashed instance left goes as the first write makes the working copy in its
+// folder, not at an open that writes nothing.
+TEST_F(DeferredWorkingCopyTest, CopiesLeftBehindGoAsTheFirstWriteMakesTheCopy) {
+  const std::string left = PrivateTempFolder() + kWorkingCopyPrefix + "1-00000000-0.brantovale";
+  WriteTextFile(left, "a crashed instance's copy");
+  std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const std::string other = MakeScratchFolder() + "/Other.brantovale";
+  WriteTextFile(other, std::string(8192, 'o'));
+  auto* otherEngine = new CXDataFile(other.c_str());
+  CXDataFile* otherHeld = nullptr;
+  ASSERT_EQ(OpenWithDeferredWorkingCopy(otherEngine, &otherHeld), noErr);
+  EXPECT_TRUE(std::filesystem::exists(left));
+  ASSERT_EQ(otherEngine->WriteSomeAt(0, "x", 1), noErr);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  otherEngine->Delete();
+  otherEngine->Dispose();
+  otherHeld->Dispose();
 }
 
 // The file a writing open checked, open for reading: its descriptor is kept for the
