@@ -462,22 +462,21 @@ TEST_F(DocumentTest, LeftoversOfAKilledCloseGoAtTheNextOpen) {
 // looks like one, or belongs to another document, stays.
 TEST_F(DocumentTest, AnOpenRemovesTheBackupsItsCheckListedAndNothingElse) {
   NewClosed();
-  const std::vector<std::string> removed = {path + "1.bak", path + "27.bak"};
+  // Numbered as saves number them, the first free number from 0: the last a second name of
+  // the document, as a save cut off before its rename leaves it.
+  const std::vector<std::string> removed = {path + "0.bak", path + "1.bak"};
   const std::vector<std::string> kept = {path + "x.bak", path + ".bak", folder + "/Other.brantovale1.bak"};
   for (bool listedOnce : {true, false}) {
     const StPathSwitch<&SFastPaths::openBackupsListedOnce> listing(listedOnce);
     for (const std::string& name : removed) WriteTextFile(name, "an old document");
     for (const std::string& name : kept) WriteTextFile(name, "something else");
-    // A second name of the document itself goes at the check: a writing open's, and on its
-    // general path a read-only open's too (the quick one lists no backups of a document
-    // that is there).
-    ASSERT_EQ(link(path.c_str(), (path + "3.bak").c_str()), 0);
+    // A second name of the document itself goes at the check.
+    ASSERT_EQ(link(path.c_str(), (path + "2.bak").c_str()), 0);
     for (bool readOnly : {true, false}) {
       options.readOnly = readOnly;
       ASSERT_TRUE(Open().opened);
       ASSERT_TRUE(CloseDocument(true));
-      EXPECT_EQ(std::filesystem::exists(path + "3.bak"), readOnly && gFastPaths.readingOpensListNoBackups)
-          << listedOnce << readOnly;
+      EXPECT_FALSE(std::filesystem::exists(path + "2.bak")) << listedOnce << readOnly;
       // A read-only open holds no document and removes nothing more.
       for (const std::string& name : removed)
         EXPECT_EQ(std::filesystem::exists(name), readOnly) << name << (listedOnce ? ", listed once" : ", listed again");

@@ -229,9 +229,9 @@ void RemoveSupersededLeftovers(const char* documentPath) {
   }
 }
 
-void StartOpen(bool readOnly) {
+void StartOpen() {
   const char* path = gFileSys->blockFile->GetPath();
-  sOpenBackups = {path, CheckOrphanedBackups(path, readOnly)};
+  sOpenBackups = {path, CheckOrphanedBackups(path)};
   gOpenTime = DateTimeNow();
   gReindexAtOpen = false;
   SetNeedsReindex(false);
@@ -371,7 +371,7 @@ bool PermissionProbe() {
 }
 
 void OpenLocalDocument(std::int16_t* editionLevel, bool readOnlyFirst) {
-  StartOpen(readOnlyFirst);
+  StartOpen();
   CreatePeriodsAndTaxTab();
   bool firstFailed = false;
   OSErr error = OpenWithFallback(readOnlyFirst, &firstFailed);
@@ -426,7 +426,7 @@ void OpenLocalDocument(std::int16_t* editionLevel, bool readOnlyFirst) {
 }
 
 void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
-  StartOpen(readOnlyFirst);
+  StartOpen();
   bool firstFailed = false;
   OSErr error = OpenWithFallback(readOnlyFirst, &firstFailed);
   if (error != noErr) {

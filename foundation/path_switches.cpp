@@ -79,7 +79,7 @@ constexpr SFastField kFastFields[] = {
     {"keysAtFirstUse", &SFastPaths::keysAtFirstUse},
     {"keyTablesAsNeeded", &SFastPaths::keyTablesAsNeeded},
     {"programFileAtFirstAsk", &SFastPaths::programFileAtFirstAsk},
-    {"readingOpensListNoBackups", &SFastPaths::readingOpensListNoBackups},
+    {"backupsProbedByName", &SFastPaths::backupsProbedByName},
 };
 
 constexpr SSettingField kSettingFields[] = {

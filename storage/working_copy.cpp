@@ -550,11 +550,29 @@ std::vector<std::string> FindOrphanedBackups(const char* documentPath) {
   return backups;
 }
 
-std::vector<std::string> CheckOrphanedBackups(const char* documentPath, bool readingAlone) {
+namespace {
+
+// The backups "<documentPath><n>.bak" from n = 0 on up to the first that is missing, in the
+// order FindOrphanedBackups gives them.
+std::vector<std::string> BackupsByName(const char* documentPath) {
+  std::vector<std::string> backups;
+  for (int n = 0;; ++n) {
+    std::string name = documentPath + std::to_string(n) + ".bak";
+    struct stat info {};
+    if (lstat(name.c_str(), &info) != 0) break;
+    backups.push_back(std::move(name));
+  }
+  std::sort(backups.begin(), backups.end());
+  return backups;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckOrphanedBackups(const char* documentPath) {
   struct stat document {};
   const bool present = lstat(documentPath, &document) == 0;
-  if (present && readingAlone && gFastPaths.readingOpensListNoBackups) return {};
-  std::vector<std::string> backups = FindOrphanedBackups(documentPath);
+  std::vector<std::string> backups =
+      present && gFastPaths.backupsProbedByName ? BackupsByName(documentPath) : FindOrphanedBackups(documentPath);
   std::vector<std::string> kept;
   const std::string* newest = nullptr;
   struct timespec newestTime {};

@@ -85,10 +85,11 @@ std::vector<std::string> FindOrphanedBackups(const char* documentPath);
 
 // Called when a document is opened: logs every orphaned backup; removes one that is only
 // a second name of the document itself; when the document is missing, renames the most
-// recent backup back to the document's path. Returns the backups that remain. An open for
-// reading alone (readingAlone) of a document that is there acts on none of them and lists
-// none (gFastPaths.readingOpensListNoBackups): the next writing open logs and removes them.
-std::vector<std::string> CheckOrphanedBackups(const char* documentPath, bool readingAlone = false);
+// recent backup back to the document's path. Returns the backups that remain. Beside a
+// document that is there they are looked for by name, "<path>0.bak" on up to the first
+// missing, as saves number them (gFastPaths.backupsProbedByName): the folder is listed only
+// when the document is missing.
+std::vector<std::string> CheckOrphanedBackups(const char* documentPath);
 
 // ---- The protocol as the document lifecycle runs it ----
 

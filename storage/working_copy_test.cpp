@@ -208,26 +208,29 @@ TEST_F(WorkingCopyTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewDocumentWhole) {
   ExpectLeftoverCopiesCleanedUp();
 }
 
-// An open for reading alone leaves the backup of a cut-off save beside a document that is
-// there to the next writing open, which logs and keeps it; the folder is listed all the
-// same where the document is missing, and its backup brought back.
-TEST_F(WorkingCopyTest, AnOpenForReadingAloneLeavesTheBackupsOfAPresentDocumentToTheNextWritingOpen) {
-  const std::string backup = mDocument + "0.bak";
-  const std::string found = "[ERROR] found a backup left by an interrupted save: " + backup;
-  for (const bool listsNone : {true, false}) {
-    const StPathSwitch<&SFastPaths::readingOpensListNoBackups> switched(listsNone);
+// Beside a document that is there, the backups are looked for by name from 0 on, as saves
+// number them: a name past a gap (one removed by hand) is found by the folder's listing
+// alone. Where the document is missing the folder is listed whichever way, and the newest
+// backup brought back.
+TEST_F(WorkingCopyTest, BackupsAreFoundByTheirNumbersFromNoughtBesideADocumentThatIsThere) {
+  const std::vector<std::string> numbered = {mDocument + "0.bak", mDocument + "1.bak"};
+  const std::string pastAGap = mDocument + "3.bak";
+  for (const bool byName : {true, false}) {
+    const StPathSwitch<&SFastPaths::backupsProbedByName> switched(byName);
     WriteTextFile(mDocument, mNew);
-    WriteTextFile(backup, mOld);  // the document before a save cut off after its rename
+    for (const std::string& name : numbered) WriteTextFile(name, mOld);
+    WriteTextFile(pastAGap, mOld);
+    std::vector<std::string> expected = numbered;
+    if (!byName) expected.push_back(pastAGap);
     LogRecorder log;
-    EXPECT_EQ(CheckOrphanedBackups(mDocument.c_str(), true).empty(), listsNone);
-    EXPECT_EQ(log.Count(found), listsNone ? 0 : 1);
-    EXPECT_EQ(CheckOrphanedBackups(mDocument.c_str()), std::vector<std::string>{backup});
-    EXPECT_EQ(log.Count(found), listsNone ? 1 : 2);
+    EXPECT_EQ(CheckOrphanedBackups(mDocument.c_str()), expected) << byName;
+    EXPECT_EQ(log.Count("[ERROR] found a backup left by an interrupted save: " + numbered[1]), 1);
 
     std::filesystem::remove(mDocument);
-    EXPECT_TRUE(CheckOrphanedBackups(mDocument.c_str(), true).empty());
-    EXPECT_EQ(ReadTextFile(mDocument), mOld) << "brought back for reading too";
-    EXPECT_FALSE(std::filesystem::exists(backup));
+    for (const std::string& name : numbered) std::filesystem::remove(name);
+    EXPECT_TRUE(CheckOrphanedBackups(mDocument.c_str()).empty()) << byName;
+    EXPECT_EQ(ReadTextFile(mDocument), mOld) << "brought back from the one past the gap";
+    EXPECT_FALSE(std::filesystem::exists(pastAGap));
   }
 }
 
