@@ -21,6 +21,7 @@
 #include "foundation/log_lines_held.h"
 #include "foundation/message_texts.h"
 #include "foundation/num_formatter.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -56,6 +57,7 @@ struct LogState {
   std::string fileName;  // LogFileName when OpenLogFile ran
   std::string filePath;  // folder + fileName; empty until OpenLogFile
   int fd = -1;           // held open only while KeepLogOpen is on
+  bool made = false;     // the folder and the file made (by OpenLogFile or a first line or ask)
   bool keepOpen = false;
   bool writingLine = false;
   std::uint32_t lastLineTick = 0;
@@ -141,6 +143,11 @@ void RotateOldLogs(const std::string& folder, const std::string& fileName) {
 int OpenLogForLine() REQUIRES(LogLock) {
   LogState& log = State();
   int fd = OpenLogForAppend(log.filePath);
+  if (fd < 0 && errno == ENOENT) {  // the folder not made yet, or removed since
+    ::mkdir(log.folder.c_str(), 0700);
+    fd = OpenLogForAppend(log.filePath);
+  }
+  log.made = log.made || fd >= 0;
   struct stat status = {};
   if (fd < 0 || fstat(fd, &status) != 0 || std::uint64_t(status.st_size) < kLogRotationSize) return fd;
   ::close(fd);
@@ -244,25 +251,33 @@ void ForgetLastMessage() {
   State().lastMessage.clear();
 }
 
+// Makes the folder and the file where they are missing. Private to the user: log lines name
+// customers and documents. A new file gets the current time as its birth time by itself on
+// Linux. Old logs are rotated only when a line finds the log full, not on every start.
+void MakeLogFile() REQUIRES(LogLock) {
+  LogState& log = State();
+  ::mkdir(log.folder.c_str(), 0700);
+  const int fd = OpenLogForAppend(log.filePath);
+  if (fd >= 0) ::close(fd);
+  log.made = true;
+}
+
 void OpenLogFile() {
   const CRecursiveMutexLock guard(LogLock);
-  // Private to the user: log lines name customers and documents.
-  std::string folder = ProgramDataFolder() + "Logs/";
-  ::mkdir(folder.c_str(), 0700);
   LogState& log = State();
   CloseHeldLogFile();
-  log.folder = folder;
+  log.folder = ProgramDataFolder() + "Logs/";
   log.fileName = PStrToString(LogFileName);
-  log.filePath = folder + log.fileName;
-  // A new file gets the current time as its birth time by itself on Linux. Old logs are
-  // rotated only when a line finds the log full, not on every start.
-  int fd = OpenLogForAppend(log.filePath);
-  if (fd >= 0) ::close(fd);
+  log.filePath = log.folder + log.fileName;
+  log.made = false;
+  if (!gFastPaths.logMadeAtFirstUse) MakeLogFile();
 }
 
 std::string LogFilePath() {
   const CRecursiveMutexLock guard(LogLock);
-  return State().filePath;
+  LogState& log = State();
+  if (!log.filePath.empty() && !log.made) MakeLogFile();  // whoever asks finds the file there
+  return log.filePath;
 }
 
 void SetKeepLogOpen(bool keepOpen) {

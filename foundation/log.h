@@ -32,8 +32,10 @@ MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback);
 // terminal then carry no log lines, which still go to the log file.
 void SetLogLinesEchoed(bool echoed);
 
-// Called once at start-up: makes the "Logs" folder and sets the log file that later lines
-// are appended to, creating it when missing.
+// Called once at start-up: sets the log file in the "Logs" folder that later lines are
+// appended to. The folder and the file are made where missing by the first line or the
+// first ask for the path (gFastPaths.logMadeAtFirstUse), else here: a run that logs nothing
+// touches neither.
 void OpenLogFile();
 
 // A line that opens a log of this size or more first rotates the old logs: the log
@@ -46,7 +48,7 @@ constexpr std::uint64_t kLogRotationSize = 4 * 1024 * 1024;
 // main call it once.
 void InstallUIPortHooks();
 
-// The full path of the log file; empty until OpenLogFile has run.
+// The full path of the log file, made where missing; empty until OpenLogFile has run.
 std::string LogFilePath();
 
 // When on, the log file stays open between lines (heavy logging from scripts); when off,

@@ -15,6 +15,7 @@
 #include "foundation/dates.h"
 #include "foundation/log_lines_held.h"
 #include "foundation/num_formatter.h"
+#include "foundation/path_switches.h"
 #include "foundation/pstring.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +184,28 @@ TEST_F(LogTest, WritesStampedLinesToTheLogFile) {
   EXPECT_EQ(match[3], "first 1");
   ASSERT_TRUE(std::regex_match(lines[1], match, kLinePrefix)) << lines[1];
   EXPECT_EQ(match[3], "[ERROR] second");
+}
+
+// The folder and the file are made by the first line or the first ask for the path (as the
+// run starts with the switch off), and a line made the folder again where it was removed.
+TEST_F(LogTest, TheFolderAndTheFileAreThereForTheFirstLineAndTheFirstAsk) {
+  QuietFlag = true;
+  const std::string file = mFolder + "Brantovale_Zint.log";
+  for (const bool atFirstUse : {true, false}) {
+    const StPathSwitch<&SFastPaths::logMadeAtFirstUse> switched(atFirstUse);
+    fs::remove_all(mFolder);
+    OpenLogFile();
+    EXPECT_EQ(fs::exists(mFolder), !atFirstUse) << "a run that logs nothing makes nothing";
+    LogMessage("first");
+    EXPECT_EQ(LogLines(file).size(), 1u) << atFirstUse;
+    EXPECT_EQ(fs::status(mFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+    fs::remove_all(mFolder);
+    LogMessage("second");
+    EXPECT_EQ(LogLines(file).size(), 1u) << "the folder made again: " << atFirstUse;
+    fs::remove_all(mFolder);
+    OpenLogFile();
+    EXPECT_TRUE(fs::exists(LogFilePath())) << atFirstUse;
+  }
 }
 
 TEST_F(LogTest, AnUnwritableLogLosesTheLineButStillEchoes) {

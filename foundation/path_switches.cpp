@@ -79,6 +79,7 @@ constexpr SFastField kFastFields[] = {
     {"keysAtFirstUse", &SFastPaths::keysAtFirstUse},
     {"keyTablesAsNeeded", &SFastPaths::keyTablesAsNeeded},
     {"programFileAtFirstAsk", &SFastPaths::programFileAtFirstAsk},
+    {"logMadeAtFirstUse", &SFastPaths::logMadeAtFirstUse},
     {"backupsProbedByName", &SFastPaths::backupsProbedByName},
 };
 

@@ -61,6 +61,7 @@ struct SFastPaths {
   bool keysAtFirstUse = true;
   bool keyTablesAsNeeded = true;
   bool programFileAtFirstAsk = true;
+  bool logMadeAtFirstUse = true;
   bool backupsProbedByName = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;

@@ -429,9 +429,10 @@ TEST_F(ProgramTest, ALogPathIsRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(data.Folder() + "/docs"), fs::directory_iterator()), 1);
 
   std::string out;
-  EXPECT_EQ(RunProgram({"-q", "-L", "night.log", "-e", "version"}, out), 0);
-  EXPECT_EQ(out, "9.2.3\n");
-  EXPECT_TRUE(fs::exists(data.Folder() + "/Brantovale/Logs/night.log"));
+  EXPECT_EQ(RunProgram({"-q", "-L", "night.log", "-e", "version", "-e", "=LogFilePath"}, out), 0);
+  const std::string log = data.Folder() + "/Brantovale/Logs/night.log";
+  EXPECT_EQ(out, "9.2.3\n" + log + "\n");
+  EXPECT_TRUE(fs::exists(log)) << "the log asked for is there";
 }
 
 // A first run has no preferences yet, which is no error; it starts with the banner alone.
@@ -456,6 +457,7 @@ TEST_F(ProgramTest, AQuietRunRewritesNothing) {
   struct stat before = {};
   ASSERT_EQ(stat(settings.c_str(), &before), 0);
   const std::string logs = data.Folder() + "/Brantovale/Logs/";
+  fs::create_directories(logs);  // a run that logs nothing makes no log folder
   for (int n = 0; n <= 8; ++n) std::ofstream(logs + "Brantovale_Zint." + std::to_string(n) + ".log") << n;
   for (int run = 0; run < 2; ++run) {
     std::string again;
