@@ -386,7 +386,9 @@ OSErr CXDataFile::CopyTo(CFile* destination, std::int16_t message, bool check) {
   // The runs are read and checked while the runs before them are written, at most
   // kRunsAhead of them waiting.
   CCopyWriter writer(destination, destination && fullChunks >= 2, chunk, this);
-  if (!writer.Buffer()) return memFullErr;
+  // A check alone, read where the blocks lie, may never need the buffer: each run asks for
+  // it as it needs it, and fails alike without it.
+  if (destination && !writer.Buffer()) return memFullErr;
 
   if (destination) result = destination->SetMark(0, kMarkFromStart);
   StCopyProgress progress(result == noErr ? message : 0, std::int32_t(2 * fullChunks + 1));
