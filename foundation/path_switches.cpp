@@ -78,6 +78,7 @@ constexpr SFastField kFastFields[] = {
     {"blankRecordsAtFirstUse", &SFastPaths::blankRecordsAtFirstUse},
     {"keysAtFirstUse", &SFastPaths::keysAtFirstUse},
     {"keyTablesAsNeeded", &SFastPaths::keyTablesAsNeeded},
+    {"journalMadeAtFirstNeed", &SFastPaths::journalMadeAtFirstNeed},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -60,6 +60,7 @@ struct SFastPaths {
   bool blankRecordsAtFirstUse = true;
   bool keysAtFirstUse = true;
   bool keyTablesAsNeeded = true;
+  bool journalMadeAtFirstNeed = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 
