@@ -31,6 +31,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "platform/ui_port.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -618,6 +619,29 @@ TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDon
     EXPECT_EQ(TransactionCount(), 3 + keptBeforeTheJournal);
     ASSERT_TRUE(CloseDocument(false));
   }
+}
+
+// A journal whose file, made at the first change, cannot be (a folder left under its name
+// since the open): that change is kept by the save its failure brings, the journal is
+// started again under the save's new reference, and a process killed after more changes
+// loses none of them.
+TEST_F(DocumentTest, AJournalThatCannotBeMadeAtTheFirstChangeLosesNothingReportedDone) {
+  const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> atFirstNeed(true);
+  NewClosed();
+  ASSERT_TRUE(KilledAfter([&] {
+    if (!Open().opened || !gSession->recording) return false;
+    const std::uint32_t reference = gSession->sessionReference;
+    std::filesystem::create_directory(folder + "/" + CSession::JournalNameFor(path.c_str(), reference));
+    TheHeadlessUIPort().Reset();
+    AddTransactions(1);
+    const bool met = TheHeadlessUIPort().Alerts().size() == 1 && gSession->recording &&
+                     gSession->sessionReference != reference && gSession->sessionReference == DocumentSessionReference();
+    AddTransactions(2);
+    return met && !testing::Test::HasFailure();
+  }));
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 3);
+  ASSERT_TRUE(CloseDocument(false));
 }
 
 struct RefusedOpen {

@@ -581,9 +581,14 @@ bool CSession::KeepsUntilMade() const { return fileToMake && pending.Size() < kP
 OSErr CSession::WritePending() {
   if (writeFailed) return failure;
   // The journal's first need: its file is made, and everything kept since the start goes
-  // into it. A failure breaks the session as a failed write does, the bytes still kept.
+  // into it. A failure breaks the session as a failed write does, the bytes still kept, but
+  // is alert 141's (the journal cannot be made), not a failed write's.
   if (fileToMake) {
-    if (const OSErr error = MakeFile()) return Broken(error);
+    if (const OSErr error = MakeFile()) {
+      writeFailed = 1;
+      failure = error;
+      return error;
+    }
     fileToMake = false;
   }
   if (pendingWritten == pending.Size()) return noErr;

@@ -591,6 +591,7 @@ TEST_F(SessionTest, AFileThatCannotBeMadeAtItsFirstNeedIsMetAsAFailedStart) {
     NewSession();
     session->checkpoint = SavingCheckpoint;
     sSaves = 0;
+    sDeferredAlerts.clear();
     TheHeadlessUIPort().Reset();
     {
       const StRepeatableWork opening;
@@ -615,6 +616,7 @@ TEST_F(SessionTest, AFileThatCannotBeMadeAtItsFirstNeedIsMetAsAFailedStart) {
     EXPECT_EQ(session->journalMissing, 1);
     ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
     EXPECT_NE(TheHeadlessUIPort().Alerts()[0].message.find("Could not create the session file"), std::string::npos);
+    EXPECT_EQ(sDeferredAlerts, std::vector<std::string>{}) << "a failed write's alert";
     EXPECT_THROW({ StSessionTransaction later(26); }, SessionJournalFailure);
     EXPECT_EQ(sSaves, 2);
 
