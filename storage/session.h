@@ -325,7 +325,8 @@ class CSession : public CXDataFile, public MRecordJournal {
   bool JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
                           std::int16_t table, std::uint32_t slot, std::uint32_t sequence);
   // Writes the kept bytes not written yet after those that are; the write's error. A broken
-  // session writes nothing and answers its error.
+  // session writes nothing and answers its error. A file not made yet is made first (its
+  // failure breaks the session with no alert of its own: it is alert 141's).
   OSErr WritePending();
   // As WritePending, for a reader: the mark stays where it was.
   void WritePendingKeepingMark();
