@@ -31,6 +31,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "platform/ui_port.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -442,9 +443,10 @@ TEST_F(DocumentTest, LeftoversOfAKilledCloseGoAtTheNextOpen) {
     EXPECT_EQ(TransactionCount(), 3);
     EXPECT_TRUE(Logged(log, "[INFO] removed the backup of the document before its last save: "));
     EXPECT_TRUE(Logged(log, "[INFO] removed the session file of the document before its last save: "));
-    // What is left is the open document's own journal.
+    // What is left is the open document's own journal, once its file is made.
     const std::vector<std::string> open = leftovers();
-    ASSERT_EQ(open.size(), gSession && gSession->recording ? 1u : 0u) << testing::PrintToString(open);
+    ASSERT_EQ(open.size(), gSession && gSession->recording && !gFastPaths.journalMadeAtFirstNeed ? 1u : 0u)
+        << testing::PrintToString(open);
     if (!open.empty())
       EXPECT_EQ(open[0], CSession::JournalNameFor(path.c_str(), DocumentSessionReference()));
     ASSERT_TRUE(CloseDocument(true));
@@ -503,11 +505,12 @@ TEST_F(DocumentTest, AJournalLeftByAKilledCloseNeverReplaysIntoALaterSave) {
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(TransactionCount(), 3);
   // Copies of it made out for every reference the saves below could draw (the start record
-  // names the reference from its 11th byte); the open document's own journal stays.
+  // names the reference from its 11th byte); the open document's own journal stays, and its
+  // name is left to it while its file waits for its first need.
   const std::uint32_t now = DateTimeNow() + Ticks();
   for (std::uint32_t reference = now; reference < now + 2000; ++reference) {
     const std::string name = folder + "/" + CSession::JournalNameFor(path.c_str(), reference);
-    if (std::filesystem::exists(name)) continue;
+    if (reference == DocumentSessionReference() || std::filesystem::exists(name)) continue;
     WriteLittle32(reinterpret_cast<unsigned char*>(journal.data()) + 10, reference);
     WriteTextFile(name, journal);
   }
@@ -618,6 +621,29 @@ TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDon
     EXPECT_EQ(TransactionCount(), 3 + keptBeforeTheJournal);
     ASSERT_TRUE(CloseDocument(false));
   }
+}
+
+// A journal whose file, made at the first change, cannot be (a folder left under its name
+// since the open): that change is kept by the save its failure brings, the journal is
+// started again under the save's new reference, and a process killed after more changes
+// loses none of them.
+TEST_F(DocumentTest, AJournalThatCannotBeMadeAtTheFirstChangeLosesNothingReportedDone) {
+  const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> atFirstNeed(true);
+  NewClosed();
+  ASSERT_TRUE(KilledAfter([&] {
+    if (!Open().opened || !gSession->recording) return false;
+    const std::uint32_t reference = gSession->sessionReference;
+    std::filesystem::create_directory(folder + "/" + CSession::JournalNameFor(path.c_str(), reference));
+    TheHeadlessUIPort().Reset();
+    AddTransactions(1);
+    const bool met = TheHeadlessUIPort().Alerts().size() == 1 && gSession->recording &&
+                     gSession->sessionReference != reference && gSession->sessionReference == DocumentSessionReference();
+    AddTransactions(2);
+    return met && !testing::Test::HasFailure();
+  }));
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 3);
+  ASSERT_TRUE(CloseDocument(false));
 }
 
 struct RefusedOpen {
@@ -807,6 +833,8 @@ TEST_F(DocumentTest, CopiesOfAPrivateDocumentAreNoMoreReadableThanIt) {
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   const mode_t saved = umask(0);  // the widest the program could be given
   DocumentOpenOutcome outcome = Open();
+  // The journal's file and the working copy made at the first change, if not at the open.
+  if (outcome.opened) AddTransactions(1);
   umask(saved);
   ASSERT_TRUE(outcome.opened) << outcome.code << " " << outcome.message;
   int journals = 0;

@@ -118,19 +118,20 @@ int CountJournalSync(int fd) {
 
 // Neither the open's own work nor the notices' moving on at the close waits for the disk:
 // the journal is synced for its start record alone, and with the working copy made at the
-// first write not even for that (its name and start are synced before its first change, or
-// on the fast path with it), so an unchanged session syncs nothing at all; a change syncs
-// the journal at its end.
+// first write, or the journal's file made at its first need, not even for that (its name
+// and start are synced before its first change, or on the fast path with it), so an
+// unchanged session syncs nothing at all; a change syncs the journal at its end.
 TEST_F(UnchangedCloseTest, AnUnchangedSessionSyncsOnlyItsJournalsStart) {
   const StCloseKeepsUnchangedDocument unchangedStays(true);
   SetJournalSync(CountJournalSync);
   for (const bool deferred : {true, false}) {
     SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
     const StDeferredWorkingCopy copyMade(deferred);
+    const bool startWaits = deferred || gFastPaths.journalMadeAtFirstNeed;
     sJournalSyncs = 0;
     const std::uint64_t syncsBefore = IOCalls().syncs;
     EXPECT_FALSE(SessionSaved([] {}));
-    EXPECT_EQ(sJournalSyncs, deferred ? 0 : 1);
+    EXPECT_EQ(sJournalSyncs, startWaits ? 0 : 1);
     if (deferred) EXPECT_EQ(IOCalls().syncs, syncsBefore);
     sJournalSyncs = 0;
     EXPECT_TRUE(SessionSaved([] {
@@ -139,7 +140,7 @@ TEST_F(UnchangedCloseTest, AnUnchangedSessionSyncsOnlyItsJournalsStart) {
       record->Clear();
       EXPECT_EQ(record->Write(), noErr);
     }));
-    EXPECT_EQ(sJournalSyncs, deferred && gFastPaths.journalStartWithChange ? 1 : 2);
+    EXPECT_EQ(sJournalSyncs, startWaits && gFastPaths.journalStartWithChange ? 1 : 2);
   }
   SetJournalSync(nullptr);
 }

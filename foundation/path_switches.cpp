@@ -81,6 +81,7 @@ constexpr SFastField kFastFields[] = {
     {"programFileAtFirstAsk", &SFastPaths::programFileAtFirstAsk},
     {"logMadeAtFirstUse", &SFastPaths::logMadeAtFirstUse},
     {"backupsProbedByName", &SFastPaths::backupsProbedByName},
+    {"journalMadeAtFirstNeed", &SFastPaths::journalMadeAtFirstNeed},
 };
 
 constexpr SSettingField kSettingFields[] = {

@@ -63,6 +63,7 @@ struct SFastPaths {
   bool programFileAtFirstAsk = true;
   bool logMadeAtFirstUse = true;
   bool backupsProbedByName = true;
+  bool journalMadeAtFirstNeed = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -163,7 +163,12 @@ void CSession::WaitForJournal(OSErr error) {
 }
 
 void CSession::DiscardJournalFile() {
-  if (GetPath()[0] != 0) Delete();
+  // A file not made yet, or whose making failed, left nothing to remove.
+  if (fileToMake) {
+    fileToMake = false;
+  } else if (GetPath()[0] != 0) {
+    Delete();
+  }
   writeFailed = 0;
   pending.Clear();
   pendingWritten = 0;
@@ -196,8 +201,13 @@ OSErr CSession::MakeJournal() {
   // the file system where a data sync of a new file commits its name too, as on ext4).
   durableName = false;
   startToSync = true;
-  if (error == noErr) error = gFastPaths.journalMadeAtOnce ? CreateHeld() : CreateReplacing(kCreatorCode, kSessionFileType, false);
-  if (error == noErr && !IsOpen()) error = Open(GENERIC_READ | GENERIC_WRITE);
+  // Until that first sync the journal promises nothing, so its file can wait for its first
+  // need (gFastPaths.journalMadeAtFirstNeed): the folder is only asked whether it takes a
+  // new file, so that the common failures still meet the start. A session waiting for its
+  // journal (a checkpoint's start) makes it at once: the change that waits must not begin
+  // on a journal that cannot be made.
+  fileToMake = gFastPaths.journalMadeAtFirstNeed && !journalMissing;
+  if (error == noErr) error = fileToMake ? ProbeFolder() : MakeFile();
   if (error == noErr) {
     JournalRecord start;
     start.opcode = dbop_startSession;
@@ -205,7 +215,7 @@ OSErr CSession::MakeJournal() {
     start.version = kJournalVersion;
     alerted = true;  // a failure here is alert 141's
     error = AppendRecord(start);
-    if (error == noErr && !startWaits) error = Flush();
+    if (error == noErr && !startWaits && !fileToMake) error = Flush();
     alerted = false;
   }
   if (error != noErr) {
@@ -215,6 +225,24 @@ OSErr CSession::MakeJournal() {
   recording = 1;
   gRecordJournal = this;
   return noErr;
+}
+
+OSErr CSession::MakeFile() {
+  making = true;
+  OSErr error = gFastPaths.journalMadeAtOnce ? CreateHeld() : CreateReplacing(kCreatorCode, kSessionFileType, false);
+  if (error == noErr && !IsOpen() && (error = Open(GENERIC_READ | GENERIC_WRITE)) != noErr) unlink(GetPath());
+  making = false;
+  return error;
+}
+
+OSErr CSession::ProbeFolder() const {
+  const char* path = GetPath();
+  const char* slash = std::strrchr(path, '/');
+  const std::string folder = !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
+  // As the create would see it: the effective identity's write and search rights, a
+  // read-only file system, a folder missing.
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return noErr;
+  return TranslateWindowsFsError(errno, path);
 }
 
 OSErr CSession::CreateHeld() {
@@ -260,11 +288,15 @@ void CSession::EndSession() {
     if (gRecordJournal == this) gRecordJournal = nullptr;
     return;
   }
-  JournalRecord end;
-  end.opcode = dbop_endSession;
-  end.version = kJournalVersion;
-  AppendRecord(end);
-  if (!RemoveWhileHeld()) Delete();
+  if (fileToMake) {
+    Close();  // never needed: no file to end or remove, the kept bytes dropped
+  } else {
+    JournalRecord end;
+    end.opcode = dbop_endSession;
+    end.version = kJournalVersion;
+    AppendRecord(end);
+    if (!RemoveWhileHeld()) Delete();
+  }
   recording = 0;
   if (gRecordJournal == this) gRecordJournal = nullptr;
 }
@@ -311,7 +343,10 @@ std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
   // with it: that change's end syncs the start and its records at once, then the folder.
   // A crash before that sync leaves the start whole, cut, lost or zeros, with no ended
   // transaction after it, all of which a restore drops as nothing to restore.
-  if (recording && startToSync && depth == 0 && sRepeatableWork == 0 && !gFastPaths.journalStartWithChange) {
+  // So is one whose file could not be made at an earlier need (a reader's, or a change's end
+  // with no checkpoint to take it): it goes where a failed sync of the start goes.
+  if (recording && startToSync && depth == 0 && sRepeatableWork == 0 &&
+      (!gFastPaths.journalStartWithChange || (fileToMake && writeFailed))) {
     SyncJournalStart();
   }
   // Not recording, no transaction is counted: every begin is an outermost one.
@@ -529,7 +564,7 @@ bool CSession::KeepsOpening() const {
 }
 
 OSErr CSession::WriteWhenDue() {
-  if (depth == 0 && KeepsOpening()) return noErr;
+  if (depth == 0 && (KeepsOpening() || KeepsUntilMade())) return noErr;
   if (depth > 0 && pending.Size() - pendingWritten < kPendingJournalBytes) return noErr;
   // A long transaction's written bytes are made durable on the way, so that they need not
   // be kept: a crash still rolls the unfinished transaction back, and a failed sync breaks
@@ -541,8 +576,21 @@ OSErr CSession::WriteWhenDue() {
   return WritePending();
 }
 
+bool CSession::KeepsUntilMade() const { return fileToMake && pending.Size() < kPendingJournalBytes; }
+
 OSErr CSession::WritePending() {
   if (writeFailed) return failure;
+  // The journal's first need: its file is made, and everything kept since the start goes
+  // into it. A failure breaks the session as a failed write does, the bytes still kept, but
+  // is alert 141's (the journal cannot be made), not a failed write's.
+  if (fileToMake) {
+    if (const OSErr error = MakeFile()) {
+      writeFailed = 1;
+      failure = error;
+      return error;
+    }
+    fileToMake = false;
+  }
   if (pendingWritten == pending.Size()) return noErr;
   // Right after the bytes written before, even after a reader moved the mark: written there
   // (the mark left alone), or with the mark moved there first.
@@ -580,11 +628,14 @@ OSErr CSession::Broken(OSErr error) {
 
 OSErr CSession::Reestablish() {
   AwaitSyncBeside();
-  if (!IsOpen()) return failure;
+  if (!IsOpen() && !fileToMake) return failure;
   writeFailed = 0;
   pendingWritten = 0;
-  // Whatever a failed write left after the last good sync goes: the kept bytes replace it.
-  if (ftruncate(GetHandle(), off_t(syncedLength)) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
+  // Whatever a failed write left after the last good sync goes: the kept bytes replace it
+  // (a file whose making failed is made by the flush).
+  if (IsOpen() && ftruncate(GetHandle(), off_t(syncedLength)) != 0) {
+    return Broken(TranslateWindowsFsError(errno, GetPath()));
+  }
   const OSErr error = Flush();
   if (error == noErr) LogMessage("[INFO] the session file is written again");
   return error;
@@ -718,7 +769,7 @@ void WriteGlobalArea(std::int16_t area) {
 // ---- File ----
 
 OSErr CSession::Flush() {
-  if (!IsOpen()) return noErr;
+  if (!IsOpen() && !fileToMake) return noErr;
   AwaitSyncBeside();
   if (writeFailed) return Reestablish();
   const OSErr error = WritePending();
@@ -789,13 +840,14 @@ OSErr CSession::SetMark(std::int64_t offset, std::int16_t mode) {
 }
 
 void CSession::WritePendingKeepingMark() {
-  if (pendingWritten == pending.Size() || writeFailed || !IsOpen()) return;
+  if (pendingWritten == pending.Size() || writeFailed || (!IsOpen() && !fileToMake)) return;
   if (gFastPaths.journalMadeAtOnce) {
     WritePending();  // written at its place: the mark stays
     return;
   }
+  // A file made by this write has its mark at its start, as a new file has.
   std::uint64_t mark = 0;
-  const bool marked = GetMark64(&mark) == noErr;
+  const bool marked = !IsOpen() || GetMark64(&mark) == noErr;
   WritePending();
   if (marked) CXDataFile::SetMark(std::int64_t(mark), kMarkFromStart);
 }
@@ -813,6 +865,11 @@ OSErr CSession::GetEOF(std::uint32_t* length) {
 OSErr CSession::Close() {
   AwaitSyncBeside();
   if (IsOpen()) WritePending();
+  // A file not made yet is not made now: its bytes were never promised. The making itself
+  // closes nothing of the session's (a file left with the journal's name is replaced
+  // through Delete): what is kept is what the file is made for.
+  if (making) return CXDataFile::Close();
+  fileToMake = false;
   pending.Clear();
   pendingWritten = 0;
   return CXDataFile::Close();

@@ -21,8 +21,20 @@
 // no more than a crash could leave of it anyway, an unfinished transaction the restore rolls
 // back, and lets the kept bytes before it go.
 //
+// The journal's file is made at its first need (BV_JOURNAL_MADE_AT_FIRST_NEED; without it,
+// by StartSession): its first sync (in practice the end of the first outermost transaction
+// with a change), the first reader or move of the mark, or its kept bytes passing the
+// bound at which they are written anyway. Until then the start record and all after it are
+// kept in memory, where unsynced they promise nothing a crash could not take, so a session
+// that changes nothing makes no file and removes none. A crash before the first change
+// leaves no journal, which restores nothing, as a journal of the opening alone would not.
+//
 // A journal that cannot be made at all (StartSession fails: alert 141) leaves the session
-// waiting for one (journalMissing). The work done so far is then in the working copy only,
+// waiting for one (journalMissing). Made at its first need, the journal's folder is probed
+// at the start instead, so that the common failures still meet it there; a making that
+// fails later (a full disk, a race) goes where a failed sync of the start goes: the first
+// change's end discards the journal and waits for one (alert 141), the checkpoint saving
+// the document with that change. The work done so far is then in the working copy only,
 // so a journal made later would replay over a document that lacks it: the session's
 // checkpoint (given by the document layer) first saves the document as it stands, and the
 // journal is started anew over that. An outermost transaction begun while the journal is
@@ -122,13 +134,17 @@ class CSession : public CXDataFile, public MRecordJournal {
   ~CSession() override;
 
   // Starts a new journal beside the document (DocumentFileSpec), named "%#s %x.sess" from
-  // the document's name without extension and sessionReference. False, with nothing
-  // recorded, when the file system is read-only; false when the journal cannot be made:
-  // the session then waits for its journal (journalMissing), after alert 141 at the first
-  // such failure.
+  // the document's name without extension and sessionReference. With
+  // gFastPaths.journalMadeAtFirstNeed its file is not made yet (see the durability
+  // contract): its start record is kept, and the folder is only probed for write and search
+  // rights; a session waiting for its journal makes the file at once. False, with nothing
+  // recorded, when the file system is read-only; false when the journal cannot be made (or
+  // its folder refuses): the session then waits for its journal (journalMissing), after
+  // alert 141 at the first such failure.
   bool StartSession();
-  // Writes the end-session record and deletes the journal; nothing when not recording. An
-  // ended session waits for no journal.
+  // Writes the end-session record and deletes the journal; nothing when not recording. A
+  // journal whose file was never made only drops its kept bytes. An ended session waits for
+  // no journal.
   void EndSession();
 
   // Begins a transaction of kind: the reference to end it with. No session: -1; not
@@ -173,8 +189,9 @@ class CSession : public CXDataFile, public MRecordJournal {
   // The records of an open transaction are kept back and written in one piece at its
   // outermost end (before the sync) or when enough have gathered: only whole outermost
   // transactions replay, so the journal says the same. Whatever looks at the file
-  // (its length, the mark, a read, a close) first writes them; a broken session leaves the
-  // file as it is.
+  // (its length, the mark, a read, a close) first writes them, a reader making the file
+  // when it is not made yet (a close does not: the kept bytes go with it); a broken session
+  // leaves the file as it is.
   OSErr SetMark(std::int64_t offset, std::int16_t mode) override;
   OSErr GetLength64(std::uint64_t* length) override;
   OSErr GetEOF(std::uint32_t* length) override;
@@ -237,9 +254,15 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::uint32_t sessionReference = 0;
 
  private:
-  // Creates the journal and writes its start record: noErr (then recording), or the error
-  // with nothing left behind.
+  // Creates the journal (or, made at its first need, probes its folder) and writes its
+  // start record: noErr (then recording), or the error with nothing left behind.
   OSErr MakeJournal();
+  // The journal's file made at path and held open for reading and writing (CreateHeld, or
+  // CreateReplacing and Open): 0 or the error, nothing left behind. The kept bytes stay.
+  OSErr MakeFile();
+  // Whether the folder of path takes a new file, as far as can be told before making one:
+  // 0, or the error a create would meet (no rights, a read-only file system, no folder).
+  OSErr ProbeFolder() const;
   // The journal made at path and held, in one open (gFastPaths.journalMadeAtOnce): open for
   // reading and writing and locked as Open leaves it, a file left with its name replaced
   // as CreateReplacing replaces it. 0 or the error (nothing left behind).
@@ -292,6 +315,9 @@ class CSession : public CXDataFile, public MRecordJournal {
   // (gFastPaths.journalMadeAtOnce): a crash before they are written leaves a journal never
   // synced, as one before their sync may (nothing a crash could lose is in it).
   bool KeepsOpening() const;
+  // Whether WriteWhenDue keeps the bytes outside transactions because the file is not made
+  // yet: below the bound at which kept bytes are written anyway.
+  bool KeepsUntilMade() const;
   friend class StRepeatableWork;
   // A record change of kind journalled as its own inner transaction of an open one, its
   // three records laid out at once and stamped as NestFast says (not with
@@ -299,7 +325,8 @@ class CSession : public CXDataFile, public MRecordJournal {
   bool JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
                           std::int16_t table, std::uint32_t slot, std::uint32_t sequence);
   // Writes the kept bytes not written yet after those that are; the write's error. A broken
-  // session writes nothing and answers its error.
+  // session writes nothing and answers its error. A file not made yet is made first (its
+  // failure breaks the session with no alert of its own: it is alert 141's).
   OSErr WritePending();
   // As WritePending, for a reader: the mark stays where it was.
   void WritePendingKeepingMark();
@@ -339,6 +366,12 @@ class CSession : public CXDataFile, public MRecordJournal {
   // The open's journal: its name and start record are not yet on disk. The first outermost
   // begin that is not repeatable work syncs them (SyncJournalStart), or any sync before it.
   bool startToSync = false;
+  // The journal's file is not made yet (gFastPaths.journalMadeAtFirstNeed): path is set and
+  // every byte since the start record is kept; WritePending makes it at the first need.
+  bool fileToMake = false;
+  // Set while MakeFile runs: a close then (replacing a file left with the journal's name)
+  // keeps what is kept.
+  bool making = false;
   // The sync on the way running on the release thread (null: none), over the first
   // besideBytes of the kept bytes.
   std::shared_ptr<SSyncBeside> syncBeside;

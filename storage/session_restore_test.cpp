@@ -23,6 +23,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/failure.h"
+#include "foundation/path_switches.h"
 #include "platform/ui_port.h"
 #include "storage/block_file.h"
 #include "storage/deferred_working_copy.h"
@@ -447,7 +448,23 @@ TEST_F(RestoreTest, AForeignOrTrivialJournalIsDroppedWithoutReplay) {
 // may leave the journal with the opening whole, cut anywhere, lost, or its place filled
 // with zeros. Each restores as the whole opening does: the windowed restore drops the
 // journal unasked, the headless one replays nothing, and the document stays as saved.
+// With the journal's file made at its first need, the crash leaves no journal at all,
+// which restores nothing either; the cuts are of the file made at the start.
 TEST_F(RestoreTest, AnUnsyncedEmptyOpeningRestoresAsTheWholeOneWhateverACrashLeftOfIt) {
+  {
+    const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> atFirstNeed(true);
+    {
+      const StRepeatableWork opening;
+      StartSession();
+      StSessionTransaction open(kTransOpenDocument);
+    }
+    Crash();
+    EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+    EXPECT_EQ(Restore(), kRestoreNothing);
+    EXPECT_EQ(StoredThings(), ModelAt(kSeed, 0));
+    Discard();
+  }
+  const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> madeAtStart(false);
   StartSession();
   { StSessionTransaction open(kTransOpenDocument); }
   Crash();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -126,6 +127,9 @@ class SessionTest : public testing::Test {
   }
 
   std::string JournalPath() const { return folder + "/Duvi 1a2b.sess"; }
+  // The syncs of a start outside the open's work: its start record's, unless the file waits
+  // for its first need (the first sync then takes the start with it).
+  static int StartSyncs() { return gFastPaths.journalMadeAtFirstNeed ? 0 : 1; }
 
   // A fresh session and journal, no sync counted yet.
   void NewSession() {
@@ -211,9 +215,9 @@ TEST_F(SessionTest, TheJournalIsHeldFromItsMakingToItsRemoval) {
     NewSession();
     WriteTextFile(JournalPath(), "left behind by another session");
     ASSERT_TRUE(session->StartSession());
+    { StSessionTransaction first(25); AddRecord(1, {1, 2}); }
     CDataFile other(JournalPath().c_str());
     EXPECT_EQ(other.Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
-    { StSessionTransaction first(25); AddRecord(1, {1, 2}); }
     char word[4] = {};
     ASSERT_EQ(session->SetMark(0, kMarkFromStart), noErr);
     ASSERT_EQ(session->ReadSome(word, 4), noErr);
@@ -233,6 +237,8 @@ TEST_F(SessionTest, TheJournalIsHeldFromItsMakingToItsRemoval) {
 // at the work's end with the switch, its start record and each transaction on their own
 // without; either way the journal then reads the same, and nothing was synced.
 TEST_F(SessionTest, TheOpensRecordsReachTheFileInOneWriteAtItsEnd) {
+  // The writes counted are those of a file made at the start.
+  const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> madeAtStart(false);
   for (const bool atOnce : {true, false}) {
     SCOPED_TRACE(atOnce ? "made at once" : "general path");
     const StPathSwitch<&SFastPaths::journalMadeAtOnce> madeAtOnce(atOnce);
@@ -314,25 +320,26 @@ TEST_F(SessionTest, RecordsOfAnOpenTransactionAreWrittenTogetherYetSeenByReaders
 
 TEST_F(SessionTest, TheJournalIsSyncedOnlyAtEachOutermostEnd) {
   ASSERT_TRUE(session->StartSession());
-  EXPECT_EQ(sSyncCalls, 1);  // the start-session record
+  const int start = StartSyncs();
+  EXPECT_EQ(sSyncCalls, start);
   {
     StSessionTransaction outer(25);
     for (int i = 0; i < 5; ++i) {
       StSessionTransaction inner(3);
       AddRecord(i + 1, {0, 1});
     }
-    EXPECT_EQ(sSyncCalls, 1);
+    EXPECT_EQ(sSyncCalls, start);
   }
-  EXPECT_EQ(sSyncCalls, 2);
+  EXPECT_EQ(sSyncCalls, start + 1);
   AddRecord(9, {0, 1});  // outside any transaction
-  EXPECT_EQ(sSyncCalls, 3);
+  EXPECT_EQ(sSyncCalls, start + 2);
 
   std::int16_t settings[2] = {1, 2};
   for (int i = 0; i < 3; ++i) session->RegisterGlobalArea(4, settings);
   session->SessionModifyGlobals(2);
-  EXPECT_EQ(sSyncCalls, 3);
+  EXPECT_EQ(sSyncCalls, start + 2);
   WriteGlobalArea(2);
-  EXPECT_EQ(sSyncCalls, 4);
+  EXPECT_EQ(sSyncCalls, start + 3);
 }
 
 // The open's own transactions end without a sync (the next open would do their work again);
@@ -340,7 +347,8 @@ TEST_F(SessionTest, TheJournalIsSyncedOnlyAtEachOutermostEnd) {
 // loses only whole transactions of the open.
 TEST_F(SessionTest, TransactionsOfAnOpenAreSyncedWithTheFirstChangeAfterIt) {
   ASSERT_TRUE(session->StartSession());
-  EXPECT_EQ(sSyncCalls, 1);  // the start-session record
+  const int start = StartSyncs();
+  EXPECT_EQ(sSyncCalls, start);
   {
     const StRepeatableWork opening;
     for (int i = 0; i < 3; ++i) {
@@ -348,12 +356,12 @@ TEST_F(SessionTest, TransactionsOfAnOpenAreSyncedWithTheFirstChangeAfterIt) {
       AddRecord(i + 1, {0, 1});
     }
   }
-  EXPECT_EQ(sSyncCalls, 1);
+  EXPECT_EQ(sSyncCalls, start);
   {
     StSessionTransaction change(3);
     AddRecord(7, {0, 1});
   }
-  EXPECT_EQ(sSyncCalls, 2);
+  EXPECT_EQ(sSyncCalls, start + 1);
 }
 
 // With the working copy made at the first write, a journal started by the open (repeatable
@@ -388,6 +396,244 @@ TEST_F(SessionTest, TheOpensJournalStartIsSyncedBeforeOrWithTheFirstChange) {
     EXPECT_EQ(written[withChange].front(), dbop_startSession);
   }
   EXPECT_EQ(written[0], written[1]);
+}
+
+// A session that changes nothing, started by the open (its opening repeatable work) or by a
+// save's restart (ended by the close), has no journal file at any moment when the file
+// waits for its first need, and writes, syncs and removes nothing; made at the start, the
+// file is there until the end.
+TEST_F(SessionTest, ASessionThatChangesNothingMakesNoFileAtAnyMoment) {
+  const StDeferredWorkingCopy deferred(true);
+  for (const bool atFirstNeed : {true, false}) {
+    for (const bool byTheOpen : {true, false}) {
+      SCOPED_TRACE(std::string(atFirstNeed ? "made at its first need" : "made at the start") +
+                   (byTheOpen ? ", started by the open" : ", started by a save"));
+      const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> firstNeed(atFirstNeed);
+      NewSession();
+      sLogLines.clear();
+      const IOCallCounts before = IOCalls();
+      std::vector<bool> seen;
+      const auto look = [&] { seen.push_back(std::filesystem::exists(JournalPath())); };
+      {
+        std::optional<StRepeatableWork> opening;
+        if (byTheOpen) opening.emplace();
+        ASSERT_TRUE(session->StartSession());
+        look();
+        if (byTheOpen) StSessionTransaction open(kTransOpenDocument);
+        look();
+      }
+      look();
+      // A file another made under the name since is not this session's to remove.
+      if (atFirstNeed) WriteTextFile(JournalPath(), "not this session's");
+      session->EndSession();
+      look();
+      const std::vector<bool> expected =
+          atFirstNeed ? std::vector<bool>{false, false, false, true} : std::vector<bool>{true, true, true, false};
+      EXPECT_EQ(seen, expected);
+      if (atFirstNeed) {
+        EXPECT_EQ(IOCalls().Total(), before.Total());
+        EXPECT_EQ(sSyncCalls, 0);
+        EXPECT_EQ(sLogLines, std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+// Waiting for its first need, the journal's file is made by the first change: at its end,
+// in one write of all kept since the start, one data sync, then the folder's; or at its
+// begin where the start is synced first. The file holds the bytes that the file made at
+// the start holds at that point, with its mode and its lock.
+TEST_F(SessionTest, TheFirstChangeMakesTheFileWithTheBytesOfOneMadeAtTheStart) {
+  const StDeferredWorkingCopy deferred(true);
+  gFileFaults.retryWait = [](int) {};
+  std::vector<std::vector<unsigned char>> written;
+  for (const bool atFirstNeed : {false, true}) {
+    for (const bool withChange : {true, false}) {
+      SCOPED_TRACE(std::string(atFirstNeed ? "made at its first need" : "made at the start") +
+                   (withChange ? ", start synced with the change" : ", start synced before it"));
+      const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> firstNeed(atFirstNeed);
+      const StPathSwitch<&SFastPaths::journalStartWithChange> startWithChange(withChange);
+      NewSession();
+      {
+        const StRepeatableWork opening;
+        ASSERT_TRUE(session->StartSession());
+        StSessionTransaction open(kTransOpenDocument);
+        AddRecord(1, {5, 6});
+      }
+      const IOCallCounts before = IOCalls();
+      {
+        StSessionTransaction change(25);
+        AddRecord(2, {7, 8});
+        EXPECT_EQ(std::filesystem::exists(JournalPath()), !atFirstNeed || !withChange);
+      }
+      EXPECT_EQ(sSyncCalls, withChange ? 1 : 2);
+      EXPECT_EQ(IOCalls().syncs - before.syncs, 1u) << "the folder, after the data";
+      if (atFirstNeed) {
+        EXPECT_EQ(IOCalls().writes - before.writes, withChange ? 1u : 2u);
+      }
+      struct stat info {};
+      ASSERT_EQ(stat(JournalPath().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, PermissionsOfFile(DocumentFileSpec.path) & 0777);
+      CDataFile other(JournalPath().c_str());
+      EXPECT_EQ(other.Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
+      written.push_back(FileBytes(JournalPath()));
+      EXPECT_EQ(written.back(), written.front());
+    }
+  }
+  EXPECT_EQ(Opcodes(Scan(session).records),
+            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord, dbop_endTransaction,
+                                        dbop_startTransaction, dbop_addRecord, dbop_endTransaction}));
+}
+
+// A reader of a journal whose file waits for its first need, or a move of its mark, makes
+// the file and finds every record kept, the mark where a new file has it; so do kept bytes
+// passing the bound at which they are written anyway. None of them syncs, and the end
+// removes the file.
+TEST_F(SessionTest, AReaderOrTheBoundOfTheKeptBytesMakesTheFile) {
+  const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> atFirstNeed(true);
+  const StDeferredWorkingCopy deferred(true);
+  static constexpr std::uint64_t kStartAndOpening = 20 + 2 * 24;
+  const struct {
+    const char* what;
+    std::function<void()> need;
+  } cases[] = {
+      {"its length",
+       [this] {
+         std::uint64_t length = 0;
+         EXPECT_EQ(session->GetLength64(&length), noErr);
+         EXPECT_EQ(length, kStartAndOpening);
+       }},
+      {"its end",
+       [this] {
+         std::uint32_t length = 0;
+         EXPECT_EQ(session->GetEOF(&length), noErr);
+         EXPECT_EQ(length, kStartAndOpening);
+       }},
+      {"a move of its mark", [this] { EXPECT_EQ(session->SetMark(2, kMarkFromStart), noErr); }},
+      {"a read at its mark",
+       [this] {
+         unsigned char start[6] = {};
+         EXPECT_EQ(session->ReadSome(start, 6), noErr);
+         EXPECT_EQ(std::vector<unsigned char>(start, start + 6), (std::vector<unsigned char>{0, 0, 0, 0, 0x01, 0x0A}));
+       }},
+      {"kept bytes past the bound inside a transaction",
+       [this] {
+         const StRepeatableWork opening;
+         StSessionTransaction open(kTransOpenDocument);
+         for (std::int32_t slot = 1; slot <= 40; ++slot) AddRecord(slot, std::vector<unsigned char>(8000, 7));
+         EXPECT_TRUE(std::filesystem::exists(JournalPath()));
+       }},
+      {"kept bytes past the bound outside any transaction",
+       [this] {
+         static const std::vector<unsigned char> area(8000, 7);
+         session->RegisterGlobalArea(2, area.data());
+         session->RegisterGlobalArea(std::int16_t(area.size()), area.data());
+         for (int i = 0; i < 40; ++i) session->SessionModifyGlobals(1);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool atOnce : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (atOnce ? ", made at once" : ", made by the general path"));
+      const StPathSwitch<&SFastPaths::journalMadeAtOnce> madeAtOnce(atOnce);
+      NewSession();
+      {
+        const StRepeatableWork opening;
+        ASSERT_TRUE(session->StartSession());
+        { StSessionTransaction open(kTransOpenDocument); }
+      }
+      ASSERT_FALSE(std::filesystem::exists(JournalPath()));
+      c.need();
+      EXPECT_TRUE(std::filesystem::exists(JournalPath()));
+      EXPECT_EQ(sSyncCalls, 0);
+      const ScanResult scan = Scan(session);
+      EXPECT_EQ(scan.stop, JournalScan::kEnd);
+      ASSERT_GE(scan.records.size(), 3u);
+      EXPECT_EQ(scan.records[0].opcode, dbop_startSession);
+      session->EndSession();
+      EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+    }
+  }
+}
+
+// The document's checkpoint as a save gives it: counted, the document saved whatever the
+// journal's new start does.
+int sSaves = 0;
+OSErr SavingCheckpoint() {
+  ++sSaves;
+  gSession->StartSession();
+  return noErr;
+}
+
+// A journal whose file cannot be made at its first need (a folder left under its name since
+// the start, which the folder's probe cannot see and root cannot replace) meets its first
+// change as a failed sync of its start does: the journal discarded, alert 141 and the
+// checkpoint's save, which keeps a change whose end met the failure, and comes before one
+// whose begin met it (the start synced first, or a reader met it before), which is refused.
+// Later changes are refused while the journal cannot be made, and the change that makes it
+// is its first.
+TEST_F(SessionTest, AFileThatCannotBeMadeAtItsFirstNeedIsMetAsAFailedStart) {
+  const StPathSwitch<&SFastPaths::journalMadeAtFirstNeed> atFirstNeed(true);
+  const StDeferredWorkingCopy deferred(true);
+  gFileFaults.retryWait = [](int) {};
+  const struct {
+    const char* what;
+    bool withChange;  // the start synced with the first change
+    bool readFirst;   // a reader meets the failure before the change
+    bool refused;
+  } cases[] = {
+      {"met by the change's end", true, false, false},
+      {"met by the change's begin", false, false, true},
+      {"met by a reader first", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StPathSwitch<&SFastPaths::journalStartWithChange> startWithChange(c.withChange);
+    NewSession();
+    session->checkpoint = SavingCheckpoint;
+    sSaves = 0;
+    sDeferredAlerts.clear();
+    TheHeadlessUIPort().Reset();
+    {
+      const StRepeatableWork opening;
+      ASSERT_TRUE(session->StartSession());
+      StSessionTransaction open(kTransOpenDocument);
+    }
+    std::filesystem::create_directory(JournalPath());
+    unsigned char word[4] = {};
+    if (c.readFirst) {
+      EXPECT_NE(session->ReadSome(word, 4), noErr);
+    }
+    bool refused = false;
+    try {
+      StSessionTransaction change(25);
+      AddRecord(1, {1, 2});
+    } catch (const SessionJournalFailure&) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(sSaves, 1);
+    EXPECT_EQ(session->recording, 0);
+    EXPECT_EQ(session->journalMissing, 1);
+    ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+    EXPECT_NE(TheHeadlessUIPort().Alerts()[0].message.find("Could not create the session file"), std::string::npos);
+    EXPECT_EQ(sDeferredAlerts, std::vector<std::string>{}) << "a failed write's alert";
+    EXPECT_THROW({ StSessionTransaction later(26); }, SessionJournalFailure);
+    EXPECT_EQ(sSaves, 2);
+
+    std::filesystem::remove(JournalPath());
+    {
+      StSessionTransaction made(27);
+      AddRecord(2, {3, 4});
+    }
+    EXPECT_EQ(sSaves, 3);
+    EXPECT_EQ(session->recording, 1);
+    EXPECT_EQ(Opcodes(Scan(session).records),
+              (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord,
+                                          dbop_endTransaction}));
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+    session->EndSession();
+    session->checkpoint = nullptr;
+  }
 }
 
 // The document's opening with nothing in it, as the journal's first entry, is written but
@@ -760,13 +1006,14 @@ TEST_F(LongTransactionTest, IsSyncedOnTheWayAtRecordEndsWithTheSameBytes) {
                 JournalScan::kRecord);
       ends.push_back(at + length);
     }
-    ASSERT_GE(sSyncedLengths.size(), 2u);
-    // The start's sync, those on the way, the end's with the whole journal.
+    // The start's sync (with the file made at the start), those on the way, the end's
+    // with the whole journal.
+    ASSERT_GE(sSyncedLengths.size(), 1u + StartSyncs());
     EXPECT_EQ(sSyncedLengths.back(), written[early].size());
     if (early) {
       EXPECT_GE(sSyncedLengths.size(), 10u);  // a sync for each 256 KB written
     } else {
-      EXPECT_EQ(sSyncedLengths.size(), 2u);
+      EXPECT_EQ(sSyncedLengths.size(), 1u + StartSyncs());
     }
     for (const std::uint64_t synced : sSyncedLengths) {
       EXPECT_TRUE(std::find(ends.begin(), ends.end(), synced) != ends.end()) << synced;
@@ -811,9 +1058,9 @@ TEST_F(LongTransactionTest, AFailureOnTheWayIsWrittenAgainFromTheLastGoodSync) {
   const struct {
     const char* what;
     int writeCallsBefore;  // write calls that pass before each later one fails (-1: none fails)
-    int failingSync;       // the sync call that fails once (0: none)
+    int failingSync;       // the transaction's sync call that fails once (0: none)
   } cases[] = {{"a write fails after some syncs on the way", 6, 0},
-               {"the transaction's first sync fails", -1, 2}};
+               {"the transaction's first sync fails", -1, 1}};
   for (const auto& c : cases) {
     std::vector<unsigned char> written[3];
     for (const int way : {0, 1, 2}) {
@@ -827,7 +1074,7 @@ TEST_F(LongTransactionTest, AFailureOnTheWayIsWrittenAgainFromTheLastGoodSync) {
         gFileFaults.writeErrno = ENOSPC;
         gFileFaults.writeCallsBeforeError = c.writeCallsBefore;
       }
-      sFailingSync = c.failingSync;
+      sFailingSync = c.failingSync ? c.failingSync + StartSyncs() : 0;
       const bool thrown = LongTransaction();
       // A failed write stays failed till the faults go, so the end cannot write the kept
       // bytes again; a sync failed on the way is repaired by the end, but a failure of the
@@ -890,8 +1137,8 @@ TEST_F(LongTransactionTest, SyncsOnTheWayRunBesideTheWork) {
       if (!beside || sSyncsOvertaken > 0) break;
     }
     written[beside] = FileBytes(JournalPath());
-    ASSERT_GE(sSyncCalls, 10);  // the start's, those on the way, the end's
-    EXPECT_EQ(sSyncsAway, beside ? sSyncCalls - 2 : 0);
+    ASSERT_GE(sSyncCalls, 10);  // the start's (made at the start), those on the way, the end's
+    EXPECT_EQ(sSyncsAway, beside ? sSyncCalls - 1 - StartSyncs() : 0);
     if (beside) {
       EXPECT_GE(sSyncsOvertaken, 1);
     } else {
