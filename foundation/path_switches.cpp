@@ -82,6 +82,7 @@ constexpr SFastField kFastFields[] = {
     {"logMadeAtFirstUse", &SFastPaths::logMadeAtFirstUse},
     {"backupsProbedByName", &SFastPaths::backupsProbedByName},
     {"journalMadeAtFirstNeed", &SFastPaths::journalMadeAtFirstNeed},
+    {"pluginFoldersAtFirstAsk", &SFastPaths::pluginFoldersAtFirstAsk},
 };
 
 constexpr SSettingField kSettingFields[] = {

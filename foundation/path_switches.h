@@ -64,6 +64,7 @@ struct SFastPaths {
   bool logMadeAtFirstUse = true;
   bool backupsProbedByName = true;
   bool journalMadeAtFirstNeed = true;
+  bool pluginFoldersAtFirstAsk = true;
   // The master switch: while it is set every field above is off.
   bool generalPaths = false;
 

@@ -20,11 +20,10 @@
 #include "storage/folder_walk.h"
 #include "storage/special_folders.h"
 
-CFileSpec NavigatorExtrasFolder;
-
 namespace {
 
 std::array<CFileSpec, std::size_t(PlugInFolder::Count)> gPlugInFolders;
+CFileSpec gNavigatorExtrasFolder;
 std::string gCompanyFolderName;  // already made fit to be a folder name
 bool gCompanyNameRefused = false;  // the name could not be made a folder name
 const ProcessStateReset kResetCompanyFolderName([] {
@@ -32,12 +31,46 @@ const ProcessStateReset kResetCompanyFolderName([] {
   gCompanyNameRefused = false;
 });
 
+// What a set-up of the folders reads, taken as it was asked for: a set-up waiting for the
+// first ask of a folder (gFastPaths.pluginFoldersAtFirstAsk) places them as it would have
+// then, whatever the document or the company name is by the time of the ask.
+struct SPlugInInputs {
+  CFileSpec document;  // DocumentFileSpec
+  bool localDocument = false;
+  bool serverClient = false;
+  bool headless = false;
+  std::string companyFolderName;
+  bool companyNameRefused = false;
+  std::string standardLocation;  // kStandardPlugInsLocationVariable's value
+};
+SPlugInInputs CurrentInputs() {
+  const char* location = std::getenv(kStandardPlugInsLocationVariable);
+  return {DocumentFileSpec,   IsLocalDocumentOpen(), ServerClientMode != 0,   HeadlessFlag != 0,
+          gCompanyFolderName, gCompanyNameRefused,   location ? location : ""};
+}
+struct SWaitingSetUp {
+  bool due = false;
+  SPlugInInputs inputs;
+};
+SWaitingSetUp gWaiting;
+const ProcessStateReset kResetWaitingSetUp([] { gWaiting = {}; });
+void SetUpFrom(const SPlugInInputs& inputs);
+// Places the folders now where a set-up waits for this ask.
+void PlaceIfDue() {
+  if (!gWaiting.due) return;
+  gWaiting.due = false;
+  SetUpFrom(gWaiting.inputs);
+}
+
 // The sub-folders shared by the standard and the custom plug-ins folders, in enum order
 // from each root.
 constexpr const char* kSubFolders[] = {"Reports", "Forms", "Scripts", "Import Maps", "Navigator"};
 constexpr const char* kPictureFolders[] = {"Products", "Transactions", "User"};
 
-CFileSpec& Folder(PlugInFolder which) { return gPlugInFolders[std::size_t(which)]; }
+CFileSpec& Folder(PlugInFolder which) {
+  PlaceIfDue();
+  return gPlugInFolders[std::size_t(which)];
+}
 
 PlugInFolder Offset(PlugInFolder base, std::size_t steps) { return PlugInFolder(std::size_t(base) + steps); }
 
@@ -65,13 +98,14 @@ void PlaceTree(PlugInFolder root, const CFileSpec& rootSpec, bool rootChecked = 
   }
 }
 
-void PlacePictures() {
+void PlacePictures(const SPlugInInputs& inputs) {
   const CFileSpec& custom = Folder(PlugInFolder::CustomRoot);
   CFileSpec& pictures = Folder(PlugInFolder::Pictures);
   pictures = CFileSpec();
   // A document without a company name keeps its pictures in "Pictures for".
-  if (!gCompanyNameRefused) {
-    const std::string name = gCompanyFolderName.empty() ? "Pictures for" : "Pictures for " + gCompanyFolderName;
+  if (!inputs.companyNameRefused) {
+    const std::string name =
+        inputs.companyFolderName.empty() ? "Pictures for" : "Pictures for " + inputs.companyFolderName;
     PlaceFolder(pictures, custom, name.c_str());
   }
   for (std::size_t i = 0; i < std::size(kPictureFolders); ++i) {
@@ -81,13 +115,13 @@ void PlacePictures() {
 
 // The custom plug-ins folder: beside the open local document; for a server document the
 // one in the program's data folder, which is kept in step with the server's; none otherwise.
-CFileSpec CustomRootSpec() {
+CFileSpec CustomRootSpec(const SPlugInInputs& inputs) {
   CFileSpec root;
-  if (!IsLocalDocumentOpen()) {
-    if (ServerClientMode && !root.MakeChild(ProgramDataFolderSpec(), kCustomPlugInsName)) return CFileSpec();
+  if (!inputs.localDocument) {
+    if (inputs.serverClient && !root.MakeChild(ProgramDataFolderSpec(), kCustomPlugInsName)) return CFileSpec();
     return root;
   }
-  CFileSpec folder(DocumentFileSpec);
+  CFileSpec folder(inputs.document);
   if (!folder.MakeParent() || !root.MakeChild(folder, kCustomPlugInsName)) return CFileSpec();
   return root;
 }
@@ -103,7 +137,7 @@ std::string ChecksumPath() {
 
 // Replaces the standard set on disk when its checksum is not the program's. True when
 // standard's valid flag was set from the disk on the way (the set is there to compare).
-bool RefreshStandardPlugIns(CFileSpec& standard) {
+bool RefreshStandardPlugIns(CFileSpec& standard, bool headless) {
   HRSRC hash = FindEmbeddedResource("Hash", 128);
   if (!hash || hash->size != 4 || !gExtractor) return false;
   if (!standard.Exists(kFolderKind)) standard.CreateFolder();
@@ -111,7 +145,7 @@ bool RefreshStandardPlugIns(CFileSpec& standard) {
   std::uint32_t checksum = 0;
   std::memcpy(&checksum, hash->data, 4);
   if (!StandardPluginsChecksumDiffers(checksum)) return true;
-  if (HeadlessFlag) {
+  if (headless) {
     const std::string path = standard.GetPathString();
     const std::size_t slash = path.find_last_of('/');
     if (path.substr(slash == std::string::npos ? 0 : slash + 1) == kStandardPlugInsName) DeleteFolderTree(&standard);
@@ -138,16 +172,23 @@ bool MakeFolder(CFileSpec& folder) {
 
 CFileSpec& PlugInFolderSpec(PlugInFolder which) { return Folder(which); }
 
+CFileSpec& NavigatorExtrasFolder() {
+  PlaceIfDue();
+  return gNavigatorExtrasFolder;
+}
+
 void SetDocumentCompanyName(std::string_view name) {
   gCompanyFolderName = PathComponentFromText(name);
   gCompanyNameRefused = gCompanyFolderName.empty() && name.find_first_not_of(' ') != std::string_view::npos;
 }
 
-void SetUpPlugInFolders() {
+namespace {
+
+void SetUpFrom(const SPlugInInputs& inputs) {
   CFileSpec standard;
   bool standardChecked = true;
-  const char* location = std::getenv(kStandardPlugInsLocationVariable);
-  if (location && *location) {
+  const char* location = inputs.standardLocation.c_str();
+  if (*location) {
     CFileSpec folder;
     folder.SetPath(location);
     standard.MakeChild(folder, kStandardPlugInsName);
@@ -157,12 +198,23 @@ void SetUpPlugInFolders() {
     CFileSpec data;
     data.SetPath(ProgramDataFolder().c_str());
     standard.MakeChild(data, kStandardPlugInsName);
-    standardChecked = RefreshStandardPlugIns(standard);
+    standardChecked = RefreshStandardPlugIns(standard, inputs.headless);
   }
   PlaceTree(PlugInFolder::StandardRoot, standard, standardChecked);
-  PlaceTree(PlugInFolder::CustomRoot, CustomRootSpec());
-  PlacePictures();
-  PlaceFolder(NavigatorExtrasFolder, Folder(PlugInFolder::CustomRoot), kNavigatorExtrasName);
+  PlaceTree(PlugInFolder::CustomRoot, CustomRootSpec(inputs));
+  PlacePictures(inputs);
+  PlaceFolder(gNavigatorExtrasFolder, Folder(PlugInFolder::CustomRoot), kNavigatorExtrasName);
+}
+
+}  // namespace
+
+void SetUpPlugInFolders() {
+  gWaiting = {};
+  if (gFastPaths.pluginFoldersAtFirstAsk) {
+    gWaiting = {true, CurrentInputs()};
+    return;
+  }
+  SetUpFrom(CurrentInputs());
 }
 
 void InstallStandardPlugInsExtractor(StandardPlugInsExtractor extractor) { gExtractor = extractor; }
@@ -197,10 +249,11 @@ void WriteStandardPluginsChecksum(std::uint32_t programChecksum) {
 
 bool EnsureCustomPluginsFolder() {
   CFileSpec& root = Folder(PlugInFolder::CustomRoot);
-  if (root.IsEmpty()) root = CustomRootSpec();
+  const SPlugInInputs inputs = CurrentInputs();
+  if (root.IsEmpty()) root = CustomRootSpec(inputs);
   if (!MakeFolder(root)) return false;
   PlaceTree(PlugInFolder::CustomRoot, root);
-  PlacePictures();
+  PlacePictures(inputs);
   for (PlugInFolder which : {PlugInFolder::Pictures, PlugInFolder::ProductPictures, PlugInFolder::TransactionPictures,
                              PlugInFolder::UserPictures, PlugInFolder::CustomReports, PlugInFolder::CustomForms,
                              PlugInFolder::CustomScripts, PlugInFolder::CustomImportMaps}) {
@@ -211,13 +264,14 @@ bool EnsureCustomPluginsFolder() {
 
 bool SetUpNavigatorExtrasFolder() {
   if (!EnsureCustomPluginsFolder()) return false;
-  PlaceFolder(NavigatorExtrasFolder, Folder(PlugInFolder::CustomRoot), kNavigatorExtrasName);
-  return NavigatorExtrasFolder.valid || MakeFolder(NavigatorExtrasFolder);
+  PlaceFolder(gNavigatorExtrasFolder, Folder(PlugInFolder::CustomRoot), kNavigatorExtrasName);
+  return gNavigatorExtrasFolder.valid || MakeFolder(gNavigatorExtrasFolder);
 }
 
 void ResetPlugInFolders() {
+  gWaiting = {};
   for (CFileSpec& folder : gPlugInFolders) folder = CFileSpec();
-  NavigatorExtrasFolder = CFileSpec();
+  gNavigatorExtrasFolder = CFileSpec();
   gCompanyFolderName.clear();
   gCompanyNameRefused = false;
 }

@@ -44,7 +44,7 @@ CFileSpec& PlugInFolderSpec(PlugInFolder which);
 
 // The "Navigator Extras" folder inside the custom plug-ins folder; special-folder kind
 // 18 looks there first. Main thread.
-extern CFileSpec NavigatorExtrasFolder;
+CFileSpec& NavigatorExtrasFolder();
 
 // The company name of the open document, which names its pictures folder; set by the
 // document lifecycle before SetUpPlugInFolders. The name is made fit to be a folder name
@@ -60,7 +60,10 @@ void SetDocumentCompanyName(std::string_view name);
 // differs from the program's is replaced: the headless program removes the whole folder,
 // the windowed one only its Scripts, Forms, Reports and Navigator folders (an Import Maps
 // folder and loose files stay), then the set is extracted and the checksum written.
-// Called at start-up and for each opened document.
+// Called at start-up and for each opened document. The folders are placed at the first ask
+// of any of them (gFastPaths.pluginFoldersAtFirstAsk), from the document, the company name
+// and the environment as they were at this call: a run that asks for none (most of the
+// command line's) looks at none of them and extracts nothing.
 void SetUpPlugInFolders();
 
 // The standard plug-ins the program carries: their checksum is resource 'Hash' 128 and the
@@ -81,7 +84,7 @@ void WriteStandardPluginsChecksum(std::uint32_t programChecksum);
 bool EnsureCustomPluginsFolder();
 
 // Makes the "Navigator Extras" folder (and the custom plug-ins folder) when missing and
-// sets NavigatorExtrasFolder; what the navigator does when a background picture is
+// sets NavigatorExtrasFolder(); what the navigator does when a background picture is
 // chosen. True when the folder exists afterwards.
 bool SetUpNavigatorExtrasFolder();
 

@@ -67,8 +67,28 @@ TEST_F(PlugInFoldersTest, SetUpFindsButMakesNothing) {
     EXPECT_EQ(spec.GetPathString(), c.path) << int(c.which);
     EXPECT_EQ(bool(spec.valid), c.valid) << int(c.which);
   }
-  EXPECT_EQ(NavigatorExtrasFolder.GetPathString(), Custom() + "/Navigator Extras");
+  EXPECT_EQ(NavigatorExtrasFolder().GetPathString(), Custom() + "/Navigator Extras");
   EXPECT_FALSE(IsFolder(Custom()));
+}
+
+// The folders are those of the set-up that asked for them, whenever the first ask comes:
+// a document or company name changed since, or another set-up over it, places them so.
+TEST_F(PlugInFoldersTest, FoldersPlacedAtTheFirstAskAreThoseOfTheirSetUp) {
+  for (const bool atFirstAsk : {true, false}) {
+    const StPathSwitch<&SFastPaths::pluginFoldersAtFirstAsk> switched(atFirstAsk);
+    OpenDocument("Duvi Ltd");
+    std::filesystem::create_directories(Custom() + "/Reports");  // made after the set-up
+    DocumentFileSpec.SetPath((Home() + "/Elsewhere/Other.brantovale").c_str());
+    SetDocumentCompanyName("Other Ltd");
+    EXPECT_EQ(PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString(), Custom() + "/Reports") << atFirstAsk;
+    EXPECT_EQ(PlugInFolderSpec(PlugInFolder::Pictures).GetPathString(), Custom() + "/Pictures for Duvi Ltd");
+    // Found where the first ask finds it, looked up at the set-up where the switch is off.
+    EXPECT_EQ(bool(PlugInFolderSpec(PlugInFolder::CustomReports).valid), atFirstAsk);
+    std::filesystem::remove_all(Custom());
+    OpenDocument("Duvi Ltd");
+    SetUpPlugInFolders();  // a second set-up over one not placed yet
+    EXPECT_EQ(NavigatorExtrasFolder().GetPathString(), Custom() + "/Navigator Extras");
+  }
 }
 
 // Each layout of the disk is set up, then the folders placed with a missing parent
@@ -103,7 +123,7 @@ TEST_F(PlugInFoldersTest, EveryFolderIsValidExactlyWhenTheDiskHoldsItByParentOrN
         const CFileSpec& spec = PlugInFolderSpec(PlugInFolder(i));
         EXPECT_EQ(bool(spec.valid), IsFolder(spec.GetPathString())) << context << ": " << spec.GetPathString();
       }
-      EXPECT_EQ(bool(NavigatorExtrasFolder.valid), IsFolder(NavigatorExtrasFolder.GetPathString())) << context;
+      EXPECT_EQ(bool(NavigatorExtrasFolder().valid), IsFolder(NavigatorExtrasFolder().GetPathString())) << context;
     }
   }
   std::filesystem::remove_all(Custom());
@@ -147,7 +167,7 @@ TEST_F(PlugInFoldersTest, EnsureMakesTheCustomFolders) {
 
   ASSERT_TRUE(SetUpNavigatorExtrasFolder());
   EXPECT_TRUE(IsFolder(Custom() + "/Navigator Extras"));
-  EXPECT_TRUE(NavigatorExtrasFolder.valid);
+  EXPECT_TRUE(NavigatorExtrasFolder().valid);
 }
 
 TEST_F(PlugInFoldersTest, CompanyNamesAreMadeSafeFolderNames) {
@@ -220,6 +240,11 @@ class StandardPlugInsTest : public PlugInFoldersTest {
     std::ofstream(Standard() + "/" + relative) << "user's";
   }
   bool Has(const std::string& relative) const { return std::filesystem::exists(Standard() + "/" + relative); }
+  // A set-up and the first ask of a folder, where the folders are placed at that ask.
+  static void SetUpAndAsk() {
+    SetUpPlugInFolders();
+    PlugInFolderSpec(PlugInFolder::StandardRoot);
+  }
 
   bool mWasHeadless = HeadlessFlag;
 };
@@ -229,6 +254,8 @@ TEST_F(StandardPlugInsTest, InstallsOncePerProgramChecksum) {
   HeadlessFlag = true;
   Write("Reports/Mine.crep");
   SetUpPlugInFolders();
+  EXPECT_EQ(gExtractions, gFastPaths.pluginFoldersAtFirstAsk ? 0 : 1) << "extracted before any folder was asked for";
+  PlugInFolderSpec(PlugInFolder::StandardRoot);
   // No checksum file: the headless program replaces the whole folder.
   EXPECT_EQ(gExtractions, 1);
   EXPECT_TRUE(Has("Reports/Trial Balance.crep"));
@@ -238,7 +265,7 @@ TEST_F(StandardPlugInsTest, InstallsOncePerProgramChecksum) {
 
   // The same checksum again: nothing is touched.
   Write("Reports/Mine.crep");
-  SetUpPlugInFolders();
+  SetUpAndAsk();
   EXPECT_EQ(gExtractions, 1);
   EXPECT_TRUE(Has("Reports/Mine.crep"));
 
@@ -248,7 +275,7 @@ TEST_F(StandardPlugInsTest, InstallsOncePerProgramChecksum) {
   Write("Import Maps/Bank.impo");
   Write("Notes.txt");
   Write("Forms/Old.invc");
-  SetUpPlugInFolders();
+  SetUpAndAsk();
   EXPECT_EQ(gExtractions, 2);
   EXPECT_FALSE(Has("Reports/Mine.crep"));
   EXPECT_FALSE(Has("Forms"));
@@ -259,7 +286,7 @@ TEST_F(StandardPlugInsTest, InstallsOncePerProgramChecksum) {
 
   // A short or damaged checksum file counts as a different one.
   std::ofstream(Standard() + "/" + kStandardPlugInsChecksumName, std::ios::trunc) << "x";
-  SetUpPlugInFolders();
+  SetUpAndAsk();
   EXPECT_EQ(gExtractions, 3);
 }
 

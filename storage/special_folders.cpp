@@ -305,7 +305,7 @@ bool PlugInCandidates(int kind, CFileSpec (&local)[2], std::vector<Candidate>& c
   }
   switch (kind) {
     case kMagicNavigator:
-      candidates = {{&NavigatorExtrasFolder, true},
+      candidates = {{&NavigatorExtrasFolder(), true},
                     {spec(PlugInFolder::CustomNavigator), true},
                     {spec(PlugInFolder::StandardNavigator), false}};
       return true;

@@ -139,8 +139,8 @@ void CNavigator6::FillPanels() {
     mFolder = standard.GetPathString();
     if (standard.valid) AddNavigatorPanels(mFolder, 0, mPanels);
   }
-  if (NavigatorExtrasFolder.valid) AddNavigatorPanels(NavigatorExtrasFolder.GetPathString(), 0, mPanels);
-  mCompanyBackground = NavigatorExtrasFolder.valid ? FindCompanyBackground(NavigatorExtrasFolder.GetPathString(),
+  if (NavigatorExtrasFolder().valid) AddNavigatorPanels(NavigatorExtrasFolder().GetPathString(), 0, mPanels);
+  mCompanyBackground = NavigatorExtrasFolder().valid ? FindCompanyBackground(NavigatorExtrasFolder().GetPathString(),
                                                                             CompanyName(), NavigatorBackgroundType())
                                                    : std::string();
   for (std::int32_t n = 1; n <= mPanels.list.Count(); ++n)
@@ -275,7 +275,7 @@ void CNavigator6::ChooseNavigatorBackground() {
   if (chosen.empty()) return;
   std::string error;
   const std::string copy = SetUpNavigatorExtrasFolder()
-                               ? InstallCompanyBackground(chosen, NavigatorExtrasFolder.GetPathString(), CompanyName(), error)
+                               ? InstallCompanyBackground(chosen, NavigatorExtrasFolder().GetPathString(), CompanyName(), error)
                                : std::string();
   if (copy.empty()) {
     if (error.empty()) error = "There is no custom plug-ins folder to keep it in";
@@ -380,7 +380,7 @@ void CNavigator6::ShowHTML(const std::string& path, const std::string& name) {
   mWebView = found->second;
   if (made || mReload) {
     const std::string text = FileText(path);
-    std::vector<std::string> folders = {mFolder, NavigatorExtrasFolder.GetPathString()};
+    std::vector<std::string> folders = {mFolder, NavigatorExtrasFolder().GetPathString()};
     mWebView->html.clear();
     mWebView->address.clear();
     switch (ClassifyNavigatorHTML(text)) {

@@ -258,7 +258,7 @@ TEST_F(NavigatorWindowTest, TheCompanyBackgroundIsDrawnUntilRemovedAndNeverInARe
   ImageSurface red(8, 8);
   red.SetPixels(std::vector<std::uint32_t>(64, 0xFFFF0000));
   const std::string company = gGlobal->Text(FindGlobalTextSlot("Company_Name")->name);
-  const fs::path picture = fs::path(NavigatorExtrasFolder.GetPathString()) / (NavigatorSafeCompanyName(company) + ".png");
+  const fs::path picture = fs::path(NavigatorExtrasFolder().GetPathString()) / (NavigatorSafeCompanyName(company) + ".png");
   std::ofstream(picture, std::ios::binary) << red.EncodePNG();
   SetNavigatorBackgroundType(MakeFourCharCode("PNG "));
   SetNavigatorBackgroundPreference(1);
