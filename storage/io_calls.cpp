@@ -96,10 +96,13 @@ int StorageSync(int fd) { return Sync(fd, fsync); }
 
 int StorageDataSync(int fd) { return Sync(fd, fdatasync); }
 
-void SyncFolderOf(const std::string& path) {
+std::string FolderHolding(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+void SyncFolderOf(const std::string& path) {
+  const int fd = open(FolderHolding(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   StorageSync(fd);
   close(fd);

@@ -27,6 +27,8 @@ bool StorageWriteByCopy();
 // fsync(2) and fdatasync(2): 0 or -1 with errno, as the calls answer.
 int StorageSync(int fd);
 int StorageDataSync(int fd);
+// The folder holding path's last name: "." for a bare name, "/" for a name at the root.
+std::string FolderHolding(const std::string& path);
 // Makes the entries of the folder holding path durable (a rename, creation or removal in
 // it); errors are ignored, as a folder sync is a best effort.
 void SyncFolderOf(const std::string& path);

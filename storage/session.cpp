@@ -236,13 +236,10 @@ OSErr CSession::MakeFile() {
 }
 
 OSErr CSession::ProbeFolder() const {
-  const char* path = GetPath();
-  const char* slash = std::strrchr(path, '/');
-  const std::string folder = !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
   // As the create would see it: the effective identity's write and search rights, a
   // read-only file system, a folder missing.
-  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return noErr;
-  return TranslateWindowsFsError(errno, path);
+  if (faccessat(AT_FDCWD, FolderHolding(GetPath()).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return noErr;
+  return TranslateWindowsFsError(errno, GetPath());
 }
 
 OSErr CSession::CreateHeld() {
