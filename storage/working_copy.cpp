@@ -113,10 +113,13 @@ std::string CurrentTypePath(const std::string& path) {
   return dot < 0 ? path + "." + extension : path.substr(0, std::size_t(dot) + 1) + extension;
 }
 
+// The backup "<path><n>.bak" of the document at path, as saves number them.
+std::string BackupPath(const std::string& path, int n) { return path + std::to_string(n) + ".bak"; }
+
 // The first "<path><n>.bak" that does not exist.
 std::string FreeBackupPath(const std::string& path) {
   for (int n = 0;; ++n) {
-    std::string candidate = path + std::to_string(n) + ".bak";
+    std::string candidate = BackupPath(path, n);
     if (!FileExistsAnyExtension(candidate.c_str())) return candidate;
   }
 }
@@ -557,7 +560,7 @@ namespace {
 std::vector<std::string> BackupsByName(const char* documentPath) {
   std::vector<std::string> backups;
   for (int n = 0;; ++n) {
-    std::string name = documentPath + std::to_string(n) + ".bak";
+    std::string name = BackupPath(documentPath, n);
     struct stat info {};
     if (lstat(name.c_str(), &info) != 0) break;
     backups.push_back(std::move(name));
