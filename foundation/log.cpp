@@ -140,14 +140,22 @@ void RotateOldLogs(const std::string& folder, const std::string& fileName) {
 
 // Opens the log for a line: a log that has reached kLogRotationSize is first rotated away,
 // so that it starts afresh.
-int OpenLogForLine() REQUIRES(LogLock) {
+// Opens the log for appending, its folder made where it is missing (not made yet, or
+// removed since). Private to the user: log lines name customers and documents.
+int OpenLogMakingFolder() REQUIRES(LogLock) {
   LogState& log = State();
   int fd = OpenLogForAppend(log.filePath);
-  if (fd < 0 && errno == ENOENT) {  // the folder not made yet, or removed since
+  if (fd < 0 && errno == ENOENT) {
     ::mkdir(log.folder.c_str(), 0700);
     fd = OpenLogForAppend(log.filePath);
   }
   log.made = log.made || fd >= 0;
+  return fd;
+}
+
+int OpenLogForLine() REQUIRES(LogLock) {
+  LogState& log = State();
+  int fd = OpenLogMakingFolder();
   struct stat status = {};
   if (fd < 0 || fstat(fd, &status) != 0 || std::uint64_t(status.st_size) < kLogRotationSize) return fd;
   ::close(fd);
@@ -251,15 +259,13 @@ void ForgetLastMessage() {
   State().lastMessage.clear();
 }
 
-// Makes the folder and the file where they are missing. Private to the user: log lines name
-// customers and documents. A new file gets the current time as its birth time by itself on
-// Linux. Old logs are rotated only when a line finds the log full, not on every start.
+// Makes the folder and the file where they are missing. A new file gets the current time as
+// its birth time by itself on Linux. Old logs are rotated only when a line finds the log
+// full, not on every start.
 void MakeLogFile() REQUIRES(LogLock) {
-  LogState& log = State();
-  ::mkdir(log.folder.c_str(), 0700);
-  const int fd = OpenLogForAppend(log.filePath);
+  const int fd = OpenLogMakingFolder();
   if (fd >= 0) ::close(fd);
-  log.made = true;
+  State().made = true;
 }
 
 void OpenLogFile() {
