@@ -59,9 +59,7 @@ void CLineScanner::Open(CTextFile* textFile) {
   lineCount = 0;
   lineLength = 0;
   tokenPos = 0;
-  delimiter = DetectLineDelimiter(file, lineBuffer, kLineScannerLineMax);
-  // As the text scanner's: zeros from the start, a fresh buffer's untouched pages left so.
-  if (!fresh) std::memset(lineBuffer, 0, kLineScannerLineMax + 1);
+  delimiter = DetectLineDelimiter(file, lineBuffer, kLineScannerLineMax, fresh);
 }
 
 std::int32_t CLineScanner::NextLine() {

@@ -94,7 +94,7 @@ StringPtr DeliverUTF8(const unsigned char* bytes, std::size_t length, bool cut, 
 
 }  // namespace
 
-std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t maximum) {
+std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t maximum, bool fresh) {
   std::uint32_t length = 0;
   file->GetEOF(&length);
   const std::uint32_t count = std::min(std::uint32_t(maximum), length);
@@ -108,7 +108,7 @@ std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t max
     sawCR |= std::uint8_t(buffer[i]) == kCR;
   }
   file->SetMark(0, kMarkFromStart);
-  std::memset(buffer, 0, count);
+  std::memset(buffer, 0, fresh ? count : std::size_t(maximum) + 1);
   return sawLF && !sawCR ? kLF : kCR;
 }
 
@@ -145,11 +145,7 @@ void CTextScanner::Init(CTextFile* textFile) {
   mode = kScanTabs;
   fileLength = 0;
   file->GetEOF(&fileLength);
-  delimiter = DetectLineDelimiter(file, lineBuffer, kTextScannerLineMax);
-  // The line buffer starts as zeros: a fresh one is already (the probe clears what it
-  // read), so only a used one is cleared whole; a fresh one's pages past the file's lines
-  // are never touched.
-  if (!fresh) std::memset(lineBuffer, 0, kTextScannerLineMax + 1);
+  delimiter = DetectLineDelimiter(file, lineBuffer, kTextScannerLineMax, fresh);
 }
 
 void CTextScanner::Rewind() {

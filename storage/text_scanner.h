@@ -34,9 +34,11 @@ constexpr std::int32_t kLongFieldMax = 1020;   // GetLongField delivers at most 
 constexpr std::uint8_t kSubFieldSeparator = 0x1D;
 
 // The line-end byte of a text: LF when the first maximum bytes (up to the first zero byte)
-// hold an LF and no CR, else CR. Reads into buffer (maximum bytes) from position 0, clears
-// the bytes it read again and leaves the file at 0.
-std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t maximum);
+// hold an LF and no CR, else CR. Reads into a scanner's line buffer (maximum + 1 bytes) from
+// position 0, leaves the file at 0 and the whole buffer zeros: a fresh buffer (zeros
+// already) has only the bytes it read cleared again, so that its pages past them stay
+// untouched; a used one is cleared whole.
+std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t maximum, bool fresh);
 
 // The abstract reader of records of fields.
 class CScanner : public CObject {
