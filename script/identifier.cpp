@@ -142,21 +142,30 @@ CVariable* CVariable::KeyedElement(double key) {
 CVariable* CVariable::ElementOfKey(const ScriptValue& key) {
   CAssociativeArray* array = mValue.kind == kValueArray ? mValue.payload.array : nullptr;
   if (!array) return this;
-  CIdentifier* found = array->FindKey(key);
+  if (CIdentifier* found = array->FindKey(key)) return AsElement(found);
   Str255 keyText;
-  bool named = false;  // keyText written
-  if (!found && array->mParent) {
-    key.SortKey(keyText);
-    named = true;
-    found = CNameTable::Lookup(array->mParent, keyText, kWholeChain);
-  }
-  if (found) {
-    // Only variables are elements; anything else answers as a non-array does.
-    CVariable* element = found->AsVariable();
-    return element ? element : this;
-  }
-  if (!named) key.SortKey(keyText);
-  CVariable* element = NewElement(keyText, key.kind);
+  key.SortKey(keyText);
+  return MissingElement(keyText, key.kind);
+}
+
+CVariable* CVariable::ElementOfKeyText(ConstStr255Param keyText, std::int32_t keyKind) {
+  CAssociativeArray* array = mValue.kind == kValueArray ? mValue.payload.array : nullptr;
+  if (!array) return this;
+  if (CIdentifier* found = array->FindKeyName(keyText)) return AsElement(found);
+  return MissingElement(keyText, keyKind);
+}
+
+CVariable* CVariable::AsElement(CIdentifier* found) {
+  // Only variables are elements; anything else answers as a non-array does.
+  CVariable* element = found->AsVariable();
+  return element ? element : this;
+}
+
+CVariable* CVariable::MissingElement(ConstStr255Param keyText, std::int32_t keyKind) {
+  CAssociativeArray* array = mValue.payload.array;
+  if (array->mParent)
+    if (CIdentifier* found = CNameTable::Lookup(array->mParent, keyText, kWholeChain)) return AsElement(found);
+  CVariable* element = NewElement(keyText, keyKind);
   element->mValue.kind = kValueNumber;
   array->InsertNew(element);
   return element;

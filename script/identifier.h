@@ -120,6 +120,9 @@ class CVariable : public CIdentifier {
   // SortKey, else looked up in the array's parent chain, else made (number 0, the key's
   // kind kept in mKeyKind) and inserted. A variable that holds no array answers itself.
   virtual CVariable* Element(const ScriptValue& key);
+  // Element for a key text (the SortKey of a key of keyKind) as Element finds or makes it
+  // for that key: for a text's bytes read where they lie, without a text value made.
+  CVariable* ElementOfKeyText(ConstStr255Param keyText, std::int32_t keyKind);
   // Element for a number key, inline where the array's dense index answers (the
   // subscripts of loops over an array).
   CVariable* NumberKeyElement(double key) {
@@ -154,6 +157,10 @@ class CVariable : public CIdentifier {
   // Element by the key's SortKey text: this array's holder, else the parent chain's, else
   // a new element.
   CVariable* ElementOfKey(const ScriptValue& key);
+  // An element found in this array's table or its parents' chain, as an element.
+  CVariable* AsElement(CIdentifier* found);
+  // The element of a key text this array does not hold: the parent chain's, else made.
+  CVariable* MissingElement(ConstStr255Param keyText, std::int32_t keyKind);
 };
 
 // A plain variable: made as one (CVariable::kPlain), not one of the classes derived from

@@ -471,6 +471,10 @@ void CAssociativeArray::InsertNew(CIdentifier* element) {
 CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {
   Str255 name;
   key.SortKey(name);  // at most 63 bytes: the stored form of the name
+  return FindKeyName(name);
+}
+
+CIdentifier* CAssociativeArray::FindKeyName(ConstStr255Param name) {
   // Names appended unordered are found through the index, which they were placed in.
   if (!gFastPaths.script || (!Unordered() && Count() < kHashedFrom)) return Lookup(this, name, 1);
   if (!mHashed || mHashedAt != mChanges) {

@@ -212,6 +212,9 @@ class CAssociativeArray : public CNameTable {
       return found;
     return FindKeyText(key);
   }
+  // The element this array itself holds under a key text (a key's SortKey), or null; a hit
+  // marks the array referenced.
+  CIdentifier* FindKeyName(ConstStr255Param name);
   // For a number key's truncated value: true with *found the holder of its key text (null:
   // none) when the dense index answers for it; false when the key is negative or far past
   // the array's count (search by the key text instead).

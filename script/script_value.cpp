@@ -226,16 +226,18 @@ void ScriptValue::Describe(Str255 out) const {
   StringToPStr(text, out);
 }
 
+void TextSortKey(std::string_view text, Str255 out) {
+  const std::size_t length =
+      text.size() > 63 ? UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), 63) : text.size();
+  StringToPStr(text.substr(0, length), out);
+}
+
 void ScriptValue::SortKey(Str255 out) const {
   char buffer[64];
   switch (kind) {
-    case kValueText: {
-      const std::string_view text = Text();
-      const std::size_t length =
-          text.size() > 63 ? UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), 63) : text.size();
-      StringToPStr(text.substr(0, length), out);
+    case kValueText:
+      TextSortKey(Text(), out);
       return;
-    }
     case kValueNumber: {
       // "%014d" written directly: every array subscript makes a key.
       const std::int32_t number = SaturatingInt32(payload.number);

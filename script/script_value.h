@@ -186,6 +186,10 @@ struct ScriptValue {
   void ReleaseHeld();
 };
 
+// The key text of an array element addressed by a text value of these bytes (its SortKey):
+// its first 63 bytes, cut before a partial UTF-8 sequence.
+void TextSortKey(std::string_view text, Str255 out);
+
 static_assert(sizeof(ScriptValue) == 32, "ScriptValue is kind, payload and 16 auxiliary bytes");
 
 // A new text handle holding the bytes and one zero byte; fatal when memory runs out.

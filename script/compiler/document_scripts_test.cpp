@@ -352,6 +352,54 @@ TEST_F(DocumentScriptsTest, LoopValuesOfStoredFieldsAnswerAsTheGeneralRun) {
   }
 }
 
+// Assignments to an array's element whose key is a field of the loop's record: a text the
+// loop reads where it lies finds its element by its bytes, with the general run's answer for
+// keys that differ in case only, carry accents, are empty or change while the loop runs, for
+// a number field as the key, and for a variable that holds no array.
+TEST_F(DocumentScriptsTest, ElementsKeyedByLoopFieldsAnswerAsTheGeneralRun) {
+  const std::string loop = " foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n";
+  const std::string restore = " ReplaceField(\"Transaction.TheirRef\", `OurRef <> \"\"`, `\"\"`)\n";
+  // Gives the second and third records' TheirRef while the loop reads the first.
+  const auto changing = [&](const std::string& second, const std::string& third) {
+    return "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"" + second +
+           "\"`)\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN3\"`, `\"" + third + "\"`)\n  endif\n";
+  };
+  struct Case {
+    const char* name;
+    std::string body;  // the loop's body, over the array a
+    const char* answer;
+  };
+  const std::vector<Case> cases = {
+      {"types", "  let a[t.Type] += t.Gross\n  let a[t.OurRef] = t.Gross\n", "JN=60.75;JN1=10.25;JN2=20.25;JN3=30.25;"},
+      {"cases", changing("jn1", "Jn1") + "  let a[t.OurRef] += 1\n  let a[t.TheirRef] += t.Gross\n",
+       "=10.25;JN1=51.5;JN2=1;JN3=1;"},
+      {"accents", changing("\u00C9t\u00E9", "\u00E9t\u00E9") + "  let a[t.TheirRef] += 1\n", "=1;\u00C9t\u00E9=1;\u00E9t\u00E9=1;"},
+      {"numbers", "  let a[t.Gross] = t.OurRef\n", "10=JN1;20=JN2;30=JN3;"},
+      {"plain", "  let n[t.Type] += t.Gross\n", "error"},
+  };
+  std::string script;
+  for (const Case& c : cases)
+    script += std::string("on ") + c.name + "\n let a = CreateArray()\n let n = 0\n" + loop + c.body + " endfor\n" +
+              restore + " let s = \"\"\n foreach k in array a\n  let s += k + \"=\" + a[k] + \";\"\n endfor\n" +
+              " if n <> 0\n  let s += n\n endif\n return s\nend\n";
+  Store(0, "Keys", script);
+  OpenWithThreeJournals();
+  CNameTable* table = head.FindScript(PStrConstant("Keys"))->mTable;
+  for (const Case& c : cases) {
+    std::string answers[2];
+    for (bool fast : {false, true}) {
+      StScriptFastPaths scripts(fast);
+      StSearchFastPaths searches(fast);
+      ScriptValue result;
+      EXPECT_TRUE(CallNamedHandler(table, c.name, &result)) << c.name;
+      answers[fast] = result.IsText() ? std::string(result.Text()) : result.IsError() ? "error" : "not a text";
+      result.Clear();
+    }
+    EXPECT_EQ(answers[1], answers[0]) << c.name;
+    EXPECT_EQ(answers[0], c.answer) << c.name;
+  }
+}
+
 }  // namespace
 
 // A script loaded without document access (option 2) may not reach the open document

@@ -395,6 +395,7 @@ op_kFindTargetArray: FindArray(*state, *step, registers); BV_NEXT();
 op_kElement: ReadElement(*state, *step); BV_NEXT();
 op_kFindTarget: FindTarget(*state, *step, registers); BV_NEXT();
 op_kElementTarget: FindElementTarget(*state, *step); BV_NEXT();
+op_kElementTargetOfField: step = ElementTargetOfField(*state, *step); BV_GO();
 op_kAssignName: AssignName(*state, *step, registers); BV_NEXT();
 op_kAssignFound: AssignFound(*state, *step); BV_NEXT();
 op_kAssignElement: AssignElement(*state, *step); BV_NEXT();

@@ -279,6 +279,26 @@ class StViewedArgument {
   FindElementTargetOf(state, s, true);
 }
 
+// The element an assignment stores into for a loop field's text where its loop reads it
+// (kElementTargetOfField): found by the text's key text as the field's read (the next step)
+// and the element's find (the step after) would find it, with no text value made, and held in
+// the target register for the store; declined (the next step) for a field not read so and
+// for a variable other than a plain one.
+[[gnu::always_inline]] inline const Step* ElementTargetOfField(RunState& state, const Step& s) {
+  const Step& read = (&s)[1];
+  ScriptValue& held = state.frame.registers[s.target];
+  auto* array = Held<CVariable>(held);
+  std::string_view text;
+  bool ascii = false;
+  if (state.compiler->mBuildTree || !IsPlainVariable(*array) ||
+      !LoopFieldText(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text, ascii))
+    return &s + 1;
+  Str255 keyText;
+  TextSortKey(text, keyText);
+  Hold(held, array->ElementOfKeyText(keyText, kValueText));
+  return &s + 3;
+}
+
 // A number into a local that holds one in its slot, as the general store stores it.
 [[gnu::always_inline]] inline bool StoreNumberInLocal(std::int32_t op, FrameLocal* local, const ScriptValue& value) {
   if (!local || local->value.kind != kValueNumber || value.kind != kValueNumber) return false;

@@ -164,6 +164,9 @@ enum class CHandlerCode::Op : std::uint8_t {
   kCopyElementIn,    // node's array (slot)'s compact place for key a + token given ("=" or
                      // "+=", token2) the number of its place for key a + pc2, both held (a: a
                      // local); on at jump, past the assignment's steps
+  kElementTargetOfField,  // before the kLoopField of an assignment's index and its kElementTarget:
+                          // the element found by the field's text where its loop reads it, as
+                          // their find would, into kElementTarget's target (no text made)
   kNumberIn,         // target = a <token> b (+, -, * or /) where both hold numbers (locals, number
                      // literals, registers kNumberIn filled), else emptied: reads nothing by
                      // name, logs nothing; an in-place element step's index
@@ -220,7 +223,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
-  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCopyElementIn) X(kNumberIn) \
+  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCopyElementIn) X(kElementTargetOfField) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
   X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords) X(kReturnIn) X(kArgumentsIn) \

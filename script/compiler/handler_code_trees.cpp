@@ -192,6 +192,9 @@ void CHandlerCode::Builder::CompileAssignment(const Instruction& step) {
       read.level = StepLevel(1);
       read.slot = viewed;
     } else {
+      // A loop's field as the key is found by its text where the loop reads it, before its read.
+      if (indexNode && indexNode->kind == kValueLoopFieldReference && indexNode->payload.identifier)
+        Emit(Op::kElementTargetOfField, target);
       CompileRoot(indexNode, index);
     }
     Step& place = Emit(Op::kElementTarget, target);
