@@ -376,10 +376,18 @@ TEST_F(DocumentScriptsTest, ElementsKeyedByLoopFieldsAnswerAsTheGeneralRun) {
       {"accents", changing("\u00C9t\u00E9", "\u00E9t\u00E9") + "  let a[t.TheirRef] += 1\n", "=1;\u00C9t\u00E9=1;\u00E9t\u00E9=1;"},
       {"numbers", "  let a[t.Gross] = t.OurRef\n", "10=JN1;20=JN2;30=JN3;"},
       {"plain", "  let n[t.Type] += t.Gross\n", "error"},
+      // Values of every operand kind, one of them not read in place (an operator's).
+      {"values", "  let a[t.Type] += Length(t.OurRef)\n  let a[t.OurRef] = w\n  let a[t.OurRef] += w * 2\n",
+       "JN=9;JN1=21;JN2=21;JN3=21;"},
+      // Elements that hold texts, given a number and added one.
+      {"texts", "  let a[t.OurRef] = t.OurRef\n  let a[t.OurRef] += t.Gross\n  let a[t.Type] = \"x\"\n  let a[t.Type] = 1\n",
+       "JN=1;JN1=JN110.25;JN2=JN220.25;JN3=JN330.25;"},
+      // A text the loop leaves to the field reader.
+      {"described", "  let a[t.Description] += t.Gross\n", "=60.75;"},
   };
   std::string script;
   for (const Case& c : cases)
-    script += std::string("on ") + c.name + "\n let a = CreateArray()\n let n = 0\n" + loop + c.body + " endfor\n" +
+    script += std::string("on ") + c.name + "\n let a = CreateArray()\n let n = 0\n let w = 7\n" + loop + c.body + " endfor\n" +
               restore + " let s = \"\"\n foreach k in array a\n  let s += k + \"=\" + a[k] + \";\"\n endfor\n" +
               " if n <> 0\n  let s += n\n endif\n return s\nend\n";
   Store(0, "Keys", script);

@@ -108,6 +108,12 @@ class CHandlerCode::Builder {
   static bool ShapedElementAssignment(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
                                       std::int32_t pc, Step& fused);
 
+  // The single step of "let array[field] = value" (or "+="): the array a local, the index a
+  // loop's field (kElementTargetOfField's) and the value one operand of LoopValueOperand's:
+  // kAssignElementOfField.
+  static bool ShapedElementOfField(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
+                                   std::int32_t pc, Step& fused);
+
   // Every name a reference of the handler's trees was numbered with, and every parameter,
   // gets a slot; names that differ only in case share one.
   void NameSlots(std::int32_t first, std::int32_t end);

@@ -168,6 +168,7 @@ bool CHandlerCode::Builder::Shaped(const std::vector<Step>& steps, std::size_t b
   }
   if (ShapedLoopValue(steps, begin, finish, pc, fused)) return true;
   if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
+  if (ShapedElementOfField(steps, begin, finish, pc, fused)) return true;
   if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
   if (ShapedTest(steps, begin, finish, pc, fused)) return true;
   if (count == 3 && steps[begin + 1].op == Op::kRead && steps[begin + 1].slot >= 0 &&
@@ -463,6 +464,35 @@ bool CHandlerCode::Builder::ShapedElementAssignment(const std::vector<Step>& ste
   fused.slot = place.slot;
   fused.a = place.a;
   place.literal.BitsTo(fused.literal);
+  fused.token2 = static_cast<std::int16_t>(assign.token);
+  return true;
+}
+
+bool CHandlerCode::Builder::ShapedElementOfField(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
+                                                 std::int32_t pc, Step& fused) {
+  // The poll, the array, the key's find in place, its read and general find, the value, the store.
+  if (finish - begin < 7 || steps[begin].op != Op::kStep || steps[begin + 1].op != Op::kFindTargetArray ||
+      steps[begin + 2].op != Op::kElementTargetOfField || steps[begin + 3].op != Op::kLoopField ||
+      steps[begin + 4].op != Op::kElementTarget || steps[finish - 1].op != Op::kAssignElement)
+    return false;
+  const Step& array = steps[begin + 1];
+  const Step& key = steps[begin + 3];
+  const Step& assign = steps[finish - 1];
+  if (array.slot < 0 || array.slot > 0xFFFF || key.slot < 0 || key.slot > 0xFFFF ||
+      (assign.token != kOpAssign && assign.token != kOpAddAssign))
+    return false;
+  std::size_t i = begin + 5;
+  Operand operand;
+  ScriptValue literal;
+  std::int32_t reg = -1;
+  if (!LoopValueOperand(steps, i, finish - 1, operand, literal, reg) || i != finish - 1 || reg != assign.target)
+    return false;
+  WholeInstruction(fused, Op::kAssignElementOfField, pc, steps[begin], pc + 1);
+  fused.slot = array.slot;
+  fused.other = static_cast<std::uint16_t>(key.slot);
+  fused.literal2.payload.code = LoopFieldNumber(*key.node);
+  fused.a = operand;
+  literal.BitsTo(fused.literal);
   fused.token2 = static_cast<std::int16_t>(assign.token);
   return true;
 }

@@ -330,6 +330,34 @@ template <int, int, std::int32_t>
   return steps + s.body;
 }
 
+// A whole instruction "let array[field] (+)= value" of a local array, its key a loop's text
+// field and its value an operand of kAssignLoopValue, both read as stored (kAssignElementOfField),
+// with its step's poll: the element found by the text (ElementTargetOfField) and the number
+// stored as kAssignElement stores it; declined (the next step) as AssignInPlace, and for a key
+// or value not read so.
+template <int, int, std::int32_t>
+[[gnu::always_inline]] inline const Step* AssignElementOfField(RunState& state, const Step& s, ScriptValue*,
+                                                               const Step* steps, bool elevated, bool mayNest) {
+  FrameLocal* const slots = state.slots;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
+  CIdentifier* const array = LocalArray(slots, s.slot);
+  const StoredLoopField* key =
+      array ? StoredLoopFieldOf(slots[s.other].identifier, s.literal2.payload.code) : nullptr;
+  double number;
+  if (!key || !key->isText || state.compiler->mBuildTree || !LoopValueOperand(s.a, s.literal, slots, number))
+    return &s + 1;
+  PassPoll(state.compiler, s, elevated);
+  CVariable* const element = ElementOfText(static_cast<CVariable*>(array), key->text);
+  if (element->mValue.kind == kValueNumber && IsPlainVariable(*element)) {
+    StoreInPlace(s.token2, element->mValue.payload.number, number);
+  } else {
+    ScriptValue value;
+    value.SetNumber(number);
+    state.Store(s.token2, element->mValue, value);
+  }
+  return steps + s.body;
+}
+
 // A whole instruction that jumps forward, with its step's poll; declined as AssignInPlace.
 template <int, int, std::int32_t>
 [[gnu::always_inline]] inline const Step* JumpForward(RunState& state, const Step& s, ScriptValue*, const Step* steps,

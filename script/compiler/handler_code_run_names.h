@@ -284,6 +284,11 @@ class StViewedArgument {
 // and the element's find (the step after) would find it, with no text value made, and held in
 // the target register for the store; declined (the next step) for a field not read so and
 // for a variable other than a plain one.
+[[gnu::always_inline]] inline CVariable* ElementOfText(CVariable* array, std::string_view text) {
+  Str255 keyText;
+  TextSortKey(text, keyText);
+  return array->ElementOfKeyText(keyText, kValueText);
+}
 [[gnu::always_inline]] inline const Step* ElementTargetOfField(RunState& state, const Step& s) {
   const Step& read = (&s)[1];
   ScriptValue& held = state.frame.registers[s.target];
@@ -293,9 +298,7 @@ class StViewedArgument {
   if (state.compiler->mBuildTree || !IsPlainVariable(*array) ||
       !LoopFieldText(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text, ascii))
     return &s + 1;
-  Str255 keyText;
-  TextSortKey(text, keyText);
-  Hold(held, array->ElementOfKeyText(keyText, kValueText));
+  Hold(held, ElementOfText(array, text));
   return &s + 3;
 }
 

@@ -73,9 +73,13 @@ enum OperandKind : std::uint8_t {
 // - kAssignLoopValue: a local holding a number given (token2: "=" or "+=") operand a (token 0)
 //   or a <token> b (+, -, * or /), each a loop field read as stored (kLoopNumberOperand,
 //   kLoopLengthOperand), a local or a number literal;
+// - kAssignElementOfField: the element of local array slot for the text of loop field
+//   literal2's code of the loop variable in slot other given (token2: "=" or "+=") operand a,
+//   as kAssignLoopValue's;
 // - kJumpForward: an instruction that only jumps forward (to jump), as past an if's others.
 #define BV_WHOLE_INSTRUCTIONS(X)                                                                   \
-  X(kAssignLoopValue, AssignLoopValue, 0, 0, 0) X(kJumpForward, JumpForward, 0, 0, 0)
+  X(kAssignLoopValue, AssignLoopValue, 0, 0, 0) X(kAssignElementOfField, AssignElementOfField, 0, 0, 0) \
+  X(kJumpForward, JumpForward, 0, 0, 0)
 #define BV_SHAPED_OPERATIONS(X)                                                                         \
   BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
   BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)    \
