@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +77,20 @@ class DocumentScriptsTest : public document_test::DocumentTest {
     return Handler("Load", "load " + name) + Handler("Unload", "unload " + name);
   }
   static Lines Traces(const std::string& prefix = "ran ") { return script_host_test::Traces(prefix); }
+  // A handler's answers run the general way and then with the fast paths: its text, "error"
+  // for an error value, else "not a text".
+  static std::array<std::string, 2> AnswersBothWays(CNameTable* table, const char* name) {
+    std::array<std::string, 2> answers;
+    for (bool fast : {false, true}) {
+      StScriptFastPaths scripts(fast);
+      StSearchFastPaths searches(fast);
+      ScriptValue result;
+      EXPECT_TRUE(CallNamedHandler(table, name, &result)) << name;
+      answers[fast] = result.IsText() ? std::string(result.Text()) : result.IsError() ? "error" : "not a text";
+      result.Clear();
+    }
+    return answers;
+  }
   // The stored scripts loaded again with the document, and three journals JN1 to JN3 of
   // gross 10.25, 20.25 and 30.25 for the loops to read.
   void OpenWithThreeJournals() {
@@ -338,15 +353,7 @@ TEST_F(DocumentScriptsTest, LoopValuesOfStoredFieldsAnswerAsTheGeneralRun) {
   OpenWithThreeJournals();
   CNameTable* table = head.FindScript(PStrConstant("Values"))->mTable;
   for (const Case& c : cases) {
-    std::string answers[2];
-    for (bool fast : {false, true}) {
-      StScriptFastPaths scripts(fast);
-      StSearchFastPaths searches(fast);
-      ScriptValue result;
-      EXPECT_TRUE(CallNamedHandler(table, c.name, &result)) << c.name;
-      answers[fast] = result.IsText() ? std::string(result.Text()) : "not a text";
-      result.Clear();
-    }
+    const std::array<std::string, 2> answers = AnswersBothWays(table, c.name);
     EXPECT_EQ(answers[1], answers[0]) << c.name;
     EXPECT_EQ(answers[0], c.answer) << c.name;
   }
@@ -394,15 +401,7 @@ TEST_F(DocumentScriptsTest, ElementsKeyedByLoopFieldsAnswerAsTheGeneralRun) {
   OpenWithThreeJournals();
   CNameTable* table = head.FindScript(PStrConstant("Keys"))->mTable;
   for (const Case& c : cases) {
-    std::string answers[2];
-    for (bool fast : {false, true}) {
-      StScriptFastPaths scripts(fast);
-      StSearchFastPaths searches(fast);
-      ScriptValue result;
-      EXPECT_TRUE(CallNamedHandler(table, c.name, &result)) << c.name;
-      answers[fast] = result.IsText() ? std::string(result.Text()) : result.IsError() ? "error" : "not a text";
-      result.Clear();
-    }
+    const std::array<std::string, 2> answers = AnswersBothWays(table, c.name);
     EXPECT_EQ(answers[1], answers[0]) << c.name;
     EXPECT_EQ(answers[0], c.answer) << c.name;
   }
