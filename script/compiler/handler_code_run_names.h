@@ -289,7 +289,7 @@ class StViewedArgument {
   TextSortKey(text, keyText);
   return array->ElementOfKeyText(keyText, kValueText);
 }
-[[gnu::always_inline]] inline const Step* ElementTargetOfField(RunState& state, const Step& s) {
+[[gnu::noinline]] const Step* ElementTargetOfField(RunState& state, const Step& s) {
   const Step& read = (&s)[1];
   ScriptValue& held = state.frame.registers[s.target];
   auto* array = Held<CVariable>(held);
