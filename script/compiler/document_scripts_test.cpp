@@ -391,6 +391,10 @@ TEST_F(DocumentScriptsTest, ElementsKeyedByLoopFieldsAnswerAsTheGeneralRun) {
        "JN=1;JN1=JN110.25;JN2=JN220.25;JN3=JN330.25;"},
       // A text the loop leaves to the field reader.
       {"described", "  let a[t.Description] += t.Gross\n", "=60.75;"},
+      // An inner loop over no records, then one over every record keyed by the outer's field.
+      {"inner", "  foreach u in transaction CreateSelection(\"Transaction\", \"0\")\n   let a[u.Type] += u.Gross\n  endfor\n"
+                "  foreach u in transaction CreateSelection(\"Transaction\", \"1\")\n   let a[t.OurRef] += u.Gross\n  endfor\n",
+       "JN1=60.75;JN2=60.75;JN3=60.75;"},
   };
   std::string script;
   for (const Case& c : cases)
