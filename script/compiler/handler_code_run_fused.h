@@ -336,8 +336,8 @@ template <int, int, std::int32_t>
 // stored as kAssignElement stores it; declined (the next step) as AssignInPlace, and for a key
 // or value not read so.
 template <int, int, std::int32_t>
-[[gnu::noinline]] const Step* AssignElementOfField(RunState& state, const Step& s, ScriptValue*,
-                                                               const Step* steps, bool elevated, bool mayNest) {
+[[gnu::noinline]] const Step* AssignElementOfField(RunState& state, const Step& s, ScriptValue*, const Step* steps,
+                                                   bool elevated, bool mayNest) {
   FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   CIdentifier* const array = LocalArray(slots, s.slot);

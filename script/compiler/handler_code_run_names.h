@@ -279,16 +279,19 @@ class StViewedArgument {
   FindElementTargetOf(state, s, true);
 }
 
-// The element an assignment stores into for a loop field's text where its loop reads it
-// (kElementTargetOfField): found by the text's key text as the field's read (the next step)
-// and the element's find (the step after) would find it, with no text value made, and held in
-// the target register for the store; declined (the next step) for a field not read so and
-// for a variable other than a plain one.
+// The element of an array variable for a text key of these bytes, as Element finds or makes
+// it for a text value of them.
 [[gnu::always_inline]] inline CVariable* ElementOfText(CVariable* array, std::string_view text) {
   Str255 keyText;
   TextSortKey(text, keyText);
   return array->ElementOfKeyText(keyText, kValueText);
 }
+
+// The element an assignment stores into for a loop field's text where its loop reads it
+// (kElementTargetOfField): found by the text's key text as the field's read (the next step)
+// and the element's find (the step after) would find it, with no text value made, and held in
+// the target register for the store; declined (the next step) for a field not read so and
+// for a variable other than a plain one.
 [[gnu::noinline]] const Step* ElementTargetOfField(RunState& state, const Step& s) {
   const Step& read = (&s)[1];
   ScriptValue& held = state.frame.registers[s.target];
