@@ -12,6 +12,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "script/builtins/text_builtins.h"
 #include "script/compiler/compiled_call.h"
@@ -433,6 +434,9 @@ op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest
   BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
 #undef BV_SHAPED_CODE
 op_kArgumentsIn: step = ArgumentsIn(*state, *step, registers, steps); BV_GO();
+op_kNumberLoop:
+  step = NumberLoopTurns(*state, *step, steps, elevated, mayNest, state->code.mNumberLoops[step->other]);
+  BV_GO();
 #undef BV_NEXT
 #undef BV_GO
 #undef BV_SWITCH

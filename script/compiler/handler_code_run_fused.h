@@ -354,6 +354,144 @@ template <int a, int b, std::int32_t token>
 
 #undef BV_INLINED_LAMBDA
 
+// The turns of a loop whose body is number assignments alone (kNumberLoop): its values read
+// once into places of their own, each turn's jump back, test and assignments done over them
+// as their steps would do them, the polls counted in a local, and everything put back where
+// the steps keep it when the turns stop: on at the loop's end, at the body's first step
+// where the polls left room for the test's but not the body's, else (also where it
+// declines, having changed nothing) at the jump back's own step after it, which makes the
+// poll that asks.
+[[gnu::noinline]] const Step* NumberLoopTurns(RunState& state, const Step& s, const Step* steps, bool elevated,
+                                              bool mayNest, const CHandlerCode::NumberLoop& loop) {
+  using Loop = CHandlerCode::NumberLoop;
+  CCompiler* const compiler = state.compiler;
+  const unsigned counter = compiler->StepCounter();
+  if (!gFastPaths.numberLoops || counter == 0 || compiler->mError != kScriptNoError ||
+      (mayNest && state.base + s.level > kMaxExpressionNesting))
+    return &s + 1;
+  FrameLocal* const slots = state.slots;
+  CForLoopNumericRangeIdent* range = nullptr;
+  if (loop.range) {
+    CIdentifier* const held = slots[s.slot].identifier;
+    if (!held || !IsRangeLoop(*held)) return &s + 1;
+    range = static_cast<CForLoopNumericRangeIdent*>(held);
+    if (!range->Started() || range->mStep == 0 || range->mValue.kind != kValueNumber || !HoldsPlainValue(*range))
+      return &s + 1;
+  }
+  double values[Loop::kMostValues] = {};
+  for (std::uint8_t i = 0; i < loop.valueCount; ++i) {
+    const Loop::Value& value = loop.values[i];
+    switch (value.source) {
+      case Loop::kLiteralValue: values[i] = value.literal; break;
+      case Loop::kLoopValue: values[i] = range->mValue.payload.number; break;
+      case Loop::kWrittenLocal: {
+        const FrameLocal& local = slots[value.slot];
+        if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
+        values[i] = local.value.payload.number;
+        break;
+      }
+      case Loop::kReadLocal:
+        if (!Fetch<1>({kSlotOperand, static_cast<std::uint16_t>(value.slot)}, s.literal, nullptr, slots, values[i]))
+          return &s + 1;
+        break;
+      case Loop::kRegisterValue: break;  // (computed before it is read)
+    }
+  }
+  CIdentifier* arrays[Loop::kMostArrays];
+  for (std::uint8_t i = 0; i < loop.arrayCount; ++i)
+    if (!(arrays[i] = LocalArray(slots, loop.arrays[i]))) return &s + 1;
+  // The polls that pass before the counter comes to 0 again.
+  const unsigned room = 256 - counter;
+  unsigned made = 0;
+  std::int64_t item = range ? range->mCurrent : 0;
+  const Step* next = &s + 1;
+  std::int32_t pc = compiler->mPc;
+  while (room - made >= 2) {
+    // The jump back and the test.
+    made += 2;
+    pc = s.pc2;
+    bool more;
+    if (range) {
+      std::int64_t after;
+      more = !__builtin_add_overflow(item, range->mStep, &after);  // (past any end: the item stays)
+      if (more) {
+        item = after;
+        more = range->mStep > 0 ? item <= range->mEnd : item >= range->mEnd;
+        if (loop.loopValue != 0xFF) values[loop.loopValue] = double(item);
+      }
+    } else {
+      more = RelationHolds(loop.relation, NumberOrder(values[loop.left], values[loop.right]));
+    }
+    if (!more) {
+      next = steps + s.jump;
+      break;
+    }
+    // The body's instructions, each with its poll; one without room for its poll, or with an
+    // element that has no place, is left to its own steps.
+    const Loop::Operation* declined = nullptr;
+    const Loop::Operation* instruction = nullptr;
+    for (const Loop::Operation *operation = loop.operations, *end = operation + loop.operationCount;
+         operation != end; ++operation) {
+      if (operation->polls) {
+        if (made == room) {
+          declined = operation;
+          break;
+        }
+        instruction = operation;
+        ++made;
+      }
+      double& into = values[operation->into];
+      const double a = values[operation->a], b = values[operation->b];
+      double* place;
+      // (The cases in Code's order; each "+=" after its "=".)
+      switch (operation->code) {
+        case Loop::kCopy: into = a; continue;
+        case Loop::kCopy + 1: into += a; continue;
+        case Loop::kPlus: into = a + b; continue;
+        case Loop::kPlus + 1: into += a + b; continue;
+        case Loop::kMinus: into = a - b; continue;
+        case Loop::kMinus + 1: into += a - b; continue;
+        case Loop::kTimes: into = a * b; continue;
+        case Loop::kTimes + 1: into += a * b; continue;
+        case Loop::kDivide: into = a / b; continue;
+        case Loop::kDivide + 1: into += a / b; continue;
+        case Loop::kStore:
+        case Loop::kStore + 1:
+          if (!(place = arrays[operation->array]->mValue.payload.array->CompactNumber(a))) break;
+          *place = operation->code == Loop::kStore ? b : *place + b;
+          continue;
+        default: {
+          const double* held = ElementNumber(arrays[operation->array], a);
+          if (!held) break;
+          into = operation->code == Loop::kRead ? *held : into + *held;
+          continue;
+        }
+      }
+      // An element without a place: the instruction declined, its poll not made.
+      declined = instruction;
+      --made;
+      break;
+    }
+    if (declined) {
+      pc = declined->pc - 1;
+      next = steps + declined->start;
+      break;
+    }
+    if (instruction) pc = instruction->pc;
+  }
+  if (made == 0) return &s + 1;
+  for (std::uint8_t i = 0; i < loop.valueCount; ++i)
+    if (loop.values[i].source == Loop::kWrittenLocal) slots[loop.values[i].slot].value.payload.number = values[i];
+  if (range && item != range->mCurrent) {
+    range->mCurrent = item;
+    range->mValue.payload.number = double(item);
+  }
+  compiler->SetStepCounter(counter + made);
+  compiler->mPc = pc;
+  gElevated = elevated;
+  return next;
+}
+
 // Whether any of count values holds a list (a call's arguments: the first two, which most
 // calls have at most, tested without a loop).
 [[gnu::always_inline]] inline bool AnyList(const ScriptValue* values, std::int32_t count) {
