@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "script/compiler/compiler.h"
@@ -337,6 +338,8 @@ bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const s
     loop.relation = back.token;
     if (!operand(back.a, back.literal, loop.left) || !operand(back.b, back.literal2, loop.right)) return false;
   }
+  // The tests and jumps of the body, and the instructions they go on at.
+  std::vector<std::pair<std::uint8_t, std::int32_t>> jumps;
   // The body: the instructions after the loop's test up to its jump back, each a single
   // step of number assignment in place, or the general steps of one computed of numbers and
   // elements read in place.
@@ -383,6 +386,25 @@ bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const s
       }
       continue;
     }
+    // An if's test or the jump past its other branches: their targets found below.
+    if (step.op == Op::kTestModIn || step.op == Op::kTestElementIn || step.op == Op::kJumpForward) {
+      jumps.push_back({static_cast<std::uint8_t>(loop.operationCount - 1), step.jump});
+      if (step.op == Op::kJumpForward) {
+        head->kind = Loop::kJump;
+        continue;
+      }
+      head->relation = step.token2;
+      if (!place(Loop::kLiteralValue, -1, step.literal2.payload.number, head->b) || !operand(step.a, step.literal, head->a))
+        return false;
+      if (step.op == Op::kTestModIn) {
+        head->kind = Loop::kModTest;
+        head->token = step.token;  // the divisor
+      } else {
+        head->kind = Loop::kElementTest;
+        if (!array(step.slot, head->array)) return false;
+      }
+      continue;
+    }
     if (step.slot < 0 || !assigned(step.token2)) return false;
     head->add = step.token2 == kOpAddAssign;
     if (step.op == Op::kAssignElementIn) {
@@ -405,6 +427,14 @@ bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const s
     }
     if (!place(Loop::kWrittenLocal, step.slot, 0, head->into)) return false;
   }
+  // Each jump goes on at an instruction of the body, or at the jump back: the turn's end.
+  for (const auto& [from, to] : jumps) {
+    std::uint8_t target = loop.operationCount;
+    for (std::uint8_t i = 0; to != pc && i < loop.operationCount; ++i)
+      if (loop.operations[i].polls && loop.operations[i].pc == to) target = i;
+    if (target <= from || (to != pc && target == loop.operationCount)) return false;
+    loop.operations[from].target = target;
+  }
   // A local both an array and a number declines at every entry: no loop for it.
   for (std::uint8_t i = 0; i < loop.arrayCount; ++i)
     for (std::uint8_t k = 0; k < loop.valueCount; ++k)
@@ -414,11 +444,14 @@ bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const s
   if (mCode.mNumberLoops.size() >= 0xFFFF) return false;
   for (std::uint8_t i = 0; i < loop.operationCount; ++i) {
     Loop::Operation& operation = loop.operations[i];
-    const int code = operation.kind == Loop::kElementStore ? Loop::kStore
-                     : operation.kind == Loop::kElementRead ? Loop::kRead
-                     : operation.token == 0                 ? Loop::kCopy
-                                                            : Loop::kPlus + 2 * (operation.token - kTokenPlus);
-    operation.code = static_cast<std::uint8_t>(code + operation.add);
+    const int code = operation.kind == Loop::kElementStore ? Loop::kStore + operation.add
+                     : operation.kind == Loop::kElementRead ? Loop::kRead + operation.add
+                     : operation.kind == Loop::kModTest     ? Loop::kMod
+                     : operation.kind == Loop::kElementTest ? Loop::kElementIs
+                     : operation.kind == Loop::kJump        ? Loop::kJumpOn
+                     : operation.token == 0                 ? Loop::kCopy + operation.add
+                                                            : Loop::kPlus + 2 * (operation.token - kTokenPlus) + operation.add;
+    operation.code = static_cast<std::uint8_t>(code);
   }
   mCode.mNumberLoops.push_back(loop);
   made = back;

@@ -428,8 +428,10 @@ template <int a, int b, std::int32_t token>
     }
     // The body's instructions, each with its poll; one without room for its poll, or with an
     // element that has no place, is left to its own steps.
+    // (earlier: the instruction polled before the last one.)
     const Loop::Operation* declined = nullptr;
     const Loop::Operation* instruction = nullptr;
+    std::int32_t earlier = pc;
     for (const Loop::Operation *operation = loop.operations, *end = operation + loop.operationCount;
          operation != end; ++operation) {
       if (operation->polls) {
@@ -438,6 +440,8 @@ template <int a, int b, std::int32_t token>
           break;
         }
         instruction = operation;
+        earlier = pc;
+        pc = operation->pc;
         ++made;
       }
       double& into = values[operation->into];
@@ -460,24 +464,37 @@ template <int a, int b, std::int32_t token>
           if (!(place = arrays[operation->array]->mValue.payload.array->CompactNumber(a))) break;
           *place = operation->code == Loop::kStore ? b : *place + b;
           continue;
-        default: {
+        case Loop::kRead:
+        case Loop::kRead + 1: {
           const double* held = ElementNumber(arrays[operation->array], a);
           if (!held) break;
           into = operation->code == Loop::kRead ? *held : into + *held;
           continue;
         }
+        case Loop::kMod:
+          if (!RelationHolds(operation->relation, NumberOrder(RemainderToCompare(a, operation->token), b)))
+            operation = loop.operations + operation->target - 1;
+          continue;
+        case Loop::kElementIs: {
+          const double* held = ElementNumber(arrays[operation->array], a);
+          if (!held) break;
+          if (!RelationHolds(operation->relation, NumberOrder(*held, b))) operation = loop.operations + operation->target - 1;
+          continue;
+        }
+        default:  // kJumpOn
+          operation = loop.operations + operation->target - 1;
+          continue;
       }
       // An element without a place: the instruction declined, its poll not made.
       declined = instruction;
+      pc = earlier;
       --made;
       break;
     }
     if (declined) {
-      pc = declined->pc - 1;
       next = steps + declined->start;
       break;
     }
-    if (instruction) pc = instruction->pc;
   }
   if (made == 0) return &s + 1;
   for (std::uint8_t i = 0; i < loop.valueCount; ++i)

@@ -279,6 +279,11 @@ struct CHandlerCode::NumberLoop {
     kNumber,        // values[into] (add: "+=", else "=") values[a] <token> values[b] (token 0: a alone)
     kElementStore,  // the compact place of arrays[array] for key values[a] given values[b]
     kElementRead,   // values[into] given the number arrays[array] holds for key values[a]
+    // An if's test of values[b], a number literal, and on past it where it holds, else at
+    // operation target (operationCount: the turn's end):
+    kModTest,       // Mod(values[a], token) <relation> values[b]
+    kElementTest,   // the number arrays[array] holds for key values[a] <relation> values[b]
+    kJump,          // on at operation target (past an if's other branches)
   };
   // The operations of the body's instructions, the first of each marked with its poll; an
   // element with no place declines its instruction, the loop going on at its first step.
@@ -288,13 +293,18 @@ struct CHandlerCode::NumberLoop {
     bool polls = false;  // the first of an instruction (pc), whose steps begin at start
     std::uint8_t into = 0, a = 0, b = 0, array = 0;
     std::int32_t token = 0;
+    std::int32_t relation = 0;
+    std::uint8_t target = 0;
     std::int32_t pc = 0;
     std::int32_t start = 0;
     // The kind, the operator and add in one (Code), which the turns switch on.
     std::uint8_t code = 0;
   };
   // Operation::code: each Code + 1 for "+=".
-  enum Code : std::uint8_t { kCopy = 0, kPlus = 2, kMinus = 4, kTimes = 6, kDivide = 8, kStore = 10, kRead = 12 };
+  enum Code : std::uint8_t {
+    kCopy = 0, kPlus = 2, kMinus = 4, kTimes = 6, kDivide = 8, kStore = 10, kRead = 12,
+    kMod = 14, kElementIs = 15, kJumpOn = 16,  // (the tests and the jump have no "+=")
+  };
   Value values[kMostValues];
   Operation operations[kMostOperations];
   std::int32_t arrays[kMostArrays] = {};  // the slots of local arrays

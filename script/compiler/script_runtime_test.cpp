@@ -590,6 +590,17 @@ INSTANTIATE_TEST_SUITE_P(
                         " let f = CreateArray()\n foreach i in (1, 60)\n  let f[i] = 0\n endfor\n let j = 4\n"
                         " while j <= 90\n  let f[j] = 1\n  let j += 2\n  let f[j - 1] += j\n endwhile\n"
                         " return s + \"/\" + j + \"/\" + dump(a) + \"|\" + dump(b) + \"|\" + dump(f)\n"},
+        // The same with ifs of Mod and of elements (of every relation, over a text element
+        // and keys past the ends) and their other branches.
+        ElementLoopCase{"number_loops_with_ifs",
+                        " let a = CreateArray()\n foreach i in (1, 30)\n  let a[i] = Mod(i, 4)\n endfor\n"
+                        " let a[7] = \"2\"\n let p = 0\n let q = 0\n let r = 0\n let t = 0\n foreach i in (1, 400)\n"
+                        "  if Mod(i, 15) = 0\n   let p += 1\n  elseif Mod(i, 5) <> 0\n   let q += i\n  else\n"
+                        "   let r += 1\n  endif\n  if Mod(i, -7) <= -3\n   let t += 1\n  endif\n endfor\n let c = 0\n"
+                        " let j = 0\n while j < 40\n  let j += 1\n  if a[j] > 1\n   let c += 1\n  endif\n"
+                        "  if a[j] >= 3\n   let c += 10\n  endif\n  if a[j] < 1\n   let c += 100\n  endif\n"
+                        " endwhile\n"
+                        " return p + \"/\" + q + \"/\" + r + \"/\" + t + \"/\" + c + \"/\" + dump(a)\n"},
         // Tests of comparisons joined by And and Or: NaN (equal to anything), nesting, truth
         // of a name, a text element (the general way), elements made by the right side's
         // reads only where the left side does not decide.
@@ -978,6 +989,8 @@ TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
       "  let t += note()\n endfor\n return t + s + u\nend\n",
       "on main\n let i = 0\n let s = 0\n let v = 1\n while i < 650\n  let i += 1\n  let s += i - 1\n"
       "  let v = v * 1.001\n endwhile\n return note() + s + v\nend\n",
+      "on main\n let a = 0\n let b = 0\n foreach i in (1, 900)\n  if Mod(i, 3) = 0\n   let a += 1\n  else\n"
+      "   let b += i\n  endif\n endfor\n return note() + a + b\nend\n",
   };
   for (const char* main : kMains) {
     for (const int start : {0, 1, 17, 200, 254, 255}) {
