@@ -419,6 +419,9 @@ op_kCompilerBug:
 op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementRead: step = AssignElementRead(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kNumberLoop:
+  step = NumberLoopTurns(*state, *step, steps, elevated, mayNest, state->code.mNumberLoops[step->other]);
+  BV_GO();
 op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
@@ -434,9 +437,6 @@ op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest
   BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
 #undef BV_SHAPED_CODE
 op_kArgumentsIn: step = ArgumentsIn(*state, *step, registers, steps); BV_GO();
-op_kNumberLoop:
-  step = NumberLoopTurns(*state, *step, steps, elevated, mayNest, state->code.mNumberLoops[step->other]);
-  BV_GO();
 #undef BV_NEXT
 #undef BV_GO
 #undef BV_SWITCH
