@@ -451,8 +451,9 @@ bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const s
                      : operation.kind == Loop::kJump        ? Loop::kJumpOn
                      : operation.token == 0                 ? Loop::kCopy + operation.add
                                                             : Loop::kPlus + 2 * (operation.token - kTokenPlus) + operation.add;
-    operation.code = static_cast<std::uint8_t>(code);
+    operation.code = static_cast<std::uint8_t>(code + (operation.polls ? Loop::kPolled : 0));
   }
+  loop.operations[loop.operationCount].code = Loop::kTurnEnd;
   mCode.mNumberLoops.push_back(loop);
   made = back;
   made.op = Op::kNumberLoop;

@@ -427,74 +427,83 @@ template <int a, int b, std::int32_t token>
       break;
     }
     // The body's instructions, each with its poll; one without room for its poll, or with an
-    // element that has no place, is left to its own steps.
-    // (earlier: the instruction polled before the last one.)
-    const Loop::Operation* declined = nullptr;
+    // element that has no place, is left to its own steps. Each operation's code goes on to
+    // the next one's by a jump of its own (earlier: the instruction polled before the last).
+    const Loop::Operation* operation = loop.operations;
     const Loop::Operation* instruction = nullptr;
     std::int32_t earlier = pc;
-    for (const Loop::Operation *operation = loop.operations, *end = operation + loop.operationCount;
-         operation != end; ++operation) {
-      if (operation->polls) {
-        if (made == room) {
-          declined = operation;
-          break;
-        }
-        instruction = operation;
-        earlier = pc;
-        pc = operation->pc;
-        ++made;
-      }
-      double& into = values[operation->into];
-      const double a = values[operation->a], b = values[operation->b];
-      double* place;
-      // (The cases in Code's order; each "+=" after its "=".)
-      switch (operation->code) {
-        case Loop::kCopy: into = a; continue;
-        case Loop::kCopy + 1: into += a; continue;
-        case Loop::kPlus: into = a + b; continue;
-        case Loop::kPlus + 1: into += a + b; continue;
-        case Loop::kMinus: into = a - b; continue;
-        case Loop::kMinus + 1: into += a - b; continue;
-        case Loop::kTimes: into = a * b; continue;
-        case Loop::kTimes + 1: into += a * b; continue;
-        case Loop::kDivide: into = a / b; continue;
-        case Loop::kDivide + 1: into += a / b; continue;
-        case Loop::kStore:
-        case Loop::kStore + 1:
-          if (!(place = arrays[operation->array]->mValue.payload.array->CompactNumber(a))) break;
-          *place = operation->code == Loop::kStore ? b : *place + b;
-          continue;
-        case Loop::kRead:
-        case Loop::kRead + 1: {
-          const double* held = ElementNumber(arrays[operation->array], a);
-          if (!held) break;
-          into = operation->code == Loop::kRead ? *held : into + *held;
-          continue;
-        }
-        case Loop::kMod:
-          if (!RelationHolds(operation->relation, NumberOrder(RemainderToCompare(a, operation->token), b)))
-            operation = loop.operations + operation->target - 1;
-          continue;
-        case Loop::kElementIs: {
-          const double* held = ElementNumber(arrays[operation->array], a);
-          if (!held) break;
-          if (!RelationHolds(operation->relation, NumberOrder(*held, b))) operation = loop.operations + operation->target - 1;
-          continue;
-        }
-        default:  // kJumpOn
-          operation = loop.operations + operation->target - 1;
-          continue;
-      }
-      // An element without a place: the instruction declined, its poll not made.
-      declined = instruction;
-      pc = earlier;
-      --made;
-      break;
+    double* place;
+#define BV_NEXT_OPERATION() goto* kCodes[(++operation)->code]
+#define BV_VALUE(field) values[operation->field]
+    // (In Code's order: each "+=" after its "=", then each the first of an instruction.)
+    static const void* const kCodes[] = {
+        &&copy, &&copyAdd, &&plus, &&plusAdd, &&minus, &&minusAdd, &&times, &&timesAdd, &&divide, &&divideAdd,
+        &&store, &&storeAdd, &&read, &&readAdd, &&mod, &&elementIs, &&jump, &&turnEnd,
+        &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled,
+        &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled};
+    static_assert(std::size(kCodes) == 2 * Loop::kPolled);
+    goto* kCodes[operation->code];
+  polled:
+    if (made == room) goto noRoom;
+    instruction = operation;
+    earlier = pc;
+    pc = operation->pc;
+    ++made;
+    goto* kCodes[operation->code - Loop::kPolled];
+  copy: BV_VALUE(into) = BV_VALUE(a); BV_NEXT_OPERATION();
+  copyAdd: BV_VALUE(into) += BV_VALUE(a); BV_NEXT_OPERATION();
+  plus: BV_VALUE(into) = BV_VALUE(a) + BV_VALUE(b); BV_NEXT_OPERATION();
+  plusAdd: BV_VALUE(into) += BV_VALUE(a) + BV_VALUE(b); BV_NEXT_OPERATION();
+  minus: BV_VALUE(into) = BV_VALUE(a) - BV_VALUE(b); BV_NEXT_OPERATION();
+  minusAdd: BV_VALUE(into) += BV_VALUE(a) - BV_VALUE(b); BV_NEXT_OPERATION();
+  times: BV_VALUE(into) = BV_VALUE(a) * BV_VALUE(b); BV_NEXT_OPERATION();
+  timesAdd: BV_VALUE(into) += BV_VALUE(a) * BV_VALUE(b); BV_NEXT_OPERATION();
+  divide: BV_VALUE(into) = BV_VALUE(a) / BV_VALUE(b); BV_NEXT_OPERATION();
+  divideAdd: BV_VALUE(into) += BV_VALUE(a) / BV_VALUE(b); BV_NEXT_OPERATION();
+  store:
+    if (!(place = arrays[operation->array]->mValue.payload.array->CompactNumber(BV_VALUE(a)))) goto declined;
+    *place = BV_VALUE(b);
+    BV_NEXT_OPERATION();
+  storeAdd:
+    if (!(place = arrays[operation->array]->mValue.payload.array->CompactNumber(BV_VALUE(a)))) goto declined;
+    *place += BV_VALUE(b);
+    BV_NEXT_OPERATION();
+  read:
+    if (const double* held = ElementNumber(arrays[operation->array], BV_VALUE(a))) {
+      BV_VALUE(into) = *held;
+      BV_NEXT_OPERATION();
     }
-    if (declined) {
-      next = steps + declined->start;
-      break;
+    goto declined;
+  readAdd:
+    if (const double* held = ElementNumber(arrays[operation->array], BV_VALUE(a))) {
+      BV_VALUE(into) += *held;
+      BV_NEXT_OPERATION();
     }
+    goto declined;
+  mod:
+    if (RelationHolds(operation->relation, NumberOrder(RemainderToCompare(BV_VALUE(a), operation->token), BV_VALUE(b))))
+      BV_NEXT_OPERATION();
+    goto jump;
+  elementIs:
+    if (const double* held = ElementNumber(arrays[operation->array], BV_VALUE(a))) {
+      if (RelationHolds(operation->relation, NumberOrder(*held, BV_VALUE(b)))) BV_NEXT_OPERATION();
+      goto jump;
+    }
+    goto declined;
+  jump:
+    operation = loop.operations + operation->target;
+    goto* kCodes[operation->code];
+  declined:
+    // An element without a place: the instruction declined, its poll not made.
+    operation = instruction;
+    pc = earlier;
+    --made;
+  noRoom:
+    next = steps + operation->start;
+    break;
+  turnEnd:;
+#undef BV_VALUE
+#undef BV_NEXT_OPERATION
   }
   if (made == 0) return &s + 1;
   for (std::uint8_t i = 0; i < loop.valueCount; ++i)

@@ -300,13 +300,15 @@ struct CHandlerCode::NumberLoop {
     // The kind, the operator and add in one (Code), which the turns switch on.
     std::uint8_t code = 0;
   };
-  // Operation::code: each Code + 1 for "+=".
+  // Operation::code: each Code + 1 for "+=", and + kPolled for the first of an instruction.
   enum Code : std::uint8_t {
     kCopy = 0, kPlus = 2, kMinus = 4, kTimes = 6, kDivide = 8, kStore = 10, kRead = 12,
     kMod = 14, kElementIs = 15, kJumpOn = 16,  // (the tests and the jump have no "+=")
+    kTurnEnd = 17,                             // past the last operation: the turn's end
+    kPolled = 18,
   };
   Value values[kMostValues];
-  Operation operations[kMostOperations];
+  Operation operations[kMostOperations + 1];  // and kTurnEnd's
   std::int32_t arrays[kMostArrays] = {};  // the slots of local arrays
   std::uint8_t valueCount = 0;
   std::uint8_t operationCount = 0;

@@ -991,6 +991,10 @@ TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
       "  let v = v * 1.001\n endwhile\n return note() + s + v\nend\n",
       "on main\n let a = 0\n let b = 0\n foreach i in (1, 900)\n  if Mod(i, 3) = 0\n   let a += 1\n  else\n"
       "   let b += i\n  endif\n endfor\n return note() + a + b\nend\n",
+      // A text element declining an instruction amid a turn, its poll not made.
+      "on main\n let a = CreateArray()\n foreach i in (1, 400)\n  let a[i] = i\n endfor\n let a[150] = \"5\"\n"
+      " let a[310] = \"6\"\n let s = 0\n let u = 0\n foreach i in (1, 400)\n  let u += 1\n  let s += a[i] * 2\n"
+      " endfor\n return note() + s + u\nend\n",
   };
   for (const char* main : kMains) {
     for (const int start : {0, 1, 17, 200, 254, 255}) {
