@@ -354,13 +354,12 @@ template <int a, int b, std::int32_t token>
 
 #undef BV_INLINED_LAMBDA
 
-// The turns of a loop whose body is number assignments alone (kNumberLoop): its values read
-// once into places of their own, each turn's jump back, test and assignments done over them
-// as their steps would do them, the polls counted in a local, and everything put back where
-// the steps keep it when the turns stop: on at the loop's end, at the body's first step
-// where the polls left room for the test's but not the body's, else (also where it
-// declines, having changed nothing) at the jump back's own step after it, which makes the
-// poll that asks.
+// The turns of a loop of numbers (kNumberLoop): its values read once into places of their
+// own, each turn's jump back, test and instructions done over them as their steps would do
+// them, the polls counted in a local, and everything put back where the steps keep it when
+// the turns stop: on at the loop's end, at the first step of an instruction that had no room
+// for its poll or whose element has no place, else (also where it declines, having changed
+// nothing) at the jump back's own step after it, which makes the poll that asks.
 [[gnu::noinline]] const Step* NumberLoopTurns(RunState& state, const Step& s, const Step* steps, bool elevated,
                                               bool mayNest, const CHandlerCode::NumberLoop& loop) {
   using Loop = CHandlerCode::NumberLoop;
