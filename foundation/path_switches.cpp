@@ -56,6 +56,7 @@ constexpr SFastField kFastFields[] = {
     {"importMapsAsAsked", &SFastPaths::importMapsAsAsked},
     {"posting", &SFastPaths::posting},
     {"script", &SFastPaths::script},
+    {"numberLoops", &SFastPaths::numberLoops},
     {"search", &SFastPaths::search},
     {"textLayouts", &SFastPaths::textLayouts},
     {"keptSearchNames", &SFastPaths::keptSearchNames},

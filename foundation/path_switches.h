@@ -38,6 +38,7 @@ struct SFastPaths {
   bool importMapsAsAsked = true;
   bool posting = true;
   bool script = true;
+  bool numberLoops = true;
   bool search = true;
   bool textLayouts = true;
   bool keptSearchNames = true;

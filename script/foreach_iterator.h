@@ -92,6 +92,7 @@ class CForLoopNumericRangeIdent final : public CForLoopIdent {
 
   std::int64_t mStart, mEnd, mStep;
   std::int64_t mCurrent;  // the item last delivered; start - step before the first
+  bool Started() const { return mStarted; }
  private:
   [[gnu::always_inline]] bool Deliver(std::int64_t next) {
     mCurrent = next;

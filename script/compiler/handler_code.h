@@ -33,6 +33,13 @@
 // text literal compares the text a local or a register holds where it is (two texts convert
 // nothing), without copies of either.
 //
+// Loops of numbers: a range or while loop whose body is assignments of numbers computed in
+// place (locals, literals, the range's variable, local arrays' elements) runs its turns in
+// one step at its jump back, its values held apart from their locals between the polls:
+// each turn's polls are counted as its steps count them, and the turns stop where the next
+// poll would ask, an element has no place, or the loop ends, all put back where the steps
+// keep it, the rest left to the steps.
+//
 // Records: a foreach loop over a selection whose variable serves only to read fields in its
 // body (nothing there walks a tree or gives a built-in the caller's names) loads just
 // those fields of each record, decoded from its stored copy; whatever asks for more of the
@@ -151,6 +158,7 @@ class CHandlerCode {
   // A handler's code running in Run's loop: the run's own, or a callee of its own script
   // that a call step entered, run in the same loop until it returns (handler_code_run.cpp).
   struct Activation;
+  struct NumberLoop;
   struct Operand {
     std::uint8_t kind = 0;   // OperandKind
     std::uint16_t index = 0; // register, slot
@@ -168,6 +176,7 @@ class CHandlerCode {
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
   mutable std::vector<HandlerCallSite> mSites;  // by call (a call step's token): handlers reached
   std::vector<std::vector<std::int16_t>> mLoopFields;  // the fields loops read (a next step's other - 1)
+  std::vector<NumberLoop> mNumberLoops;  // the loops kNumberLoop steps run (their other)
   std::int32_t mRegisters = 0;
   std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call
   std::int32_t mParameterCount = 0;

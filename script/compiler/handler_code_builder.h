@@ -49,6 +49,18 @@ class CHandlerCode::Builder {
   // and nothing else.
   static bool ReadsAndHandlerCalls(const std::vector<Step>& steps, std::size_t begin, std::size_t finish);
 
+  // Whether the instruction starts a foreach loop over a range (loop type 0).
+  static bool StartsRange(const Instruction& step);
+
+  // The kNumberLoop step put before a loop's jump back (back, the instruction at pc) whose
+  // body's instructions each assign a local or a local array's element a number computed
+  // in place (in steps, the instructions' first steps at starts from first; moved: where
+  // the steps before them went, which their jumps name yet), with its loop made; false for
+  // any other body.
+  bool NumberLoopOf(const std::vector<Step>& steps, const std::vector<std::int32_t>& starts,
+                    const std::vector<std::int32_t>& moved, std::int32_t first, std::int32_t pc, const Step& back,
+                    Step& made);
+
   // Puts the shaped instructions' single steps before the instructions they stand for.
   void Fuse(std::int32_t first, std::int32_t end, const std::vector<bool>& dropped);
 

@@ -2,8 +2,10 @@
 // straight into locals, the shaped instructions made one step each, and the operators'
 // operations chosen for their operands' places (handler_code_builder.h).
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "script/compiler/compiler.h"
@@ -231,7 +233,10 @@ void CHandlerCode::Builder::Fuse(std::int32_t first, std::int32_t end, const std
     span(pc, begin, finish);
     starts.push_back(static_cast<std::int32_t>(steps.size()));
     Step fused;
-    if (Shaped(old, begin, finish, pc, first, end, span, fused)) steps.push_back(std::move(fused));
+    if (Shaped(old, begin, finish, pc, first, end, span, fused)) {
+      if (Step loop; NumberLoopOf(steps, starts, moved, first, pc, fused, loop)) steps.push_back(loop);
+      steps.push_back(std::move(fused));
+    }
     for (std::size_t i = begin; i < finish; ++i) {
       moved[i] = static_cast<std::int32_t>(steps.size());
       if (!dropped[i]) steps.push_back(old[i]);
@@ -253,6 +258,210 @@ void CHandlerCode::Builder::Fuse(std::int32_t first, std::int32_t end, const std
       step.body = entered[static_cast<std::size_t>(step.body)];
     else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump || step.op == Op::kAssignElementRead)
       step.token = moved[static_cast<std::size_t>(step.token)];
+}
+
+bool CHandlerCode::Builder::StartsRange(const Instruction& step) {
+  if (step.op != kOpAssign || !step.second || !IsNode(*step.second) || NodeOperator(*step.second) != kTokenCall)
+    return false;
+  const ScriptValue* callee = NodeLeft(*step.second);
+  const ScriptValue* arguments = NodeRight(*step.second);
+  if (!callee || CalleeRoutine(*callee) != &ForEachStart || !arguments || !IsNode(*arguments)) return false;
+  const ScriptValue* type = NodeLeft(*arguments);
+  return type && type->kind == kValueNumber && type->payload.number == 0;
+}
+
+bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const std::vector<std::int32_t>& starts,
+                                         const std::vector<std::int32_t>& moved, std::int32_t first, std::int32_t pc,
+                                         const Step& back, Step& made) {
+  // (The shaped instructions have taken the operation of their operator already.)
+  const bool test = back.op == Op::kLoopBackTest || (back.op >= Op::kLoopBackSSEqual && back.op <= Op::kLoopBackLSGreater);
+  if (back.op != Op::kLoopBackRange && !(test && InPlace(back.shape))) return false;
+  using Loop = NumberLoop;
+  Loop loop;
+  loop.range = back.op == Op::kLoopBackRange;
+  std::int32_t level = std::max(back.level, back.level2);
+  // Each local, literal and register a place of its own (a local's first use tells whether
+  // the body assigns it: an assignment's target is found after its operands). An
+  // instruction's registers are its own: a place of the instruction's ones from registers.
+  std::uint8_t registers = 0;
+  const auto place = [&](Loop::Source source, std::int32_t slot, double literal, std::uint8_t& at) {
+    for (std::uint8_t i = source == Loop::kRegisterValue ? registers : 0; i < loop.valueCount; ++i) {
+      Loop::Value& value = loop.values[i];
+      const bool same = source == Loop::kLiteralValue || source == Loop::kRegisterValue
+                            ? value.source == source && value.slot == slot &&
+                                  std::bit_cast<std::uint64_t>(value.literal) == std::bit_cast<std::uint64_t>(literal)
+                            : (value.source != Loop::kLiteralValue && value.source != Loop::kRegisterValue &&
+                               value.slot == slot);
+      if (!same) continue;
+      if (source == Loop::kWrittenLocal) {
+        if (value.source == Loop::kLoopValue) return false;  // the body changes the range's variable
+        value.source = source;
+      }
+      at = i;
+      return true;
+    }
+    if (loop.valueCount == Loop::kMostValues) return false;
+    at = loop.valueCount++;
+    loop.values[at] = {source, slot, literal};
+    return true;
+  };
+  // An operand: a local, a number literal, or a register an earlier step of the
+  // instruction computed.
+  const auto operand = [&](const Operand& from, const ScriptValue& literal, std::uint8_t& at) {
+    if (from.kind == kSlotOperand) return place(Loop::kReadLocal, from.index, 0, at);
+    if (from.kind == kRegister) {
+      for (at = registers; at < loop.valueCount; ++at)
+        if (loop.values[at].source == Loop::kRegisterValue && loop.values[at].slot == from.index) return true;
+      return false;
+    }
+    return from.kind == kLiteralOperand && literal.kind == kValueNumber &&
+           place(Loop::kLiteralValue, -1, literal.payload.number, at);
+  };
+  const auto array = [&](std::int32_t slot, std::uint8_t& at) {
+    for (at = 0; at < loop.arrayCount; ++at)
+      if (loop.arrays[at] == slot) return true;
+    if (loop.arrayCount == Loop::kMostArrays || slot < 0) return false;
+    loop.arrays[loop.arrayCount++] = slot;
+    return true;
+  };
+  const auto add = [&]() -> Loop::Operation* {
+    return loop.operationCount == Loop::kMostOperations ? nullptr : &loop.operations[loop.operationCount++];
+  };
+  const auto assigned = [](std::int32_t token) { return token == kOpAssign || token == kOpAddAssign; };
+  const auto arithmetic = [](Op op, std::int32_t token, Op from, Op to) {
+    return op >= from && op <= to && token >= kTokenPlus && token <= kTokenDivide;
+  };
+  if (loop.range) {
+    // Only a range's loop: its start (the instruction before its test) of loop type 0.
+    if (back.pc2 <= first || !StartsRange(mCompiler.mCode[static_cast<std::size_t>(back.pc2 - 1)])) return false;
+    if (!place(Loop::kLoopValue, back.slot, 0, loop.loopValue)) return false;
+  } else {
+    loop.relation = back.token;
+    if (!operand(back.a, back.literal, loop.left) || !operand(back.b, back.literal2, loop.right)) return false;
+  }
+  // The tests and jumps of the body, and the instructions they go on at.
+  std::vector<std::pair<std::uint8_t, std::int32_t>> jumps;
+  // The body: the instructions after the loop's test up to its jump back, each a single
+  // step of number assignment in place, or the general steps of one computed of numbers and
+  // elements read in place.
+  for (std::int32_t at = back.pc2 + 1; at < pc; ++at) {
+    const std::int32_t start = starts[static_cast<std::size_t>(at - first)];
+    const auto finish = static_cast<std::size_t>(starts[static_cast<std::size_t>(at + 1 - first)]);
+    const Step& step = steps[static_cast<std::size_t>(start)];
+    registers = loop.valueCount;
+    Loop::Operation* const head = add();
+    if (!head) return false;
+    head->polls = true;
+    head->pc = at;
+    head->start = start;
+    level = std::max(level, std::int32_t{step.level});
+    if (step.op == Op::kStep) {
+      // The general steps: number arithmetic and element reads into registers, then the
+      // value assigned to a local.
+      Loop::Operation* operation = head;
+      std::size_t i = static_cast<std::size_t>(start) + 1;
+      for (;;) {
+        const Step& part = steps[i];
+        if (!operation && !(operation = add())) return false;
+        if (part.op == Op::kAssignName && i + 1 == finish && part.slot >= 0 && assigned(part.token)) {
+          operation->add = part.token == kOpAddAssign;
+          if (!operand({kRegister, part.target}, part.literal, operation->a) ||
+              !place(Loop::kWrittenLocal, part.slot, 0, operation->into))
+            return false;
+          break;
+        }
+        if (part.op == Op::kNumberIn || arithmetic(part.op, part.token, Op::kBinaryRR, Op::kBinaryLS)) {
+          operation->token = part.token;
+          if (!operand(part.a, part.literal, operation->a) || !operand(part.b, part.literal2, operation->b)) return false;
+          ++i;
+        } else if (part.op == Op::kElementIn && moved[static_cast<std::size_t>(part.jump)] > static_cast<std::int32_t>(i) &&
+                   static_cast<std::size_t>(moved[static_cast<std::size_t>(part.jump)]) < finish) {
+          operation->kind = Loop::kElementRead;
+          if (!operand(part.a, part.literal, operation->a) || !array(part.slot, operation->array)) return false;
+          i = static_cast<std::size_t>(moved[static_cast<std::size_t>(part.jump)]);  // past its general steps
+        } else {
+          return false;
+        }
+        if (!place(Loop::kRegisterValue, part.target, 0, operation->into)) return false;
+        operation = nullptr;
+      }
+      continue;
+    }
+    // An if's test or the jump past its other branches: their targets found below.
+    if (step.op == Op::kTestModIn || step.op == Op::kTestElementIn || step.op == Op::kJumpForward) {
+      jumps.push_back({static_cast<std::uint8_t>(loop.operationCount - 1), step.jump});
+      if (step.op == Op::kJumpForward) {
+        head->kind = Loop::kJump;
+        continue;
+      }
+      head->relation = step.token2;
+      if (!place(Loop::kLiteralValue, -1, step.literal2.payload.number, head->b) || !operand(step.a, step.literal, head->a))
+        return false;
+      if (step.op == Op::kTestModIn) {
+        head->kind = Loop::kModTest;
+        head->token = step.token;  // the divisor
+      } else {
+        head->kind = Loop::kElementTest;
+        if (!array(step.slot, head->array)) return false;
+      }
+      continue;
+    }
+    if (step.slot < 0 || !assigned(step.token2)) return false;
+    head->add = step.token2 == kOpAddAssign;
+    if (step.op == Op::kAssignElementIn) {
+      // (The element's array is no value: the value's places are found first.)
+      head->kind = Loop::kElementStore;
+      if (!operand(step.a, step.literal, head->a) || !operand(step.b, step.literal2, head->b) ||
+          !array(step.slot, head->array))
+        return false;
+      continue;
+    }
+    if (step.op == Op::kAssignElementRead) {
+      head->kind = Loop::kElementRead;
+      if (!operand(step.a, step.literal, head->a) || !array(step.b.index, head->array)) return false;
+    } else if ((step.op == Op::kAssignBinary || (step.op >= Op::kAssignSSPlus && step.op <= Op::kAssignLSDivide)) &&
+               step.token >= kTokenPlus && step.token <= kTokenDivide && InPlace(step.shape)) {
+      head->token = step.token;
+      if (!operand(step.a, step.literal, head->a) || !operand(step.b, step.literal2, head->b)) return false;
+    } else if (step.op != Op::kAssignOperand || !operand(step.a, step.literal, head->a)) {
+      return false;
+    }
+    if (!place(Loop::kWrittenLocal, step.slot, 0, head->into)) return false;
+  }
+  // Each jump goes on at an instruction of the body, or at the jump back: the turn's end.
+  for (const auto& [from, to] : jumps) {
+    std::uint8_t target = loop.operationCount;
+    for (std::uint8_t i = 0; to != pc && i < loop.operationCount; ++i)
+      if (loop.operations[i].polls && loop.operations[i].pc == to) target = i;
+    if (target <= from || (to != pc && target == loop.operationCount)) return false;
+    loop.operations[from].target = target;
+  }
+  // A local both an array and a number declines at every entry: no loop for it.
+  for (std::uint8_t i = 0; i < loop.arrayCount; ++i)
+    for (std::uint8_t k = 0; k < loop.valueCount; ++k)
+      if (loop.values[k].source != Loop::kLiteralValue && loop.values[k].source != Loop::kRegisterValue &&
+          loop.values[k].slot == loop.arrays[i])
+        return false;
+  if (mCode.mNumberLoops.size() >= 0xFFFF) return false;
+  for (std::uint8_t i = 0; i < loop.operationCount; ++i) {
+    Loop::Operation& operation = loop.operations[i];
+    const int code = operation.kind == Loop::kElementStore ? Loop::kStore + operation.add
+                     : operation.kind == Loop::kElementRead ? Loop::kRead + operation.add
+                     : operation.kind == Loop::kModTest     ? Loop::kMod
+                     : operation.kind == Loop::kElementTest ? Loop::kElementIs
+                     : operation.kind == Loop::kJump        ? Loop::kJumpOn
+                     : operation.token == 0                 ? Loop::kCopy + operation.add
+                                                            : Loop::kPlus + 2 * (operation.token - kTokenPlus) + operation.add;
+    operation.code = static_cast<std::uint8_t>(code + (operation.polls ? Loop::kPolled : 0));
+  }
+  loop.operations[loop.operationCount].code = Loop::kTurnEnd;
+  mCode.mNumberLoops.push_back(loop);
+  made = back;
+  made.op = Op::kNumberLoop;
+  made.other = static_cast<std::uint16_t>(mCode.mNumberLoops.size() - 1);
+  made.level = static_cast<std::int16_t>(level);
+  made.token = 0;
+  return true;
 }
 
 void CHandlerCode::Builder::ChooseOperators() {

@@ -12,6 +12,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/path_switches.h"
 #include "foundation/process_state.h"
 #include "script/builtins/text_builtins.h"
 #include "script/compiler/compiled_call.h"
@@ -419,6 +420,9 @@ op_kCompilerBug:
 op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementRead: step = AssignElementRead(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kNumberLoop:
+  step = NumberLoopTurns(*state, *step, steps, elevated, mayNest, state->code.mNumberLoops[step->other]);
+  BV_GO();
 op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, steps, elevated, mayNest); BV_GO();

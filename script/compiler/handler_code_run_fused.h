@@ -382,6 +382,169 @@ template <int a, int b, std::int32_t token>
 
 #undef BV_INLINED_LAMBDA
 
+// The turns of a loop of numbers (kNumberLoop): its values read once into places of their
+// own, each turn's jump back, test and instructions done over them as their steps would do
+// them, the polls counted in a local, and everything put back where the steps keep it when
+// the turns stop: on at the loop's end, at the first step of an instruction that had no room
+// for its poll or whose element has no place, else (also where it declines, having changed
+// nothing) at the jump back's own step after it, which makes the poll that asks.
+[[gnu::noinline]] const Step* NumberLoopTurns(RunState& state, const Step& s, const Step* steps, bool elevated,
+                                              bool mayNest, const CHandlerCode::NumberLoop& loop) {
+  using Loop = CHandlerCode::NumberLoop;
+  CCompiler* const compiler = state.compiler;
+  const unsigned counter = compiler->StepCounter();
+  if (!gFastPaths.numberLoops || counter == 0 || compiler->mError != kScriptNoError ||
+      (mayNest && state.base + s.level > kMaxExpressionNesting))
+    return &s + 1;
+  FrameLocal* const slots = state.slots;
+  CForLoopNumericRangeIdent* range = nullptr;
+  if (loop.range) {
+    CIdentifier* const held = slots[s.slot].identifier;
+    if (!held || !IsRangeLoop(*held)) return &s + 1;
+    range = static_cast<CForLoopNumericRangeIdent*>(held);
+    if (!range->Started() || range->mStep == 0 || range->mValue.kind != kValueNumber || !HoldsPlainValue(*range))
+      return &s + 1;
+  }
+  double values[Loop::kMostValues] = {};
+  for (std::uint8_t i = 0; i < loop.valueCount; ++i) {
+    const Loop::Value& value = loop.values[i];
+    switch (value.source) {
+      case Loop::kLiteralValue: values[i] = value.literal; break;
+      case Loop::kLoopValue: values[i] = range->mValue.payload.number; break;
+      case Loop::kWrittenLocal: {
+        const FrameLocal& local = slots[value.slot];
+        if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
+        values[i] = local.value.payload.number;
+        break;
+      }
+      case Loop::kReadLocal:
+        if (!Fetch<1>({kSlotOperand, static_cast<std::uint16_t>(value.slot)}, s.literal, nullptr, slots, values[i]))
+          return &s + 1;
+        break;
+      case Loop::kRegisterValue: break;  // (computed before it is read)
+    }
+  }
+  CIdentifier* arrays[Loop::kMostArrays];
+  for (std::uint8_t i = 0; i < loop.arrayCount; ++i)
+    if (!(arrays[i] = LocalArray(slots, loop.arrays[i]))) return &s + 1;
+  // The polls that pass before the counter comes to 0 again.
+  const unsigned room = 256 - counter;
+  unsigned made = 0;
+  std::int64_t item = range ? range->mCurrent : 0;
+  const Step* next = &s + 1;
+  std::int32_t pc = compiler->mPc;
+  while (room - made >= 2) {
+    // The jump back and the test.
+    made += 2;
+    pc = s.pc2;
+    bool more;
+    if (range) {
+      std::int64_t after;
+      more = !__builtin_add_overflow(item, range->mStep, &after);  // (past any end: the item stays)
+      if (more) {
+        item = after;
+        more = range->mStep > 0 ? item <= range->mEnd : item >= range->mEnd;
+        if (loop.loopValue != 0xFF) values[loop.loopValue] = double(item);
+      }
+    } else {
+      more = RelationHolds(loop.relation, NumberOrder(values[loop.left], values[loop.right]));
+    }
+    if (!more) {
+      next = steps + s.jump;
+      break;
+    }
+    // The body's instructions, each with its poll; one without room for its poll, or with an
+    // element that has no place, is left to its own steps. Each operation's code goes on to
+    // the next one's by a jump of its own (earlier: the instruction polled before the last).
+    const Loop::Operation* operation = loop.operations;
+    const Loop::Operation* instruction = nullptr;
+    std::int32_t earlier = pc;
+    double* place;
+#define BV_NEXT_OPERATION() goto* kCodes[(++operation)->code]
+#define BV_VALUE(field) values[operation->field]
+    // (In Code's order: each "+=" after its "=", then each the first of an instruction.)
+    static const void* const kCodes[] = {
+        &&copy, &&copyAdd, &&plus, &&plusAdd, &&minus, &&minusAdd, &&times, &&timesAdd, &&divide, &&divideAdd,
+        &&store, &&storeAdd, &&read, &&readAdd, &&mod, &&elementIs, &&jump, &&turnEnd,
+        &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled,
+        &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled, &&polled};
+    static_assert(std::size(kCodes) == 2 * Loop::kPolled);
+    goto* kCodes[operation->code];
+  polled:
+    if (made == room) goto noRoom;
+    instruction = operation;
+    earlier = pc;
+    pc = operation->pc;
+    ++made;
+    goto* kCodes[operation->code - Loop::kPolled];
+  copy: BV_VALUE(into) = BV_VALUE(a); BV_NEXT_OPERATION();
+  copyAdd: BV_VALUE(into) += BV_VALUE(a); BV_NEXT_OPERATION();
+  plus: BV_VALUE(into) = BV_VALUE(a) + BV_VALUE(b); BV_NEXT_OPERATION();
+  plusAdd: BV_VALUE(into) += BV_VALUE(a) + BV_VALUE(b); BV_NEXT_OPERATION();
+  minus: BV_VALUE(into) = BV_VALUE(a) - BV_VALUE(b); BV_NEXT_OPERATION();
+  minusAdd: BV_VALUE(into) += BV_VALUE(a) - BV_VALUE(b); BV_NEXT_OPERATION();
+  times: BV_VALUE(into) = BV_VALUE(a) * BV_VALUE(b); BV_NEXT_OPERATION();
+  timesAdd: BV_VALUE(into) += BV_VALUE(a) * BV_VALUE(b); BV_NEXT_OPERATION();
+  divide: BV_VALUE(into) = BV_VALUE(a) / BV_VALUE(b); BV_NEXT_OPERATION();
+  divideAdd: BV_VALUE(into) += BV_VALUE(a) / BV_VALUE(b); BV_NEXT_OPERATION();
+  store:
+    if (!(place = arrays[operation->array]->mValue.payload.array->CompactNumber(BV_VALUE(a)))) goto declined;
+    *place = BV_VALUE(b);
+    BV_NEXT_OPERATION();
+  storeAdd:
+    if (!(place = arrays[operation->array]->mValue.payload.array->CompactNumber(BV_VALUE(a)))) goto declined;
+    *place += BV_VALUE(b);
+    BV_NEXT_OPERATION();
+  read:
+    if (const double* held = ElementNumber(arrays[operation->array], BV_VALUE(a))) {
+      BV_VALUE(into) = *held;
+      BV_NEXT_OPERATION();
+    }
+    goto declined;
+  readAdd:
+    if (const double* held = ElementNumber(arrays[operation->array], BV_VALUE(a))) {
+      BV_VALUE(into) += *held;
+      BV_NEXT_OPERATION();
+    }
+    goto declined;
+  mod:
+    if (RelationHolds(operation->relation, NumberOrder(RemainderToCompare(BV_VALUE(a), operation->token), BV_VALUE(b))))
+      BV_NEXT_OPERATION();
+    goto jump;
+  elementIs:
+    if (const double* held = ElementNumber(arrays[operation->array], BV_VALUE(a))) {
+      if (RelationHolds(operation->relation, NumberOrder(*held, BV_VALUE(b)))) BV_NEXT_OPERATION();
+      goto jump;
+    }
+    goto declined;
+  jump:
+    operation = loop.operations + operation->target;
+    goto* kCodes[operation->code];
+  declined:
+    // An element without a place: the instruction declined, its poll not made.
+    operation = instruction;
+    pc = earlier;
+    --made;
+  noRoom:
+    next = steps + operation->start;
+    break;
+  turnEnd:;
+#undef BV_VALUE
+#undef BV_NEXT_OPERATION
+  }
+  if (made == 0) return &s + 1;
+  for (std::uint8_t i = 0; i < loop.valueCount; ++i)
+    if (loop.values[i].source == Loop::kWrittenLocal) slots[loop.values[i].slot].value.payload.number = values[i];
+  if (range && item != range->mCurrent) {
+    range->mCurrent = item;
+    range->mValue.payload.number = double(item);
+  }
+  compiler->SetStepCounter(counter + made);
+  compiler->mPc = pc;
+  gElevated = elevated;
+  return next;
+}
+
 // Whether any of count values holds a list (a call's arguments: the first two, which most
 // calls have at most, tested without a loop).
 [[gnu::always_inline]] inline bool AnyList(const ScriptValue* values, std::int32_t count) {

@@ -207,6 +207,11 @@ enum class CHandlerCode::Op : std::uint8_t {
   // kCall of a script handler with 0, 1, 2 or 3 arguments, chosen when the code is built:
   // the same call, its moves and tests written out for that count.
   kCallHandler0, kCallHandler1, kCallHandler2, kCallHandler3,
+  kNumberLoop,       // before a loop's jump back (kLoopBackRange, kLoopBackTest) whose body is
+                     // whole number assignments of locals and literals alone: the loop's turns
+                     // (the code's number loop other) run here over its values held apart,
+                     // as many as pass their polls; declined, and after them, the jump back's
+                     // step (the next)
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
@@ -231,7 +236,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
   X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords) X(kReturnIn) X(kArgumentsIn) \
-  X(kCallHandler0) X(kCallHandler1) X(kCallHandler2) X(kCallHandler3)
+  X(kCallHandler0) X(kCallHandler1) X(kCallHandler2) X(kCallHandler3) X(kNumberLoop)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
@@ -255,6 +260,70 @@ struct StepLiteral : ScriptValue {
     from.BitsTo(*this);
     return *this;
   }
+};
+
+// A loop whose turns a kNumberLoop step runs: its values (locals, literals, the range's
+// variable, the registers an instruction computes) each in a place of their own, the arrays
+// whose elements it reads and assigns, the body's instructions as operations over them in
+// order, and the while test's relation. Made when the handler is compiled.
+struct CHandlerCode::NumberLoop {
+  static constexpr std::size_t kMostValues = 24;
+  static constexpr std::size_t kMostOperations = 16;
+  static constexpr std::size_t kMostArrays = 4;
+  enum Source : std::uint8_t {
+    kReadLocal,     // a local the body only reads: a number as Fetch reads it
+    kWrittenLocal,  // a local the body assigns: a number held in its slot, no identifier
+    kLiteralValue,  // a number literal
+    kLoopValue,     // the range loop's variable (its item)
+    kRegisterValue, // a register of an instruction (slot: its number), computed before it is read
+  };
+  struct Value {
+    Source source = kLiteralValue;
+    std::int32_t slot = -1;
+    double literal = 0;
+  };
+  enum Kind : std::uint8_t {
+    kNumber,        // values[into] (add: "+=", else "=") values[a] <token> values[b] (token 0: a alone)
+    kElementStore,  // the compact place of arrays[array] for key values[a] given values[b]
+    kElementRead,   // values[into] given the number arrays[array] holds for key values[a]
+    // An if's test of values[b], a number literal, and on past it where it holds, else at
+    // operation target (operationCount: the turn's end):
+    kModTest,       // Mod(values[a], token) <relation> values[b]
+    kElementTest,   // the number arrays[array] holds for key values[a] <relation> values[b]
+    kJump,          // on at operation target (past an if's other branches)
+  };
+  // The operations of the body's instructions, the first of each marked with its poll; an
+  // element with no place declines its instruction, the loop going on at its first step.
+  struct Operation {
+    Kind kind = kNumber;
+    bool add = false;
+    bool polls = false;  // the first of an instruction (pc), whose steps begin at start
+    std::uint8_t into = 0, a = 0, b = 0, array = 0;
+    std::int32_t token = 0;
+    std::int32_t relation = 0;
+    std::uint8_t target = 0;
+    std::int32_t pc = 0;
+    std::int32_t start = 0;
+    // The kind, the operator and add in one (Code), which the turns switch on.
+    std::uint8_t code = 0;
+  };
+  // Operation::code: each Code + 1 for "+=", and + kPolled for the first of an instruction.
+  enum Code : std::uint8_t {
+    kCopy = 0, kPlus = 2, kMinus = 4, kTimes = 6, kDivide = 8, kStore = 10, kRead = 12,
+    kMod = 14, kElementIs = 15, kJumpOn = 16,  // (the tests and the jump have no "+=")
+    kTurnEnd = 17,                             // past the last operation: the turn's end
+    kPolled = 18,
+  };
+  Value values[kMostValues];
+  Operation operations[kMostOperations + 1];  // and kTurnEnd's
+  std::int32_t arrays[kMostArrays] = {};  // the slots of local arrays
+  std::uint8_t valueCount = 0;
+  std::uint8_t operationCount = 0;
+  std::uint8_t arrayCount = 0;
+  bool range = false;         // a range loop's (the step's slot); else a while test:
+  std::int32_t relation = 0;  // values[left] <relation> values[right]
+  std::uint8_t left = 0, right = 0;
+  std::uint8_t loopValue = 0xFF;  // the range variable's place, where the body reads it
 };
 
 // The most a step's level holds: a deeper tree is past the nesting limit, and its

@@ -396,14 +396,18 @@ class EscapePort : public HeadlessUIPort {
 TEST_F(WindowedRunTest, EscapeStopsAnEndlessLoop) {
   EscapePort port;
   SetUIPort(&port);
-  constexpr char kSpin[] = "on main\n let s = 0\n while 1\n  let s += 1\n endwhile\n return s\nend\n";
+  // A loop of general steps, and one of number assignments alone, whose turns run in one step.
+  constexpr const char* kSpins[] = {"on main\n let s = 0\n while 1\n  let s += 1\n endwhile\n return s\nend\n",
+                                    "on main\n let s = 0\n while s >= 0\n  let s += 1\n endwhile\n return s\nend\n"};
   const struct {
     const char* name;
     bool withDebugger, debuggable;
   } kCases[] = {{"debugger", true, true}, {"none", false, true}, {"not debuggable", true, false}};
   for (const auto& c : kCases) {
-    for (const bool fast : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (fast ? ", compiled" : ", general"));
+    for (const int way : {0, 1, 2, 3}) {
+      const bool fast = way < 2;
+      const char* const kSpin = kSpins[way % 2];
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", compiled: " : ", general: ") + kSpin);
       StScriptFastPaths paths(fast);
       SetScriptDebugger(c.withDebugger ? &debugger : nullptr);
       debugger.stops.clear();

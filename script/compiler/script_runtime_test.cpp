@@ -561,6 +561,46 @@ INSTANTIATE_TEST_SUITE_P(
                                           " endwhile\n let j = 1\n while j < 3\n  let b[j - 1] = b[j]\n"
                                           "  let a[j + 40000] = a[j]\n  let j += 1\n endwhile\n"
                                           " return dump(a) + \"|\" + dump(b)\n"},
+        // Loops whose bodies are number assignments of locals and literals alone run their
+        // turns in one step: ranges up, down and to the last representable item, fractions,
+        // a division by zero, a bound the body changes, an outer loop's variable read, a
+        // local holding a text at the start (the general way), and the locals' values after
+        // the loops.
+        ElementLoopCase{"number_loops", " let s = 0\n let t = 0\n let u = 0\n foreach i in (1000, 1, -3)\n"
+                                        "  let s += i / 7\n  let t = s - i\n  let u += 0.5\n endfor\n"
+                                        " let r = s + \"/\" + t + \"/\" + u\n let q = 0\n let w = 0\n"
+                                        " foreach k in (9223372036854770688, 9223372036854774784, 1024)\n  let q += 1\n"
+                                        "  let w = k - 9223372036854770688\n endfor\n let n = 900\n let j = 0\n"
+                                        " while j < n\n  let j += 1\n  let n = n - 0.25\n endwhile\n let z = 0\n"
+                                        " foreach i in (1, 300)\n  let z = i / 0\n  let z = z - i\n endfor\n let p = 0\n"
+                                        " foreach i in (1, 30)\n  foreach k in (1, 40)\n   let p += i * k\n  endfor\n"
+                                        " endfor\n"
+                                        " let x = \"x\"\n foreach i in (1, 300)\n  let x += i\n endfor\n"
+                                        " while Length(x) > 0 and j < 2000\n  let j += 1\n endwhile\n"
+                                        " return r + \"/\" + q + \"/\" + w + \"/\" + j + \"/\" + n + \"/\" + (z > 1000) + \"/\" + p +"
+                                        " \"/\" + Length(x)\n"},
+        // The same over elements: reads at computed keys past the ends (elements made), a text
+        // element amid an instruction and stores past the compact places (the general way
+        // from that instruction), in nested loops and a while loop.
+        ElementLoopCase{"number_loops_over_elements",
+                        " let m = 7\n let a = CreateArray()\n let b = CreateArray()\n foreach i in (0, m * m - 1)\n"
+                        "  let a[i] = i / 4\n  let b[i] = m - i\n endfor\n let a[20] = \"5\"\n let s = 0\n"
+                        " foreach i in (0, m - 1)\n  foreach j in (0, m - 1)\n   let x = 0\n   foreach k in (0, m)\n"
+                        "    let x += a[i * m + k] * b[k * m + j]\n   endfor\n   let s += x\n  endfor\n endfor\n"
+                        " let f = CreateArray()\n foreach i in (1, 60)\n  let f[i] = 0\n endfor\n let j = 4\n"
+                        " while j <= 90\n  let f[j] = 1\n  let j += 2\n  let f[j - 1] += j\n endwhile\n"
+                        " return s + \"/\" + j + \"/\" + dump(a) + \"|\" + dump(b) + \"|\" + dump(f)\n"},
+        // The same with ifs of Mod and of elements (of every relation, over a text element
+        // and keys past the ends) and their other branches.
+        ElementLoopCase{"number_loops_with_ifs",
+                        " let a = CreateArray()\n foreach i in (1, 30)\n  let a[i] = Mod(i, 4)\n endfor\n"
+                        " let a[7] = \"2\"\n let p = 0\n let q = 0\n let r = 0\n let t = 0\n foreach i in (1, 400)\n"
+                        "  if Mod(i, 15) = 0\n   let p += 1\n  elseif Mod(i, 5) <> 0\n   let q += i\n  else\n"
+                        "   let r += 1\n  endif\n  if Mod(i, -7) <= -3\n   let t += 1\n  endif\n endfor\n let c = 0\n"
+                        " let j = 0\n while j < 40\n  let j += 1\n  if a[j] > 1\n   let c += 1\n  endif\n"
+                        "  if a[j] >= 3\n   let c += 10\n  endif\n  if a[j] < 1\n   let c += 100\n  endif\n"
+                        " endwhile\n"
+                        " return p + \"/\" + q + \"/\" + r + \"/\" + t + \"/\" + c + \"/\" + dump(a)\n"},
         // Tests of comparisons joined by And and Or: NaN (equal to anything), nesting, truth
         // of a name, a text element (the general way), elements made by the right side's
         // reads only where the left side does not decide.
@@ -942,21 +982,38 @@ TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
       // A while loop whose bound changes in its body.
       "on main\n let i = 0\n let n = 900\n while i < n\n  let i += 1\n  let n = n - 0.5\n endwhile\n"
       " return note() + i + n\nend\n",
+      // Loops of number assignments alone, whose turns run in one step: the counter passing 0
+      // at each poll of a turn in turn, and a loop that ends with room for its test alone.
+      "on main\n let s = 0\n let u = 0\n foreach i in (1, 700)\n  let s += i * 2\n  let u = s - i\n endfor\n"
+      " let t = note()\n foreach r in (1, 9)\n  foreach i in (1, r * 37)\n   let u += i\n  endfor\n"
+      "  let t += note()\n endfor\n return t + s + u\nend\n",
+      "on main\n let i = 0\n let s = 0\n let v = 1\n while i < 650\n  let i += 1\n  let s += i - 1\n"
+      "  let v = v * 1.001\n endwhile\n return note() + s + v\nend\n",
+      "on main\n let a = 0\n let b = 0\n foreach i in (1, 900)\n  if Mod(i, 3) = 0\n   let a += 1\n  else\n"
+      "   let b += i\n  endif\n endfor\n return note() + a + b\nend\n",
+      // A text element declining an instruction amid a turn, its poll not made.
+      "on main\n let a = CreateArray()\n foreach i in (1, 400)\n  let a[i] = i\n endfor\n let a[150] = \"5\"\n"
+      " let a[310] = \"6\"\n let s = 0\n let u = 0\n foreach i in (1, 400)\n  let u += 1\n  let s += a[i] * 2\n"
+      " endfor\n return note() + s + u\nend\n",
   };
   for (const char* main : kMains) {
     for (const int start : {0, 1, 17, 200, 254, 255}) {
       SCOPED_TRACE(std::string(main).substr(0, 70) + " from " + std::to_string(start));
-      std::string result[2];
-      int counter[2];
-      for (const bool fast : {true, false}) {
-        StScriptFastPaths paths(fast);
+      // The general run, compiled code, and compiled code whose loops run every turn's steps.
+      std::string result[3];
+      int counter[3];
+      for (const int way : {0, 1, 2}) {
+        StScriptFastPaths paths(way != 0);
+        StPathSwitch<&SFastPaths::numberLoops> loops(way == 1);
         ASSERT_EQ(Compile(note + main), "");
         mCompiler->SetStepCounter(start);
-        result[fast] = Call("main");
-        counter[fast] = mCompiler->StepCounter();
+        result[way] = Call("main");
+        counter[way] = mCompiler->StepCounter();
       }
-      EXPECT_EQ(result[true], result[false]);
-      EXPECT_EQ(counter[true], counter[false]);
+      for (const int way : {1, 2}) {
+        EXPECT_EQ(result[way], result[0]) << "way " << way;
+        EXPECT_EQ(counter[way], counter[0]) << "way " << way;
+      }
     }
   }
 }
