@@ -380,10 +380,14 @@ class StCompiledFrame {
   CFrameStack::Mark mMark;
 };
 
-// The result of a call that returns nothing: the number 1 (a number or nothing there
+// A call's result made to own nothing before the call sets it (a number or nothing there
 // releases nothing).
-[[gnu::always_inline]] inline void SetNoReturnValue(ScriptValue* result) {
+[[gnu::always_inline]] inline void ReleaseResult(ScriptValue* result) {
   if (result->kind != kValueEmpty && result->kind != kValueNumber) result->Clear();
+}
+// The result of a call that returns nothing: the number 1.
+[[gnu::always_inline]] inline void SetNoReturnValue(ScriptValue* result) {
+  ReleaseResult(result);
   result->kind = kValueNumber;
   result->payload.number = 1;
 }

@@ -173,11 +173,11 @@ template <int arity>
   CHandler* const handler = site.handler;
   if ((gFrameTop + 1 >= kScriptFrameCount) | (compiler->mCallDepth + 1 >= kScriptStackLimit)) [[unlikely]]
     return nullptr;
-  // The result is the number 1 until the callee's return or its failure's report sets it
-  // (a return without a value, a declined run and every instruction run the general way
-  // leave it so).
+  // The result is set by the callee's return (the number 1 where it returns no value, or
+  // before an instruction run the general way, whose return may leave it) or by its
+  // failure's report; until then it owns nothing.
   ScriptValue* const result = &registers[s.target];
-  SetNoReturnValue(result);
+  ReleaseResult(result);
   compiler->mNesting = state.base + s.level;
   // One push: the activation and the callee's frame.
   const CFrameStack::Mark mark = gFrameStack.Top();
@@ -307,7 +307,9 @@ op_kStep:
     case Poll::kGoesOn: break;
   }
   if (mayNest && state->base + step->level > kMaxExpressionNesting) {
-    // The walk meets the nesting limit in the step's trees: it goes the general way.
+    // The walk meets the nesting limit in the step's trees: it goes the general way, whose
+    // return without a value leaves the result as it finds it.
+    SetNoReturnValue(a->result);
     if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))
       goto returned;
     BV_GO();
@@ -405,9 +407,10 @@ op_kLoopNext:
 op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
 op_kJump: step = steps + step->jump; BV_GO();
 op_kReturnNone:
-  goto returned;  // the result holds the number 1, set before the run
+  SetNoReturnValue(a->result);  // (the run's own handler's result holds it already)
+  goto returned;
 op_kReturn:
-  registers[step->target].BitsTo(*a->result);  // over the number 1; the ended frame is not read
+  registers[step->target].BitsTo(*a->result);  // over a result owning nothing; the ended frame is not read
 returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
   a = Activation::Return(a, nullptr, &step), BV_SWITCH(); BV_GO();
