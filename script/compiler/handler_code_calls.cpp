@@ -294,6 +294,7 @@ void CHandlerCode::Builder::CompileCall(const ScriptValue& callee, const std::ve
   call.token = static_cast<std::int32_t>(mCode.mSites.size());
   call.token2 = static_cast<std::int16_t>(cells.size());  // the count of arguments (CompileNode's limit)
   call.level = StepLevel(level);
+  call.pc = mInstruction;  // the caller's step again when a callee the loop ran returns
   mCode.mSites.emplace_back();
   mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
   if (viewed >= 0) {
