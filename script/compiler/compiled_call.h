@@ -46,40 +46,43 @@ inline void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue
     arguments[i].MoveTo(value);
 }
 
-// What a run changes and restores on every way out but its step: the names, the operands'
-// floor and the depth. A callee the step loop runs saves only these: its caller's step is
-// its call step's instruction, which the call step holds (its caller restores its own
-// elevation).
+// What a run changes and restores on every way out but its step and its operands' floor:
+// the names and the depth. A callee the step loop runs saves only these: its caller's step
+// is its call step's instruction, which the call step holds, and the callee is entered only
+// where its caller's operands stand at their floor, which it keeps as its own (its caller
+// restores its own elevation).
 struct SavedNames {
   CNameTable* names;
-  std::size_t floor;
 
   // Saved as a run with names begins.
   [[gnu::always_inline]] static SavedNames Enter(CCompiler* compiler, CNameTable* names) {
-    const SavedNames saved{compiler->mNames, compiler->mRunFloor};
+    const SavedNames saved{compiler->mNames};
     ++compiler->mCallDepth;
     compiler->mNames = names;
-    compiler->mRunFloor = compiler->mRunOperands.Size();
     return saved;
   }
   // Restored as the run ends (the operands it left released).
   [[gnu::always_inline]] void Leave(CCompiler* compiler) const {
     if (compiler->mRunOperands.Size() > compiler->mRunFloor) compiler->ReleaseOperands();
-    compiler->mRunFloor = floor;
     compiler->mNames = names;
     --compiler->mCallDepth;
   }
 };
-// The same and the step: what any run restores (StRunOf).
+// The same, the step and the floor, raised to the operands the run begins over: what any
+// run restores (StRunOf).
 struct SavedRun {
   std::int32_t pc;
+  std::size_t floor;
   SavedNames scope;
 
   [[gnu::always_inline]] static SavedRun Enter(CCompiler* compiler, CNameTable* names) {
-    return SavedRun{compiler->mPc, SavedNames::Enter(compiler, names)};
+    const SavedRun saved{compiler->mPc, compiler->mRunFloor, SavedNames::Enter(compiler, names)};
+    compiler->mRunFloor = compiler->mRunOperands.Size();
+    return saved;
   }
   [[gnu::always_inline]] void Leave(CCompiler* compiler) const {
     scope.Leave(compiler);
+    compiler->mRunFloor = floor;
     compiler->mPc = pc;
   }
 };

@@ -84,7 +84,8 @@ namespace {
 // run's saved names, made in that order and ended in the reverse (the compiler and the
 // code are its activation's). Nothing is kept that the call finds elsewhere at its end: the
 // frame stack's top before the call is where the call's push began (the call itself), the
-// handler is the newest call frame's, and the caller's step is its call step's instruction.
+// handler is the newest call frame's, the caller's step is its call step's instruction, and
+// the operands' floor is the caller's (SavedNames).
 struct CalleeCall {
   HandlerFrame frame;
   SavedNames run;
@@ -157,10 +158,12 @@ template <int arity>
   RunState& state = caller->state;
   CCompiler* const compiler = state.compiler;
   // (A deactivated script's call, and one past the stack limit, which the callee's run
-  // refuses or fails as it starts, go the ordinary way.) The tests of a call's entry are
-  // joined by | where each reads a field and nothing more: one branch for each group, as
+  // refuses or fails as it starts, go the ordinary way; so does one where operands stand
+  // above the floor, which the callee would take for its own.) The tests of a call's entry
+  // are joined by | where each reads a field and nothing more: one branch for each group, as
   // most calls pass them all.
-  if ((gNoSideEffects != 0) | (compiler->mError == kErrUserBreak) | compiler->mDeactivated) [[unlikely]]
+  if ((gNoSideEffects != 0) | (compiler->mError == kErrUserBreak) | compiler->mDeactivated |
+      (compiler->mRunOperands.Size() != compiler->mRunFloor)) [[unlikely]]
     return nullptr;
   ScriptValue* const arguments = registers + s.other;
   // (A count known here makes the moves and tests below of that many, without a loop.)
