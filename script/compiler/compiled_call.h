@@ -360,6 +360,8 @@ template <class Arguments>
 // made) and the registers emptied (finished: the run came to its end, not stopped by an
 // error).
 [[gnu::always_inline]] inline void EndFrame(const CHandlerCode& code, HandlerFrame& frame, bool finished) {
+  if (!finished) [[unlikely]]
+    code.ForgetViews(frame);
   if (frame.table) {
     frame.table->DisposeAll();  // every local's variable
     for (std::int32_t i = 0; i < code.SlotCount(); ++i)

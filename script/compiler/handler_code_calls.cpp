@@ -300,6 +300,7 @@ void CHandlerCode::Builder::CompileCall(const ScriptValue& callee, const std::ve
   if (viewed >= 0) {
     call.op = Op::kCallTextView;
     call.slot = viewed;  // the local whose text the first argument may view
+    mCode.mViews.push_back({call.other, viewed});
   }
   call.handler = routine == &CallCompiledHandler;
   call.inlined = InlinedOf(routine, cells.size());

@@ -16,6 +16,7 @@
 #include "script/compiler/compiler_test_util.h"
 #include "script/fast_paths.h"
 #include "script/record_evaluation.h"
+#include "script/text_handle_pool.h"
 
 namespace {
 
@@ -958,6 +959,27 @@ TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
       EXPECT_EQ(result[true], result[false]);
       EXPECT_EQ(counter[true], counter[false]);
     }
+  }
+}
+
+// A text-view built-in's first argument views its local's text in a register until the call;
+// an error in a later argument ends the run with the view there, which the frame's end lets
+// go of without releasing the local's text: each text keeps one owner (a handle given back
+// twice would be taken again for two texts at once).
+TEST_F(ScriptTest, AnErrorAfterATextViewLeavesTheLocalItsOwnText) {
+  InstallLocalBuiltins();
+  ASSERT_EQ(Compile("on m(n)\n let w = Upper(\"abc\") + n\n let x = Mid(w, Mod())\n return x\nend\n"
+                    "on main\n let s = \"\"\n foreach i in (1, 3)\n  let e = m(i)\n  let s += Upper(\"d\") + i\n"
+                    " endfor\n return s\nend\n"),
+            "");
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    EXPECT_EQ(Call("main"), "D1D2D3") << fast;
+    std::vector<Handle> taken;
+    for (int i = 0; i < 8; ++i) taken.push_back(TakeTextHandle(4));
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << fast;
+    for (Handle h : taken) GiveBackTextHandle(h);
   }
 }
 
