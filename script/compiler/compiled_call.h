@@ -46,29 +46,44 @@ inline void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue
     arguments[i].MoveTo(value);
 }
 
-// What a run changes and restores on every way out: the step, the names, the operands'
-// floor and the depth. A callee's run inside its caller's run saves only these (its caller
-// restores its own elevation); StRunOf restores them around any run.
-struct SavedRun {
-  std::int32_t pc;
+// What a run changes and restores on every way out but its step and its operands' floor:
+// the names and the depth. A callee the step loop runs saves only these: its caller's step
+// is its call step's instruction, which the call step holds, and the callee is entered only
+// where its caller's operands stand at their floor, which it keeps as its own (its caller
+// restores its own elevation).
+struct SavedNames {
   CNameTable* names;
-  std::size_t floor;
 
   // Saved as a run with names begins.
-  [[gnu::always_inline]] static SavedRun Enter(CCompiler* compiler, CNameTable* names) {
-    const SavedRun saved{compiler->mPc, compiler->mNames, compiler->mRunFloor};
+  [[gnu::always_inline]] static SavedNames Enter(CCompiler* compiler, CNameTable* names) {
+    const SavedNames saved{compiler->mNames};
     ++compiler->mCallDepth;
     compiler->mNames = names;
-    compiler->mRunFloor = compiler->mRunOperands.Size();
     return saved;
   }
   // Restored as the run ends (the operands it left released).
   [[gnu::always_inline]] void Leave(CCompiler* compiler) const {
     if (compiler->mRunOperands.Size() > compiler->mRunFloor) compiler->ReleaseOperands();
-    compiler->mRunFloor = floor;
-    compiler->mPc = pc;
     compiler->mNames = names;
     --compiler->mCallDepth;
+  }
+};
+// The same, the step and the floor, raised to the operands the run begins over: what any
+// run restores (StRunOf).
+struct SavedRun {
+  std::int32_t pc;
+  std::size_t floor;
+  SavedNames scope;
+
+  [[gnu::always_inline]] static SavedRun Enter(CCompiler* compiler, CNameTable* names) {
+    const SavedRun saved{compiler->mPc, compiler->mRunFloor, SavedNames::Enter(compiler, names)};
+    compiler->mRunFloor = compiler->mRunOperands.Size();
+    return saved;
+  }
+  [[gnu::always_inline]] void Leave(CCompiler* compiler) const {
+    scope.Leave(compiler);
+    compiler->mRunFloor = floor;
+    compiler->mPc = pc;
   }
 };
 
@@ -132,8 +147,10 @@ class StCallFrame {
     if (gFrameTop < 0) [[unlikely]] EndScriptProgress();  // the busy stretch ends with the outermost call
     LeaveHandler(handler, compiler);
   }
-  // The same for a call with a caller's frame below it (never the outermost).
-  [[gnu::always_inline]] static void LeaveNested(CHandler* handler, CCompiler* compiler) {
+  // The same for a call with a caller's frame below it (never the outermost), its handler
+  // the newest frame's.
+  [[gnu::always_inline]] static void LeaveNested(CCompiler* compiler) {
+    CHandler* const handler = gFrames[gFrameTop].handler;
     gReturnedTo = --gFrameTop;
     LeaveHandler(handler, compiler);
   }
@@ -176,23 +193,40 @@ class CFrameStack {
     if (mark.chunk != mChunk) PopChunks(mark);
     mCursor = mark.cursor;
   }
+  // Back to where the newest push began, at: a push at a chunk's start is the one that
+  // moved to it, so that one goes back to where the chunk was entered from. No mark is
+  // kept for the pop: a call stores none.
+  [[gnu::always_inline]] void PopTo(void* at) {
+    if (at == mBase) [[unlikely]]
+      PopChunk();
+    else
+      mCursor = static_cast<char*>(at);
+  }
   void Reset() {
     mChunks.clear();
     mSizes.clear();
+    mEntered.clear();
     mChunk = kNoChunk;
-    mCursor = mLimit = nullptr;
+    mCursor = mLimit = mBase = nullptr;
   }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024;
   static constexpr std::size_t kNoChunk = ~std::size_t{0};  // before the first push
-  // The current chunk becomes mark's again, and its end with it.
+  // The current chunk becomes mark's again, and its start and end with it.
   [[gnu::noinline]] void PopChunks(const Mark& mark) {
     mChunk = mark.chunk;
-    mLimit = mChunk == kNoChunk ? nullptr : reinterpret_cast<char*>(mChunks[mChunk].get()) + mSizes[mChunk];
+    mBase = mChunk == kNoChunk ? nullptr : reinterpret_cast<char*>(mChunks[mChunk].get());
+    mLimit = mChunk == kNoChunk ? nullptr : mBase + mSizes[mChunk];
+  }
+  // Back to where the current chunk was entered from.
+  [[gnu::noinline]] void PopChunk() {
+    const Mark from = mEntered[mChunk];
+    PopChunks(from);
+    mCursor = from.cursor;
   }
   // The next chunk with room for bytes becomes the current one, a new one if none has
-  // (the first push has no current chunk).
+  // (the first push has no current chunk), noting where it was entered from.
   [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
     std::size_t next = mCursor ? mChunk + 1 : 0;
     while (next < mChunks.size() && mSizes[next] < bytes) ++next;
@@ -200,17 +234,21 @@ class CFrameStack {
       const std::size_t size = std::max(bytes, kChunkBytes);
       mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
       mSizes.push_back(size);
+      mEntered.emplace_back();
     }
+    mEntered[next] = Top();
     mChunk = next;
-    mCursor = reinterpret_cast<char*>(mChunks[next].get());
+    mBase = mCursor = reinterpret_cast<char*>(mChunks[next].get());
     mLimit = mCursor + mSizes[next];
   }
 
   std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
   std::vector<std::size_t> mSizes;
+  std::vector<Mark> mEntered;  // by chunk: the top when the push that moved to it began
   std::size_t mChunk = kNoChunk;
   char* mCursor = nullptr;  // the current chunk's first free byte (null before the first push)
   char* mLimit = nullptr;   // the current chunk's end
+  char* mBase = nullptr;    // the current chunk's start
 };
 // The frames of compiled calls (main thread).
 extern CFrameStack gFrameStack;
@@ -322,6 +360,8 @@ template <class Arguments>
 // made) and the registers emptied (finished: the run came to its end, not stopped by an
 // error).
 [[gnu::always_inline]] inline void EndFrame(const CHandlerCode& code, HandlerFrame& frame, bool finished) {
+  if (!finished) [[unlikely]]
+    code.ForgetViews(frame);
   if (frame.table) {
     frame.table->DisposeAll();  // every local's variable
     for (std::int32_t i = 0; i < code.SlotCount(); ++i)
@@ -380,10 +420,14 @@ class StCompiledFrame {
   CFrameStack::Mark mMark;
 };
 
-// The result of a call that returns nothing: the number 1 (a number or nothing there
+// A call's result made to own nothing before the call sets it (a number or nothing there
 // releases nothing).
-[[gnu::always_inline]] inline void SetNoReturnValue(ScriptValue* result) {
+[[gnu::always_inline]] inline void ReleaseResult(ScriptValue* result) {
   if (result->kind != kValueEmpty && result->kind != kValueNumber) result->Clear();
+}
+// The result of a call that returns nothing: the number 1.
+[[gnu::always_inline]] inline void SetNoReturnValue(ScriptValue* result) {
+  ReleaseResult(result);
   result->kind = kValueNumber;
   result->payload.number = 1;
 }

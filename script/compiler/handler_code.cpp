@@ -223,6 +223,17 @@ void CHandlerCode::EndLocals(HandlerFrame& frame) const {
   }
 }
 
+void CHandlerCode::ForgetViews(HandlerFrame& frame) const {
+  for (const TextView& view : mViews) {
+    ScriptValue& value = frame.registers[view.reg];
+    if (value.kind != kValueText) continue;
+    // The local's text itself: a handle has one owner, so a register holding it views it.
+    const FrameLocal& local = frame.slots[view.slot];
+    const ScriptValue& held = local.identifier ? local.identifier->mValue : local.value;
+    if (held.kind == kValueText && held.payload.handle == value.payload.handle) value.kind = kValueEmpty;
+  }
+}
+
 CNameTable* CHandlerCode::MakeTable(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame) {
   if (frame.table) return frame.table;
   auto* table = new CNameTable(frame.parent, "local");

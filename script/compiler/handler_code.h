@@ -144,6 +144,10 @@ class CHandlerCode {
   // The end of the locals of a frame without a table: what they hold is released (the slots
   // go with the frame).
   void EndLocals(HandlerFrame& frame) const;
+  // A run an error ended may have left a text-view call's first argument viewing its
+  // local's text (a later argument failed): the register is let go of, not released, so
+  // that the text keeps its one owner. Before the locals end.
+  void ForgetViews(HandlerFrame& frame) const;
 
   // A plain variable for a local of slot, named name and holding nothing: one the slot's
   // earlier calls gave back, else a new one. Calls of a handler make its locals again and
@@ -175,6 +179,13 @@ class CHandlerCode {
   std::vector<std::int32_t> mStarts;  // the first step of each instruction (from the first)
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
   mutable std::vector<HandlerCallSite> mSites;  // by call (a call step's token): handlers reached
+  // The text-view calls' first arguments (kCallTextView): the register that may view a
+  // local's text, and the local's slot.
+  struct TextView {
+    std::uint16_t reg;
+    std::int32_t slot;
+  };
+  std::vector<TextView> mViews;
   std::vector<std::vector<std::int16_t>> mLoopFields;  // the fields loops read (a next step's other - 1)
   std::vector<NumberLoop> mNumberLoops;  // the loops kNumberLoop steps run (their other)
   std::int32_t mRegisters = 0;

@@ -281,4 +281,5 @@ class CHandlerCode::Builder {
   const CHandler& mHandler;
   std::unordered_map<std::string, std::int32_t> mSlots;
   std::int32_t mFree = 0;
+  std::int32_t mInstruction = 0;  // the instruction being compiled
 };

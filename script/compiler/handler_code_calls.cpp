@@ -294,11 +294,13 @@ void CHandlerCode::Builder::CompileCall(const ScriptValue& callee, const std::ve
   call.token = static_cast<std::int32_t>(mCode.mSites.size());
   call.token2 = static_cast<std::int16_t>(cells.size());  // the count of arguments (CompileNode's limit)
   call.level = StepLevel(level);
+  call.pc = mInstruction;  // the caller's step again when a callee the loop ran returns
   mCode.mSites.emplace_back();
   mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
   if (viewed >= 0) {
     call.op = Op::kCallTextView;
     call.slot = viewed;  // the local whose text the first argument may view
+    mCode.mViews.push_back({call.other, viewed});
   }
   call.handler = routine == &CallCompiledHandler;
   call.inlined = InlinedOf(routine, cells.size());

@@ -51,7 +51,7 @@ struct CHandlerCode::Activation {
 
   Activation(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame, CHandler* handler,
              ScriptValue* into)
-      : state{compiler, code, frame, compiler->mNesting, sArgumentArraysInUse}, steps(code.mSteps.data()),
+      : state{compiler, code, frame, compiler->mNesting}, steps(code.mSteps.data()),
         registers(frame.registers), result(into), elevated(handler && handler->mElevated),
         mayNest(state.base > code.mNestingRoom) {}
 
@@ -61,11 +61,12 @@ struct CHandlerCode::Activation {
   template <int arity>
   static Activation* Enter(Activation* caller, const Step*& at, ScriptValue* registers);
   // The callee's end (failure: the error that ended it, reported at its level as its own
-  // run reports it), and the caller going on past its call step: the step it goes on at in
-  // next (none: its record's step, which the loop starts on again).
-  static Activation* Return(Activation* callee, const Exception* failure, const Step** next);
+  // run reports it, the argument arrays in use put back to arrays), and the caller going on
+  // past its call step: the step it goes on at in next (none: its record's step, which the
+  // loop starts on again).
+  static Activation* Return(Activation* callee, const Exception* failure, std::size_t arrays, const Step** next);
   // The same for an exception no run catches: the callee's call ended as it unwinds.
-  static Activation* Abandon(Activation* callee);
+  static Activation* Abandon(Activation* callee, std::size_t arrays);
 
   // Past a call step whose handler's call ended: what CallStep does after a call (the
   // arguments moved into the callee's parameters, those it has none for released when it
@@ -81,32 +82,33 @@ namespace {
 
 // What a handler's call made by the run time around its run (CallHandler, RunGuarded), for
 // a callee the loop runs: its frame (the arguments moved into it), its call frame and its
-// run's saved state, made in that order and ended in the reverse (the compiler and the
-// code are its activation's).
+// run's saved names, made in that order and ended in the reverse (the compiler and the
+// code are its activation's). Nothing is kept that the call finds elsewhere at its end: the
+// frame stack's top before the call is where the call's push began (the call itself), the
+// handler is the newest call frame's, the caller's step is its call step's instruction, and
+// the operands' floor is the caller's (SavedNames).
 struct CalleeCall {
   HandlerFrame frame;
-  CFrameStack::Mark mark;
-  CHandler* handler;
-  SavedRun run;
-  // Inline: made out of line, its arguments past the registers' go through the stack, and
-  // the mark stored there in halves and read back whole stalls every call.
+  SavedNames run;
+  // Inline: made out of line, its arguments past the registers' go through the stack.
   [[gnu::always_inline]] CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent,
-                                    const ValueArguments& arguments, const CFrameStack::Mark& mark, char* storage,
-                                    bool plain)
-      : frame(FrameIn(*handler->mCode, parent, storage)), mark(mark), handler(handler) {
+                                    const ValueArguments& arguments, char* storage, bool plain)
+      : frame(FrameIn(*handler->mCode, parent, storage)) {
     if (plain)
       MakePlainFrame(*handler->mCode, arguments, frame);
     else
       MakeFrame(*handler->mCode, arguments, frame);
     StCallFrame::Enter(handler);
-    run = SavedRun::Enter(compiler, parent);
+    run = SavedNames::Enter(compiler, parent);
   }
-  // finished: the callee's run came to its end (not stopped by an error).
-  void End(CCompiler* compiler, const CHandlerCode& code, bool finished) {
+  // finished: the callee's run came to its end (not stopped by an error); pc: the caller's
+  // step.
+  void End(CCompiler* compiler, const CHandlerCode& code, bool finished, std::int32_t pc) {
     run.Leave(compiler);
-    StCallFrame::LeaveNested(handler, compiler);
+    compiler->mPc = pc;
+    StCallFrame::LeaveNested(compiler);
     EndFrame(code, frame, finished);
-    gFrameStack.Pop(mark);
+    gFrameStack.PopTo(this);
   }
 };
 
@@ -114,15 +116,17 @@ struct CalleeCall {
 // run's state goes before it); ended by End (its run finished or not), then destroyed.
 struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
   [[gnu::always_inline]] CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent,
-                                          const ValueArguments& arguments, const CFrameStack::Mark& mark,
-                                          char* storage, ScriptValue* result, bool plain)
-      : CalleeCall(compiler, handler, parent, arguments, mark, storage, plain),
+                                          const ValueArguments& arguments, char* storage, ScriptValue* result,
+                                          bool plain)
+      : CalleeCall(compiler, handler, parent, arguments, storage, plain),
         Activation(compiler, *handler->mCode, frame, handler, result) {}
-  // The call ended and the activation gone (the argument arrays put back where an error
-  // stopped the run; a finished run took none it did not give back).
-  static void Finish(CalleeActivation* callee, bool finished) {
-    if (!finished) sArgumentArraysInUse = callee->state.arrays;
-    callee->End(callee->state.compiler, callee->state.code, finished);
+  // The call ended and the activation gone (the argument arrays put back to arrays where an
+  // error stopped the run; a finished run took none it did not give back); the caller's
+  // step its call step's instruction.
+  static void Finish(CalleeActivation* callee, bool finished, std::size_t arrays) {
+    if (!finished) sArgumentArraysInUse = arrays;
+    const std::int32_t pc = callee->call->pc;
+    callee->End(callee->state.compiler, callee->state.code, finished, pc);
     callee->~CalleeActivation();
   }
 };
@@ -155,10 +159,12 @@ template <int arity>
   RunState& state = caller->state;
   CCompiler* const compiler = state.compiler;
   // (A deactivated script's call, and one past the stack limit, which the callee's run
-  // refuses or fails as it starts, go the ordinary way.) The tests of a call's entry are
-  // joined by | where each reads a field and nothing more: one branch for each group, as
+  // refuses or fails as it starts, go the ordinary way; so does one where operands stand
+  // above the floor, which the callee would take for its own.) The tests of a call's entry
+  // are joined by | where each reads a field and nothing more: one branch for each group, as
   // most calls pass them all.
-  if ((gNoSideEffects != 0) | (compiler->mError == kErrUserBreak) | compiler->mDeactivated) [[unlikely]]
+  if ((gNoSideEffects != 0) | (compiler->mError == kErrUserBreak) | compiler->mDeactivated |
+      (compiler->mRunOperands.Size() != compiler->mRunFloor)) [[unlikely]]
     return nullptr;
   ScriptValue* const arguments = registers + s.other;
   // (A count known here makes the moves and tests below of that many, without a loop.)
@@ -174,17 +180,16 @@ template <int arity>
   CHandler* const handler = site.handler;
   if ((gFrameTop + 1 >= kScriptFrameCount) | (compiler->mCallDepth + 1 >= kScriptStackLimit)) [[unlikely]]
     return nullptr;
-  // The result is the number 1 until the callee's return or its failure's report sets it
-  // (a return without a value, a declined run and every instruction run the general way
-  // leave it so).
+  // The result is set by the callee's return (the number 1 where it returns no value, or
+  // before an instruction run the general way, whose return may leave it) or by its
+  // failure's report; until then it owns nothing.
   ScriptValue* const result = &registers[s.target];
-  SetNoReturnValue(result);
+  ReleaseResult(result);
   compiler->mNesting = state.base + s.level;
   // One push: the activation and the callee's frame.
-  const CFrameStack::Mark mark = gFrameStack.Top();
   auto* storage = static_cast<char*>(gFrameStack.PushWhole(kCalleeBytes + StCompiledFrame::Bytes(*handler->mCode)));
   auto* callee = new (storage) CalleeActivation(compiler, handler, NonLocalParent(compiler->mNames),
-                                                ValueArguments{arguments, count}, mark, storage + kCalleeBytes, result,
+                                                ValueArguments{arguments, count}, storage + kCalleeBytes, result,
                                                 site.plainFrame);
   callee->caller = caller;
   callee->call = &s;
@@ -206,18 +211,18 @@ template <int arity>
   return callee;
 }
 
-[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Return(Activation* callee, const Exception* failure, const Step** next) {
+[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Return(Activation* callee, const Exception* failure, std::size_t arrays, const Step** next) {
   auto* call = static_cast<CalleeActivation*>(callee);
   Activation* const caller = callee->caller;
   const Step* const past = callee->call + 1;
   if (failure) {
     // As the callee's own run: its state restored before the error is reported.
     callee->state.compiler->mNesting = callee->state.base;
-    sArgumentArraysInUse = callee->state.arrays;
+    sArgumentArraysInUse = arrays;
     ReportRunFailure(callee->state.compiler, *failure, callee->result,
                      RunLocals([callee] { return callee->state.Table(); }));
   }
-  CalleeActivation::Finish(call, !failure);
+  CalleeActivation::Finish(call, !failure, arrays);
   if (next)
     *next = past;
   else
@@ -225,16 +230,19 @@ template <int arity>
   return caller->PastCall();
 }
 
-CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee) {
+CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee, std::size_t arrays) {
   Activation* const caller = callee->caller;
-  CalleeActivation::Finish(static_cast<CalleeActivation*>(callee), false);
+  CalleeActivation::Finish(static_cast<CalleeActivation*>(callee), false, arrays);
   return caller;
 }
 
 void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
   Activation own(compiler, *this, frame, handler, result);
   own.step = own.steps;
-  // The run's nesting and argument arrays put back on every way out.
+  // The run's nesting and argument arrays put back on every way out. Every callee the loop
+  // enters finds the arrays in use as the run began: a call step takes none, and each step
+  // before it gave back what it took (only an exception leaves one taken), so a callee an
+  // error ends puts them back to the run's count, and no activation keeps its own.
   struct StNesting {
     CCompiler* compiler;
     std::int32_t base;
@@ -243,13 +251,13 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       compiler->mNesting = base;
       sArgumentArraysInUse = arrays;
     }
-  } const nesting{compiler, own.state.base, own.state.arrays};
+  } const nesting{compiler, own.state.base, sArgumentArraysInUse};
   // Callees of the same script run in this loop: an error that ends one is caught here and
   // reported at its level, and its caller goes on.
   Activation* top = &own;
   // Any other exception (or one raised while an error is reported) ends every callee's call.
   const auto unwind = [&] {
-    while (top != &own) top = Activation::Abandon(top);
+    while (top != &own) top = Activation::Abandon(top, nesting.arrays);
   };
   for (;;) {
     try {
@@ -258,7 +266,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
     } catch (const Exception& failure) {
       if (top == &own) throw;
       try {
-        top = Activation::Return(top, &failure, nullptr);
+        top = Activation::Return(top, &failure, nesting.arrays, nullptr);
       } catch (...) {
         unwind();
         throw;
@@ -308,7 +316,9 @@ op_kStep:
     case Poll::kGoesOn: break;
   }
   if (mayNest && state->base + step->level > kMaxExpressionNesting) {
-    // The walk meets the nesting limit in the step's trees: it goes the general way.
+    // The walk meets the nesting limit in the step's trees: it goes the general way, whose
+    // return without a value leaves the result as it finds it.
+    SetNoReturnValue(a->result);
     if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))
       goto returned;
     BV_GO();
@@ -407,12 +417,13 @@ op_kLoopNext:
 op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
 op_kJump: step = steps + step->jump; BV_GO();
 op_kReturnNone:
-  goto returned;  // the result holds the number 1, set before the run
+  SetNoReturnValue(a->result);  // (the run's own handler's result holds it already)
+  goto returned;
 op_kReturn:
-  registers[step->target].BitsTo(*a->result);  // over the number 1; the ended frame is not read
+  registers[step->target].BitsTo(*a->result);  // over a result owning nothing; the ended frame is not read
 returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
-  a = Activation::Return(a, nullptr, &step), BV_SWITCH(); BV_GO();
+  a = Activation::Return(a, nullptr, 0, &step), BV_SWITCH(); BV_GO();
 op_kEndLoop: EndLoop(*state, *step); BV_NEXT();
 op_kCompilerBug:
   compiler->mPc = step->pc;

@@ -132,11 +132,6 @@ struct RunState {
   const CHandlerCode& code;
   HandlerFrame& frame;
   std::int32_t base;   // the parser's nesting where the run's trees start
-  // The argument arrays in use when the run began: put back by the run's own handler's run
-  // (CHandlerCode::Run) on every way out, and by a callee's end where an error stopped it. A
-  // callee that returns has given back every array it took (each step gives back its own;
-  // only an exception leaves one taken).
-  std::size_t arrays;
   // The frame's slots, read by most steps: one load from the state (the frame is made
   // before its run and keeps its slots until the run ends).
   FrameLocal* const slots = frame.slots;

@@ -351,7 +351,7 @@ struct CHandlerCode::Step {
   std::int32_t slot = -1;   // the slot of node's name, or -1
   std::int32_t token = 0;
   std::int32_t jump = 0;
-  std::int32_t pc = 0;      // kStep: the instruction
+  std::int32_t pc = 0;      // kStep, kCall: the instruction
   // The shaped instructions: the second instruction (a loop's test), where they go on.
   std::int32_t pc2 = 0;
   std::int32_t body = 0;

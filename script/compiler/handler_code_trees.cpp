@@ -118,6 +118,7 @@ std::int32_t CHandlerCode::Builder::Take() {
 }
 
 void CHandlerCode::Builder::CompileInstruction(const Instruction& step, std::int32_t pc) {
+  mInstruction = pc;
   Step& begin = Emit(Op::kStep, 0);
   begin.pc = pc;
   // Where the walk would meet the nesting limit in one of the step's trees, the step goes

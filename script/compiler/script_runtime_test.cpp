@@ -16,6 +16,7 @@
 #include "script/compiler/compiler_test_util.h"
 #include "script/fast_paths.h"
 #include "script/record_evaluation.h"
+#include "script/text_handle_pool.h"
 
 namespace {
 
@@ -1018,6 +1019,66 @@ TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
   }
 }
 
+// A text-view built-in's first argument views its local's text in a register until the call;
+// an error in a later argument ends the run with the view there, which the frame's end lets
+// go of without releasing the local's text: each text keeps one owner (a handle given back
+// twice would be taken again for two texts at once).
+TEST_F(ScriptTest, AnErrorAfterATextViewLeavesTheLocalItsOwnText) {
+  InstallLocalBuiltins();
+  ASSERT_EQ(Compile("on m(n)\n let w = Upper(\"abc\") + n\n let x = Mid(w, Mod())\n return x\nend\n"
+                    "on main\n let s = \"\"\n foreach i in (1, 3)\n  let e = m(i)\n  let s += Upper(\"d\") + i\n"
+                    " endfor\n return s\nend\n"),
+            "");
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    EXPECT_EQ(Call("main"), "D1D2D3") << fast;
+    std::vector<Handle> taken;
+    for (int i = 0; i < 8; ++i) taken.push_back(TakeTextHandle(4));
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << fast;
+    for (Handle h : taken) GiveBackTextHandle(h);
+  }
+}
+
+// A call's frame popped by the address its push gave: within a chunk the top goes back to
+// it, and from a push that moved to another chunk (the next, or a larger one past a chunk
+// too small) back to where that push began, also after pops by mark in between.
+TEST(FrameStackTest, APopToWhereAPushBeganGoesBackAcrossChunks) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  CFrameStack stack;
+  const auto top = [&stack] { return stack.Top().cursor; };
+  auto* const first = static_cast<char*>(stack.PushWhole(64));
+  auto* const filler = static_cast<char*>(stack.PushWhole(kChunk - 128));
+  char* const end = top();  // 64 bytes short of the first chunk's end
+  auto* const moved = static_cast<char*>(stack.PushWhole(128));
+  EXPECT_NE(moved, end);
+  auto* const inner = static_cast<char*>(stack.PushWhole(64));
+  EXPECT_EQ(inner, moved + 128);
+  stack.PopTo(inner);
+  EXPECT_EQ(top(), inner);
+  stack.PopTo(moved);
+  EXPECT_EQ(top(), end);
+  EXPECT_EQ(stack.PushWhole(64), end);  // the first chunk's room used again
+  stack.PopTo(end);
+  // A pop by mark out of the second chunk, then the push that moves again by address.
+  const CFrameStack::Mark mark = stack.Top();
+  EXPECT_EQ(stack.PushWhole(128), moved);
+  stack.PushWhole(kChunk / 2);
+  stack.Pop(mark);
+  EXPECT_EQ(top(), end);
+  EXPECT_EQ(stack.PushWhole(128), moved);
+  // From the second chunk past room no chunk has: a larger chunk of its own, and back.
+  char* const second = top();
+  auto* const large = static_cast<char*>(stack.PushWhole(2 * kChunk));
+  stack.PopTo(large);
+  EXPECT_EQ(top(), second);
+  stack.PopTo(moved);
+  stack.PopTo(filler);
+  stack.PopTo(first);  // the first push's, which no chunk was entered before
+  EXPECT_EQ(top(), nullptr);
+  EXPECT_EQ(stack.PushWhole(64), first);
+}
+
 TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
   ASSERT_EQ(Compile("on down(n)\n return down(n + 1)\nend\n"), "");
   EXPECT_EQ(Call("down", {Number(0)}), "error 55");
@@ -1056,6 +1117,13 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
       // each caller goes on, again at every turn of a loop.
       {"on inner(n)\n let z = 1\n return n[1]\nend\non middle(n)\n let x = inner(n)\n return 5\nend\n"
        "on main\n let s = 0\n foreach i in (1, 3)\n  let s += middle(i)\n endfor\n return s + 1\nend\n", "16"},
+      // A caller failing after its callee returned, in the call's instruction and in the
+      // next, after a callee that failed: each error logged at its own line, at every turn
+      // of a loop.
+      {"on f(n)\n if n > 1\n  return n[1]\n endif\n return n\nend\n"
+       "on g(n)\n let x = Mod(f(n), 0)\n return x\nend\n"
+       "on h(n)\n let x = f(n + 1)\n let y = f(n)\n let z = y[3]\n return 4\nend\n"
+       "on main\n foreach i in (1, 3)\n  let a = g(1)\n  let b = h(1)\n endfor\n return 1\nend\n", "1"},
       // A callee's callee that fails after calls of its own returned.
       {"on one(n)\n return n\nend\non two(n)\n let a = one(n)\n let b = one(a)\n return b[1]\nend\n"
        "on main\n let r = two(4)\n return one(3) + 1\nend\n", "4"},
