@@ -16,7 +16,8 @@
 //   program read-only and for writing, quitting at once, against `cp`;
 // - a session that changes one record (a name imported) of the names document and of the
 //   sample, from the program's start to its end, whose close makes the working copy durable
-//   and puts it in the document's place, against `dd conv=fsync` (cp and fsync);
+//   and puts it in the document's place, against `cp` then `sync` (cp and fsync) and
+//   `dd conv=fsync`;
 // - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`, and the
 //   shared libraries the loader maps for each before it runs (counters libs, peer_libs).
 // Medians of the runs' wall-clock times are printed with ratio = ours / peer (below 1: ours
@@ -175,6 +176,15 @@ bool CopyOf(const std::string& path) {
   return copied;
 }
 
+// A copy made by `cp` and then synced to the device by `sync`, two processes: the peer
+// "cp + fsync" as the goal's own figures measure it.
+bool CopiedThenSynced(const std::string& path) {
+  const std::string copy = Folder() + "/copy.brantovale";
+  const bool copied = bench_support::RunTool({"cp", path, copy}) && bench_support::RunTool({"sync", copy});
+  std::remove(copy.c_str());
+  return copied;
+}
+
 // A copy synced to the device before dd ends.
 bool DurableCopyOf(const std::string& path) {
   const std::string copy = Folder() + "/copy.brantovale";
@@ -288,14 +298,21 @@ void BM_SampleOpenAndQuit(benchmark::State& state) {
 }
 
 // A session of the program that imports one name into the document (the names document or
-// the sample) and quits, its close making the change durable, against a durable copy. Each
-// run starts from the document as made (copied outside the timings).
+// the sample) and quits, its close making the change durable, against a durable copy: `cp`
+// then `sync` (the goal), and `dd conv=fsync`, one process that copies and syncs once (shown
+// beside it, no goal: the session syncs its journal, its working copy and the folder, and
+// replaces the document). Each run starts from the document as made (copied outside the
+// timings).
 void BM_OneChangeSession(benchmark::State& state) {
   const std::string& made = MeasuredDocument(state.range(0));
   if (made.empty()) return Wrong(state, "the document could not be had");
-  Timings& timings = Measures()[state.range(0) == 1 ? "sample session, one change" : "session, one change"];
-  timings.peer = "dd fsync";
+  const std::string measure = state.range(0) == 1 ? "sample session, one change" : "session, one change";
+  Timings& timings = Measures()[measure];
+  timings.peer = "cp, sync";
   timings.target = 1.5;
+  Timings& againstDd = Measures()[measure + " (dd)"];
+  againstDd.peer = "dd fsync";
+  againstDd.target = 0;
   const std::string work = Folder() + "/Changed.brantovale";
   const std::string name = Folder() + "/one_name.txt";
   std::ofstream(name) << "Code\tName\nNEWONE\tOne New Customer Ltd\n";
@@ -306,10 +323,12 @@ void BM_OneChangeSession(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::copy_file(made, work, std::filesystem::copy_options::overwrite_existing);
     state.ResumeTiming();
-    if (!Timed(timings.theirs, [&] { return DurableCopyOf(made); })) return Wrong(state, "dd failed");
+    if (!Timed(timings.theirs, [&] { return CopiedThenSynced(made); })) return Wrong(state, "cp or sync failed");
+    if (!Timed(againstDd.theirs, [&] { return DurableCopyOf(made); })) return Wrong(state, "dd failed");
     if (!Timed(timings.ours, [&] { return bench_support::RunTool(command, "/dev/null", reply); })) {
       return Wrong(state, "the program did not run the session");
     }
+    againstDd.ours.push_back(timings.ours.back());
     std::string answer;
     std::getline(std::ifstream(reply), answer);
     if (answer.find("created: 1") == std::string::npos) return Wrong(state, "the session did not add the name");
