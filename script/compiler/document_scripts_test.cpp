@@ -91,6 +91,24 @@ class DocumentScriptsTest : public document_test::DocumentTest {
     }
     return answers;
   }
+  // A handler of a loop-over-records test: its name, the loop's body and its answer.
+  struct LoopCase {
+    const char* name;
+    std::string body;
+    const char* answer;
+  };
+  // The script stored under scriptName, the document opened with its three journals, and
+  // each case's handler answering both ways with its answer.
+  void ExpectEachAnswersBothWays(const char* scriptName, const std::string& script, const std::vector<LoopCase>& cases) {
+    Store(0, scriptName, script);
+    OpenWithThreeJournals();
+    CNameTable* table = head.FindScript(PStrConstant(scriptName))->mTable;
+    for (const LoopCase& c : cases) {
+      const std::array<std::string, 2> answers = AnswersBothWays(table, c.name);
+      EXPECT_EQ(answers[1], answers[0]) << c.name;
+      EXPECT_EQ(answers[0], c.answer) << c.name;
+    }
+  }
   // The stored scripts loaded again with the document, and three journals JN1 to JN3 of
   // gross 10.25, 20.25 and 30.25 for the loops to read.
   void OpenWithThreeJournals() {
@@ -325,12 +343,7 @@ TEST_F(DocumentScriptsTest, LoopValuesOfStoredFieldsAnswerAsTheGeneralRun) {
     return "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `" + to +
            "`)\n  endif\n";
   };
-  struct Case {
-    const char* name;
-    std::string body;  // the loop's body
-    const char* answer;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LoopCase> cases = {
       {"sums", "  let s += t.Gross\n  let m = t.Gross\n  let p += Length(t.OurRef) + t.Gross\n"
                "  let q += t.Gross * 2 - Length(t.TheirRef)\n  let r += k / t.Gross\n",
        "60.75/30.25/69.75/121.5/1.26"},
@@ -345,18 +358,11 @@ TEST_F(DocumentScriptsTest, LoopValuesOfStoredFieldsAnswerAsTheGeneralRun) {
        "20.25/60.75/46.5/1/0"},
   };
   std::string script;
-  for (const Case& c : cases)
+  for (const LoopCase& c : cases)
     script += std::string("on ") + c.name + "\n let s = 0\n let m = 0\n let p = 0\n let q = 0\n let r = 0\n let k = 7\n" +
               (std::string(c.name) == "texts" ? " let p = \"\"\n" : "") + loop + c.body + " endfor\n" + restore +
               " return s + \"/\" + m + \"/\" + p + \"/\" + q + \"/\" + Round(r, 4)\nend\n";
-  Store(0, "Values", script);
-  OpenWithThreeJournals();
-  CNameTable* table = head.FindScript(PStrConstant("Values"))->mTable;
-  for (const Case& c : cases) {
-    const std::array<std::string, 2> answers = AnswersBothWays(table, c.name);
-    EXPECT_EQ(answers[1], answers[0]) << c.name;
-    EXPECT_EQ(answers[0], c.answer) << c.name;
-  }
+  ExpectEachAnswersBothWays("Values", script, cases);
 }
 
 // Assignments to an array's element whose key is a field of the loop's record: a text the
@@ -371,12 +377,8 @@ TEST_F(DocumentScriptsTest, ElementsKeyedByLoopFieldsAnswerAsTheGeneralRun) {
     return "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"" + second +
            "\"`)\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN3\"`, `\"" + third + "\"`)\n  endif\n";
   };
-  struct Case {
-    const char* name;
-    std::string body;  // the loop's body, over the array a
-    const char* answer;
-  };
-  const std::vector<Case> cases = {
+  // The loop's bodies are over the array a.
+  const std::vector<LoopCase> cases = {
       {"types", "  let a[t.Type] += t.Gross\n  let a[t.OurRef] = t.Gross\n", "JN=60.75;JN1=10.25;JN2=20.25;JN3=30.25;"},
       {"cases", changing("jn1", "Jn1") + "  let a[t.OurRef] += 1\n  let a[t.TheirRef] += t.Gross\n",
        "=10.25;JN1=51.5;JN2=1;JN3=1;"},
@@ -397,18 +399,11 @@ TEST_F(DocumentScriptsTest, ElementsKeyedByLoopFieldsAnswerAsTheGeneralRun) {
        "JN1=60.75;JN2=60.75;JN3=60.75;"},
   };
   std::string script;
-  for (const Case& c : cases)
+  for (const LoopCase& c : cases)
     script += std::string("on ") + c.name + "\n let a = CreateArray()\n let n = 0\n let w = 7\n" + loop + c.body + " endfor\n" +
               restore + " let s = \"\"\n foreach k in array a\n  let s += k + \"=\" + a[k] + \";\"\n endfor\n" +
               " if n <> 0\n  let s += n\n endif\n return s\nend\n";
-  Store(0, "Keys", script);
-  OpenWithThreeJournals();
-  CNameTable* table = head.FindScript(PStrConstant("Keys"))->mTable;
-  for (const Case& c : cases) {
-    const std::array<std::string, 2> answers = AnswersBothWays(table, c.name);
-    EXPECT_EQ(answers[1], answers[0]) << c.name;
-    EXPECT_EQ(answers[0], c.answer) << c.name;
-  }
+  ExpectEachAnswersBothWays("Keys", script, cases);
 }
 
 }  // namespace
