@@ -290,8 +290,7 @@ bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const s
       const bool same = source == Loop::kLiteralValue || source == Loop::kRegisterValue
                             ? value.source == source && value.slot == slot &&
                                   std::bit_cast<std::uint64_t>(value.literal) == std::bit_cast<std::uint64_t>(literal)
-                            : (value.source != Loop::kLiteralValue && value.source != Loop::kRegisterValue &&
-                               value.slot == slot);
+                            : value.OfLocal() && value.slot == slot;
       if (!same) continue;
       if (source == Loop::kWrittenLocal) {
         if (value.source == Loop::kLoopValue) return false;  // the body changes the range's variable
@@ -439,9 +438,7 @@ bool CHandlerCode::Builder::NumberLoopOf(const std::vector<Step>& steps, const s
   // A local both an array and a number declines at every entry: no loop for it.
   for (std::uint8_t i = 0; i < loop.arrayCount; ++i)
     for (std::uint8_t k = 0; k < loop.valueCount; ++k)
-      if (loop.values[k].source != Loop::kLiteralValue && loop.values[k].source != Loop::kRegisterValue &&
-          loop.values[k].slot == loop.arrays[i])
-        return false;
+      if (loop.values[k].OfLocal() && loop.values[k].slot == loop.arrays[i]) return false;
   if (mCode.mNumberLoops.size() >= 0xFFFF) return false;
   for (std::uint8_t i = 0; i < loop.operationCount; ++i) {
     Loop::Operation& operation = loop.operations[i];

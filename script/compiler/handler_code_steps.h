@@ -208,7 +208,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   // the same call, its moves and tests written out for that count.
   kCallHandler0, kCallHandler1, kCallHandler2, kCallHandler3,
   kNumberLoop,       // before a loop's jump back (kLoopBackRange, kLoopBackTest) whose body is
-                     // whole number assignments of locals and literals alone: the loop's turns
+                     // number assignments of locals, literals and local arrays' elements,
+                     // element stores and ifs of Mod or of an element (NumberLoop): its turns
                      // (the code's number loop other) run here over its values held apart,
                      // as many as pass their polls; declined, and after them, the jump back's
                      // step (the next)
@@ -281,6 +282,8 @@ struct CHandlerCode::NumberLoop {
     Source source = kLiteralValue;
     std::int32_t slot = -1;
     double literal = 0;
+    // A local's (read, assigned or the range's variable): slot names a frame slot.
+    bool OfLocal() const { return source != kLiteralValue && source != kRegisterValue; }
   };
   enum Kind : std::uint8_t {
     kNumber,        // values[into] (add: "+=", else "=") values[a] <token> values[b] (token 0: a alone)
