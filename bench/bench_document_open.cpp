@@ -169,29 +169,32 @@ bool Timed(std::vector<Cost>& into, Work work) {
   return done;
 }
 
-bool CopyOf(const std::string& path) {
+// Runs make (the copy's path given) and removes the copy it made.
+template <class Make>
+bool CopyMadeBy(Make make) {
   const std::string copy = Folder() + "/copy.brantovale";
-  const bool copied = bench_support::RunTool({"cp", path, copy});
+  const bool made = make(copy);
   std::remove(copy.c_str());
-  return copied;
+  return made;
+}
+
+bool CopyOf(const std::string& path) {
+  return CopyMadeBy([&](const std::string& copy) { return bench_support::RunTool({"cp", path, copy}); });
 }
 
 // A copy made by `cp` and then synced to the device by `sync`, two processes: the peer
 // "cp + fsync" as the goal's own figures measure it.
 bool CopiedThenSynced(const std::string& path) {
-  const std::string copy = Folder() + "/copy.brantovale";
-  const bool copied = bench_support::RunTool({"cp", path, copy}) && bench_support::RunTool({"sync", copy});
-  std::remove(copy.c_str());
-  return copied;
+  return CopyMadeBy([&](const std::string& copy) {
+    return bench_support::RunTool({"cp", path, copy}) && bench_support::RunTool({"sync", copy});
+  });
 }
 
 // A copy synced to the device before dd ends.
 bool DurableCopyOf(const std::string& path) {
-  const std::string copy = Folder() + "/copy.brantovale";
-  const bool copied =
-      bench_support::RunTool({"dd", "if=" + path, "of=" + copy, "bs=1M", "conv=fsync", "status=none"});
-  std::remove(copy.c_str());
-  return copied;
+  return CopyMadeBy([&](const std::string& copy) {
+    return bench_support::RunTool({"dd", "if=" + path, "of=" + copy, "bs=1M", "conv=fsync", "status=none"});
+  });
 }
 
 bool OpenInProcess(const std::string& path) {
